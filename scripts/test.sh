@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test.
+# ARENA_SANITIZE=1 builds and tests the AddressSanitizer/UBSan flavour in build-asan/.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/setup.sh
+export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+JOBS="$(nproc)"
+if [ "${ARENA_SANITIZE:-0}" = "1" ]; then
+  dir=build-asan
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=ON -DARENA_WERROR=ON >/dev/null
+else
+  dir=build
+  cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARENA_WERROR=ON >/dev/null
+fi
+cmake --build "$dir" -j "$JOBS"
+ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
