@@ -1,0 +1,51 @@
+#include "engine/core/log.hpp"
+
+#include <cstdarg>
+#include <cstdio>
+
+namespace engine {
+
+namespace {
+LogCapture* g_capture = nullptr;
+bool g_quiet = false;
+}  // namespace
+
+void log_line(LogLevel level, const std::string& text) {
+  if (g_capture) {
+    g_capture->entries_.push_back({level, text});
+    return;
+  }
+  if (level == LogLevel::Info && g_quiet) return;
+  const char* prefix = level == LogLevel::Warning ? "WARNING: " : level == LogLevel::Error ? "ERROR: " : "";
+  std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
+}
+
+std::string strfmt(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list copy;
+  va_copy(copy, args);
+  int n = std::vsnprintf(nullptr, 0, format, copy);
+  va_end(copy);
+  std::string out;
+  if (n > 0) {
+    out.resize(static_cast<size_t>(n) + 1);
+    std::vsnprintf(out.data(), out.size(), format, args);
+    out.resize(static_cast<size_t>(n));
+  }
+  va_end(args);
+  return out;
+}
+
+LogCapture::LogCapture() : previous_(g_capture) { g_capture = this; }
+LogCapture::~LogCapture() { g_capture = previous_; }
+
+bool LogCapture::contains(const std::string& needle) const {
+  for (const auto& e : entries_)
+    if (e.text.find(needle) != std::string::npos) return true;
+  return false;
+}
+
+void set_log_quiet(bool quiet) { g_quiet = quiet; }
+
+}  // namespace engine
