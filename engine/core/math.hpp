@@ -120,7 +120,8 @@ struct Color {
     return {r / 255.0f, g / 255.0f, b / 255.0f, a / 255.0f};
   }
   // "#rrggbb" or "#rrggbbaa" (the '#' is optional); returns `fallback` for anything else.
-  static Color from_html(const char* text, Color fallback = Color{});
+  static Color from_html(const char* text, Color fallback);
+  static Color from_html(const char* text) { return from_html(text, Color(1.0f, 1.0f, 1.0f, 1.0f)); }
   static constexpr Color white() { return {1, 1, 1, 1}; }
   static constexpr Color black() { return {0, 0, 0, 1}; }
   static constexpr Color transparent() { return {0, 0, 0, 0}; }

@@ -1,0 +1,295 @@
+#include "engine/core/node.hpp"
+
+#include <algorithm>
+
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/task.hpp"
+#include "engine/core/tween.hpp"
+
+namespace engine {
+
+Node::Node() : name_("Node") {}
+Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
+
+Node::~Node() {
+  destroy_tasks();
+  // Children go first, while this node is still whole.
+  while (!children_.empty()) {
+    std::unique_ptr<Node> c = std::move(children_.back());
+    children_.pop_back();
+    c->parent_ = nullptr;
+    c.reset();
+  }
+  if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->time_scale().drop_holder(get_instance_id());
+}
+
+void Node::destroy_tasks() {
+  auto tasks = std::move(tasks_);
+  tasks_.clear();
+  for (auto& slot : tasks) {
+    if (slot.alive) *slot.alive = false;
+    if (slot.handle) slot.handle.destroy();
+  }
+}
+
+void Node::_task_finished(std::uint64_t id) {
+  for (auto it = tasks_.begin(); it != tasks_.end(); ++it) {
+    if (it->id == id) {
+      auto slot = *it;
+      tasks_.erase(it);
+      if (slot.alive) *slot.alive = false;
+      slot.handle.destroy();
+      return;
+    }
+  }
+}
+
+void Node::start_task(Task task) {
+  static std::uint64_t next_slot = 1;
+  auto h = task.release();
+  if (!h) return;
+  auto& p = h.promise();
+  p.owner = this;
+  p.alive = std::make_shared<bool>(true);
+  p.slot_id = next_slot++;
+  tasks_.push_back(TaskSlot{p.slot_id, h, p.alive});
+  h.resume();  // runs to the first suspension (or to the end, which drops the slot)
+}
+
+Tween* Node::create_tween() {
+  SceneTree* t = tree_ ? tree_ : SceneTree::current();
+  if (!t) return nullptr;
+  return t->add_tween(std::make_unique<Tween>(get_instance_id(), TimeMode::Game));
+}
+
+StringName Node::unique_child_name(StringName wanted, const Node* except) const {
+  auto taken = [&](const std::string& n) {
+    for (const auto& c : children_)
+      if (c.get() != except && c->name_.str() == n) return true;
+    return false;
+  };
+  if (!taken(wanted.str())) return wanted;
+  for (int i = 2;; ++i) {
+    std::string candidate = wanted.str() + std::to_string(i);
+    if (!taken(candidate)) return StringName(candidate);
+  }
+}
+
+void Node::set_name(StringName name) {
+  if (name.empty()) return;
+  name_ = parent_ ? parent_->unique_child_name(name, this) : name;
+}
+
+Node* Node::add_child(std::unique_ptr<Node> child, int index) {
+  if (!child || child->parent_ || child.get() == this) return child.get();
+  Node* raw = child.get();
+  raw->name_ = unique_child_name(raw->name_, nullptr);
+  raw->parent_ = this;
+  if (index < 0 || index >= static_cast<int>(children_.size())) {
+    children_.push_back(std::move(child));
+  } else {
+    children_.insert(children_.begin() + index, std::move(child));
+  }
+  if (tree_) {
+    tree_->structure_version_++;
+    raw->propagate_enter_tree(tree_);
+    raw->propagate_ready();
+  }
+  return raw;
+}
+
+std::unique_ptr<Node> Node::remove_child(Node* child) {
+  if (!child || child->parent_ != this) return nullptr;
+  if (child->tree_) child->propagate_exit_tree();
+  for (auto it = children_.begin(); it != children_.end(); ++it) {
+    if (it->get() == child) {
+      std::unique_ptr<Node> out = std::move(*it);
+      children_.erase(it);
+      out->parent_ = nullptr;
+      if (tree_) tree_->structure_version_++;
+      return out;
+    }
+  }
+  return nullptr;
+}
+
+void Node::move_child(Node* child, int index) {
+  if (!child || child->parent_ != this) return;
+  int from = child->get_index();
+  int n = static_cast<int>(children_.size());
+  if (index < 0) index = n + index;
+  index = std::clamp(index, 0, n - 1);
+  if (from == index) return;
+  auto owned = std::move(children_[from]);
+  children_.erase(children_.begin() + from);
+  children_.insert(children_.begin() + index, std::move(owned));
+  if (tree_) tree_->structure_version_++;
+}
+
+int Node::get_index() const {
+  if (!parent_) return -1;
+  const auto& sib = parent_->children_;
+  for (size_t i = 0; i < sib.size(); ++i)
+    if (sib[i].get() == this) return static_cast<int>(i);
+  return -1;
+}
+
+Node* Node::get_child(int index) const {
+  int n = static_cast<int>(children_.size());
+  if (index < 0) index += n;
+  if (index < 0 || index >= n) return nullptr;
+  return children_[index].get();
+}
+
+std::vector<Node*> Node::get_children() const {
+  std::vector<Node*> out;
+  out.reserve(children_.size());
+  for (const auto& c : children_) out.push_back(c.get());
+  return out;
+}
+
+Node* Node::get_child_by_name(StringName name) const {
+  for (const auto& c : children_)
+    if (c->name_ == name) return c.get();
+  return nullptr;
+}
+
+Node* Node::get_node(std::string_view path) const {
+  const Node* cur = this;
+  size_t start = 0;
+  while (cur && start <= path.size()) {
+    size_t slash = path.find('/', start);
+    std::string_view part = path.substr(start, slash == std::string_view::npos ? std::string_view::npos : slash - start);
+    if (part.empty() || part == ".") {
+      // nothing
+    } else if (part == "..") {
+      cur = cur->parent_;
+    } else {
+      cur = cur->get_child_by_name(StringName(part));
+    }
+    if (slash == std::string_view::npos) break;
+    start = slash + 1;
+  }
+  return const_cast<Node*>(cur);
+}
+
+Node* Node::find_child(StringName name, bool recursive) const {
+  for (const auto& c : children_) {
+    if (c->name_ == name) return c.get();
+    if (recursive)
+      if (Node* found = c->find_child(name, true)) return found;
+  }
+  return nullptr;
+}
+
+bool Node::is_ancestor_of(const Node* node) const {
+  for (const Node* p = node ? node->parent_ : nullptr; p; p = p->parent_)
+    if (p == this) return true;
+  return false;
+}
+
+void Node::reparent(Node* new_parent, bool keep_global_transform) {
+  if (!new_parent || new_parent == parent_ || new_parent == this || is_ancestor_of(new_parent)) return;
+  if (keep_global_transform) _on_reparent_begin();
+  std::unique_ptr<Node> self;
+  if (parent_) self = parent_->remove_child(this);
+  if (!self) return;  // an unowned root cannot move
+  new_parent->add_child(std::move(self));
+  if (keep_global_transform) _on_reparent_end();
+}
+
+void Node::add_to_group(StringName group) {
+  if (group.empty() || is_in_group(group)) return;
+  groups_.push_back(group);
+  if (tree_) tree_->groups_[group].push_back(this);
+}
+
+void Node::remove_from_group(StringName group) {
+  auto it = std::find(groups_.begin(), groups_.end(), group);
+  if (it == groups_.end()) return;
+  groups_.erase(it);
+  if (tree_) {
+    auto& v = tree_->groups_[group];
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
+  }
+}
+
+bool Node::is_in_group(StringName group) const {
+  return std::find(groups_.begin(), groups_.end(), group) != groups_.end();
+}
+
+void Node::queue_free() {
+  if (queued_free_) return;
+  queued_free_ = true;
+  if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->_mark_free(this);
+}
+
+void Node::detach_and_free() {
+  queued_free_ = true;
+  SceneTree* t = tree_ ? tree_ : SceneTree::current();
+  if (!parent_) {
+    if (t) t->_mark_free(this);
+    return;
+  }
+  std::unique_ptr<Node> self = parent_->remove_child(this);
+  if (t && self) t->_queue_free(std::move(self));
+}
+
+void Node::call_deferred(std::function<void()> fn) {
+  if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->call_deferred(std::move(fn), this);
+}
+
+bool Node::can_process() const {
+  if (!tree_) return false;
+  ProcessMode mode = ProcessMode::Inherit;
+  for (const Node* n = this; n; n = n->parent_) {
+    if (n->queued_free_) return false;
+    if (mode == ProcessMode::Inherit) mode = n->process_mode_;
+  }
+  if (mode == ProcessMode::Inherit) mode = ProcessMode::Pausable;
+  if (mode == ProcessMode::Disabled) return false;
+  if (tree_->is_paused()) return mode == ProcessMode::Always;
+  return true;
+}
+
+void Node::propagate_enter_tree(SceneTree* tree) {
+  tree_ = tree;
+  for (StringName g : groups_) tree->groups_[g].push_back(this);
+  _enter_tree();
+  tree_entered.emit();
+  tree->_on_node_entered(this);
+  // Children may be added or removed by the callbacks above; walk a snapshot of ids.
+  for (size_t i = 0; i < children_.size(); ++i) {
+    Node* c = children_[i].get();
+    if (!c->tree_) c->propagate_enter_tree(tree);
+  }
+}
+
+void Node::propagate_ready() {
+  for (size_t i = 0; i < children_.size(); ++i) children_[i]->propagate_ready();
+  if (ready_pending_ && tree_) {
+    ready_pending_ = false;
+    _ready();
+    ready_done_ = true;
+    ready_signal.emit();
+  }
+}
+
+void Node::propagate_exit_tree() {
+  for (int i = static_cast<int>(children_.size()) - 1; i >= 0; --i) {
+    if (i < static_cast<int>(children_.size()) && children_[i]->tree_) children_[i]->propagate_exit_tree();
+  }
+  SceneTree* tree = tree_;
+  tree_exiting.emit();
+  _exit_tree();
+  if (tree) {
+    for (StringName g : groups_) {
+      auto& v = tree->groups_[g];
+      v.erase(std::remove(v.begin(), v.end(), this), v.end());
+    }
+    tree->_on_node_exiting(this);
+  }
+  tree_ = nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,168 @@
+#pragma once
+// The node tree: a parent owns its children, names are unique among siblings,
+// nodes receive enter/ready/exit notifications and per-frame and per-physics-
+// step callbacks. Freeing is deferred to the tree's flush points.
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/input_event.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/signal.hpp"
+
+namespace engine {
+
+class SceneTree;
+class Task;
+class Tween;
+
+enum class ProcessMode { Inherit, Pausable, Always, Disabled };
+
+class Node : public Object {
+ public:
+  Node();
+  explicit Node(StringName name);
+  ~Node() override;
+
+  // --- naming ---
+  StringName get_name() const { return name_; }
+  // Renames; a clash among siblings gets a distinct generated name.
+  void set_name(StringName name);
+
+  // --- hierarchy ---
+  Node* get_parent() const { return parent_; }
+  // Takes ownership. index < 0 appends. Returns the child.
+  Node* add_child(std::unique_ptr<Node> child, int index = -1);
+  template <typename T>
+  T* add(std::unique_ptr<T> child, int index = -1) {
+    T* raw = child.get();
+    add_child(std::unique_ptr<Node>(std::move(child)), index);
+    return raw;
+  }
+  template <typename T, typename... A>
+  T* make_child(A&&... args) {
+    return add(std::make_unique<T>(std::forward<A>(args)...));
+  }
+  // Detaches and hands back ownership; exit-tree runs when the child was in the tree.
+  std::unique_ptr<Node> remove_child(Node* child);
+  void move_child(Node* child, int index);
+  int get_index() const;
+  int get_child_count() const { return static_cast<int>(children_.size()); }
+  Node* get_child(int index) const;  // negative counts from the end
+  std::vector<Node*> get_children() const;
+  // Relative path with "/" ("Controllers/HealthController", "..", "../Sibling").
+  Node* get_node(std::string_view path) const;
+  template <typename T>
+  T* get_node_as(std::string_view path) const {
+    return dynamic_cast<T*>(get_node(path));
+  }
+  Node* get_child_by_name(StringName name) const;
+  // First descendant (pre-order) with that name.
+  Node* find_child(StringName name, bool recursive = true) const;
+  template <typename T>
+  T* find_child_of_type(bool recursive = true) const;
+  bool is_ancestor_of(const Node* node) const;
+  // Moves under another parent. Node2D subclasses keep their global transform.
+  void reparent(Node* new_parent, bool keep_global_transform = true);
+
+  // --- tree ---
+  SceneTree* get_tree() const { return tree_; }
+  bool is_inside_tree() const { return tree_ != nullptr; }
+  bool is_ready() const { return ready_done_; }
+
+  // --- groups ---
+  void add_to_group(StringName group);
+  void remove_from_group(StringName group);
+  bool is_in_group(StringName group) const;
+  const std::vector<StringName>& get_groups() const { return groups_; }
+
+  // --- lifetime ---
+  // Stops processing at once; destroyed (with its subtree) at the next flush.
+  void queue_free();
+  bool is_queued_for_deletion() const { return queued_free_; }
+  // Removed from the parent at once (look-ups stop finding it), destroyed at the next flush.
+  void detach_and_free();
+  // A deferred call bound to this node (dropped if the node is gone by then).
+  void call_deferred(std::function<void()> fn);
+
+  // --- processing ---
+  void set_process(bool on) { process_enabled_ = on; }
+  void set_physics_process(bool on) { physics_process_enabled_ = on; }
+  bool is_processing() const { return process_enabled_; }
+  bool is_physics_processing() const { return physics_process_enabled_; }
+  void set_process_unhandled_input(bool on) { unhandled_input_enabled_ = on; }
+  bool is_processing_unhandled_input() const { return unhandled_input_enabled_; }
+  void set_process_mode(ProcessMode mode) { process_mode_ = mode; }
+  ProcessMode get_process_mode() const { return process_mode_; }
+  // Whether callbacks run now, given the pause state and the inherited mode.
+  bool can_process() const;
+
+  // --- coroutines and tweens owned by this node ---
+  // Runs the task to its first suspension; it dies with this node.
+  void start_task(Task task);
+  int running_task_count() const { return static_cast<int>(tasks_.size()); }
+  // A tween bound to this node: killed when the node is freed.
+  Tween* create_tween();
+
+  // --- signals ---
+  Signal<> tree_entered;
+  Signal<> ready_signal;
+  Signal<> tree_exiting;
+
+  // --- overridables ---
+  virtual void _enter_tree() {}
+  virtual void _ready() {}
+  virtual void _exit_tree() {}
+  virtual void _process(double /*delta*/) {}
+  virtual void _physics_process(double /*delta*/) {}
+  virtual void _unhandled_input(InputEvent& /*event*/) {}
+  // Called before a reparent so 2D nodes can remember their global transform.
+  virtual void _on_reparent_begin() {}
+  virtual void _on_reparent_end() {}
+
+  // Internal: task bookkeeping (used by the coroutine machinery).
+  struct TaskSlot {
+    std::uint64_t id;
+    std::coroutine_handle<> handle;
+    std::shared_ptr<bool> alive;
+  };
+  void _task_finished(std::uint64_t id);
+
+ private:
+  friend class SceneTree;
+  void propagate_enter_tree(SceneTree* tree);
+  void propagate_ready();
+  void propagate_exit_tree();
+  StringName unique_child_name(StringName wanted, const Node* except) const;
+  void destroy_tasks();
+
+  StringName name_;
+  Node* parent_ = nullptr;
+  std::vector<std::unique_ptr<Node>> children_;
+  SceneTree* tree_ = nullptr;
+  std::vector<StringName> groups_;
+  std::vector<TaskSlot> tasks_;
+  ProcessMode process_mode_ = ProcessMode::Inherit;
+  bool process_enabled_ = true;
+  bool physics_process_enabled_ = true;
+  bool unhandled_input_enabled_ = true;
+  bool queued_free_ = false;
+  bool ready_done_ = false;
+  bool ready_pending_ = true;
+};
+
+template <typename T>
+T* Node::find_child_of_type(bool recursive) const {
+  for (const auto& c : children_) {
+    if (auto* t = dynamic_cast<T*>(c.get())) return t;
+    if (recursive)
+      if (auto* t = c->find_child_of_type<T>(true)) return t;
+  }
+  return nullptr;
+}
+
+}  // namespace engine

@@ -1,0 +1,90 @@
+#include "engine/core/node2d.hpp"
+
+namespace engine {
+
+bool CanvasItem::is_visible_in_tree() const {
+  for (const Node* n = this; n; n = n->get_parent()) {
+    if (auto* ci = dynamic_cast<const CanvasItem*>(n)) {
+      if (!ci->visible_) return false;
+    } else {
+      break;  // a layer or the root: visibility stops inheriting there
+    }
+  }
+  return is_inside_tree();
+}
+
+Color CanvasItem::get_global_modulate() const {
+  Color c = modulate_;
+  for (const Node* n = get_parent(); n; n = n->get_parent()) {
+    auto* ci = dynamic_cast<const CanvasItem*>(n);
+    if (!ci) break;
+    c = c * ci->modulate_;
+  }
+  return c;
+}
+
+int CanvasItem::get_effective_z_index() const {
+  int z = z_index_;
+  if (!z_relative_) return z;
+  for (const Node* n = get_parent(); n; n = n->get_parent()) {
+    auto* ci = dynamic_cast<const CanvasItem*>(n);
+    if (!ci) break;
+    z += ci->z_index_;
+    if (!ci->z_relative_) break;
+  }
+  return z;
+}
+
+void CanvasItem::set_top_level(bool on) {
+  if (on == top_level_) return;
+  if (auto* n2 = dynamic_cast<Node2D*>(this)) {
+    Transform2D g = n2->get_global_transform();
+    top_level_ = on;
+    n2->set_global_transform(g);
+  } else {
+    top_level_ = on;
+  }
+}
+
+Transform2D CanvasItem::get_global_transform() const {
+  Transform2D t = get_local_transform();
+  if (top_level_) return t;
+  for (const Node* n = get_parent(); n; n = n->get_parent()) {
+    auto* ci = dynamic_cast<const CanvasItem*>(n);
+    if (!ci) break;
+    t = ci->get_local_transform() * t;
+    if (ci->top_level_) break;
+  }
+  return t;
+}
+
+Transform2D Node2D::parent_global_transform() const {
+  if (top_level_) return {};
+  if (auto* ci = dynamic_cast<const CanvasItem*>(get_parent())) return ci->get_global_transform();
+  return {};
+}
+
+void Node2D::set_global_position(Vec2 p) { set_position(parent_global_transform().affine_inverse().xform(p)); }
+
+void Node2D::set_global_rotation(double r) {
+  double parent_rot = parent_global_transform().get_rotation();
+  set_rotation(r - parent_rot);
+}
+
+void Node2D::set_global_transform(const Transform2D& t) {
+  Transform2D local = parent_global_transform().affine_inverse() * t;
+  position_ = local.origin;
+  rotation_ = local.get_rotation();
+  scale_ = local.get_scale();
+  on_transform_changed();
+}
+
+void Node2D::look_at(Vec2 global_point) {
+  Vec2 gp = get_global_position();
+  set_global_rotation((global_point - gp).angle());
+}
+
+void Node2D::_on_reparent_begin() { saved_global_ = get_global_transform(); }
+void Node2D::_on_reparent_end() { set_global_transform(saved_global_); }
+
+}  // namespace engine

@@ -1,0 +1,109 @@
+#pragma once
+// Drawable nodes. CanvasItem holds what every drawable shares (visibility,
+// colour modulation, draw order, a custom draw hook); Node2D adds a 2D
+// transform. Visibility and modulation inherit down the tree; a top-level
+// item ignores its parent's transform but keeps its visibility and modulation.
+// The drawing itself (collecting, sorting, rasterising) lives in engine/render.
+#include "engine/core/math.hpp"
+#include "engine/core/node.hpp"
+
+namespace engine {
+
+class Canvas;
+
+class CanvasItem : public Node {
+ public:
+  using Node::Node;
+
+  void set_visible(bool v) { visible_ = v; }
+  bool is_visible() const { return visible_; }
+  void show() { visible_ = true; }
+  void hide() { visible_ = false; }
+  // Visible itself and through every CanvasItem ancestor.
+  bool is_visible_in_tree() const;
+
+  // Modulation applies to this item and its children; self-modulation to this item only.
+  void set_modulate(Color c) { modulate_ = c; }
+  Color get_modulate() const { return modulate_; }
+  void set_self_modulate(Color c) { self_modulate_ = c; }
+  Color get_self_modulate() const { return self_modulate_; }
+  void set_opacity(double a) { modulate_.a = static_cast<float>(a); }
+  double get_opacity() const { return modulate_.a; }
+  // Product of the modulations of this item and its CanvasItem ancestors (not self_modulate).
+  Color get_global_modulate() const;
+
+  // Draw order: larger draws later. Relative adds the parent's effective value.
+  void set_z_index(int z) { z_index_ = z; }
+  int get_z_index() const { return z_index_; }
+  void set_z_as_relative(bool r) { z_relative_ = r; }
+  bool is_z_relative() const { return z_relative_; }
+  int get_effective_z_index() const;
+
+  void set_top_level(bool on);
+  bool is_top_level() const { return top_level_; }
+
+  virtual Transform2D get_local_transform() const { return {}; }
+  // World (canvas) transform: local transforms up to the first non-drawable
+  // ancestor (a layer or the root) or a top-level item.
+  Transform2D get_global_transform() const;
+  // Custom drawing in local coordinates, called each drawn frame.
+  virtual void _draw(Canvas& /*canvas*/) {}
+
+ protected:
+  bool visible_ = true;
+  Color modulate_ = Color::white();
+  Color self_modulate_ = Color::white();
+  int z_index_ = 0;
+  bool z_relative_ = true;
+  bool top_level_ = false;
+};
+
+class Node2D : public CanvasItem {
+ public:
+  using CanvasItem::CanvasItem;
+
+  Vec2 get_position() const { return position_; }
+  void set_position(Vec2 p) {
+    position_ = p;
+    on_transform_changed();
+  }
+  double get_rotation() const { return rotation_; }
+  void set_rotation(double r) {
+    rotation_ = r;
+    on_transform_changed();
+  }
+  Vec2 get_scale() const { return scale_; }
+  void set_scale(Vec2 s) {
+    scale_ = s;
+    on_transform_changed();
+  }
+  void translate(Vec2 d) { set_position(position_ + d); }
+
+  Transform2D get_local_transform() const override { return Transform2D::make(position_, static_cast<float>(rotation_), scale_); }
+  Vec2 get_global_position() const { return get_global_transform().origin; }
+  void set_global_position(Vec2 p);
+  double get_global_rotation() const { return get_global_transform().get_rotation(); }
+  void set_global_rotation(double r);
+  void set_global_transform(const Transform2D& t);
+
+  Vec2 to_local(Vec2 global) const { return get_global_transform().affine_inverse().xform(global); }
+  Vec2 to_global(Vec2 local) const { return get_global_transform().xform(local); }
+  void look_at(Vec2 global_point);
+
+  void _on_reparent_begin() override;
+  void _on_reparent_end() override;
+
+ protected:
+  // Physics bodies override this to push a moved node into their world.
+  virtual void on_transform_changed() {}
+  // The transform of the parent chain this node hangs from (identity when none).
+  Transform2D parent_global_transform() const;
+
+ private:
+  Vec2 position_;
+  double rotation_ = 0.0;
+  Vec2 scale_{1.0f, 1.0f};
+  Transform2D saved_global_;
+};
+
+}  // namespace engine

@@ -1,0 +1,61 @@
+#pragma once
+// Base of every engine object: a unique id that is never reused, weak handles
+// that answer whether the object still exists, and metadata by interned key.
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+
+#include "engine/core/string_name.hpp"
+#include "engine/core/value.hpp"
+
+namespace engine {
+
+using ObjectId = std::uint64_t;
+
+class Object {
+ public:
+  Object();
+  virtual ~Object();
+  Object(const Object&) = delete;
+  Object& operator=(const Object&) = delete;
+
+  ObjectId get_instance_id() const { return id_; }
+  // The live object with that id, or nullptr once it was destroyed.
+  static Object* from_id(ObjectId id);
+  static bool exists(ObjectId id) { return from_id(id) != nullptr; }
+
+  void set_meta(StringName key, Value value);
+  const Value& get_meta(StringName key) const;  // nil when absent
+  Value get_meta(StringName key, const Value& fallback) const;
+  bool has_meta(StringName key) const;
+  void remove_meta(StringName key);
+
+ private:
+  ObjectId id_;
+  std::unique_ptr<std::unordered_map<StringName, Value>> meta_;
+};
+
+// Holds an object's id; get() answers nullptr once the object is gone.
+template <typename T>
+class Weak {
+ public:
+  Weak() = default;
+  Weak(const T* obj) : id_(obj ? obj->get_instance_id() : 0) {}  // NOLINT: implicit on purpose
+  T* get() const {
+    if (id_ == 0) return nullptr;
+    return dynamic_cast<T*>(Object::from_id(id_));
+  }
+  T* operator->() const { return get(); }
+  explicit operator bool() const { return get() != nullptr; }
+  ObjectId id() const { return id_; }
+  void reset() { id_ = 0; }
+  bool operator==(const Weak& o) const { return id_ == o.id_; }
+
+ private:
+  ObjectId id_ = 0;
+};
+
+// An object that lives for the whole process; holds process-wide metadata.
+Object& process_object();
+
+}  // namespace engine

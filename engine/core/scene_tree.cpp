@@ -1,0 +1,388 @@
+#include "engine/core/scene_tree.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/tween.hpp"
+
+namespace engine {
+
+namespace {
+SceneTree* g_current_tree = nullptr;
+constexpr double STEP_EPSILON = 1e-9;
+}  // namespace
+
+SceneTree* SceneTree::current() { return g_current_tree; }
+
+SceneTree::SceneTree() {
+  g_current_tree = this;
+  root_ = std::make_unique<Node>(StringName("root"));
+  root_->propagate_enter_tree(this);
+  root_->propagate_ready();
+}
+
+SceneTree::~SceneTree() {
+  // Tear the tree down while the tree is still the current one, so nodes can
+  // drop their timers and time-scale parts.
+  if (root_) {
+    root_->propagate_exit_tree();
+    root_.reset();
+  }
+  free_queue_.clear();
+  tweens_.clear();
+  timers_.clear();
+  waits_.clear();
+  deferred_.clear();
+  if (g_current_tree == this) g_current_tree = nullptr;
+}
+
+SceneChangeResult SceneTree::change_scene_to_path(const std::string& path) {
+  if (!scene_registry().has(path)) return SceneChangeResult::CantOpen;
+  std::unique_ptr<Node> scene = scene_registry().create(path);
+  if (!scene) return SceneChangeResult::CantCreate;
+  change_scene_to_node(std::move(scene));
+  return SceneChangeResult::Ok;
+}
+
+void SceneTree::change_scene_to_node(std::unique_ptr<Node> scene) {
+  if (!scene) return;
+  // The swap happens at the next flush, so the caller's callback chain finishes
+  // on the old scene.
+  auto holder = std::make_shared<std::unique_ptr<Node>>(std::move(scene));
+  call_deferred([this, holder] {
+    if (current_scene_) {
+      Node* old = current_scene_;
+      current_scene_ = nullptr;
+      std::unique_ptr<Node> owned = root_->remove_child(old);
+      if (owned) free_queue_.push_back(std::move(owned));
+    }
+    Node* raw = holder->get();
+    // Place the scene before nodes that live outside it? Keep it last: services were added first.
+    root_->add_child(std::move(*holder));
+    current_scene_ = raw;
+    scene_changed.emit(raw);
+  });
+}
+
+void SceneTree::push_input(InputEvent event) { input_queue_.push_back(std::move(event)); }
+
+std::uint64_t SceneTree::create_timer(double seconds, std::function<void()> callback, const Object* owner,
+                                      TimeMode mode) {
+  Timer t;
+  t.id = next_timer_id_++;
+  t.remaining = seconds;
+  t.mode = mode;
+  t.callback = std::move(callback);
+  t.owner = owner ? owner->get_instance_id() : 0;
+  t.has_owner = owner != nullptr;
+  timers_.push_back(std::move(t));
+  return timers_.back().id;
+}
+
+bool SceneTree::cancel_timer(std::uint64_t id) {
+  for (auto& t : timers_) {
+    if (t.id == id && t.callback) {
+      t.callback = nullptr;
+      return true;
+    }
+  }
+  return false;
+}
+
+bool SceneTree::has_timer(std::uint64_t id) const {
+  for (const auto& t : timers_)
+    if (t.id == id && t.callback) return true;
+  return false;
+}
+
+void SceneTree::call_deferred(std::function<void()> fn, const Object* owner) {
+  deferred_.push_back(Deferred{std::move(fn), owner ? owner->get_instance_id() : 0, owner != nullptr});
+}
+
+std::vector<Node*> SceneTree::get_nodes_in_group(StringName group) const {
+  auto it = groups_.find(group);
+  if (it == groups_.end()) return {};
+  return it->second;
+}
+
+Node* SceneTree::get_first_node_in_group(StringName group) const {
+  auto it = groups_.find(group);
+  if (it == groups_.end() || it->second.empty()) return nullptr;
+  return it->second.front();
+}
+
+void SceneTree::add_wait(Wait wait) { waits_.push_back(std::move(wait)); }
+
+Tween* SceneTree::add_tween(std::unique_ptr<Tween> tween) {
+  tweens_.push_back(std::move(tween));
+  return tweens_.back().get();
+}
+
+void SceneTree::_on_node_entered(Node* node) {
+  structure_version_++;
+  node_added.emit(node);
+}
+
+void SceneTree::_on_node_exiting(Node* node) {
+  structure_version_++;
+  if (node == current_scene_) current_scene_ = nullptr;
+  node_removed.emit(node);
+}
+
+void SceneTree::_queue_free(std::unique_ptr<Node> node) {
+  if (node) free_queue_.push_back(std::move(node));
+}
+
+void SceneTree::_mark_free(Node* node) { marked_free_.push_back(node->get_instance_id()); }
+
+bool SceneTree::_node_can_process(const Node* node) const { return node->can_process(); }
+
+// --- frame ---
+
+void SceneTree::iteration(double real_delta) {
+  if (real_delta < 0.0) real_delta = 0.0;
+  frame_count_++;
+
+  // 1. input
+  std::vector<InputEvent> events = std::move(input_queue_);
+  input_queue_.clear();
+  for (auto& e : events) {
+    if (gui_input_hook && gui_input_hook(e)) continue;
+    if (e.handled) continue;
+    route_unhandled(root_.get(), e);
+  }
+  flush_deferred();
+
+  // 2. physics steps
+  physics_accumulator_ += real_delta;
+  int steps = 0;
+  const double tick = 1.0 / PHYSICS_TICKS_PER_SECOND;
+  while (physics_accumulator_ + STEP_EPSILON >= tick && steps < MAX_PHYSICS_STEPS_PER_FRAME) {
+    physics_accumulator_ -= tick;
+    ++steps;
+    if (!paused_) physics_step(tick * time_scale_.get());
+  }
+  if (steps == MAX_PHYSICS_STEPS_PER_FRAME) physics_accumulator_ = std::min(physics_accumulator_, tick);
+
+  // 3. process
+  double scaled = real_delta * time_scale_.get();
+  real_time_ += real_delta;
+  if (!paused_) game_time_ += scaled;
+  run_process(root_.get(), scaled);
+  process_frame.emit();
+  if (!paused_) advance_clock(TimeMode::Game, scaled);
+  if (!paused_) advance_clock(TimeMode::Real, real_delta);
+  advance_clock(TimeMode::RealAlways, real_delta);
+  advance_frame_waits(false);
+
+  // 4 + 5. deferred calls and frees
+  flush_deferred();
+
+  // 6. draw
+  if (draw_hook) draw_hook();
+}
+
+void SceneTree::physics_step(double step) {
+  in_physics_ = true;
+  physics_steps_++;
+  if (physics_integrate_hook) physics_integrate_hook(step);
+  run_physics_process(root_.get(), step);
+  flush_deferred();
+  if (physics_solve_hook) physics_solve_hook(step);
+  flush_deferred();
+  in_physics_ = false;
+  advance_clock(TimeMode::Physics, step);
+  advance_frame_waits(true);
+  physics_frame.emit();
+  flush_deferred();
+}
+
+namespace {
+template <typename Fn>
+void collect_preorder(Node* node, std::vector<std::pair<Node*, ObjectId>>& out, Fn&& want) {
+  if (want(node)) out.emplace_back(node, node->get_instance_id());
+  for (int i = 0, n = node->get_child_count(); i < n; ++i) collect_preorder(node->get_child(i), out, want);
+}
+}  // namespace
+
+void SceneTree::run_process(Node* start, double delta) {
+  std::vector<std::pair<Node*, ObjectId>> list;
+  list.swap(walk_buffer_);
+  list.clear();
+  collect_preorder(start, list, [](Node* n) { return n->is_processing() && n->can_process(); });
+  std::uint64_t version = structure_version_;
+  for (auto& [node, id] : list) {
+    if (structure_version_ != version && !Object::exists(id)) continue;
+    if (structure_version_ != version && (!node->is_inside_tree() || !node->can_process())) continue;
+    node->_process(delta);
+  }
+  list.swap(walk_buffer_);
+}
+
+void SceneTree::run_physics_process(Node* start, double delta) {
+  std::vector<std::pair<Node*, ObjectId>> list;
+  list.swap(walk_buffer_);
+  list.clear();
+  collect_preorder(start, list, [](Node* n) { return n->is_physics_processing() && n->can_process(); });
+  std::uint64_t version = structure_version_;
+  for (auto& [node, id] : list) {
+    if (structure_version_ != version && !Object::exists(id)) continue;
+    if (structure_version_ != version && (!node->is_inside_tree() || !node->can_process())) continue;
+    node->_physics_process(delta);
+  }
+  list.swap(walk_buffer_);
+}
+
+bool SceneTree::route_unhandled(Node* start, InputEvent& event) {
+  std::vector<std::pair<Node*, ObjectId>> list;
+  collect_preorder(start, list, [](Node* n) { return n->is_processing_unhandled_input() && n->can_process(); });
+  std::uint64_t version = structure_version_;
+  for (auto it = list.rbegin(); it != list.rend(); ++it) {
+    if (structure_version_ != version && !Object::exists(it->second)) continue;
+    it->first->_unhandled_input(event);
+    if (event.handled) return true;
+  }
+  return false;
+}
+
+void SceneTree::advance_clock(TimeMode mode, double delta) {
+  // Timers: fire in creation order; callbacks may add or cancel timers.
+  size_t count = timers_.size();
+  bool any_dead = false;
+  for (size_t i = 0; i < count; ++i) {
+    if (timers_[i].mode != mode || !timers_[i].callback) {
+      any_dead = any_dead || !timers_[i].callback;
+      continue;
+    }
+    if (timers_[i].has_owner && !Object::exists(timers_[i].owner)) {
+      timers_[i].callback = nullptr;
+      any_dead = true;
+      continue;
+    }
+    timers_[i].remaining -= delta;
+    if (timers_[i].remaining <= STEP_EPSILON) {
+      auto cb = std::move(timers_[i].callback);
+      timers_[i].callback = nullptr;
+      any_dead = true;
+      cb();
+    }
+  }
+  if (any_dead) {
+    timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const Timer& t) { return !t.callback; }),
+                  timers_.end());
+  }
+
+  // Coroutine waits on this clock.
+  std::vector<Wait> due;
+  for (auto it = waits_.begin(); it != waits_.end();) {
+    if (it->frames >= 0 || it->mode != mode) {
+      ++it;
+      continue;
+    }
+    auto alive = it->alive.lock();
+    if (!alive || !*alive) {
+      it = waits_.erase(it);
+      continue;
+    }
+    it->remaining -= delta;
+    if (it->remaining <= STEP_EPSILON) {
+      due.push_back(std::move(*it));
+      it = waits_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& w : due) {
+    auto alive = w.alive.lock();
+    if (alive && *alive) w.handle.resume();
+  }
+
+  // Tweens on this clock.
+  if (!tweens_.empty()) {
+    size_t n = tweens_.size();
+    for (size_t i = 0; i < n; ++i) {
+      Tween* tw = tweens_[i].get();
+      if (!tw->is_valid() || tw->get_time_mode() != mode) continue;
+      if (tw->bound_node() && !Object::exists(tw->bound_node())) {
+        tw->kill();
+        continue;
+      }
+      if (!tw->is_running()) continue;
+      tw->advance(delta);
+    }
+    tweens_.erase(std::remove_if(tweens_.begin(), tweens_.end(), [](const std::unique_ptr<Tween>& t) {
+                    return !t->is_valid();
+                  }),
+                  tweens_.end());
+  }
+}
+
+void SceneTree::advance_frame_waits(bool physics) {
+  std::vector<Wait> due;
+  for (auto it = waits_.begin(); it != waits_.end();) {
+    bool is_physics = it->mode == TimeMode::Physics;
+    if (it->frames < 0 || is_physics != physics) {
+      ++it;
+      continue;
+    }
+    auto alive = it->alive.lock();
+    if (!alive || !*alive) {
+      it = waits_.erase(it);
+      continue;
+    }
+    if (--it->frames <= 0) {
+      due.push_back(std::move(*it));
+      it = waits_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  for (auto& w : due) {
+    auto alive = w.alive.lock();
+    if (alive && *alive) w.handle.resume();
+  }
+}
+
+void SceneTree::flush_deferred() {
+  if (flushing_) return;
+  flushing_ = true;
+  for (int guard = 0; guard < 1000; ++guard) {
+    flush_calls();
+    if (marked_free_.empty() && free_queue_.empty()) break;
+    flush_frees();
+    if (deferred_.empty() && marked_free_.empty() && free_queue_.empty()) break;
+  }
+  flushing_ = false;
+}
+
+void SceneTree::flush_calls() {
+  // Calls queued while flushing run in the same flush.
+  for (size_t i = 0; i < deferred_.size(); ++i) {
+    Deferred d = std::move(deferred_[i]);
+    if (d.has_owner && !Object::exists(d.owner)) continue;
+    if (d.fn) d.fn();
+  }
+  deferred_.clear();
+}
+
+void SceneTree::flush_frees() {
+  auto marked = std::move(marked_free_);
+  marked_free_.clear();
+  for (ObjectId id : marked) {
+    Node* n = dynamic_cast<Node*>(Object::from_id(id));
+    if (!n) continue;
+    // A node whose ancestor is also marked goes with that ancestor.
+    if (Node* p = n->get_parent()) {
+      std::unique_ptr<Node> owned = p->remove_child(n);
+      free_queue_.push_back(std::move(owned));
+    } else if (n != root_.get()) {
+      log_warning(strfmt("SceneTree: cannot free unparented node %s", n->get_name().c_str()));
+    }
+  }
+  auto doomed = std::move(free_queue_);
+  free_queue_.clear();
+  doomed.clear();  // destructors run here
+}
+
+}  // namespace engine

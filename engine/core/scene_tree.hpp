@@ -1,0 +1,182 @@
+#pragma once
+// The tree that drives everything: root, current scene, the frame loop with
+// fixed physics steps, two clocks (game and real), timers, coroutine waits,
+// tweens, deferred calls and frees, groups and input routing.
+//
+// Frame order (iteration()):
+//  1. queued input: GUI hook first, then unhandled-input handlers in reverse tree order
+//  2. physics steps (60 per real second, capped per frame), each:
+//     a. physics integrate hook (bodies' callbacks + contact delivery)
+//     b. physics-process callbacks in tree order; flush deferred calls and frees
+//     c. physics solve hook; flush again
+//     d. physics-time timers, waits and tweens advance
+//  3. process callbacks with the scaled delta; game-time timers/waits/tweens by the
+//     scaled delta, real-time ones by the unscaled delta
+//  4. deferred calls (calls queued while flushing run in the same flush)
+//  5. deferred frees
+//  6. draw hook (when set)
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/core/input_event.hpp"
+#include "engine/core/node.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/core/time_scale.hpp"
+
+namespace engine {
+
+class Tween;
+
+// Which clock a timer, wait or tween follows.
+enum class TimeMode {
+  Game,           // scaled, per frame, halts while paused
+  Physics,        // scaled, per physics step, halts while paused
+  Real,           // unscaled, halts while paused
+  RealAlways,     // unscaled, runs on while paused
+};
+
+enum class SceneChangeResult { Ok, CantOpen, CantCreate };
+
+class SceneTree {
+ public:
+  static constexpr double PHYSICS_TICKS_PER_SECOND = 60.0;
+  static constexpr int MAX_PHYSICS_STEPS_PER_FRAME = 8;
+
+  SceneTree();
+  ~SceneTree();
+  SceneTree(const SceneTree&) = delete;
+  SceneTree& operator=(const SceneTree&) = delete;
+
+  // The tree most recently created and still alive (there is one per run).
+  static SceneTree* current();
+
+  Node* root() const { return root_.get(); }
+  Node* get_current_scene() const { return current_scene_; }
+  // Builds the scene registered under `path` and makes it current; the old one is
+  // freed at the next flush. Unknown path: CantOpen and the current scene stays.
+  SceneChangeResult change_scene_to_path(const std::string& path);
+  // Makes an already built scene current (the old one is freed at the flush).
+  void change_scene_to_node(std::unique_ptr<Node> scene);
+  Signal<Node*> scene_changed;
+
+  // --- frame driving ---
+  void iteration(double real_delta);
+  void push_input(InputEvent event);
+  std::uint64_t get_frame_count() const { return frame_count_; }
+  std::uint64_t get_physics_step_count() const { return physics_steps_; }
+
+  // --- time ---
+  TimeScale& time_scale() { return time_scale_; }
+  double get_time_scale() const { return time_scale_.get(); }
+  double get_game_time() const { return game_time_; }  // scaled seconds since start
+  double get_real_time() const { return real_time_; }  // unscaled seconds since start
+  double get_physics_step_seconds() const { return (1.0 / PHYSICS_TICKS_PER_SECOND) * time_scale_.get(); }
+  bool is_in_physics_step() const { return in_physics_; }
+
+  // --- pause ---
+  void set_paused(bool paused) { paused_ = paused; }
+  bool is_paused() const { return paused_; }
+
+  // --- timers ---
+  // One-shot timer; `owner` (optional) cancels it when freed. Returns an id for cancel_timer.
+  std::uint64_t create_timer(double seconds, std::function<void()> callback, const Object* owner = nullptr,
+                             TimeMode mode = TimeMode::Game);
+  bool cancel_timer(std::uint64_t id);
+  bool has_timer(std::uint64_t id) const;
+
+  // --- deferred ---
+  void call_deferred(std::function<void()> fn, const Object* owner = nullptr);
+  void flush_deferred();  // calls then frees
+  // Bumped on every structural change, so traversals know when to re-check.
+  std::uint64_t structure_version() const { return structure_version_; }
+
+  // --- groups ---
+  std::vector<Node*> get_nodes_in_group(StringName group) const;
+  Node* get_first_node_in_group(StringName group) const;
+
+  // --- events ---
+  Signal<Node*> node_added;
+  Signal<Node*> node_removed;
+  Signal<> process_frame;  // after process callbacks, before deferred calls
+  Signal<> physics_frame;  // after each physics step
+
+  // --- hooks filled by other engine layers ---
+  std::function<void(double)> physics_integrate_hook;
+  std::function<void(double)> physics_solve_hook;
+  // Returns true when the GUI consumed the event.
+  std::function<bool(InputEvent&)> gui_input_hook;
+  std::function<void()> draw_hook;
+
+  // --- internals used by coroutines and tweens ---
+  struct Wait {
+    double remaining = 0.0;
+    TimeMode mode = TimeMode::Game;
+    std::coroutine_handle<> handle;
+    std::weak_ptr<bool> alive;
+    ObjectId owner = 0;
+    int frames = -1;  // >= 0: wait for frames (or physics steps) instead of time
+  };
+  void add_wait(Wait wait);
+  Tween* add_tween(std::unique_ptr<Tween> tween);
+  void _on_node_entered(Node* node);
+  void _on_node_exiting(Node* node);
+  void _queue_free(std::unique_ptr<Node> node);
+  void _mark_free(Node* node);
+  bool _node_can_process(const Node* node) const;
+
+ private:
+  void physics_step(double step);
+  void advance_clock(TimeMode mode, double delta);
+  void advance_frame_waits(bool physics);
+  void run_process(Node* node, double delta);
+  void run_physics_process(Node* node, double delta);
+  bool route_unhandled(Node* node, InputEvent& event);
+  void flush_calls();
+  void flush_frees();
+
+  struct Timer {
+    std::uint64_t id;
+    double remaining;
+    TimeMode mode;
+    std::function<void()> callback;
+    ObjectId owner;
+    bool has_owner;
+  };
+  struct Deferred {
+    std::function<void()> fn;
+    ObjectId owner;
+    bool has_owner;
+  };
+
+  std::unique_ptr<Node> root_;
+  Node* current_scene_ = nullptr;  // a child of root_
+  std::vector<InputEvent> input_queue_;
+  std::vector<Timer> timers_;
+  std::vector<Wait> waits_;
+  std::vector<std::unique_ptr<Tween>> tweens_;
+  std::vector<Deferred> deferred_;
+  std::vector<std::unique_ptr<Node>> free_queue_;
+  std::vector<ObjectId> marked_free_;
+  std::unordered_map<StringName, std::vector<Node*>> groups_;
+  TimeScale time_scale_;
+  double physics_accumulator_ = 0.0;
+  double game_time_ = 0.0;
+  double real_time_ = 0.0;
+  std::uint64_t frame_count_ = 0;
+  std::uint64_t physics_steps_ = 0;
+  std::uint64_t next_timer_id_ = 1;
+  bool paused_ = false;
+  bool in_physics_ = false;
+  bool flushing_ = false;
+  std::uint64_t structure_version_ = 0;
+  std::vector<std::pair<Node*, ObjectId>> walk_buffer_;
+
+  friend class Node;
+};
+
+}  // namespace engine

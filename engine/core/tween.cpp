@@ -1,0 +1,245 @@
+#include "engine/core/tween.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace engine {
+
+double apply_ease(Ease ease, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::QuadIn: return t * t;
+    case Ease::QuadOut: return 1.0 - (1.0 - t) * (1.0 - t);
+    case Ease::QuadInOut: return t < 0.5 ? 2.0 * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 2.0) / 2.0;
+    case Ease::CubicIn: return t * t * t;
+    case Ease::CubicOut: return 1.0 - std::pow(1.0 - t, 3.0);
+    case Ease::CubicInOut: return t < 0.5 ? 4.0 * t * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 3.0) / 2.0;
+    case Ease::SineIn: return 1.0 - std::cos(t * PI / 2.0);
+    case Ease::SineOut: return std::sin(t * PI / 2.0);
+    case Ease::SineInOut: return -(std::cos(PI * t) - 1.0) / 2.0;
+    case Ease::BackOut: {
+      const double c1 = 1.70158, c3 = c1 + 1.0;
+      return 1.0 + c3 * std::pow(t - 1.0, 3.0) + c1 * std::pow(t - 1.0, 2.0);
+    }
+  }
+  return t;
+}
+
+namespace {
+
+template <typename T>
+T lerp_value(const T& a, const T& b, double t);
+template <>
+double lerp_value(const double& a, const double& b, double t) {
+  return a + (b - a) * t;
+}
+template <>
+Vec2 lerp_value(const Vec2& a, const Vec2& b, double t) {
+  return a.lerp(b, static_cast<float>(t));
+}
+template <>
+Color lerp_value(const Color& a, const Color& b, double t) {
+  return a.lerp(b, static_cast<float>(t));
+}
+
+template <typename T>
+class PropertyTweener : public Tweener {
+ public:
+  PropertyTweener(std::function<T()> getter, std::function<void(T)> setter, T from, T to, double duration)
+      : getter_(std::move(getter)), setter_(std::move(setter)), from_(from), to_(to), duration_(duration) {}
+  void start() override {
+    elapsed_ = 0.0;
+    if (getter_) from_ = getter_();
+  }
+  double step(double dt) override {
+    if (delay_ > 0.0) {
+      double used = std::min(delay_ - waited_, dt);
+      waited_ += used;
+      dt -= used;
+      if (waited_ < delay_) return -1.0;
+    }
+    elapsed_ += dt;
+    if (duration_ <= 0.0 || elapsed_ >= duration_) {
+      setter_(to_);  // exact end value
+      return duration_ <= 0.0 ? dt : elapsed_ - duration_;
+    }
+    setter_(lerp_value<T>(from_, to_, apply_ease(ease_, elapsed_ / duration_)));
+    return -1.0;
+  }
+
+ private:
+  std::function<T()> getter_;
+  std::function<void(T)> setter_;
+  T from_, to_;
+  double duration_;
+  double elapsed_ = 0.0;
+  double waited_ = 0.0;
+};
+
+class IntervalTweener : public Tweener {
+ public:
+  explicit IntervalTweener(double seconds) : seconds_(seconds) {}
+  void start() override { elapsed_ = 0.0; }
+  double step(double dt) override {
+    elapsed_ += dt;
+    return elapsed_ >= seconds_ ? elapsed_ - seconds_ : -1.0;
+  }
+
+ private:
+  double seconds_;
+  double elapsed_ = 0.0;
+};
+
+class CallbackTweener : public Tweener {
+ public:
+  explicit CallbackTweener(std::function<void()> fn) : fn_(std::move(fn)) {}
+  void start() override { waited_ = 0.0; }
+  double step(double dt) override {
+    if (delay_ > 0.0) {
+      waited_ += dt;
+      if (waited_ < delay_) return -1.0;
+      dt = waited_ - delay_;
+    }
+    if (fn_) fn_();
+    return dt;
+  }
+
+ private:
+  std::function<void()> fn_;
+  double waited_ = 0.0;
+};
+
+}  // namespace
+
+Tween::Tween(ObjectId bound_node, TimeMode mode) : bound_(bound_node), mode_(mode) {}
+
+Tweener* Tween::append(std::unique_ptr<Tweener> t) {
+  Tweener* raw = t.get();
+  bool join = (parallel_next_ || parallel_all_) && !steps_.empty();
+  parallel_next_ = false;
+  if (!join) steps_.emplace_back();
+  steps_.back().tweeners.push_back(std::move(t));
+  steps_.back().done.push_back(false);
+  return raw;
+}
+
+Tweener* Tween::tween_float(std::function<void(double)> setter, double from, double to, double duration) {
+  return append(std::make_unique<PropertyTweener<double>>(nullptr, std::move(setter), from, to, duration));
+}
+Tweener* Tween::tween_vec2(std::function<void(Vec2)> setter, Vec2 from, Vec2 to, double duration) {
+  return append(std::make_unique<PropertyTweener<Vec2>>(nullptr, std::move(setter), from, to, duration));
+}
+Tweener* Tween::tween_color(std::function<void(Color)> setter, Color from, Color to, double duration) {
+  return append(std::make_unique<PropertyTweener<Color>>(nullptr, std::move(setter), from, to, duration));
+}
+Tweener* Tween::tween_float_from_current(std::function<double()> getter, std::function<void(double)> setter, double to,
+                                         double duration) {
+  return append(std::make_unique<PropertyTweener<double>>(std::move(getter), std::move(setter), 0.0, to, duration));
+}
+Tweener* Tween::tween_vec2_from_current(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 to,
+                                        double duration) {
+  return append(std::make_unique<PropertyTweener<Vec2>>(std::move(getter), std::move(setter), Vec2{}, to, duration));
+}
+Tweener* Tween::tween_color_from_current(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
+                                         double duration) {
+  return append(std::make_unique<PropertyTweener<Color>>(std::move(getter), std::move(setter), Color{}, to, duration));
+}
+Tweener* Tween::tween_interval(double seconds) { return append(std::make_unique<IntervalTweener>(seconds)); }
+Tweener* Tween::tween_callback(std::function<void()> fn) { return append(std::make_unique<CallbackTweener>(std::move(fn))); }
+
+Tween* Tween::parallel() {
+  parallel_next_ = true;
+  return this;
+}
+Tween* Tween::set_parallel(bool on) {
+  parallel_all_ = on;
+  return this;
+}
+Tween* Tween::chain() {
+  parallel_all_ = false;
+  parallel_next_ = false;
+  return this;
+}
+Tween* Tween::set_loops(int loops) {
+  loops_ = std::max(0, loops);
+  return this;
+}
+Tween* Tween::set_time_mode(TimeMode mode) {
+  mode_ = mode;
+  return this;
+}
+Tween* Tween::set_speed_scale(double s) {
+  speed_ = s;
+  return this;
+}
+
+void Tween::stop() {
+  running_ = false;
+  current_ = 0;
+  loops_done_ = 0;
+  for (auto& s : steps_) {
+    s.started = false;
+    std::fill(s.done.begin(), s.done.end(), false);
+  }
+}
+void Tween::play() { running_ = true; }
+void Tween::pause() { running_ = false; }
+void Tween::kill() {
+  killed_ = true;
+  running_ = false;
+}
+
+bool Tween::advance(double dt) {
+  if (killed_ || !running_) return !killed_;
+  dt *= speed_;
+  // An empty tween finishes at once.
+  int guard = 0;
+  while (!killed_ && running_) {
+    if (current_ >= steps_.size()) {
+      loops_done_++;
+      if (steps_.empty() || (loops_ != 0 && loops_done_ >= loops_)) {
+        killed_ = true;
+        if (!finished_emitted_) {
+          finished_emitted_ = true;
+          finished.emit();
+        }
+        return false;
+      }
+      current_ = 0;
+      for (auto& s : steps_) {
+        s.started = false;
+        std::fill(s.done.begin(), s.done.end(), false);
+      }
+      if (++guard > 10000) return true;  // a zero-length infinite loop: try again next frame
+    }
+    StepGroup& g = steps_[current_];
+    if (!g.started) {
+      g.started = true;
+      for (auto& t : g.tweeners) t->start();
+    }
+    double leftover = dt;
+    bool all_done = true;
+    for (size_t i = 0; i < g.tweeners.size(); ++i) {
+      if (g.done[i]) continue;
+      double rest = g.tweeners[i]->step(dt);
+      if (killed_) return false;  // a callback killed the tween
+      if (rest >= 0.0) {
+        g.done[i] = true;
+        leftover = std::min(leftover, rest);
+      } else {
+        all_done = false;
+      }
+    }
+    if (!all_done) return true;
+    current_++;
+    dt = std::max(0.0, leftover);
+    if (dt <= 0.0 && current_ < steps_.size()) {
+      // Continue into the next step with no time left, so instant steps (callbacks) still run now.
+      continue;
+    }
+  }
+  return !killed_;
+}
+
+}  // namespace engine

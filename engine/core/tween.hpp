@@ -1,0 +1,119 @@
+#pragma once
+// Property animation. A tween is a list of steps run in sequence; each step
+// holds one or more tweeners run in parallel (property changes, intervals,
+// callbacks). Bound to a node, it dies with it. Values reach their exact end.
+//
+//   auto* t = node->create_tween();
+//   t->tween_float([=](double v){ label->set_opacity(v); }, 1.0, 0.0, 0.5)->set_ease(Ease::CubicOut);
+//   t->tween_interval(0.2);
+//   t->tween_callback([=]{ node->queue_free(); });
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "engine/core/math.hpp"
+#include "engine/core/object.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/signal.hpp"
+
+namespace engine {
+
+enum class Ease {
+  Linear,
+  QuadIn,
+  QuadOut,
+  QuadInOut,
+  CubicIn,
+  CubicOut,
+  CubicInOut,
+  SineIn,
+  SineOut,
+  SineInOut,
+  BackOut,
+};
+double apply_ease(Ease ease, double t);
+
+class Tweener {
+ public:
+  virtual ~Tweener() = default;
+  // Advances by dt; returns the unused time when finished, or a negative number while running.
+  virtual double step(double dt) = 0;
+  virtual void start() {}
+  Tweener* set_ease(Ease e) {
+    ease_ = e;
+    return this;
+  }
+  Tweener* set_delay(double d) {
+    delay_ = d;
+    return this;
+  }
+
+ protected:
+  Ease ease_ = Ease::Linear;
+  double delay_ = 0.0;
+};
+
+class Tween : public Object {
+ public:
+  Tween(ObjectId bound_node, TimeMode mode);
+
+  // Any value through a setter, from `from` to `to`.
+  Tweener* tween_float(std::function<void(double)> setter, double from, double to, double duration);
+  Tweener* tween_vec2(std::function<void(Vec2)> setter, Vec2 from, Vec2 to, double duration);
+  Tweener* tween_color(std::function<void(Color)> setter, Color from, Color to, double duration);
+  // Start value read when the step begins (so chained steps continue from where the last ended).
+  Tweener* tween_float_from_current(std::function<double()> getter, std::function<void(double)> setter, double to,
+                                    double duration);
+  Tweener* tween_vec2_from_current(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 to,
+                                   double duration);
+  Tweener* tween_color_from_current(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
+                                    double duration);
+  Tweener* tween_interval(double seconds);
+  Tweener* tween_callback(std::function<void()> fn);
+
+  // The next tweener runs alongside the previous one.
+  Tween* parallel();
+  // Every following tweener runs alongside (until chain()).
+  Tween* set_parallel(bool on = true);
+  Tween* chain();
+  // 0 loops forever; n plays n times.
+  Tween* set_loops(int loops);
+  Tween* set_time_mode(TimeMode mode);
+  TimeMode get_time_mode() const { return mode_; }
+  Tween* set_speed_scale(double s);
+
+  void stop();  // halts and rewinds to the first step (can play() again)
+  void play();
+  void pause();
+  void kill();  // halts for good; freed by the tree
+  bool is_running() const { return running_ && !killed_; }
+  bool is_valid() const { return !killed_; }
+
+  Signal<> finished;
+
+  // Internal: advances; returns false when the tween is done and may be dropped.
+  bool advance(double dt);
+  ObjectId bound_node() const { return bound_; }
+
+ private:
+  Tweener* append(std::unique_ptr<Tweener> t);
+  struct StepGroup {
+    std::vector<std::unique_ptr<Tweener>> tweeners;
+    std::vector<bool> done;
+    bool started = false;
+  };
+  std::vector<StepGroup> steps_;
+  std::size_t current_ = 0;
+  ObjectId bound_;
+  TimeMode mode_;
+  int loops_ = 1;
+  int loops_done_ = 0;
+  double speed_ = 1.0;
+  bool parallel_next_ = false;
+  bool parallel_all_ = false;
+  bool running_ = true;
+  bool killed_ = false;
+  bool finished_emitted_ = false;
+};
+
+}  // namespace engine
