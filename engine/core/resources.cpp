@@ -1,0 +1,98 @@
+#include "engine/core/resources.hpp"
+
+#include <algorithm>
+#include <fstream>
+#include <iterator>
+#include <system_error>
+
+#include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
+
+namespace engine {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool is_file(const fs::path& p) {
+  std::error_code ec;
+  return fs::is_regular_file(p, ec);
+}
+
+// The path under the data root, or nothing (logged) for a refused path.
+std::optional<fs::path> under_root(std::string_view res_path) {
+  if (!is_safe_resource_path(res_path)) {
+    log_warning(strfmt("Resources: refused resource path \"%.*s\"", static_cast<int>(res_path.size()),
+                       res_path.data()));
+    return std::nullopt;
+  }
+  return data_root() / fs::path(res_path);
+}
+
+}  // namespace
+
+bool is_safe_resource_path(std::string_view p) {
+  if (p.empty() || p.front() == '/' || p.find('\\') != std::string_view::npos ||
+      p.find('\0') != std::string_view::npos)
+    return false;
+  if (p.back() == '/') p.remove_suffix(1);
+  while (true) {
+    std::size_t slash = p.find('/');
+    std::string_view part = p.substr(0, slash);
+    if (part.empty() || part == "." || part == "..") return false;
+    if (slash == std::string_view::npos) return true;
+    p.remove_prefix(slash + 1);
+  }
+}
+
+std::optional<fs::path> resolve_resource(std::string_view res_path, std::initializer_list<const char*> extensions) {
+  std::optional<fs::path> base = under_root(res_path);
+  if (!base) return std::nullopt;
+  if (is_file(*base)) return base;
+  for (const char* ext : extensions) {
+    std::string suffix = (ext[0] == '.') ? std::string(ext) : "." + std::string(ext);
+    fs::path candidate = *base;
+    candidate += suffix;
+    if (is_file(candidate)) return candidate;
+  }
+  return std::nullopt;
+}
+
+bool resource_exists(std::string_view res_path, std::initializer_list<const char*> extensions) {
+  return resolve_resource(res_path, extensions).has_value();
+}
+
+std::optional<std::vector<std::string>> list_resource_dir(std::string_view dir) {
+  std::optional<fs::path> folder = under_root(dir);
+  if (!folder) return std::nullopt;
+  std::error_code ec;
+  fs::directory_iterator it(*folder, ec);
+  if (ec) return std::nullopt;
+  std::vector<std::string> names;
+  for (; it != fs::directory_iterator(); it.increment(ec)) {
+    if (ec) return std::nullopt;
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec)) names.push_back(it->path().filename().string());
+  }
+  if (ec) return std::nullopt;
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::optional<std::string> read_text_file(const fs::path& path) {
+  if (!is_file(path)) return std::nullopt;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return std::nullopt;
+  if (text.starts_with("\xEF\xBB\xBF")) text.erase(0, 3);
+  return text;
+}
+
+std::optional<std::string> read_text_resource(std::string_view res_path, std::initializer_list<const char*> extensions) {
+  std::optional<fs::path> file = resolve_resource(res_path, extensions);
+  if (!file) return std::nullopt;
+  return read_text_file(*file);
+}
+
+}  // namespace engine
