@@ -1,0 +1,168 @@
+#pragma once
+// The drawing API a CanvasItem's `_draw(Canvas&)` receives. Every call is in
+// the item's local coordinates: the draw traversal has already set the item's
+// world (or layer) transform and its inherited modulation, so an item only
+// says what it looks like. Textures and text measurement live here too, so
+// layout code can size things without a renderer.
+#include <cstdint>
+#include <memory>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/core/math.hpp"
+
+namespace engine {
+
+// An RGBA8 image (straight alpha) kept on the CPU; renderers upload it on
+// first use and again after a pixel write. Shared between every user.
+class Texture {
+ public:
+  Texture(int width, int height, std::vector<std::uint8_t> rgba, std::string path = {});
+  static std::shared_ptr<Texture> create(int width, int height, Color fill = Color::transparent());
+
+  int get_width() const { return width_; }
+  int get_height() const { return height_; }
+  Vec2 get_size() const { return Vec2{width_, height_}; }
+  const std::string& get_path() const { return path_; }
+
+  // Outside the image: transparent (reads) or ignored (writes).
+  Color get_pixel(int x, int y) const;
+  void set_pixel(int x, int y, Color c);
+  const std::vector<std::uint8_t>& data() const { return rgba_; }
+  std::vector<std::uint8_t>& edit_data() { ++version_; return rgba_; }
+
+  // Never reused, so renderers can key their uploads by it.
+  std::uint64_t id() const { return id_; }
+  // Bumped by every write, so uploads know when they are stale.
+  std::uint64_t version() const { return version_; }
+
+ private:
+  int width_ = 0;
+  int height_ = 0;
+  std::vector<std::uint8_t> rgba_;
+  std::string path_;
+  std::uint64_t id_ = 0;
+  std::uint64_t version_ = 0;
+};
+
+// Images by resource path ("assets/fx/spark", the extension optional: .png,
+// then .jpg, .jpeg, .webp are tried), loaded once and shared. A missing or
+// broken image logs one line and returns nullptr.
+std::shared_ptr<Texture> load_texture(std::string_view path);
+// Drops the load-once cache (tests that rewrite an image on disk).
+void clear_texture_cache();
+
+// How a textured draw is tinted on top of its modulation. All zero is the
+// plain material. `flash` paints a white silhouette over the image with that
+// strength, `purple` a purple one; both 0..1.
+struct Material {
+  float flash = 0.0f;
+  float purple = 0.0f;
+  constexpr bool is_plain() const { return flash <= 0.0f && purple <= 0.0f; }
+};
+
+enum class HAlign { Left, Center, Right };
+enum class VAlign { Top, Center, Bottom };
+
+struct TextStyle {
+  int font_size = 16;  // pixels, clamped to 10..96
+  Color color = Color::white();
+  int outline_size = 0;  // pixels around every glyph, drawn below the fill
+  Color outline_color = Color::black();
+  bool bold = false;
+  bool italic = false;
+  // Placement inside the box given to draw_text (ignored along an axis whose box size is 0).
+  HAlign h_align = HAlign::Left;
+  VAlign v_align = VAlign::Top;
+  bool wrap = false;      // break lines at the box width (CJK breaks between any characters)
+  bool ellipsis = false;  // cut what overflows the box with "…"
+  float line_spacing = 0.0f;  // extra pixels between lines
+
+  bool operator==(const TextStyle&) const = default;
+};
+
+// Size of `text` laid out in `style`; `wrap_width` > 0 wraps (when style.wrap)
+// or cuts (when style.ellipsis) at that width. Includes the outline.
+Vec2 measure_text(std::string_view text, const TextStyle& style, float wrap_width = 0.0f);
+// Height of one line in this style, outline included.
+float text_line_height(const TextStyle& style);
+
+// A panel: filled (alpha allowed), bordered, rounded, with a soft shadow or
+// glow around it (a glow is a shadow with zero offset and a light colour).
+struct StyleBox {
+  Color bg_color = Color(0.2f, 0.2f, 0.2f, 1.0f);
+  bool draw_center = true;
+  float border_width = 0.0f;
+  Color border_color = Color(0.8f, 0.8f, 0.8f, 1.0f);
+  float corner_radius = 0.0f;
+  float shadow_size = 0.0f;
+  Color shadow_color = Color(0.0f, 0.0f, 0.0f, 0.6f);
+  Vec2 shadow_offset;
+  // Extra room between the box's edge and its content (for controls' layout).
+  float content_margin = 0.0f;
+};
+
+class Canvas {
+ public:
+  virtual ~Canvas() = default;
+
+  // Outlined rectangles keep the outline inside `rect`.
+  virtual void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f) = 0;
+  virtual void draw_line(Vec2 from, Vec2 to, Color color, float width = 1.0f, bool antialiased = false) = 0;
+  virtual void draw_polyline(std::span<const Vec2> points, Color color, float width = 1.0f,
+                             bool round_caps = false, bool antialiased = false) = 0;
+  // A simple (non self-intersecting) polygon. `colors` holds one colour for
+  // all vertices or one per vertex; `uvs` (0..1) map `texture` when given.
+  virtual void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors,
+                            const Texture* texture = nullptr, std::span<const Vec2> uvs = {}) = 0;
+  void draw_colored_polygon(std::span<const Vec2> points, Color color) {
+    draw_polygon(points, std::span<const Color>(&color, 1));
+  }
+  // Circles and arcs by segment count (0 picks one from the radius).
+  virtual void draw_circle(Vec2 center, float radius, Color color, bool filled = true, float width = 1.0f,
+                           bool antialiased = false, int segments = 0) = 0;
+  // An arc from start_angle to end_angle (radians, clockwise on screen as y points down).
+  virtual void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int segments, Color color,
+                        float width = 1.0f, bool antialiased = false) = 0;
+  void draw_ring(Vec2 center, float radius, Color color, float width = 1.0f, bool antialiased = false,
+                 int segments = 0) {
+    draw_circle(center, radius, color, false, width, antialiased, segments);
+  }
+
+  // `src` in texture pixels; an empty src means the whole texture.
+  virtual void draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src,
+                                        Color modulate = Color::white(), bool flip_h = false, bool flip_v = false,
+                                        const Material& material = {}) = 0;
+  void draw_texture(const Texture& texture, Vec2 position, Color modulate = Color::white()) {
+    draw_texture_rect_region(texture, Rect2(position, texture.get_size()), Rect2(), modulate);
+  }
+  void draw_texture_rect(const Texture& texture, Rect2 dst, Color modulate = Color::white(), bool flip_h = false,
+                         bool flip_v = false, const Material& material = {}) {
+    draw_texture_rect_region(texture, dst, Rect2(), modulate, flip_h, flip_v, material);
+  }
+
+  // Text laid out in `box` by the style's alignment, wrap and ellipsis. A
+  // box of size zero places the text's top-left corner at box.position.
+  virtual void draw_text(std::string_view text, Rect2 box, const TextStyle& style) = 0;
+  void draw_string(std::string_view text, Vec2 top_left, const TextStyle& style) {
+    draw_text(text, Rect2(top_left, Vec2()), style);
+  }
+
+  virtual void draw_style_box(Rect2 rect, const StyleBox& style) = 0;
+
+  // Clips later draws to a local rectangle (its screen bounds under rotation),
+  // intersected with any clip already pushed.
+  virtual void push_clip_rect(Rect2 rect) = 0;
+  virtual void pop_clip_rect() = 0;
+  // Applies an extra local transform to later draws (multiplied on the right).
+  virtual void push_transform(const Transform2D& transform) = 0;
+  virtual void pop_transform() = 0;
+
+  // The current local-to-target transform and modulation (set by the traversal).
+  virtual Transform2D get_transform() const = 0;
+  virtual Color get_modulate() const = 0;
+};
+
+}  // namespace engine

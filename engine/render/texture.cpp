@@ -1,0 +1,103 @@
+// Textures: CPU images, the load-once cache and image decoding through SDL_image.
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <unordered_map>
+
+#include "engine/core/log.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/resource_path.hpp"
+
+namespace engine {
+
+namespace {
+std::atomic<std::uint64_t> next_texture_id{1};
+
+std::mutex cache_mutex;
+// Failed loads are remembered too, so a missing image logs once.
+std::unordered_map<std::string, std::shared_ptr<Texture>> texture_cache;
+
+std::shared_ptr<Texture> decode_image(const std::string& file, const std::string& path) {
+  SDL_Surface* loaded = IMG_Load(file.c_str());
+  if (!loaded) {
+    log_error(strfmt("image \"%s\" could not be decoded: %s", path.c_str(), IMG_GetError()));
+    return nullptr;
+  }
+  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+  SDL_FreeSurface(loaded);
+  if (!rgba) {
+    log_error(strfmt("image \"%s\" could not be converted: %s", path.c_str(), SDL_GetError()));
+    return nullptr;
+  }
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(rgba->w) * rgba->h * 4);
+  for (int y = 0; y < rgba->h; ++y) {
+    const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
+    std::copy(row, row + rgba->w * 4, pixels.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
+  }
+  auto texture = std::make_shared<Texture>(rgba->w, rgba->h, std::move(pixels), path);
+  SDL_FreeSurface(rgba);
+  return texture;
+}
+}  // namespace
+
+Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba, std::string path)
+    : width_(std::max(width, 0)), height_(std::max(height, 0)), rgba_(std::move(rgba)), path_(std::move(path)),
+      id_(next_texture_id.fetch_add(1)) {
+  rgba_.resize(static_cast<size_t>(width_) * height_ * 4, 0);
+}
+
+std::shared_ptr<Texture> Texture::create(int width, int height, Color fill) {
+  width = std::max(width, 0);
+  height = std::max(height, 0);
+  std::vector<std::uint8_t> pixels(static_cast<size_t>(width) * height * 4);
+  for (size_t i = 0; i < pixels.size(); i += 4) {
+    pixels[i] = fill.r8();
+    pixels[i + 1] = fill.g8();
+    pixels[i + 2] = fill.b8();
+    pixels[i + 3] = fill.a8();
+  }
+  return std::make_shared<Texture>(width, height, std::move(pixels));
+}
+
+Color Texture::get_pixel(int x, int y) const {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return Color::transparent();
+  const std::uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
+  return Color::rgba8(p[0], p[1], p[2], p[3]);
+}
+
+void Texture::set_pixel(int x, int y, Color c) {
+  if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  std::uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
+  p[0] = c.r8();
+  p[1] = c.g8();
+  p[2] = c.b8();
+  p[3] = c.a8();
+  ++version_;
+}
+
+std::shared_ptr<Texture> load_texture(std::string_view path) {
+  std::string key(path);
+  {
+    std::lock_guard lock(cache_mutex);
+    if (auto it = texture_cache.find(key); it != texture_cache.end()) return it->second;
+  }
+  std::shared_ptr<Texture> texture;
+  std::string file = find_resource_file(key, {".png", ".jpg", ".jpeg", ".webp"});
+  if (file.empty()) {
+    log_error(strfmt("image \"%s\" not found", key.c_str()));
+  } else {
+    texture = decode_image(file, key);
+  }
+  std::lock_guard lock(cache_mutex);
+  return texture_cache.emplace(key, texture).first->second;
+}
+
+void clear_texture_cache() {
+  std::lock_guard lock(cache_mutex);
+  texture_cache.clear();
+}
+
+}  // namespace engine
