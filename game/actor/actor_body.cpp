@@ -3,6 +3,7 @@
 #include "game/actor/actor_component.hpp"
 #include "game/controllers/ability_controller.hpp"
 #include "game/controllers/status_controller.hpp"
+#include "game/battle/battle_controller.hpp"
 
 namespace game {
 
