@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/core/input_event.hpp"
+#include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
 
 namespace engine {
@@ -12,10 +13,15 @@ namespace engine {
 class HeadlessDriver {
  public:
   explicit HeadlessDriver(SceneTree& tree, double frame_seconds = 1.0 / 60.0)
-      : tree_(tree), frame_seconds_(frame_seconds) {}
+      : tree_(tree), frame_seconds_(frame_seconds) {
+    set_manual_real_clock(true);
+  }
 
   void frame(int count = 1) {
-    for (int i = 0; i < count; ++i) tree_.iteration(frame_seconds_);
+    for (int i = 0; i < count; ++i) {
+      advance_manual_real_clock_usec(static_cast<std::uint64_t>(frame_seconds_ * 1e6 + 0.5));
+      tree_.iteration(frame_seconds_);
+    }
   }
   // Runs frames until `real_seconds` of real time have passed.
   void run_real_seconds(double real_seconds) {
