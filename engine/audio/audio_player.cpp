@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/camera2d.hpp"
 
 namespace engine {
 
@@ -210,6 +211,9 @@ void AudioPlayer2D::spatial_mix(double& gain, double& pan) const {
   gain = 1.0;
   pan = 0.0;
   std::optional<Vec2> listener = AudioServer::get().get_listener_position();
+  if (!listener && get_tree()) {
+    if (const Camera2D* camera = Camera2D::current_of(*get_tree())) listener = camera->get_screen_center_position();
+  }
   if (!listener) return;
   Vec2 here = get_global_position();
   double distance = here.distance_to(*listener);

@@ -3,7 +3,8 @@
 //
 //  - AudioPlayer: non-positional (menu sounds, a fighter's effects, music).
 //  - AudioPlayer2D: positional; fades linearly to silence at max_distance from
-//    the listener and pans by the side it is on.
+//    the listener (AudioServer's listener source, else the current camera's
+//    centre) and pans by the side it is on.
 //
 // A player keeps each voice's position on the tree's real clock, so playback
 // never stretches with the time scale. A player halts while the tree is

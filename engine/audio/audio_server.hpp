@@ -69,9 +69,9 @@ class AudioServer {
   double get_bus_gain(std::string_view name) const;
 
   // --- listener ---
-  // Where positional players are heard from (the camera layer installs the
-  // active camera's centre). Without a source, or when it answers nothing,
-  // positional players play at full volume, centred.
+  // Where positional players are heard from. Without a source, or when it
+  // answers nothing, they are heard from the centre of the tree's current
+  // camera; with no camera either, at full volume, centred.
   void set_listener_source(std::function<std::optional<Vec2>()> source);
   std::optional<Vec2> get_listener_position() const;
 

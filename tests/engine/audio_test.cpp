@@ -12,6 +12,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/camera2d.hpp"
 #include "scratch_dir.hpp"
 
 using namespace engine;
@@ -399,8 +400,18 @@ TEST_F(AudioTest, PositionalPlayerFadesWithDistanceAndPans) {
   driver.frame(20);
   EXPECT_EQ(finished_count, 1);
 
+  // Without a listener source the current camera's centre hears it; without a camera it is heard in full.
   AudioServer::get().set_listener_source(nullptr);
-  EXPECT_NEAR(p->get_output_gain().left, 1.0, 1e-6);  // no listener: heard in full
+  p->set_position({0.0f, 0.0f});
+  auto* camera = tree.root()->make_child<Camera2D>(StringName("Camera"));
+  camera->set_position({-200.0f, 50.0f});
+  camera->set_offset({-100.0f, -50.0f});
+  camera->make_current();
+  StereoGain from_camera = p->get_output_gain();
+  EXPECT_NEAR(from_camera.left, 0.75 * 0.75, 1e-6);
+  EXPECT_NEAR(from_camera.right, 0.75, 1e-6);
+  camera->detach_and_free();
+  EXPECT_NEAR(p->get_output_gain().left, 1.0, 1e-6);
 
   LogCapture log;
   p->set_max_distance(0.0);
