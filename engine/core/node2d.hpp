@@ -15,10 +15,14 @@ class CanvasItem : public Node {
  public:
   using Node::Node;
 
-  void set_visible(bool v) { visible_ = v; }
+  void set_visible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    _visibility_changed();
+  }
   bool is_visible() const { return visible_; }
-  void show() { visible_ = true; }
-  void hide() { visible_ = false; }
+  void show() { set_visible(true); }
+  void hide() { set_visible(false); }
   // Visible itself and through every CanvasItem ancestor.
   bool is_visible_in_tree() const;
 
@@ -48,6 +52,8 @@ class CanvasItem : public Node {
   Transform2D get_global_transform() const;
   // Custom drawing in local coordinates, called each drawn frame.
   virtual void _draw(Canvas& /*canvas*/) {}
+  // Called after set_visible changed the flag (interface controls relayout on it).
+  virtual void _visibility_changed() {}
 
  protected:
   bool visible_ = true;
