@@ -4,6 +4,8 @@
 // transform. Visibility and modulation inherit down the tree; a top-level
 // item ignores its parent's transform but keeps its visibility and modulation.
 // The drawing itself (collecting, sorting, rasterising) lives in engine/render.
+#include <optional>
+
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 
@@ -54,6 +56,9 @@ class CanvasItem : public Node {
   virtual void _draw(Canvas& /*canvas*/) {}
   // Called after set_visible changed the flag (interface controls relayout on it).
   virtual void _visibility_changed() {}
+  // A local rectangle this item and its descendants are drawn clipped to
+  // (controls that clip their contents); none by default.
+  virtual std::optional<Rect2> get_clip_rect() const { return std::nullopt; }
 
  protected:
   bool visible_ = true;

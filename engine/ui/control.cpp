@@ -3,8 +3,9 @@
 #include <cmath>
 
 #include "engine/core/canvas_layer.hpp"
-#include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
 #include "engine/ui/gui.hpp"
 
 namespace engine {
@@ -16,7 +17,6 @@ bool g_layout_dirty = true;
 bool g_in_layout = false;
 const SceneTree* g_laid_out_tree = nullptr;
 Vec2 g_laid_out_viewport{-1.0f, -1.0f};
-std::optional<Vec2> g_viewport_override;
 
 Vec2 max_vec(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
 
@@ -25,15 +25,7 @@ void layout_roots(Node* n);
 
 }  // namespace
 
-Vec2 ui_viewport_size() {
-  if (g_viewport_override) return *g_viewport_override;
-  return screen_info().window_size();
-}
-
-void set_ui_viewport_size_override(std::optional<Vec2> size) {
-  g_viewport_override = size;
-  g_layout_dirty = true;
-}
+Vec2 ui_viewport_size() { return get_view_size(); }
 
 Control::Control(StringName name) : CanvasItem(name) {
   tree_entered.connect(
@@ -387,7 +379,7 @@ Transform2D Control::get_screen_transform() const {
       return Transform2D::make(layer->get_offset(), 0.0f, layer->get_layer_scale()) * g;
     }
   }
-  return world_to_screen_transform() * g;
+  return world_canvas_transform(get_tree()) * g;
 }
 
 Vec2 Control::screen_to_local(Vec2 screen_point) const {
@@ -451,20 +443,9 @@ void Control::set_drag_preview(std::unique_ptr<Control> preview) {
   Gui::of(*get_tree())._set_drag_preview(std::move(preview));
 }
 
-// --- world transform ---
-
-namespace {
-std::function<Transform2D()>& world_provider() {
-  static std::function<Transform2D()> fn;
-  return fn;
-}
-}  // namespace
-
-void set_world_to_screen_provider(std::function<Transform2D()> provider) { world_provider() = std::move(provider); }
-
-Transform2D world_to_screen_transform() {
-  auto& fn = world_provider();
-  return fn ? fn() : Transform2D();
+std::optional<Rect2> Control::get_clip_rect() const {
+  if (!clip_contents_) return std::nullopt;
+  return Rect2(Vec2(), get_size());
 }
 
 }  // namespace engine

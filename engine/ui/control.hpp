@@ -113,16 +113,19 @@ class Control : public CanvasItem {
   float get_stretch_ratio() const { return stretch_ratio_; }
 
   // --- drawing ---
+  // Clips this control's drawing and its descendants' (drawing and hit tests) to its rectangle.
   void set_clip_contents(bool clip) { clip_contents_ = clip; }
   bool is_clipping_contents() const { return clip_contents_; }
+  std::optional<Rect2> get_clip_rect() const override;
 
   // --- geometry for hover and hit tests ---
   // The axis-aligned bounds of the rectangle in canvas coordinates (the 2D
   // world, or the layer for controls under a layer).
   Rect2 get_global_rect() const;
   Vec2 get_global_position() const { return get_global_rect().position; }
-  // Local coordinates to the screen and back: adds the layer's transform, or
-  // the camera's for controls in the world.
+  // Local coordinates to the screen (the view's logical pixels, where pointer
+  // events are) and back: adds the layer's transform, or the current camera's
+  // for controls in the world.
   Transform2D get_screen_transform() const;
   Vec2 screen_to_local(Vec2 screen_point) const;
   // Whether a screen point lies inside this control's rectangle (exact under rotation).
@@ -199,8 +202,6 @@ class Control : public CanvasItem {
   void _set_focused(bool f);
 
  protected:
-  void _enter_tree() override;
-  void _exit_tree() override;
   void _visibility_changed() override;
 
   // Child controls that take part in layout: visible and not top-level.
@@ -208,7 +209,6 @@ class Control : public CanvasItem {
 
  private:
   friend class Gui;
-class SceneTree;
   static void run_layout(const SceneTree* tree, const Control* self);
   void apply_anchors(Vec2 parent_size);
   void set_rect_raw(Vec2 pos, Vec2 size);
@@ -238,13 +238,7 @@ class SceneTree;
   mutable bool min_cache_valid_ = false;  // only used while in a tree
 };
 
-// The 2D world's canvas-to-screen transform (the camera), for controls placed
-// in the world; the drawing layer installs it. Identity until then.
-void set_world_to_screen_provider(std::function<Transform2D()> provider);
-Transform2D world_to_screen_transform();
-
-// Sizes for layout of top-level controls: the logical window size unless overridden (tests, captures).
+// The rectangle top-level controls lay out in: the view's logical size.
 Vec2 ui_viewport_size();
-void set_ui_viewport_size_override(std::optional<Vec2> size);
 
 }  // namespace engine

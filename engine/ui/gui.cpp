@@ -197,8 +197,8 @@ bool Gui::pointer_button(InputEvent& e) {
       release_focus();
     }
     if (intercept(e)) return true;
-    if (Control* mf = mouse_focus_.get()) dispatch(mf, e, false);
-    return true;
+    Control* target = mouse_focus_.get();
+    return target ? dispatch(target, e, false) : true;
   }
   // release
   if (dragging_ && e.button == MouseButton::Left) {
@@ -215,10 +215,10 @@ bool Gui::pointer_button(InputEvent& e) {
   }
   buttons_held_ &= ~bit;
   if (buttons_held_ == 0) mouse_focus_.reset();
-  dispatch(mf, e, false);
+  bool consumed = dispatch(mf, e, false);
   update_hover(e.position);
   if (e.from_touch) clear_hover();
-  return true;
+  return consumed;
 }
 
 bool Gui::intercept(const InputEvent& e) {
@@ -258,9 +258,10 @@ bool Gui::pointer_motion(InputEvent& e) {
       if (try_start_drag()) return true;
     }
     intercept(e);
-    if (Control* target = mouse_focus_.get()) dispatch(target, e, false);
+    bool consumed = false;
+    if (Control* target = mouse_focus_.get()) consumed = dispatch(target, e, false);
     update_hover(e.position);
-    return true;
+    return consumed;
   }
   update_hover(e.position);
   Control* hit = get_hovered();
