@@ -123,8 +123,9 @@ class Canvas {
   // Circles and arcs by segment count (0 picks one from the radius).
   virtual void draw_circle(Vec2 center, float radius, Color color, bool filled = true, float width = 1.0f,
                            bool antialiased = false, int segments = 0) = 0;
-  // An arc from start_angle to end_angle (radians, clockwise on screen as y points down).
-  virtual void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int segments, Color color,
+  // An arc through `point_count` points from start_angle to end_angle
+  // (radians; growing angles turn clockwise on screen, as y points down).
+  virtual void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
                         float width = 1.0f, bool antialiased = false) = 0;
   void draw_ring(Vec2 center, float radius, Color color, float width = 1.0f, bool antialiased = false,
                  int segments = 0) {

@@ -3,13 +3,12 @@
 #include <SDL_image.h>
 
 #include <atomic>
-#include <filesystem>
 #include <mutex>
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
+#include "engine/core/resources.hpp"
 #include "engine/render/canvas.hpp"
-#include "engine/render/resource_path.hpp"
 
 namespace engine {
 
@@ -85,11 +84,11 @@ std::shared_ptr<Texture> load_texture(std::string_view path) {
     if (auto it = texture_cache.find(key); it != texture_cache.end()) return it->second;
   }
   std::shared_ptr<Texture> texture;
-  std::string file = find_resource_file(key, {".png", ".jpg", ".jpeg", ".webp"});
-  if (file.empty()) {
+  auto file = resolve_resource(key, {".png", ".jpg", ".jpeg", ".webp"});
+  if (!file) {
     log_error(strfmt("image \"%s\" not found", key.c_str()));
   } else {
-    texture = decode_image(file, key);
+    texture = decode_image(file->string(), key);
   }
   std::lock_guard lock(cache_mutex);
   return texture_cache.emplace(key, texture).first->second;

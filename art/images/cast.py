@@ -1,0 +1,11 @@
+"""The fighters the art pipeline draws, in contact-sheet order, with their screen names."""
+
+import importlib
+
+DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog": "憨憨大狗", "woofrel": "激光小汪",
+                 "agent": "墨镜特工"}
+
+
+def fighters():
+    """The drawing module of each fighter (art/images/<id>.py)."""
+    return [importlib.import_module(name) for name in DISPLAY_NAMES]

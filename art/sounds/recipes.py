@@ -1,0 +1,198 @@
+"""Every sound effect of the game as a sox recipe.
+
+A recipe is a list of layers mixed together, then a post chain. Each layer is
+the argument list of one `sox -n` synthesis (synth plus effects; `pad S` at
+the end delays it by S seconds). `length` forces an exact length in seconds
+(for sounds whose length drives a timing); `rms` is the loudness aimed for,
+never above a -1 dBFS peak (build.py).
+"""
+
+# Shorthands for the sounds that recur.
+def thump(f0, f1, dur, pad=0.0):
+    return f"synth {dur} sine {f0}:{f1} fade q 0.002 {dur} {round(dur * 0.9, 4)} pad {pad}"
+
+
+def click(dur, hp, pad=0.0):
+    return f"synth {dur} whitenoise fade q 0.001 {dur} {round(dur * 0.9, 4)} highpass {hp} pad {pad}"
+
+
+def noise_burst(dur, lp, kind="whitenoise", pad=0.0, fade_in=0.002):
+    return f"synth {dur} {kind} fade q {fade_in} {dur} {round((dur - fade_in) * 0.95, 4)} lowpass {lp} pad {pad}"
+
+
+def vowel(f0, f1, dur, formants, pad=0.0):
+    """A voice-like grunt: a buzzy source through vowel formant bands."""
+    return [f"synth {dur} sawtooth {f0}:{f1} bandpass {fr} {q}q gain {g} fade q 0.015 {dur} {round(dur * 0.6, 4)} pad {pad}"
+            for fr, q, g in formants]
+
+
+AH = [(750, 4, 0), (1150, 5, -4), (2600, 6, -12)]
+OH = [(500, 4, 0), (900, 5, -5), (2500, 6, -14)]
+UH = [(600, 4, 0), (1000, 5, -3), (2400, 6, -12)]
+
+
+def notes(seq, kind="square", fade=0.12, gain=-6):
+    """A little tune: (start, length, frequency) triples."""
+    return [f"synth {d} {kind} {fq} gain {gain} fade q 0.005 {d} {round(min(fade, d * 0.9), 4)} pad {s}" for s, d, fq in seq]
+
+
+RECIPES = {
+    # --- battle core -----------------------------------------------------------------
+    "assets/audio/footsteps/step1": {"layers": [thump(110, 60, 0.09), noise_burst(0.06, 900, "brownnoise")], "peak": -6, "rms_cap": -18},
+    "assets/audio/footsteps/step2": {"layers": [thump(95, 55, 0.1), noise_burst(0.07, 700, "brownnoise")], "peak": -6, "rms_cap": -18},
+    "assets/audio/footsteps/step3": {"layers": [thump(125, 70, 0.08), noise_burst(0.05, 1200, "pinknoise")], "peak": -6, "rms_cap": -18},
+    "assets/battle/sfx/kill": {
+        "layers": [thump(140, 38, 0.55), noise_burst(0.12, 5000), click(0.03, 3000),
+                   "synth 0.7 sine 1320 gain -10 fade q 0.003 0.7 0.65 pad 0.06",
+                   "synth 0.7 sine 1980 gain -14 fade q 0.003 0.6 0.55 pad 0.06"],
+        "post": "overdrive 6 reverb 30 50 60"},
+    "assets/battle/sfx/result": {
+        "layers": notes([(0.0, 0.16, 523.25), (0.14, 0.16, 659.25), (0.28, 0.16, 783.99), (0.42, 0.9, 1046.5)], "square") +
+        notes([(0.42, 0.9, 523.25), (0.42, 0.9, 659.25)], "triangle", 0.6, -4),
+        "post": "lowpass 5000 reverb 40 50 70"},
+
+    # --- menus -----------------------------------------------------------------------
+    "assets/ui/sfx/button_click": {"layers": ["synth 0.035 sine 1900 fade q 0.001 0.035 0.03", click(0.02, 2500)], "peak": -4},
+    "assets/ui/sfx/character_select": {
+        "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.26, 987.77)], "triangle", 0.2, -3) +
+        ["synth 0.25 sine 1975.5 gain -14 fade q 0.002 0.25 0.22 pad 0.08"],
+        "post": "reverb 20 50 40"},
+
+    # --- brolo -----------------------------------------------------------------------
+    "assets/actors/brolo/sfx/basketball_shoot": {
+        "layers": ["synth 0.32 pinknoise fade h 0.12 0.32 0.18 bandpass 1400 1.2q",
+                   "synth 0.3 sine 300:700 gain -14 fade q 0.05 0.3 0.2"]},
+    "assets/actors/brolo/sfx/basketball_hit": {"layers": [thump(190, 85, 0.14), noise_burst(0.05, 1800)],
+                                               "post": "overdrive 4"},
+    "assets/actors/brolo/sfx/basketball_bounce": {
+        "layers": [thump(230, 140, 0.16), "synth 0.12 sine 720 gain -10 fade q 0.002 0.12 0.11",
+                   noise_burst(0.03, 2500)]},
+    "assets/actors/brolo/sfx/elbow": {"layers": [thump(120, 45, 0.22), noise_burst(0.07, 3500), click(0.015, 4000)],
+                                      "post": "overdrive 10"},
+    "assets/actors/brolo/sfx/elbow_man": {"layers": vowel(165, 115, 0.24, AH) + [noise_burst(0.1, 3000, "pinknoise")],
+                                          "post": "overdrive 3"},
+    "assets/actors/brolo/sfx/drink": {
+        "layers": ["synth 0.09 sine 280:520 fade q 0.005 0.09 0.06 lowpass 1200",
+                   "synth 0.09 sine 260:480 fade q 0.005 0.09 0.06 lowpass 1200 pad 0.3",
+                   "synth 0.06 sine 700:900 gain -8 fade q 0.003 0.06 0.05 pad 0.18"],
+        "post": "reverb 15"},
+    "assets/actors/brolo/sfx/drink_man": {"layers": vowel(190, 135, 0.75, AH) + ["synth 0.75 pinknoise gain -16 fade q 0.05 0.75 0.5 lowpass 2500"],
+                                          "post": "tremolo 5 20"},
+    "assets/actors/brolo/sfx/victory": {
+        "layers": ["synth 0.25 pinknoise fade h 0.05 0.25 0.15 bandpass 3000 1q"] +
+        notes([(0.25, 0.12, 587.33), (0.37, 0.12, 739.99), (0.49, 0.7, 880.0)], "square", 0.4, -7) +
+        notes([(0.49, 0.7, 440.0)], "triangle", 0.5, -4),
+        "post": "lowpass 5500 reverb 35"},
+
+    # --- gorvak ----------------------------------------------------------------------
+    "assets/actors/gorvak/sfx/gorvak_shot": {
+        "layers": ["synth 0.4 whitenoise fade p 0.002 0.4 0.38 lowpass 4200", thump(95, 38, 0.32)],
+        "post": "overdrive 12 reverb 20 50 40"},
+    "assets/actors/gorvak/sfx/gorvak_pump": {
+        "layers": [click(0.03, 1800), "synth 0.03 square 900 gain -14 fade q 0.001 0.03 0.025",
+                   click(0.035, 1500, 0.12), "synth 0.035 square 700 gain -14 fade q 0.001 0.035 0.03 pad 0.12"]},
+    "assets/actors/gorvak/sfx/gorvak_rocket_launch": {
+        "layers": ["synth 0.26 pinknoise fade q 0.01 0.26 0.2 bandpass 900 0.8q",
+                   "synth 0.26 sawtooth 180:520 gain -12 fade q 0.01 0.26 0.2 lowpass 1500"]},
+    "assets/actors/gorvak/sfx/gorvak_rocket_explosion": {
+        "layers": ["synth 0.9 brownnoise fade p 0.003 0.9 0.85 lowpass 900", thump(70, 28, 0.7),
+                   "synth 0.2 whitenoise gain -8 fade p 0.002 0.2 0.18 highpass 2500"],
+        "post": "overdrive 8 reverb 40 50 60"},
+    "assets/actors/gorvak/sfx/gorvak_hand_cannon": {
+        "layers": [thump(100, 30, 0.75), "synth 0.5 whitenoise fade p 0.002 0.5 0.48 lowpass 2600",
+                   "synth 0.5 sawtooth 70:35 gain -6 fade q 0.002 0.5 0.45"],
+        "post": "overdrive 15 echo 0.8 0.6 90 0.35"},
+    "assets/actors/gorvak/sfx/gorvak_flesh_splatter": {
+        "layers": ["synth 0.3 brownnoise fade q 0.003 0.3 0.26 bandpass 650 1.5q tremolo 38 70",
+                   thump(160, 70, 0.2), "synth 0.12 pinknoise gain -6 fade q 0.002 0.12 0.1 lowpass 1500 pad 0.16"]},
+    "assets/actors/gorvak/sfx/gorvak_blinkdrive_start": {
+        "layers": ["synth 0.32 sine 300/1600 fade q 0.02 0.32 0.08",
+                   "synth 0.32 square 150/800 gain -16 fade q 0.02 0.32 0.08 tremolo 30 60"]},
+    "assets/actors/gorvak/sfx/gorvak_blinkdrive_dash": {
+        "layers": ["synth 0.16 whitenoise fade q 0.005 0.16 0.12 highpass 2500", "synth 0.16 sine 2000/380 gain -4 fade q 0.003 0.16 0.1"]},
+    "assets/actors/gorvak/sfx/gorvak_blinkdrive_end": {
+        "layers": ["synth 0.22 sine 1300/220 fade q 0.003 0.22 0.15", noise_burst(0.1, 1500, "pinknoise")],
+        "post": "reverb 25"},
+    "assets/actors/gorvak/sfx/victory": {
+        "layers": ["synth 0.6 sawtooth 90/360 gain -6 fade q 0.01 0.6 0.05 lowpass 2000",
+                   click(0.04, 1500, 0.62), thump(120, 50, 0.3, 0.62),
+                   "synth 0.5 square 180 gain -12 fade q 0.01 0.5 0.4 tremolo 16 60 pad 0.66"],
+        "post": "overdrive 5 reverb 30"},
+
+    # --- big dog ---------------------------------------------------------------------
+    "assets/actors/big_dog/sfx/big_dog_growl": {
+        "layers": ["synth 0.5 sawtooth 78:92 fade q 0.05 0.5 0.15 tremolo 24 80 lowpass 600",
+                   "synth 0.5 brownnoise gain -10 fade q 0.05 0.5 0.15 lowpass 400 tremolo 24 80"],
+        "post": "overdrive 8"},
+    "assets/actors/big_dog/sfx/big_dog_charge": {
+        "layers": ["synth 0.6 sawtooth 80:150 fade q 0.08 0.6 0.1 tremolo 30 80 lowpass 800",
+                   "synth 0.6 brownnoise gain -10 fade q 0.1 0.6 0.1 lowpass 500"],
+        "post": "overdrive 10"},
+    "assets/actors/big_dog/sfx/big_dog_dash": {
+        "layers": ["synth 0.4 pinknoise fade h 0.05 0.4 0.3 bandpass 700 0.7q",
+                   click(0.02, 1500, 0.05), click(0.02, 1500, 0.13), click(0.02, 1500, 0.21)]},
+    "assets/actors/big_dog/sfx/big_dog_catch": {
+        "layers": [thump(150, 60, 0.16), "synth 0.025 square 1500 gain -8 fade q 0.001 0.025 0.02",
+                   noise_burst(0.06, 2200)], "post": "overdrive 6"},
+    "assets/actors/big_dog/sfx/big_dog_aura_burst": {
+        "layers": [thump(220, 45, 0.6), "synth 0.7 pinknoise fade q 0.01 0.7 0.6 bandpass 1200 0.8q",
+                   "synth 0.6 sine 440/1760 gain -14 fade q 0.01 0.6 0.4"],
+        "post": "reverb 50 50 70"},
+    "assets/actors/big_dog/sfx/big_dog_ultimate": {
+        "layers": vowel(230, 120, 0.6, OH) + ["synth 0.6 sawtooth 90:60 gain -6 fade q 0.02 0.6 0.3 tremolo 28 70"],
+        "post": "overdrive 14 echo 0.8 0.5 120 0.3"},
+    "assets/actors/big_dog/sfx/big_dog_chew_1": {
+        "layers": ["synth 0.14 whitenoise fade q 0.003 0.14 0.12 bandpass 1300 1.5q tremolo 60 90", thump(200, 120, 0.06)]},
+    "assets/actors/big_dog/sfx/big_dog_chew_2": {
+        "layers": ["synth 0.16 whitenoise fade q 0.003 0.16 0.13 bandpass 950 1.5q tremolo 48 90", thump(170, 100, 0.07)]},
+    "assets/actors/big_dog/sfx/victory": {
+        "layers": vowel(320, 240, 0.16, UH) + vowel(340, 250, 0.2, UH, 0.26) +
+        ["synth 0.16 pinknoise gain -14 fade q 0.005 0.16 0.1 bandpass 1500 1q",
+         "synth 0.2 pinknoise gain -14 fade q 0.005 0.2 0.12 bandpass 1500 1q pad 0.26"],
+        "post": "overdrive 6 reverb 20"},
+
+    # --- woofrel: charge and fire lengths set the laser's timing ---------------------
+    "assets/actors/woofrel/sfx/laser_charge": {
+        "layers": ["synth 5.66 sine 180/1500 fade q 0.6 5.66 0.08",
+                   "synth 5.66 square 90/750 gain -18 fade q 1.5 5.66 0.08 tremolo 9 50 lowpass 3000",
+                   "synth 5.66 pinknoise gain -24 fade t 3.5 5.66 0.05 highpass 3000",
+                   "synth 5.66 sine 2200/3300 gain -20 fade t 5 5.66 0.05 tremolo 20 80"],
+        "length": 5.66, "rms_cap": -16},
+    "assets/actors/woofrel/sfx/laser_fire": {
+        "layers": ["synth 5.5 sawtooth 110 fade q 0.03 5.5 0.3 lowpass 2500",
+                   "synth 5.5 sawtooth 110.8 gain -3 fade q 0.03 5.5 0.3 lowpass 2500",
+                   "synth 5.5 square 220 gain -12 fade q 0.03 5.5 0.3 tremolo 13 70 lowpass 3000",
+                   "synth 5.5 whitenoise gain -20 fade q 0.03 5.5 0.3 bandpass 4000 1q",
+                   thump(160, 60, 0.3)],
+        "post": "chorus 0.6 0.9 50 0.4 0.25 2 -t", "length": 5.5, "rms_cap": -16},
+    "assets/actors/woofrel/sfx/laser_hit": {
+        "layers": ["synth 0.2 whitenoise fade q 0.002 0.2 0.17 highpass 2200 tremolo 45 60",
+                   "synth 0.2 sine 900/280 gain -6 fade q 0.002 0.2 0.15"]},
+    "assets/actors/woofrel/sfx/victory": {
+        "layers": vowel(700, 520, 0.12, [(1100, 4, 0), (2400, 5, -6)]) +
+        vowel(760, 560, 0.14, [(1100, 4, 0), (2400, 5, -6)], 0.2) +
+        ["synth 0.6 sine 1200/3200 gain -10 fade q 0.01 0.6 0.3 tremolo 22 60 pad 0.4"],
+        "post": "reverb 25"},
+
+    # --- agent -----------------------------------------------------------------------
+    "assets/actors/agent/sfx/pistol_shot": {
+        "layers": ["synth 0.16 whitenoise fade p 0.001 0.16 0.15 highpass 700 lowpass 6000", thump(230, 80, 0.08)],
+        "post": "overdrive 8 reverb 15"},
+    "assets/actors/agent/sfx/sniper_ready": {
+        "layers": [click(0.03, 1200), "synth 0.03 square 600 gain -12 fade q 0.001 0.03 0.025",
+                   click(0.04, 900, 0.14), "synth 0.04 square 450 gain -12 fade q 0.001 0.04 0.035 pad 0.14",
+                   "synth 0.35 sine 2600 gain -8 fade q 0.002 0.35 0.33 pad 0.22"]},
+    "assets/actors/agent/sfx/sniper_shot": {
+        "layers": ["synth 0.3 whitenoise fade p 0.001 0.3 0.29 highpass 400 lowpass 7000", thump(160, 40, 0.35),
+                   click(0.01, 5000)],
+        "post": "overdrive 12 echo 0.8 0.7 180 0.35 echo 0.8 0.7 420 0.2"},
+    "assets/actors/agent/sfx/bullet_hit_1": {"layers": [thump(320, 120, 0.08), noise_burst(0.05, 2200)]},
+    "assets/actors/agent/sfx/bullet_hit_2": {"layers": [thump(260, 100, 0.09), "synth 0.06 whitenoise fade q 0.001 0.06 0.05 bandpass 1500 1q"]},
+    "assets/actors/agent/sfx/bullet_bounce": {
+        "layers": ["synth 0.28 sine 3000/1100 fade q 0.002 0.28 0.22", click(0.02, 3000)], "post": "reverb 20"},
+    "assets/actors/agent/sfx/victory": {
+        "layers": notes([(0.0, 0.16, 329.63), (0.16, 0.16, 392.0), (0.32, 0.16, 493.88), (0.48, 0.7, 466.16)], "pluck", 0.5, -2) +
+        ["synth 0.5 whitenoise gain -18 fade p 0.001 0.5 0.48 highpass 7000 pad 0.48",
+         "synth 0.7 triangle 116.54 gain -6 fade q 0.01 0.7 0.5 pad 0.48"],
+        "post": "reverb 35"},
+}

@@ -1,0 +1,164 @@
+#include "engine/render/render_target.hpp"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include "engine/core/log.hpp"
+
+namespace engine {
+
+namespace {
+// Uploads unused for this many frames are released (texts that changed, freed sprites).
+constexpr std::uint64_t kUploadTtlFrames = 180;
+}  // namespace
+
+std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height) {
+  width = std::clamp(width, 1, 16384);
+  height = std::clamp(height, 1, 16384);
+  std::unique_ptr<RenderTarget> t(new RenderTarget());
+  t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!t->surface_) {
+    log_error(strfmt("Render: cannot make a %dx%d surface: %s", width, height, SDL_GetError()));
+    return nullptr;
+  }
+  t->renderer_ = SDL_CreateSoftwareRenderer(t->surface_);
+  if (!t->renderer_) {
+    log_error(strfmt("Render: no software renderer: %s", SDL_GetError()));
+    return nullptr;
+  }
+  t->logical_ = Vec2{width, height};
+  return t;
+}
+
+std::unique_ptr<RenderTarget> RenderTarget::for_window(SDL_Window* window, bool software) {
+  std::unique_ptr<RenderTarget> t(new RenderTarget());
+  t->window_ = window;
+  if (!software) t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+  if (!t->renderer_) {
+    if (!software) log_warning(strfmt("Render: no accelerated renderer (%s), drawing in software", SDL_GetError()));
+    t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  }
+  if (!t->renderer_) {
+    log_error(strfmt("Render: cannot make a renderer: %s", SDL_GetError()));
+    return nullptr;
+  }
+  return t;
+}
+
+RenderTarget::~RenderTarget() {
+  for (auto& [id, u] : uploads_) SDL_DestroyTexture(u.texture);
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+}
+
+Vec2 RenderTarget::output_size() const {
+  int w = 0, h = 0;
+  if (renderer_) SDL_GetRendererOutputSize(renderer_, &w, &h);
+  return Vec2{w, h};
+}
+
+Vec2 RenderTarget::logical_size() const {
+  return logical_.x > 0.0f && logical_.y > 0.0f ? logical_ : output_size();
+}
+
+Transform2D RenderTarget::logical_to_output() const {
+  Vec2 out = output_size(), log = logical_size();
+  if (log.x <= 0.0f || log.y <= 0.0f || out.x <= 0.0f || out.y <= 0.0f) return {};
+  float s = std::min(out.x / log.x, out.y / log.y);
+  Transform2D t = Transform2D::make(Vec2{}, 0.0f, Vec2{s, s});
+  t.origin = Vec2{std::floor((out.x - log.x * s) * 0.5f), std::floor((out.y - log.y * s) * 0.5f)};
+  return t;
+}
+
+Rect2 RenderTarget::content_rect() const {
+  Transform2D t = logical_to_output();
+  return Rect2(t.origin, t.basis_xform(logical_size()));
+}
+
+void RenderTarget::begin_frame(Color clear) {
+  ++frame_;
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  Rect2 c = content_rect();
+  SDL_Rect r{static_cast<int>(c.position.x), static_cast<int>(c.position.y), static_cast<int>(std::ceil(c.size.x)),
+             static_cast<int>(std::ceil(c.size.y))};
+  SDL_SetRenderDrawColor(renderer_, clear.r8(), clear.g8(), clear.b8(), clear.a8());
+  SDL_RenderFillRect(renderer_, &r);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+}
+
+void RenderTarget::end_frame() {
+  if (surface_) {
+    SDL_RenderFlush(renderer_);
+  } else {
+    SDL_RenderPresent(renderer_);
+  }
+  for (auto it = uploads_.begin(); it != uploads_.end();) {
+    if (frame_ - it->second.last_frame > kUploadTtlFrames) {
+      SDL_DestroyTexture(it->second.texture);
+      it = uploads_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette) {
+  if (texture.get_width() <= 0 || texture.get_height() <= 0) return nullptr;
+  // Ids count up from 1 and stay far below 2^63, so the top bit tells the two copies apart.
+  std::uint64_t key = texture.id() | (silhouette ? (1ull << 63) : 0ull);
+  Upload& u = uploads_[key];
+  u.last_frame = frame_;
+  if (u.texture && u.version == texture.version()) return u.texture;
+  if (!u.texture) {
+    u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.get_width(),
+                                  texture.get_height());
+    if (!u.texture) {
+      log_error(strfmt("Render: cannot upload a %dx%d texture: %s", texture.get_width(), texture.get_height(),
+                       SDL_GetError()));
+      uploads_.erase(key);
+      return nullptr;
+    }
+    SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+  }
+  if (silhouette) {
+    std::vector<std::uint8_t> white(texture.data());
+    for (size_t i = 0; i < white.size(); i += 4) white[i] = white[i + 1] = white[i + 2] = 255;
+    SDL_UpdateTexture(u.texture, nullptr, white.data(), texture.get_width() * 4);
+  } else {
+    SDL_UpdateTexture(u.texture, nullptr, texture.data().data(), texture.get_width() * 4);
+  }
+  u.version = texture.version();
+  return u.texture;
+}
+
+std::shared_ptr<Texture> RenderTarget::read_pixels() const {
+  Vec2 size = output_size();
+  int w = static_cast<int>(size.x), h = static_cast<int>(size.y);
+  std::vector<std::uint8_t> px(static_cast<size_t>(w) * h * 4);
+  SDL_RenderFlush(renderer_);
+  if (surface_) {
+    SDL_ConvertPixels(w, h, surface_->format->format, surface_->pixels, surface_->pitch, SDL_PIXELFORMAT_RGBA32,
+                      px.data(), w * 4);
+  } else if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_RGBA32, px.data(), w * 4) != 0) {
+    log_error(strfmt("Render: cannot read the frame: %s", SDL_GetError()));
+  }
+  for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // a frame is opaque
+  return std::make_shared<Texture>(w, h, std::move(px));
+}
+
+bool RenderTarget::save_png(const std::string& path) const {
+  std::shared_ptr<Texture> frame = read_pixels();
+  SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(frame->data().data()),
+                                                      frame->get_width(), frame->get_height(), 32,
+                                                      frame->get_width() * 4, SDL_PIXELFORMAT_RGBA32);
+  if (!s) return false;
+  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
+  if (!ok) log_error(strfmt("Render: cannot save \"%s\": %s", path.c_str(), IMG_GetError()));
+  SDL_FreeSurface(s);
+  return ok;
+}
+
+}  // namespace engine

@@ -1,0 +1,77 @@
+#pragma once
+// Where frames are drawn: a window's renderer or, headless, a software
+// surface that can be saved as PNG. Both go through one SDL_Renderer, so the
+// same drawing code runs in both. The target maps the game's logical content
+// size onto its pixels (scaled to fit, centred, bars around it), and keeps
+// the uploaded copies of textures.
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <unordered_map>
+
+#include "engine/core/math.hpp"
+#include "engine/render/canvas.hpp"
+
+struct SDL_Renderer;
+struct SDL_Window;
+struct SDL_Surface;
+struct SDL_Texture;
+
+namespace engine {
+
+class RenderTarget {
+ public:
+  // A software surface of this many pixels (headless tests and tools). The
+  // logical size starts equal to it.
+  static std::unique_ptr<RenderTarget> offscreen(int width, int height);
+  // The renderer of a window: accelerated unless `software` (or unavailable).
+  static std::unique_ptr<RenderTarget> for_window(SDL_Window* window, bool software = false);
+  ~RenderTarget();
+  RenderTarget(const RenderTarget&) = delete;
+  RenderTarget& operator=(const RenderTarget&) = delete;
+
+  SDL_Renderer* sdl() const { return renderer_; }
+  bool is_offscreen() const { return surface_ != nullptr; }
+
+  // The real pixels (a window's drawable size changes with resizing).
+  Vec2 output_size() const;
+  // The content size the game lays itself out in; zero means "the output size".
+  void set_logical_size(Vec2 size) { logical_ = size; }
+  Vec2 logical_size() const;
+  // Logical coordinates to output pixels, and back.
+  Transform2D logical_to_output() const;
+  Vec2 output_to_logical(Vec2 p) const { return logical_to_output().affine_inverse().xform(p); }
+  // The output pixels the logical area covers.
+  Rect2 content_rect() const;
+
+  // Clears the bars to black and the content to `clear`.
+  void begin_frame(Color clear);
+  // Shows the frame (windows) and drops uploads that went unused for a while.
+  void end_frame();
+
+  // The uploaded copy of a texture; `silhouette` gives the white copy with the
+  // same alpha that the hit flash paints with.
+  SDL_Texture* gpu_texture(const Texture& texture, bool silhouette = false);
+  size_t uploaded_count() const { return uploads_.size(); }
+
+  // The current frame's pixels.
+  std::shared_ptr<Texture> read_pixels() const;
+  bool save_png(const std::string& path) const;
+
+ private:
+  RenderTarget() = default;
+  struct Upload {
+    SDL_Texture* texture = nullptr;
+    std::uint64_t version = 0;
+    std::uint64_t last_frame = 0;
+  };
+  SDL_Renderer* renderer_ = nullptr;
+  SDL_Surface* surface_ = nullptr;
+  SDL_Window* window_ = nullptr;
+  Vec2 logical_;
+  std::uint64_t frame_ = 0;
+  // Keyed by texture id, twice (plain and silhouette): ids are never reused.
+  std::unordered_map<std::uint64_t, Upload> uploads_;
+};
+
+}  // namespace engine

@@ -1,0 +1,335 @@
+#include "engine/render/sdl_canvas.hpp"
+
+#include <SDL.h>
+
+#include <cmath>
+
+#include "engine/core/log.hpp"
+#include "engine/text/text_layout.hpp"
+
+namespace engine {
+
+namespace {
+
+// The purple tint's colour and how strongly full intensity covers the image.
+constexpr Color kPurple{0.72f, 0.28f, 1.0f, 1.0f};
+constexpr float kPurpleCover = 0.6f;
+
+SDL_Color to_sdl(Color c) { return SDL_Color{c.r8(), c.g8(), c.b8(), c.a8()}; }
+
+bool axis_aligned(const Transform2D& t) { return std::abs(t.x.y) < 1e-4f && std::abs(t.y.x) < 1e-4f; }
+
+// A rounded rectangle's contour with `per_corner` points on each corner (the
+// same count for every radius, so two contours can be banded together).
+std::vector<Vec2> rounded_rect(Rect2 r, float radius, int per_corner) {
+  radius = std::clamp(radius, 0.0f, std::min(r.size.x, r.size.y) * 0.5f);
+  std::vector<Vec2> pts;
+  pts.reserve(static_cast<size_t>(per_corner) * 4);
+  const Vec2 centres[4] = {{r.end().x - radius, r.position.y + radius},
+                           {r.end().x - radius, r.end().y - radius},
+                           {r.position.x + radius, r.end().y - radius},
+                           {r.position.x + radius, r.position.y + radius}};
+  for (int c = 0; c < 4; ++c) {
+    float a0 = static_cast<float>(-PI / 2 + c * PI / 2);
+    for (int i = 0; i < per_corner; ++i) {
+      float a = a0 + static_cast<float>(PI / 2) * (per_corner == 1 ? 0.5f : static_cast<float>(i) / (per_corner - 1));
+      pts.push_back(centres[c] + Vec2::from_angle(a) * radius);
+    }
+  }
+  return pts;
+}
+
+}  // namespace
+
+SdlCanvas::SdlCanvas(RenderTarget& target) : target_(target) { to_output_ = target.logical_to_output(); }
+
+void SdlCanvas::begin_item(const Transform2D& local_to_logical, Color modulate) {
+  if (!transforms_.empty() || !clips_.empty()) {
+    log_warning("Render: an item left clips or transforms pushed; dropped");
+    transforms_.clear();
+    clips_.clear();
+  }
+  to_output_ = target_.logical_to_output();
+  item_ = local_to_logical;
+  local_ = item_;
+  full_ = to_output_ * local_;
+  modulate_ = modulate;
+  apply_clip();
+}
+
+void SdlCanvas::end_items() {
+  transforms_.clear();
+  clips_.clear();
+  SDL_RenderSetClipRect(target_.sdl(), nullptr);
+}
+
+float SdlCanvas::pixel_scale() const {
+  float det = full_.x.cross(full_.y);
+  return std::sqrt(std::abs(det));
+}
+
+void SdlCanvas::submit(SDL_Texture* texture, int blend) {
+  if (mesh_.empty()) return;
+  std::vector<SDL_Vertex> v(mesh_.vertices.size());
+  for (size_t i = 0; i < v.size(); ++i) {
+    const MeshVertex& m = mesh_.vertices[i];
+    v[i].position = SDL_FPoint{m.pos.x, m.pos.y};
+    v[i].color = to_sdl(m.color);
+    v[i].tex_coord = SDL_FPoint{m.uv.x, m.uv.y};
+  }
+  SDL_BlendMode mode = blend == 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  if (texture) {
+    SDL_SetTextureBlendMode(texture, mode);
+  } else {
+    SDL_SetRenderDrawBlendMode(target_.sdl(), mode);
+  }
+  SDL_RenderGeometry(target_.sdl(), texture, v.data(), static_cast<int>(v.size()), mesh_.indices.data(),
+                     static_cast<int>(mesh_.indices.size()));
+  ++submissions_;
+  mesh_.clear();
+}
+
+void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
+  rect = rect.abs();
+  Color c = tint(color);
+  if (c.a <= 0.0f) return;
+  if (!filled && width * 2.0f < std::min(rect.size.x, rect.size.y)) {
+    const float w = std::max(width, 0.0f);
+    const Vec2 p = rect.position, s = rect.size;
+    const Rect2 sides[4] = {Rect2(p.x, p.y, s.x, w), Rect2(p.x, p.y + s.y - w, s.x, w),
+                            Rect2(p.x, p.y + w, w, s.y - 2 * w), Rect2(p.x + s.x - w, p.y + w, w, s.y - 2 * w)};
+    for (const Rect2& r : sides) {
+      const Vec2 q[4] = {out(r.position), out({r.end().x, r.position.y}), out(r.end()), out({r.position.x, r.end().y})};
+      mesh_.fill_convex(q, c, false);
+    }
+  } else {
+    const Vec2 q[4] = {out(rect.position), out({rect.end().x, rect.position.y}), out(rect.end()),
+                       out({rect.position.x, rect.end().y})};
+    mesh_.fill_convex(q, c, false);
+  }
+  submit();
+}
+
+void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, float width, bool antialiased) {
+  const Vec2 pts[2] = {from, to};
+  draw_polyline(pts, color, width, false, antialiased);
+}
+
+void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float width, bool round_caps,
+                              bool antialiased) {
+  Color c = tint(color);
+  if (c.a <= 0.0f || points.size() < 2) return;
+  std::vector<Vec2> p(points.size());
+  for (size_t i = 0; i < p.size(); ++i) p[i] = out(points[i]);
+  // A negative or zero width draws the thinnest line, as a hairline.
+  float w = width > 0.0f ? width * pixel_scale() : 1.0f;
+  mesh_.stroke(p, false, w, c, antialiased, round_caps);
+  submit();
+}
+
+void SdlCanvas::draw_polygon(std::span<const Vec2> points, std::span<const Color> colors, const Texture* texture,
+                             std::span<const Vec2> uvs) {
+  if (points.size() < 3 || colors.empty()) return;
+  std::vector<Vec2> p(points.size());
+  for (size_t i = 0; i < p.size(); ++i) p[i] = out(points[i]);
+  std::vector<Color> c(colors.size());
+  for (size_t i = 0; i < c.size(); ++i) c[i] = tint(colors[i]);
+  SDL_Texture* t = texture && uvs.size() >= points.size() ? target_.gpu_texture(*texture) : nullptr;
+  mesh_.fill_polygon(p, c, t ? uvs : std::span<const Vec2>{});
+  submit(t);
+}
+
+void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled, float width, bool antialiased,
+                            int segments) {
+  Color c = tint(color);
+  if (c.a <= 0.0f || radius <= 0.0f) return;
+  const float px = pixel_scale();
+  const int n = segments > 2 ? segments : Mesh::circle_segments(radius * px);
+  std::vector<Vec2> pts(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) pts[static_cast<size_t>(i)] = out(center + Vec2::from_angle(static_cast<float>(TAU * i / n)) * radius);
+  if (filled) {
+    mesh_.fill_convex(pts, c, antialiased);
+  } else {
+    mesh_.stroke(pts, true, width > 0.0f ? width * px : 1.0f, c, antialiased, false);
+  }
+  submit();
+}
+
+void SdlCanvas::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
+                         float width, bool antialiased) {
+  Color c = tint(color);
+  if (c.a <= 0.0f || radius <= 0.0f) return;
+  const int n = std::max(point_count, 2);
+  std::vector<Vec2> pts(static_cast<size_t>(n));
+  for (int i = 0; i < n; ++i) {
+    float a = start_angle + (end_angle - start_angle) * static_cast<float>(i) / static_cast<float>(n - 1);
+    pts[static_cast<size_t>(i)] = out(center + Vec2::from_angle(a) * radius);
+  }
+  const bool full = std::abs(end_angle - start_angle) >= static_cast<float>(TAU) - 1e-4f;
+  if (full) pts.pop_back();
+  mesh_.stroke(pts, full, width > 0.0f ? width * pixel_scale() : 1.0f, c, antialiased, false);
+  submit();
+}
+
+void SdlCanvas::textured_quad(SDL_Texture* t, const Vec2 corners[4], const Vec2 uvs[4], Color c, int blend) {
+  int base = mesh_.add(corners[0], c, uvs[0]);
+  for (int i = 1; i < 4; ++i) mesh_.add(corners[i], c, uvs[i]);
+  mesh_.quad(base, base + 1, base + 2, base + 3);
+  submit(t, blend);
+}
+
+void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate, bool flip_h,
+                                         bool flip_v, const Material& material) {
+  const float tw = static_cast<float>(texture.get_width()), th = static_cast<float>(texture.get_height());
+  if (tw <= 0.0f || th <= 0.0f) return;
+  if (src.size.x == 0.0f || src.size.y == 0.0f) src = Rect2(Vec2{}, texture.get_size());
+  Color c = tint(modulate);
+  if (c.a <= 0.0f) return;
+  SDL_Texture* t = target_.gpu_texture(texture);
+  if (!t) return;
+  float u0 = src.position.x / tw, u1 = src.end().x / tw, v0 = src.position.y / th, v1 = src.end().y / th;
+  if (flip_h) std::swap(u0, u1);
+  if (flip_v) std::swap(v0, v1);
+  const Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+  const Vec2 q[4] = {out(dst.position), out({dst.end().x, dst.position.y}), out(dst.end()),
+                     out({dst.position.x, dst.end().y})};
+  // Vertex colours stop at 1: components above 1 brighten through a second, additive pass.
+  Color base{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)};
+  textured_quad(t, q, uvs, base, 1);
+  Color extra{std::max(c.r - 1.0f, 0.0f), std::max(c.g - 1.0f, 0.0f), std::max(c.b - 1.0f, 0.0f), base.a};
+  if (extra.r > 0.0f || extra.g > 0.0f || extra.b > 0.0f) textured_quad(t, q, uvs, extra, 2);
+  if (material.is_plain()) return;
+  SDL_Texture* sil = target_.gpu_texture(texture, true);
+  if (!sil) return;
+  if (material.purple > 0.0f)
+    textured_quad(sil, q, uvs, kPurple.with_alpha(std::clamp(material.purple, 0.0f, 1.0f) * kPurpleCover * base.a), 1);
+  if (material.flash > 0.0f)
+    textured_quad(sil, q, uvs, Color::white().with_alpha(std::clamp(material.flash, 0.0f, 1.0f) * base.a), 1);
+}
+
+void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
+  if (text.empty() || tint(style.color).a <= 0.0f) return;
+  const float px = pixel_scale();
+  if (px <= 1e-4f) return;
+  const float max_w = (style.wrap || style.ellipsis) ? box.size.x : 0.0f;
+  const float max_h = (style.wrap && style.ellipsis) ? box.size.y : 0.0f;
+  text::TextImage img = text::text_image(text, style, max_w, max_h, px);
+  if (!img.texture) return;
+  Vec2 pos = box.position;
+  if (box.size.x > 0.0f) {
+    if (style.h_align == HAlign::Center) pos.x += (box.size.x - img.size.x) * 0.5f;
+    if (style.h_align == HAlign::Right) pos.x += box.size.x - img.size.x;
+  }
+  if (box.size.y > 0.0f) {
+    if (style.v_align == VAlign::Center) pos.y += (box.size.y - img.size.y) * 0.5f;
+    if (style.v_align == VAlign::Bottom) pos.y += box.size.y - img.size.y;
+  }
+  SDL_Texture* t = target_.gpu_texture(*img.texture);
+  if (!t) return;
+  const Vec2 tex_size = img.texture->get_size();
+  const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+  Color c = Color::white().with_alpha(std::min(modulate_.a, 1.0f));
+  c.r = std::min(modulate_.r, 1.0f);
+  c.g = std::min(modulate_.g, 1.0f);
+  c.b = std::min(modulate_.b, 1.0f);
+  if (axis_aligned(full_) && full_.x.x > 0.0f && full_.y.y > 0.0f && std::abs(full_.x.x - img.scale) < 0.02f &&
+      std::abs(full_.y.y - img.scale) < 0.02f) {
+    // Upright and at the size it was rendered at: whole pixels keep it sharp.
+    Vec2 o = out(pos);
+    o = Vec2{std::round(o.x), std::round(o.y)};
+    const Vec2 q[4] = {o, o + Vec2{tex_size.x, 0.0f}, o + tex_size, o + Vec2{0.0f, tex_size.y}};
+    textured_quad(t, q, uvs, c, 1);
+    return;
+  }
+  const Vec2 size = tex_size / img.scale;
+  const Vec2 q[4] = {out(pos), out(pos + Vec2{size.x, 0.0f}), out(pos + size), out(pos + Vec2{0.0f, size.y})};
+  textured_quad(t, q, uvs, c, 1);
+}
+
+void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
+  rect = rect.abs();
+  const float px = pixel_scale();
+  const float bw = std::clamp(style.border_width, 0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);
+  const float radius = std::max(style.corner_radius, 0.0f);
+  const float shadow = std::max(style.shadow_size, 0.0f);
+  const int per_corner = radius > 0.0f || shadow > 0.0f
+                             ? std::max(2, Mesh::circle_segments((radius + shadow) * px) / 4)
+                             : 1;
+  auto contour = [&](Rect2 r, float rad) {
+    std::vector<Vec2> pts = rounded_rect(r, rad, per_corner);
+    for (Vec2& p : pts) p = out(p);
+    return pts;
+  };
+  Color sc = tint(style.shadow_color);
+  if (shadow > 0.0f && sc.a > 0.0f) {
+    Rect2 base(rect.position + style.shadow_offset, rect.size);
+    std::vector<Vec2> inner = contour(base, radius);
+    std::vector<Vec2> outer = contour(base.grow(shadow), radius + shadow);
+    mesh_.fill_convex(inner, sc, false);
+    mesh_.band(inner, sc, outer, sc.with_alpha(0.0f));
+    submit();
+  }
+  std::vector<Vec2> outer = contour(rect, radius);
+  Color bg = tint(style.bg_color);
+  Color border = tint(style.border_color);
+  const bool has_border = bw > 0.0f && border.a > 0.0f;
+  if (style.draw_center && bg.a > 0.0f) {
+    if (has_border) {
+      mesh_.fill_convex(contour(rect.grow(-bw), std::max(radius - bw, 0.0f)), bg, false);
+    } else {
+      mesh_.fill_convex(outer, bg, radius > 0.0f);
+    }
+  }
+  if (has_border) {
+    std::vector<Vec2> inner = contour(rect.grow(-bw), std::max(radius - bw, 0.0f));
+    mesh_.band(inner, border, outer, border);
+    if (radius > 0.0f) {
+      // A soft outer edge for round corners: a one-pixel band fading outwards.
+      std::vector<Vec2> soft = contour(rect.grow(1.0f / std::max(px, 1e-3f)), radius + 1.0f / std::max(px, 1e-3f));
+      mesh_.band(outer, border, soft, border.with_alpha(0.0f));
+    }
+  }
+  submit();
+}
+
+void SdlCanvas::apply_clip() {
+  Rect2 c = target_.content_rect();
+  for (const Rect2& r : clips_) {
+    Vec2 a{std::max(c.position.x, r.position.x), std::max(c.position.y, r.position.y)};
+    Vec2 b{std::min(c.end().x, r.end().x), std::min(c.end().y, r.end().y)};
+    c = Rect2(a, Vec2{std::max(b.x - a.x, 0.0f), std::max(b.y - a.y, 0.0f)});
+  }
+  SDL_Rect sr{static_cast<int>(std::floor(c.position.x)), static_cast<int>(std::floor(c.position.y)),
+              static_cast<int>(std::ceil(c.size.x)), static_cast<int>(std::ceil(c.size.y))};
+  if (sr.w <= 0 || sr.h <= 0) sr = SDL_Rect{-2, -2, 1, 1};  // an empty clip draws nothing
+  SDL_RenderSetClipRect(target_.sdl(), &sr);
+}
+
+void SdlCanvas::push_clip_rect(Rect2 rect) {
+  rect = rect.abs();
+  Rect2 bounds(out(rect.position), Vec2{});
+  bounds = bounds.expand(out({rect.end().x, rect.position.y})).expand(out(rect.end())).expand(out({rect.position.x, rect.end().y}));
+  clips_.push_back(bounds);
+  apply_clip();
+}
+
+void SdlCanvas::pop_clip_rect() {
+  if (clips_.empty()) return;
+  clips_.pop_back();
+  apply_clip();
+}
+
+void SdlCanvas::push_transform(const Transform2D& transform) {
+  transforms_.push_back(local_);
+  local_ = local_ * transform;
+  full_ = to_output_ * local_;
+}
+
+void SdlCanvas::pop_transform() {
+  if (transforms_.empty()) return;
+  local_ = transforms_.back();
+  transforms_.pop_back();
+  full_ = to_output_ * local_;
+}
+
+}  // namespace engine

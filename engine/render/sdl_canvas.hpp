@@ -1,0 +1,66 @@
+#pragma once
+// The Canvas that draws through a RenderTarget's SDL renderer. The draw
+// traversal calls begin_item before each item's _draw.
+#include <vector>
+
+#include "engine/render/canvas.hpp"
+#include "engine/render/geometry.hpp"
+#include "engine/render/render_target.hpp"
+
+namespace engine {
+
+class SdlCanvas : public Canvas {
+ public:
+  explicit SdlCanvas(RenderTarget& target);
+
+  // The item's local-to-logical transform and its final modulation; resets
+  // clips and pushed transforms left by the previous item.
+  void begin_item(const Transform2D& local_to_logical, Color modulate);
+  // Closes the frame's drawing (restores the clip).
+  void end_items();
+
+  void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f) override;
+  void draw_line(Vec2 from, Vec2 to, Color color, float width = 1.0f, bool antialiased = false) override;
+  void draw_polyline(std::span<const Vec2> points, Color color, float width = 1.0f, bool round_caps = false,
+                     bool antialiased = false) override;
+  void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors, const Texture* texture = nullptr,
+                    std::span<const Vec2> uvs = {}) override;
+  void draw_circle(Vec2 center, float radius, Color color, bool filled = true, float width = 1.0f,
+                   bool antialiased = false, int segments = 0) override;
+  void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
+                float width = 1.0f, bool antialiased = false) override;
+  void draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate = Color::white(),
+                                bool flip_h = false, bool flip_v = false, const Material& material = {}) override;
+  void draw_text(std::string_view text, Rect2 box, const TextStyle& style) override;
+  void draw_style_box(Rect2 rect, const StyleBox& style) override;
+  void push_clip_rect(Rect2 rect) override;
+  void pop_clip_rect() override;
+  void push_transform(const Transform2D& transform) override;
+  void pop_transform() override;
+  Transform2D get_transform() const override { return local_; }
+  Color get_modulate() const override { return modulate_; }
+
+  // Number of SDL geometry submissions so far (for benchmarks and tests).
+  std::uint64_t submissions() const { return submissions_; }
+
+ private:
+  Vec2 out(Vec2 local) const { return full_.xform(local); }
+  float pixel_scale() const;
+  Color tint(Color c) const { return c * modulate_; }
+  void submit(SDL_Texture* texture = nullptr, int blend = 1);
+  void textured_quad(SDL_Texture* t, const Vec2 corners[4], const Vec2 uvs[4], Color c, int blend);
+  void apply_clip();
+
+  RenderTarget& target_;
+  Transform2D to_output_;  // logical to output pixels
+  Transform2D item_;       // the item's local to logical
+  Transform2D local_;      // item_ times pushed transforms
+  Transform2D full_;       // local to output pixels
+  Color modulate_ = Color::white();
+  std::vector<Transform2D> transforms_;
+  std::vector<Rect2> clips_;  // output pixels
+  Mesh mesh_;
+  std::uint64_t submissions_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,236 @@
+#include "engine/text/fonts.hpp"
+
+#include <SDL_ttf.h>
+#include <fontconfig/fontconfig.h>
+
+#include "engine/core/log.hpp"
+
+namespace engine::text {
+
+namespace {
+
+// The face fontconfig picks for a pattern such as "Noto Sans CJK SC:bold";
+// empty when nothing matches well enough (fontconfig always answers something).
+FontFace match_face(const char* pattern_text, const char* want_family_prefix) {
+  FontFace out;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>(pattern_text));
+  if (!pattern) return out;
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+  if (match) {
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    int index = 0;
+    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+      FcPatternGetInteger(match, FC_INDEX, 0, &index);
+      FcPatternGetString(match, FC_FAMILY, 0, &family);
+      std::string fam = family ? reinterpret_cast<const char*>(family) : "";
+      if (fam.rfind(want_family_prefix, 0) == 0) {
+        out.file = reinterpret_cast<const char*>(file);
+        out.index = index;
+        out.family = fam;
+      }
+    }
+    FcPatternDestroy(match);
+  }
+  FcPatternDestroy(pattern);
+  return out;
+}
+
+// Any installed face whose language coverage includes Chinese.
+FontFace any_cjk_face() {
+  FontFace out;
+  FcPattern* pattern = FcPatternCreate();
+  FcLangSet* langs = FcLangSetCreate();
+  FcLangSetAdd(langs, reinterpret_cast<const FcChar8*>("zh-cn"));
+  FcPatternAddLangSet(pattern, FC_LANG, langs);
+  FcObjectSet* props = FcObjectSetBuild(FC_FILE, FC_INDEX, FC_FAMILY, nullptr);
+  FcFontSet* set = FcFontList(nullptr, pattern, props);
+  if (set && set->nfont > 0) {
+    FcChar8* file = nullptr;
+    FcChar8* family = nullptr;
+    int index = 0;
+    FcPatternGetString(set->fonts[0], FC_FILE, 0, &file);
+    FcPatternGetInteger(set->fonts[0], FC_INDEX, 0, &index);
+    FcPatternGetString(set->fonts[0], FC_FAMILY, 0, &family);
+    if (file) {
+      out.file = reinterpret_cast<const char*>(file);
+      out.index = index;
+      out.family = family ? reinterpret_cast<const char*>(family) : "";
+    }
+  }
+  if (set) FcFontSetDestroy(set);
+  FcObjectSetDestroy(props);
+  FcLangSetDestroy(langs);
+  FcPatternDestroy(pattern);
+  return out;
+}
+
+// Collections number their faces; fontconfig's index is checked against the
+// family the face reports, and the right face searched for when they differ.
+void verify_face_index(FontFace& face) {
+  if (face.file.empty()) return;
+  TTF_Font* probe = TTF_OpenFontIndex(face.file.c_str(), 16, face.index);
+  if (probe) {
+    const char* fam = TTF_FontFaceFamilyName(probe);
+    long faces = TTF_FontFaces(probe);
+    bool ok = fam && face.family == fam;
+    TTF_CloseFont(probe);
+    if (ok) return;
+    for (long i = 0; i < faces; ++i) {
+      TTF_Font* f = TTF_OpenFontIndex(face.file.c_str(), 16, static_cast<int>(i));
+      if (!f) continue;
+      const char* name = TTF_FontFaceFamilyName(f);
+      bool hit = name && face.family == name;
+      TTF_CloseFont(f);
+      if (hit) {
+        face.index = static_cast<int>(i);
+        return;
+      }
+    }
+  }
+  log_warning(strfmt("Fonts: face \"%s\" not found in %s, using face %d", face.family.c_str(), face.file.c_str(),
+                     face.index));
+}
+
+bool is_emoji_range(char32_t cp) {
+  return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF);
+}
+
+}  // namespace
+
+Fonts& Fonts::instance() {
+  static Fonts fonts;
+  return fonts;
+}
+
+Fonts::Fonts() {
+  if (!TTF_WasInit() && TTF_Init() != 0) {
+    log_error(strfmt("Fonts: SDL_ttf failed to start: %s", TTF_GetError()));
+    return;
+  }
+  FcInit();
+  main_ = match_face("Noto Sans CJK SC", "Noto Sans CJK SC");
+  if (main_.file.empty()) {
+    main_ = any_cjk_face();
+    if (main_.file.empty()) {
+      main_ = match_face("sans-serif", "");
+      log_warning("Fonts: no CJK font installed; Chinese text will show missing-glyph boxes");
+    } else {
+      log_warning(strfmt("Fonts: Noto Sans CJK SC not installed, using \"%s\"", main_.family.c_str()));
+    }
+  }
+  verify_face_index(main_);
+  if (!main_.file.empty()) {
+    main_bold_ = match_face((main_.family + ":bold").c_str(), main_.family.c_str());
+    if (main_bold_.file == main_.file) main_bold_ = FontFace{};  // same file: no real bold
+    verify_face_index(main_bold_);
+  }
+  emoji_ = match_face("Noto Color Emoji", "Noto Color Emoji");
+  if (emoji_.file.empty()) log_warning("Fonts: Noto Color Emoji not installed; emoji draw with the text font");
+  if (main_.file.empty()) log_error("Fonts: no usable font found; text draws nothing");
+}
+
+Fonts::~Fonts() {
+  // Fonts outlive the scene tree; TTF may already be shut down at exit.
+  if (!TTF_WasInit()) return;
+  for (auto& [key, font] : open_) TTF_CloseFont(font);
+  for (auto& [key, font] : coverage_) TTF_CloseFont(font);
+}
+
+const FontFace& Fonts::face(int id) const {
+  if (id == kEmojiFace) return emoji_;
+  if (id >= 2 && static_cast<size_t>(id - 2) < fallbacks_.size()) return fallbacks_[static_cast<size_t>(id - 2)];
+  return main_;
+}
+
+TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) {
+  if (face_id == kEmojiFace) {
+    px = kEmojiFixedSize;
+    bold = italic = false;
+    outline = 0;
+  }
+  auto key = std::make_tuple(face_id, px, bold, italic, outline);
+  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  const bool real_bold = bold && face_id == kMainFace && !main_bold_.file.empty();
+  const FontFace& f = real_bold ? main_bold_ : face(face_id);
+  TTF_Font* font = nullptr;
+  if (!f.file.empty()) {
+    font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+    if (!font) {
+      log_error(strfmt("Fonts: cannot open %s at %d px: %s", f.file.c_str(), px, TTF_GetError()));
+    } else {
+      int style = TTF_STYLE_NORMAL;
+      if (bold && !real_bold) style |= TTF_STYLE_BOLD;
+      if (italic) style |= TTF_STYLE_ITALIC;
+      TTF_SetFontStyle(font, style);
+      if (outline > 0) TTF_SetFontOutline(font, outline);
+      TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+    }
+  }
+  open_[key] = font;
+  return font;
+}
+
+bool Fonts::provides(int face_id, char32_t cp) {
+  auto it = coverage_.find(face_id);
+  if (it == coverage_.end()) {
+    const FontFace& f = face(face_id);
+    TTF_Font* font = f.file.empty() ? nullptr
+                                    : TTF_OpenFontIndex(f.file.c_str(),
+                                                        face_id == kEmojiFace ? kEmojiFixedSize : 16, f.index);
+    it = coverage_.emplace(face_id, font).first;
+  }
+  return it->second && TTF_GlyphIsProvided32(it->second, cp) != 0;
+}
+
+int Fonts::face_for(char32_t cp, bool prefer_emoji) {
+  if (prefer_emoji || is_emoji_range(cp)) {
+    if (has_emoji() && provides(kEmojiFace, cp) && (prefer_emoji || cp >= 0x1F000)) return kEmojiFace;
+  }
+  if (auto it = face_of_cp_.find(cp); it != face_of_cp_.end()) return it->second;
+  int chosen = kMainFace;
+  if (!provides(kMainFace, cp)) {
+    if (has_emoji() && provides(kEmojiFace, cp)) {
+      chosen = kEmojiFace;
+    } else {
+      // Ask fontconfig for a face that covers this character.
+      FcPattern* pattern = FcPatternCreate();
+      FcCharSet* cs = FcCharSetCreate();
+      FcCharSetAddChar(cs, static_cast<FcChar32>(cp));
+      FcPatternAddCharSet(pattern, FC_CHARSET, cs);
+      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+      FcDefaultSubstitute(pattern);
+      FcResult result;
+      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
+      if (match) {
+        FcCharSet* mcs = nullptr;
+        FcChar8* file = nullptr;
+        int index = 0;
+        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &mcs) == FcResultMatch &&
+            FcCharSetHasChar(mcs, static_cast<FcChar32>(cp)) &&
+            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
+          FcPatternGetInteger(match, FC_INDEX, 0, &index);
+          FontFace f{reinterpret_cast<const char*>(file), index, ""};
+          int id = -1;
+          for (size_t i = 0; i < fallbacks_.size(); ++i)
+            if (fallbacks_[i] == f) id = static_cast<int>(i) + 2;
+          if (id < 0 && f.file != main_.file && f.file != emoji_.file) {
+            fallbacks_.push_back(f);
+            id = static_cast<int>(fallbacks_.size()) + 1;
+          }
+          if (id >= 2) chosen = id;
+        }
+        FcPatternDestroy(match);
+      }
+      FcCharSetDestroy(cs);
+      FcPatternDestroy(pattern);
+    }
+  }
+  face_of_cp_[cp] = chosen;
+  return chosen;
+}
+
+}  // namespace engine::text

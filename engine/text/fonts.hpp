@@ -1,0 +1,66 @@
+#pragma once
+// The game's fonts: a CJK face found through fontconfig (Noto Sans CJK SC, or
+// any CJK face), the colour emoji face, and per-character fallbacks for what
+// neither covers. Opened TTF fonts are kept per (face, size, style, outline).
+#include <cstdint>
+#include <map>
+#include <string>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::text {
+
+struct FontFace {
+  std::string file;
+  int index = 0;
+  std::string family;  // as the face names itself
+  bool operator==(const FontFace&) const = default;
+};
+
+// Which face a run of text uses.
+enum : int { kMainFace = 0, kEmojiFace = 1 };  // fallbacks follow from 2
+
+class Fonts {
+ public:
+  static Fonts& instance();
+  ~Fonts();
+  Fonts(const Fonts&) = delete;
+  Fonts& operator=(const Fonts&) = delete;
+
+  // False when no usable text face was found (text then draws nothing).
+  bool has_main() const { return !main_.file.empty(); }
+  const FontFace& main_face() const { return main_; }
+  bool has_emoji() const { return !emoji_.file.empty(); }
+
+  // A face (kMainFace, kEmojiFace or a fallback id) at a pixel size; the
+  // emoji face ignores the size, style and outline (it is a bitmap font at
+  // its one fixed size). nullptr when it cannot be opened.
+  TTF_Font* font(int face, int px, bool bold, bool italic, int outline);
+  // The size the emoji face's bitmaps are drawn at.
+  int emoji_pixel_size() const { return kEmojiFixedSize; }
+
+  // The face to draw a code point with: emoji in colour where the emoji face
+  // has them, the main face where it has the glyph, else a fallback face
+  // found through fontconfig, else the main face (its missing-glyph box).
+  int face_for(char32_t cp, bool prefer_emoji);
+
+  static constexpr int kEmojiFixedSize = 109;
+
+ private:
+  Fonts();
+  const FontFace& face(int id) const;
+  bool provides(int face, char32_t cp);
+
+  FontFace main_;
+  FontFace main_bold_;  // empty when no real bold face exists: bold is then synthetic
+  FontFace emoji_;
+  std::vector<FontFace> fallbacks_;
+  std::unordered_map<char32_t, int> face_of_cp_;
+  std::map<std::tuple<int, int, bool, bool, int>, TTF_Font*> open_;
+  std::map<int, TTF_Font*> coverage_;  // one opened font per face for glyph checks
+};
+
+}  // namespace engine::text
