@@ -9,6 +9,7 @@
 #include "game/core/sound.hpp"
 #include "game/actor/actor_collision_profile.hpp"
 #include "game/actor/actor_component.hpp"
+#include "game/battle/actor_registry.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/controllers/ability_controller.hpp"
 #include "game/controllers/audio_controller.hpp"
@@ -63,6 +64,7 @@ void ActorBody::_integrate_forces(engine::PhysicsBodyState& s) {
   }
   run_physics_step(state, s.step);
   s.linear_velocity = state.linear_velocity;
+  step_velocity_ = state.linear_velocity;
   if (state.teleported) s.position = state.position;
 }
 

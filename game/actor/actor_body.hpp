@@ -82,6 +82,8 @@ class ActorBody : public engine::RigidBody2D {
   // The fighter's own step (run inside its physics integration).
   void _integrate_forces(engine::PhysicsBodyState& state) override;
   virtual void run_physics_step(BodyStepState& state, double delta);
+  // The velocity the fighter's last step handed to the solver.
+  Vec2 get_step_velocity() const { return step_velocity_; }
   // Wall footsteps: called for each body that starts touching this one.
   void on_contact_begin(engine::Node* other);
   double footstep_cooldown() const { return footstep_cooldown_; }
@@ -113,6 +115,7 @@ class ActorBody : public engine::RigidBody2D {
  private:
   void apply_presentation_offset();
   Vec2 presentation_offset_;
+  Vec2 step_velocity_;
   bool base_captured_ = false;
   Vec2 base_presentation_, base_visual_, base_vfx_, base_hp_anchor_;
   double footstep_cooldown_ = 0.0;
