@@ -144,6 +144,7 @@ void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
     fd.restitution = bounce_;
     fd.restitutionThreshold = 0.0f;
     fd.isSensor = kind_ == Kind::Area;
+    fd.userData.pointer = reinterpret_cast<uintptr_t>(slot.node);  // ray casts treat a shape's parts as one
     slot.fixtures.push_back(b2body_->CreateFixture(&fd));
   }
 }

@@ -245,12 +245,17 @@ RayHit PhysicsWorld::intersect_ray(Vec2 from, Vec2 to, const std::vector<const N
   b2Vec2 p1 = to_b2(from), p2 = to_b2(to);
   if (!(b2DistanceSquared(p1, p2) > 0.0f)) return hit;  // Box2D cannot cast a zero-length ray
   struct Cast : b2RayCastCallback {
+    b2Vec2 start;
     const std::vector<const Node*>* exclude;
     std::uint32_t mask;
     RayHit* hit;
     float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
       CollisionObject2D* obj = object_of(f);
       if (!obj || obj->is_area() || f->IsSensor() || (obj->layer_ & mask) == 0 || excluded(obj, *exclude)) return -1.0f;
+      // Box2D skips only the part the ray starts in; a capsule or a split
+      // polygon is skipped whole when the ray starts in any of its parts.
+      for (b2Fixture* part = f->GetBody()->GetFixtureList(); part; part = part->GetNext())
+        if (part->GetUserData().pointer == f->GetUserData().pointer && part->TestPoint(start)) return -1.0f;
       auto* body = static_cast<PhysicsBody2D*>(obj);
       // Equal fractions go to the earlier body, whatever order Box2D reports them in.
       if (!hit->body || fraction < hit->fraction ||
@@ -263,6 +268,7 @@ RayHit PhysicsWorld::intersect_ray(Vec2 from, Vec2 to, const std::vector<const N
       return fraction;
     }
   } cast;
+  cast.start = p1;
   cast.exclude = &exclude;
   cast.mask = mask;
   cast.hit = &hit;
