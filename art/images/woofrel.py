@@ -19,6 +19,7 @@ CELL_OFF = "#1d5a70"
 CELL_ON = "#b8fbff"
 PINK = "#ff9bb0"
 C = 112.0
+MOUTH_Y = 214.0   # the mouth: about 52 px below the centre at half size
 
 
 def woofrel(pose):
@@ -103,7 +104,9 @@ def woofrel(pose):
         items.append(poly(star(x, y, 7, 2.5, 4, 20 * k), CELL_ON, OUTLINE, 2))
     body = group(items + p["fx"], f"translate({f(p['dx'])} {f(p['dy'])}) rotate({f(p['rot'])} {f(C)} {f(C)}) "
                                   f"translate({f(C)} {f(C)}) scale(1 {f(p['flat'])}) translate({f(-C)} {f(-C)})")
-    return [ellipse(C, C + 6, 56, 62, "#1b153022", None, 0), body]
+    # a small dog: drawn at 0.8 about the mouth, which stays where the kit puts it
+    return [group([ellipse(C, C + 6, 56, 62, "#1b153022", None, 0), body],
+                  f"translate({f(C)} {f(MOUTH_Y)}) scale(0.8) translate({f(-C)} {f(-MOUTH_Y)})")]
 
 
 def frame(pose):

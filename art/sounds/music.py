@@ -174,27 +174,27 @@ def render():
         root = chord[0]
         # drums
         for beat in range(4):
-            mix.add(t0 + beat * BEAT, [v * 0.9 for v in k])
+            mix.add(t0 + beat * BEAT, [v * 0.6 for v in k])
             if beat in (1, 3):
                 mix.add(t0 + beat * BEAT, [v * 0.45 for v in snare(rng)], 0.1)
         if bar % 4 == 3:
-            mix.add(t0 + 3.5 * BEAT, [v * 0.6 for v in k])
+            mix.add(t0 + 3.5 * BEAT, [v * 0.4 for v in k])
         for e in range(8):
             accent = 0.28 if e % 2 else 0.16
             mix.add(t0 + e * eighth, [v * accent for v in hat(rng, 0.06)], 0.45)
         # bass: root, root, octave, root on eighths
         for e in range(8):
             note = root - 12 + (12 if e in (2, 6) else 0) + (7 if e == 5 else 0)
-            mix.add(t0 + e * eighth, [v * 0.42 for v in bass(hz(note), eighth)], 0.0)
+            mix.add(t0 + e * eighth, [v * 0.32 for v in bass(hz(note), eighth)], 0.0)
         # chord stabs on the off-beats
         freqs = [hz(n + 12) for n in chord]
         for beat in range(4):
-            mix.add(t0 + beat * BEAT + eighth, [v * 0.085 for v in stab(freqs, 0.2)], -0.4)
+            mix.add(t0 + beat * BEAT + eighth, [v * 0.1 for v in stab(freqs, 0.2)], -0.4)
         # melody
         t = t0
         for note, length in MELODY[bar]:
             if note:
-                mix.add(t, [v * 0.30 for v in lead(hz(note), length * eighth)], 0.15)
+                mix.add(t, [v * 0.38 for v in lead(hz(note), length * eighth)], 0.15)
                 # a soft echo an eighth behind, on the other side
                 mix.add(t + eighth * 1.5, [v * 0.08 for v in lead(hz(note), length * eighth)], -0.5)
             t += length * eighth

@@ -218,27 +218,41 @@ TextLayout do_layout(std::string_view text, const TextStyle& style, float max_wi
     size_t begin, end;
   };
   std::vector<Range> ranges;
+  auto trimmed = [&](size_t from, size_t to) {
+    while (to > from && cs[to - 1].space) --to;  // no trailing spaces
+    return to;
+  };
   size_t start = 0;
   while (start <= cs.size()) {
     size_t i = start;
     float width = 0.0f;
     size_t last_break = SIZE_MAX;
-    bool broke = false;
+    size_t at = SIZE_MAX;  // where a wrap cuts the line
     for (; i < cs.size() && !cs[i].newline; ++i) {
       if (wrap && i > start && can_break_before(cs, i)) last_break = i;
       if (wrap && i > start && !cs[i].space && width + cs[i].width > avail) {
-        size_t at = last_break != SIZE_MAX && last_break > start ? last_break : i;
-        size_t end = at;
-        while (end > start && cs[end - 1].space) --end;  // no trailing spaces
-        ranges.push_back({start, end});
-        start = at;
-        while (start < cs.size() && cs[start].space) ++start;  // nor leading ones after a wrap
-        broke = true;
+        at = last_break != SIZE_MAX && last_break > start ? last_break : i;
         break;
       }
       width += cs[i].width;
     }
-    if (broke) continue;
+    size_t end = at == SIZE_MAX ? i : at;
+    if (wrap) {
+      // Widths of single characters add up a little differently from a measured run
+      // (rounding, kerning): step back until the measured line fits.
+      while (end - start > 1 && make_line(cs, start, trimmed(start, end), k).width > avail) {
+        size_t prev = end - 1;
+        while (prev > start + 1 && !can_break_before(cs, prev)) --prev;
+        end = can_break_before(cs, prev) ? prev : end - 1;
+        at = end;
+      }
+    }
+    if (at != SIZE_MAX) {
+      ranges.push_back({start, trimmed(start, end)});
+      start = end;
+      while (start < cs.size() && cs[start].space) ++start;  // nor leading ones after a wrap
+      continue;
+    }
     ranges.push_back({start, i});
     if (i >= cs.size()) break;
     start = i + 1;  // past the newline

@@ -1,0 +1,39 @@
+#pragma once
+// A decoded sound (MP3, OGG or WAV) and its length in seconds. Streams are
+// shared: one file is decoded once and every player of it holds the same one.
+#include <memory>
+#include <string>
+#include <string_view>
+
+struct Mix_Chunk;
+
+namespace engine {
+
+class AudioStream {
+ public:
+  // The stream of a resource path under the data root. A path without an
+  // extension tries ".ogg", ".mp3" and ".wav" in turn. Null, with a warning,
+  // when no file matches or it cannot be decoded.
+  static std::shared_ptr<AudioStream> load(std::string_view res_path);
+
+  AudioStream(std::string file, double length, Mix_Chunk* chunk);
+  ~AudioStream();
+  AudioStream(const AudioStream&) = delete;
+  AudioStream& operator=(const AudioStream&) = delete;
+
+  // The file it was decoded from.
+  const std::string& get_path() const { return file_; }
+  // Seconds; 0 when the length cannot be known (no decoder for the format).
+  double get_length() const { return length_; }
+
+  // The samples at the mixer's format; null on the silent backend, which
+  // keeps only the length.
+  Mix_Chunk* chunk() const { return chunk_; }
+
+ private:
+  std::string file_;
+  double length_ = 0.0;
+  Mix_Chunk* chunk_ = nullptr;
+};
+
+}  // namespace engine

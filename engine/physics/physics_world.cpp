@@ -1,0 +1,279 @@
+#include "engine/physics/physics_world.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+#include <box2d/box2d.h>
+
+#include "engine/core/log.hpp"
+#include "engine/core/scene_tree.hpp"
+
+namespace engine {
+
+namespace {
+
+CollisionObject2D* object_of(const b2Fixture* f) {
+  return reinterpret_cast<CollisionObject2D*>(const_cast<b2Fixture*>(f)->GetBody()->GetUserData().pointer);
+}
+
+bool excluded(const CollisionObject2D* obj, const std::vector<const Node*>& exclude) {
+  return std::find(exclude.begin(), exclude.end(), static_cast<const Node*>(obj)) != exclude.end();
+}
+
+std::unordered_map<const SceneTree*, std::unique_ptr<PhysicsWorld>>& worlds() {
+  static std::unordered_map<const SceneTree*, std::unique_ptr<PhysicsWorld>> map;
+  return map;
+}
+
+}  // namespace
+
+// Decides which fixture pairs make contacts: layers, masks, exceptions, areas.
+class PhysicsWorld::Filter : public b2ContactFilter {
+ public:
+  bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
+    CollisionObject2D* a = object_of(fa);
+    CollisionObject2D* b = object_of(fb);
+    if (!a || !b) return false;
+    if (a->is_area() && b->is_area()) return false;
+    if (a->is_area()) return a->monitoring_ && (a->mask_ & b->layer_) != 0;
+    if (b->is_area()) return b->monitoring_ && (b->mask_ & a->layer_) != 0;
+    if ((a->layer_ & b->mask_) == 0 && (b->layer_ & a->mask_) == 0) return false;
+    auto* pa = static_cast<PhysicsBody2D*>(a);
+    auto* pb = static_cast<PhysicsBody2D*>(b);
+    return !pa->has_collision_exception_with(pb) && !pb->has_collision_exception_with(pa);
+  }
+};
+
+// Only counts touches; events are delivered later, outside Box2D.
+class PhysicsWorld::Listener : public b2ContactListener {
+ public:
+  void BeginContact(b2Contact* c) override { count(c, 1); }
+  void EndContact(b2Contact* c) override { count(c, -1); }
+
+ private:
+  static void count(b2Contact* c, int delta) {
+    CollisionObject2D* a = object_of(c->GetFixtureA());
+    CollisionObject2D* b = object_of(c->GetFixtureB());
+    if (!a || !b) return;
+    // An area watches bodies; a body does not hear about areas.
+    if (!b->is_area()) a->record_touch(b->get_instance_id(), delta);
+    if (!a->is_area()) b->record_touch(a->get_instance_id(), delta);
+  }
+};
+
+PhysicsWorld::PhysicsWorld(SceneTree& tree)
+    : tree_(tree),
+      world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
+      listener_(std::make_unique<Listener>()),
+      filter_(std::make_unique<Filter>()) {
+  world_->SetAllowSleeping(false);
+  world_->SetContactListener(listener_.get());
+  world_->SetContactFilter(filter_.get());
+  tree.physics_integrate_hook = [this](double step) { integrate(step); };
+  tree.physics_solve_hook = [this](double step) { solve(step); };
+}
+
+PhysicsWorld::~PhysicsWorld() {
+  tree_.physics_integrate_hook = nullptr;
+  tree_.physics_solve_hook = nullptr;
+  for (CollisionObject2D* obj : objects_) {
+    if (!obj) continue;
+    obj->destroy_body();
+    obj->world_ = nullptr;
+  }
+}
+
+PhysicsWorld& physics_world(SceneTree& tree) {
+  auto& map = worlds();
+  auto it = map.find(&tree);
+  if (it != map.end()) return *it->second;
+  auto world = std::make_unique<PhysicsWorld>(tree);
+  PhysicsWorld& ref = *world;
+  map.emplace(&tree, std::move(world));
+  // The root leaves last when the tree is torn down, after every body left.
+  const SceneTree* key = &tree;
+  tree.root()->tree_exiting.connect([key] { worlds().erase(key); });
+  return ref;
+}
+
+PhysicsWorld* find_physics_world(const SceneTree& tree) {
+  auto it = worlds().find(&tree);
+  return it == worlds().end() ? nullptr : it->second.get();
+}
+
+bool PhysicsWorld::is_solving() const { return world_->IsLocked(); }
+
+int PhysicsWorld::body_count() const { return world_->GetBodyCount(); }
+
+void PhysicsWorld::attach(CollisionObject2D* obj) {
+  if (obj->world_ == this) return;
+  if (world_->IsLocked()) {
+    // No user code runs inside Box2D's step; reaching this is a bug in this layer.
+    log_error(strfmt("Physics: %s entered the tree while the world was stepping", obj->get_name().c_str()));
+    return;
+  }
+  obj->world_ = this;
+  obj->create_body();
+  if (walking_) {
+    added_during_walk_.push_back(obj);
+    return;
+  }
+  auto pos = std::upper_bound(objects_.begin(), objects_.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {
+    return a->get_instance_id() < b->get_instance_id();
+  });
+  objects_.insert(pos, obj);
+}
+
+void PhysicsWorld::detach(CollisionObject2D* obj) {
+  if (obj->world_ != this) return;
+  if (world_->IsLocked()) {
+    log_error(strfmt("Physics: %s left the tree while the world was stepping", obj->get_name().c_str()));
+    obj->b2body_->GetUserData().pointer = 0;  // Box2D frees it with the world
+    obj->b2body_ = nullptr;
+  } else {
+    obj->destroy_body();
+  }
+  obj->world_ = nullptr;
+  obj->touches_.clear();
+  obj->touches_dirty_ = false;
+  auto it = std::find(objects_.begin(), objects_.end(), obj);
+  if (it != objects_.end()) {
+    if (walking_)
+      *it = nullptr;
+    else
+      objects_.erase(it);
+  }
+  added_during_walk_.erase(std::remove(added_during_walk_.begin(), added_during_walk_.end(), obj),
+                           added_during_walk_.end());
+}
+
+void PhysicsWorld::finish_walk() {
+  walking_ = false;
+  objects_.erase(std::remove(objects_.begin(), objects_.end(), nullptr), objects_.end());
+  auto added = std::move(added_during_walk_);
+  added_during_walk_.clear();
+  for (CollisionObject2D* obj : added) {
+    auto pos = std::upper_bound(objects_.begin(), objects_.end(), obj,
+                                [](const CollisionObject2D* a, const CollisionObject2D* b) {
+                                  return a->get_instance_id() < b->get_instance_id();
+                                });
+    objects_.insert(pos, obj);
+  }
+}
+
+void PhysicsWorld::integrate(double step) {
+  walking_ = true;
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    CollisionObject2D* obj = objects_[i];
+    if (!obj) continue;
+    if (obj->kind_ == CollisionObject2D::Kind::Rigid) {
+      auto* rb = static_cast<RigidBody2D*>(obj);
+      if (!rb->frozen_) rb->run_integration(step);
+      if (objects_[i] != obj) continue;
+    }
+    if (obj->touches_dirty_ && obj->touches_dirty_since_ < solve_count_) obj->deliver_touch_events();
+  }
+  finish_walk();
+}
+
+void PhysicsWorld::solve(double step) {
+  if (!(step > 0.0)) return;
+  int substeps = std::max(1, static_cast<int>(std::ceil(step / MAX_SUBSTEP_SECONDS - 1e-9)));
+  float dt = static_cast<float>(step / substeps);
+  for (int i = 0; i < substeps; ++i) world_->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+  ++solve_count_;
+  for (CollisionObject2D* obj : objects_) {
+    if (obj->kind_ == CollisionObject2D::Kind::Rigid) {
+      auto* rb = static_cast<RigidBody2D*>(obj);
+      if (rb->frozen_) continue;
+      rb->gather_contacts();
+      rb->sync_node_from_body();
+    } else if (obj->kind_ == CollisionObject2D::Kind::Kinematic) {
+      obj->sync_node_from_body();
+    }
+  }
+}
+
+// --- queries ---
+
+std::vector<PhysicsBody2D*> PhysicsWorld::intersect_shape(const Shape2D& shape, Vec2 position, float rotation,
+                                                          const std::vector<const Node*>& exclude, std::uint32_t mask,
+                                                          int max_results) const {
+  std::vector<PhysicsBody2D*> found;
+  std::vector<ShapePart> parts = make_shape_parts(shape);
+  if (parts.empty()) return found;
+  b2Transform xf(to_b2(position), b2Rot(rotation));
+  b2AABB box;
+  for (size_t i = 0; i < parts.size(); ++i) {
+    b2AABB part_box;
+    parts[i].shape().ComputeAABB(&part_box, xf, 0);
+    if (i == 0)
+      box = part_box;
+    else
+      box.Combine(part_box);
+  }
+  struct Collect : b2QueryCallback {
+    std::vector<b2Fixture*> fixtures;
+    bool ReportFixture(b2Fixture* f) override {
+      fixtures.push_back(f);
+      return true;
+    }
+  } collect;
+  world_->QueryAABB(&collect, box);
+  for (b2Fixture* f : collect.fixtures) {
+    CollisionObject2D* obj = object_of(f);
+    if (!obj || obj->is_area() || f->IsSensor() || (obj->layer_ & mask) == 0 || excluded(obj, exclude)) continue;
+    auto* body = static_cast<PhysicsBody2D*>(obj);
+    if (std::find(found.begin(), found.end(), body) != found.end()) continue;
+    for (const ShapePart& part : parts) {
+      if (b2TestOverlap(&part.shape(), 0, f->GetShape(), 0, xf, f->GetBody()->GetTransform())) {
+        found.push_back(body);
+        break;
+      }
+    }
+  }
+  std::sort(found.begin(), found.end(),
+            [](const PhysicsBody2D* a, const PhysicsBody2D* b) { return a->get_instance_id() < b->get_instance_id(); });
+  if (max_results > 0 && found.size() > static_cast<size_t>(max_results)) found.resize(static_cast<size_t>(max_results));
+  return found;
+}
+
+RayHit PhysicsWorld::intersect_ray(Vec2 from, Vec2 to, const std::vector<const Node*>& exclude,
+                                   std::uint32_t mask) const {
+  RayHit hit;
+  b2Vec2 p1 = to_b2(from), p2 = to_b2(to);
+  if (!(b2DistanceSquared(p1, p2) > 0.0f)) return hit;  // Box2D cannot cast a zero-length ray
+  struct Cast : b2RayCastCallback {
+    b2Vec2 start;
+    const std::vector<const Node*>* exclude;
+    std::uint32_t mask;
+    RayHit* hit;
+    float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
+      CollisionObject2D* obj = object_of(f);
+      if (!obj || obj->is_area() || f->IsSensor() || (obj->layer_ & mask) == 0 || excluded(obj, *exclude)) return -1.0f;
+      // Box2D skips only the part the ray starts in; a capsule or a split
+      // polygon is skipped whole when the ray starts in any of its parts.
+      for (b2Fixture* part = f->GetBody()->GetFixtureList(); part; part = part->GetNext())
+        if (part->GetUserData().pointer == f->GetUserData().pointer && part->TestPoint(start)) return -1.0f;
+      auto* body = static_cast<PhysicsBody2D*>(obj);
+      // Equal fractions go to the earlier body, whatever order Box2D reports them in.
+      if (!hit->body || fraction < hit->fraction ||
+          (fraction == hit->fraction && body->get_instance_id() < hit->body->get_instance_id())) {
+        hit->body = body;
+        hit->point = from_b2(point);
+        hit->normal = Vec2{normal.x, normal.y};
+        hit->fraction = fraction;
+      }
+      return fraction;
+    }
+  } cast;
+  cast.start = p1;
+  cast.exclude = &exclude;
+  cast.mask = mask;
+  cast.hit = &hit;
+  world_->RayCast(&cast, p1, p2);
+  return hit;
+}
+
+}  // namespace engine
