@@ -111,6 +111,15 @@ TEST(TextRender, UnchangedTextIsRenderedOnceAndTheCacheStaysInItsBudget) {
   h.draw();
   EXPECT_EQ(text::text_cache_stats().renders, after_first + 1);
 
+  // A zoom creeping by a thousandth per frame re-renders only when the pixel size changes.
+  auto* zoomed = dynamic_cast<Node2D*>(h.root()->get_child(0));
+  for (int i = 1; i <= 5; ++i) {
+    zoomed->set_scale(Vec2{1.0f + 0.001f * i, 1.0f + 0.001f * i});
+    h.draw();
+  }
+  EXPECT_EQ(text::text_cache_stats().renders, after_first + 1);
+  zoomed->set_scale(Vec2{1, 1});
+
   text::set_text_cache_budget(1u << 30, 8);
   for (int i = 0; i < 40; ++i) {
     text = "伤害" + std::to_string(i);
@@ -160,6 +169,17 @@ TEST(TextLayout, WrapAndEllipsis) {
     }
     EXPECT_EQ(got, c.lines) << c.name;
   }
+}
+
+TEST(TextRender, ZoomedTextIsRenderedAtTheZoomedSize) {
+  TextStyle s;
+  s.font_size = 20;
+  text::TextImage one = text::text_image("胜利", s, 0, 0, 1.0f);
+  text::TextImage two = text::text_image("胜利", s, 0, 0, 2.0f);
+  ASSERT_TRUE(one.texture && two.texture);
+  EXPECT_EQ(one.size, two.size);  // the same layout
+  EXPECT_NEAR(two.texture->get_width(), 2.0f * one.texture->get_width(), 2.0f);
+  EXPECT_FLOAT_EQ(two.scale, 2.0f);
 }
 
 TEST(TextLayout, MeasuredSizeIncludesTheOutlineAndLines) {
