@@ -214,3 +214,62 @@ TEST(Hitboxes, HitEachEnemyOnceAndTestFiveTimes) {
   f.driver.frame(10);
   EXPECT_EQ(BattleFixture::health(enemy)->current_hp, 90) << "expired before the battle was active";
 }
+
+#include "engine/render/draw_tree.hpp"
+#include "engine/render/render_target.hpp"
+#include "game/settings/audio_settings.hpp"
+
+TEST(AudioController, CooldownSlotsVolumesAndMuting) {
+  BattleFixture f;
+  auto def = make_definition("brolo");
+  def->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
+  def->audio_library[StringName("drink")] = "assets/actors/brolo/sfx/drink";
+  ActorBody* a = f.spawn(def, {300, 300}, 0);
+  auto* audio = a->controller<AudioController>("AudioController");
+  AudioSettings settings;  // no file in a fresh user folder: no overrides
+  struct Case {
+    const char* key;
+    StringName cooldown_key;
+    double cooldown;
+    double offset_db;
+    double setting;  // linear, 1 = default
+    bool plays;
+  } cases[] = {
+      {"elbow", "hit", 0.5, 0, 1.0, true},   {"elbow", "hit", 0.5, 0, 1.0, false},  // slot running
+      {"drink", "other", 0.5, 0, 1.0, true}, {"drink", "", 0.0, 0, 1.0, true},
+      {"drink", "", 0.0, 20, 0.0, false},    {"drink", "", 0.0, 0, 0.01, true},     // 1 % is -40 dB
+      {"drink", "", 0.0, -75, 1.0, false},   {"missing", "miss", 1.0, 0, 1.0, false},
+  };
+  for (const auto& c : cases) {
+    settings.set_effect_volume("brolo", c.key, c.setting, false);
+    auto* player = audio->submit_request(AudioRequest::from_key(nullptr, c.key, 0, c.cooldown_key, c.cooldown, c.offset_db));
+    EXPECT_EQ(player != nullptr, c.plays) << c.key << " " << c.cooldown_key.str() << " " << c.offset_db;
+  }
+  EXPECT_FALSE(audio->is_cooling_down("miss")) << "a refused request starts no slot";
+  f.driver.frame(31);
+  EXPECT_FALSE(audio->is_cooling_down("hit"));
+}
+
+TEST(DamageRoad, RendersTwoFightersWithPopupsAndAHitFlash) {
+  BattleFixture f({140, 60}, {1000, 600});
+  auto load = [](const char* id) {
+    auto d = load_actor_definition_file(std::string("data/actors/") + id);
+    auto copy = std::make_shared<ActorDefinition>(*d);
+    copy->controller_scripts = all_controllers();
+    copy->ability_scripts = {"scripts/abilities/damage_popup_ability", "scripts/abilities/hit_flash_ability"};
+    return copy;
+  };
+  ActorBody* a = f.spawn(load("brolo"), {500, 360}, 0);
+  ActorBody* b = f.spawn(load("gorvak"), {760, 360}, 1);
+  f.driver.frame();
+  f.combat->submit_damage(DamageRequest::create(a, b, 37.4, Vec2()));
+  a->controller<VfxController>("VfxController")
+      ->submit_request(VfxRequest::text_popup(nullptr, "接住！", a->get_global_position() + Vec2(-90, -90),
+                                               engine::Color(0.4f, 0.9f, 1.0f)));
+  f.driver.frame(4);
+  auto target = engine::RenderTarget::offscreen(1280, 720);
+  engine::draw_frame(f.tree, *target);
+  ASSERT_TRUE(target->save_png("hit_frame.png"));
+  EXPECT_GT(a->get_animated_sprite()->get_sprite_frames()->get_frame_count("idle"), 0);
+  EXPECT_GT(b->get_animated_sprite()->get_flash_intensity(), 0.5);
+}
