@@ -395,12 +395,19 @@ SDL_Surface* dilate_alpha(SDL_Surface* src, int radius) {
 
 size_t renders_total = 0;
 
-TextImage rasterise(const TextLayout& nominal, const TextStyle& style, float render_scale) {
+// The pixel size a style is rendered at under a scale: whole pixels, so a
+// slowly changing zoom re-renders only when the size really changes.
+int render_pixels(const TextStyle& style, float render_scale) {
+  const float base = static_cast<float>(clamp_size(style.font_size));
+  const float scale = std::isfinite(render_scale) ? render_scale : 1.0f;
+  return static_cast<int>(std::lround(std::clamp(base * scale, 4.0f, 384.0f)));
+}
+
+TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
   TextImage image;
   image.size = nominal.size;
   if (nominal.lines.empty() || nominal.size.x <= 0.0f) return image;
   const int base = clamp_size(style.font_size);
-  const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(base) * render_scale)), 4, 384);
   const float ratio = static_cast<float>(px) / static_cast<float>(base);
   const int ro = style.outline_size > 0 ? std::max(1, static_cast<int>(std::lround(style.outline_size * ratio))) : 0;
   const FontKey k{px, style.bold, style.italic};
@@ -559,10 +566,11 @@ TextLayout layout_text(std::string_view text, const TextStyle& style, float max_
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                             float render_scale) {
   std::string key = style_key(text, style, max_width, max_height);
-  key += strfmt("|%a", render_scale);
+  const int px = render_pixels(style, render_scale);
+  key += strfmt("|%d", px);
   Lru<TextImage>& cache = image_cache();
   if (TextImage* hit = cache.find(key)) return *hit;
-  TextImage image = rasterise(layout_text(text, style, max_width, max_height), style, render_scale);
+  TextImage image = rasterise(layout_text(text, style, max_width, max_height), style, px);
   size_t bytes = image.texture ? image.texture->data().size() : 64;
   TextImage& stored = cache.put(std::move(key), std::move(image), bytes);
   cache.trim(image_budget_bytes, image_budget_entries);
