@@ -12,11 +12,13 @@ namespace {
 constexpr std::uint64_t kUploadTtlFrames = 180;
 }  // namespace
 
-std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height) {
-  width = std::clamp(width, 1, 16384);
-  height = std::clamp(height, 1, 16384);
+std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height, int supersample) {
+  width = std::clamp(width, 1, 8192);
+  height = std::clamp(height, 1, 8192);
   std::unique_ptr<RenderTarget> t(new RenderTarget());
-  t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  t->supersample_ = std::clamp(supersample, 1, 4);
+  t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width * t->supersample_, height * t->supersample_, 32,
+                                               SDL_PIXELFORMAT_ARGB8888);
   if (!t->surface_) {
     log_error(strfmt("Render: cannot make a %dx%d surface: %s", width, height, SDL_GetError()));
     return nullptr;
@@ -146,7 +148,21 @@ std::shared_ptr<Texture> RenderTarget::read_pixels() const {
     log_error(strfmt("Render: cannot read the frame: %s", SDL_GetError()));
   }
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // a frame is opaque
-  return std::make_shared<Texture>(w, h, std::move(px));
+  const int k = supersample_;
+  if (k <= 1) return std::make_shared<Texture>(w, h, std::move(px));
+  const int ow = w / k, oh = h / k;
+  std::vector<std::uint8_t> small(static_cast<size_t>(ow) * oh * 4);
+  for (int y = 0; y < oh; ++y) {
+    for (int x = 0; x < ow; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int sy = 0; sy < k; ++sy)
+          for (int sx = 0; sx < k; ++sx) sum += px[(static_cast<size_t>(y * k + sy) * w + (x * k + sx)) * 4 + c];
+        small[(static_cast<size_t>(y) * ow + x) * 4 + c] = static_cast<std::uint8_t>((sum + k * k / 2) / (k * k));
+      }
+    }
+  }
+  return std::make_shared<Texture>(ow, oh, std::move(small));
 }
 
 bool RenderTarget::save_png(const std::string& path) const {

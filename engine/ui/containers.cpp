@@ -286,6 +286,14 @@ Spacer::Spacer(StringName name) : Control(name) {
 
 // --- scrolling ---
 
+void draw_scroll_indicator(Canvas& canvas, Vec2 s, float scroll, float max) {
+  if (max <= 0.0f) return;
+  float bar_h = std::max(24.0f, s.y * s.y / (s.y + max));
+  float y = (s.y - bar_h) * (scroll / max);
+  canvas.draw_style_box(Rect2(s.x - 8.0f, y + 2.0f, 5.0f, bar_h - 4.0f),
+                        theme::flat_box(theme::SCROLL_BAR, theme::SCROLL_BAR, 0.0f, 3.0f, 0.0f));
+}
+
 // The thin bar at the right edge that shows where the view stands; drawn above the content.
 class ScrollContainer::Indicator : public Control {
  public:
@@ -293,16 +301,7 @@ class ScrollContainer::Indicator : public Control {
     set_mouse_filter(MouseFilter::Ignore);
   }
   void _draw(Canvas& canvas) override {
-    float max = owner_->get_v_scroll_max();
-    if (max <= 0.0f) return;
-    Vec2 s = owner_->get_size();
-    float content = s.y + max;
-    float bar_h = std::max(24.0f, s.y * s.y / content);
-    float y = (s.y - bar_h) * (owner_->get_v_scroll() / max);
-    StyleBox bar;
-    bar.bg_color = theme::SCROLL_BAR;
-    bar.corner_radius = 3.0f;
-    canvas.draw_style_box(Rect2(s.x - 8.0f, y + 2.0f, 5.0f, bar_h - 4.0f), bar);
+    draw_scroll_indicator(canvas, owner_->get_size(), owner_->get_v_scroll(), owner_->get_v_scroll_max());
   }
 
  private:

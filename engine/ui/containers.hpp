@@ -3,6 +3,7 @@
 // layout pass; a child's size flags and stretch ratio say how it uses the room.
 #include "engine/render/canvas.hpp"
 #include "engine/ui/control.hpp"
+#include "engine/ui/theme.hpp"
 
 namespace engine {
 
@@ -148,12 +149,15 @@ class ScrollContainer : public Container {
   class Indicator;
   void keep_indicator_last();
   float scroll_ = 0.0f;
-  float wheel_step_ = 48.0f;
+  float wheel_step_ = theme::WHEEL_STEP;
   bool touch_tracking_ = false;
   bool touch_dragging_ = false;
   Vec2 touch_start_;
   Vec2 touch_last_;
   Control* indicator_ = nullptr;
 };
+
+// The thin bar along the right edge of a scrolled view of `size` that shows where it stands.
+void draw_scroll_indicator(Canvas& canvas, Vec2 size, float scroll, float scroll_max);
 
 }  // namespace engine

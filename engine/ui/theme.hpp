@@ -6,6 +6,8 @@
 namespace engine::theme {
 
 inline constexpr int FONT_SIZE = 18;
+// Pixels one wheel step scrolls.
+inline constexpr float WHEEL_STEP = 48.0f;
 inline constexpr Color TEXT = Color(0.93f, 0.95f, 0.98f, 1.0f);
 inline constexpr Color TEXT_DIM = Color(0.58f, 0.64f, 0.72f, 1.0f);
 inline constexpr Color TEXT_DISABLED = Color(0.45f, 0.49f, 0.55f, 1.0f);
