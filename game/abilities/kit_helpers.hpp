@@ -4,6 +4,7 @@
 #include "engine/core/string_name.hpp"
 #include "game/actor/actor_body.hpp"
 #include "game/controllers/ability_controller.hpp"
+#include "game/requests/requests.hpp"
 
 namespace engine {
 class AudioPlayer;
@@ -35,5 +36,8 @@ T* find_sibling_ability(const ActorComponent& self, engine::StringName node_name
 engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* source, engine::StringName key,
                                       int priority, engine::StringName cooldown_key, double cooldown,
                                       double volume_db = 0.0);
+
+// Shows a popup through `actor`'s VfxController; nothing without one.
+void show_actor_popup(ActorBody* actor, const VfxRequestPtr& request);
 
 }  // namespace game

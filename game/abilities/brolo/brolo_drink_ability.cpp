@@ -9,7 +9,6 @@
 #include "game/controllers/action_controller.hpp"
 #include "game/controllers/animation_controller.hpp"
 #include "game/controllers/health_controller.hpp"
-#include "game/controllers/vfx_controller.hpp"
 
 namespace game {
 
@@ -61,8 +60,7 @@ engine::Task BroloDrinkAbility::drink(int seq) {
     play_sound(drink_audio_key);
     if (auto* health = context->controller<HealthController>("HealthController"))
       health->submit_heal(HealRequest::create(body, body, heal_amount, {DRINK_TAG}));
-    if (auto* vfx = context->controller<VfxController>("VfxController"))
-      vfx->submit_request(VfxRequest::heal_popup(this, heal_amount, body->get_presented_global_position()));
+    show_actor_popup(body, VfxRequest::heal_popup(this, heal_amount, body->get_presented_global_position()));
     co_await engine::wait_seconds(heal_interval);
   }
   if (!is_sequence_active(seq)) co_return;

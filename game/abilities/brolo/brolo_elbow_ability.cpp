@@ -14,7 +14,6 @@
 #include "game/controllers/animation_controller.hpp"
 #include "game/controllers/health_controller.hpp"
 #include "game/controllers/movement_controller.hpp"
-#include "game/controllers/vfx_controller.hpp"
 
 namespace game {
 
@@ -184,9 +183,8 @@ void BroloElbowAbility::knock_back(ActorBody* other, Vec2 offset, int spent) {
 void BroloElbowAbility::show_text(const std::string& text, Vec2 world_position, engine::Color color, int font_size,
                                   double duration, Vec2 start_offset, Vec2 end_offset, Vec2 spread,
                                   engine::Color outline_color, int outline_size) {
-  if (auto* vfx = context->controller<VfxController>("VfxController"))
-    vfx->submit_request(VfxRequest::text_popup(this, text, world_position, color, font_size, duration, start_offset,
-                                               end_offset, spread, outline_color, outline_size));
+  show_actor_popup(get_body(), VfxRequest::text_popup(this, text, world_position, color, font_size, duration,
+                                                      start_offset, end_offset, spread, outline_color, outline_size));
 }
 
 void BroloElbowAbility::spend_burst(Vec2 world_position) {
