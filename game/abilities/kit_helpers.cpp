@@ -2,10 +2,7 @@
 
 #include "game/battle/actor_registry.hpp"
 #include "game/controllers/audio_controller.hpp"
-#if __has_include("game/controllers/vfx_controller.hpp")
 #include "game/controllers/vfx_controller.hpp"
-#define ARENA_HAS_VFX 1
-#endif
 
 namespace game {
 
@@ -34,14 +31,9 @@ engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* sour
   return audio->submit_request(AudioRequest::from_key(source, key, priority, cooldown_key, cooldown, volume_db));
 }
 
-void show_actor_popup(ActorBody* actor, const VfxRequestPtr& request) {
-#ifdef ARENA_HAS_VFX
-  if (!actor || !request) return;
-  if (auto* vfx = actor->controller<VfxController>("VfxController")) vfx->submit_request(request);
-#else
-  (void)actor;
-  (void)request;
-#endif
+engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request) {
+  auto* vfx = actor ? actor->controller<VfxController>("VfxController") : nullptr;
+  return vfx ? vfx->submit_request(request) : nullptr;
 }
 
 }  // namespace game

@@ -8,6 +8,7 @@
 
 namespace engine {
 class AudioPlayer;
+class Label2D;
 }
 
 namespace game {
@@ -37,7 +38,7 @@ engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* sour
                                       int priority, engine::StringName cooldown_key, double cooldown,
                                       double volume_db = 0.0);
 
-// Shows a popup through `actor`'s VfxController; nothing without one.
-void show_actor_popup(ActorBody* actor, const VfxRequestPtr& request);
+// Shows a popup through `actor`'s VfxController; the popup's label, or nullptr without one.
+engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request);
 
 }  // namespace game

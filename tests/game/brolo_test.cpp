@@ -2,6 +2,7 @@
 // enemy that stands still, driven frame by frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "game/abilities/brolo/brolo_elbow_ability.hpp"
 #include "game/abilities/brolo/elbow_power_effects.hpp"
 #include "game/abilities/brolo/projectile_throw_ability.hpp"
+#include "engine/render/label2d.hpp"
 #include "game/projectiles/bouncing_ball_projectile.hpp"
 
 using namespace game;
@@ -34,6 +36,18 @@ BroloDrinkAbility* drink(ActorBody* b) {
   return b->get_ability_controller()->get_ability_as<BroloDrinkAbility>("BroloDrinkAbility");
 }
 double hp(ActorBody* b) { return BattleFixture::health(b)->current_hp; }
+
+// Texts of the popups now floating with a fighter (the elbow gauge's own label left out).
+std::vector<std::string> popups(ActorBody* b) {
+  std::vector<std::string> out;
+  for (engine::Node* n : b->vfx_root->get_children())
+    if (auto* label = dynamic_cast<engine::Label2D*>(n))
+      if (!label->is_queued_for_deletion()) out.push_back(label->get_text());
+  return out;
+}
+int count_of(const std::vector<std::string>& texts, const std::string& text) {
+  return static_cast<int>(std::count(texts.begin(), texts.end(), text));
+}
 
 ActorBody* spawn_brolo(BattleFixture& f, Vec2 at, std::vector<std::string> abilities = KIT, int team = 0) {
   ActorBody* b = f.spawn(make_definition("brolo", std::move(abilities), 100.0, 300.0), at, team);
@@ -126,6 +140,7 @@ TEST_F(BroloKit, DrinkHealsThreeTimesThenCoolsDownUntilFourteenPointFourSeconds)
     EXPECT_NEAR(heals[i].first - start, expect_t[i], 1.5 * FRAME) << i;
     EXPECT_EQ(heals[i].second, expect_hp[i]) << i;
   }
+  EXPECT_GE(count_of(popups(b), "+50"), 1) << "every popup shows the full heal, also when capped";
   // Thumbs-up until 4.4 s, then a 10 s cooldown.
   run(1.5);
   EXPECT_FALSE(drink(b)->is_drinking());
@@ -222,7 +237,11 @@ TEST(BroloElbow, ContactSpendsEveryStackForDamageAndKnockback) {
       g.driver.run_real_seconds(0.2);  // past the shared cooldown
     }
     EXPECT_EQ(e->get_elbow_power_stacks(), stacks);
+    if (stacks > 0) {
+      EXPECT_GE(count_of(popups(b), "肘力 +1"), 1) << "the last gain texts still float";
+    }
     e->on_body_collided(enemy, (b->get_global_position() + enemy->get_global_position()) * 0.5f);
+    EXPECT_EQ(count_of(popups(b), "肘力爆发 x" + std::to_string(stacks)), stacks > 0 ? 1 : 0) << stacks;
     EXPECT_EQ(BattleFixture::health(enemy)->current_hp, 1000.0 - (40.0 + 20.0 * stacks)) << stacks;
     EXPECT_EQ(e->get_elbow_power_stacks(), 0);
     EXPECT_EQ(e->get_power_label()->get_text(), "肘力 0");
@@ -443,6 +462,10 @@ TEST(BroloThrow, ElbowedTouchesCutAPositiveThrowCooldown) {
     for (int i = 0; i < c.touches; ++i) {
       ball->teleport(b->get_global_position() + Vec2(60, 0));
       ball->body_entered.emit(b);
+      // A cut shows its seconds rounded up: 0.3 s reads 1 s.
+      if (i == 0) {
+        EXPECT_EQ(count_of(popups(b), "投篮CD -1s"), c.expect_cut > 0 ? 1 : 0) << c.throw_cooldown;
+      }
       g.driver.run_real_seconds(0.35);
       before -= 0.35;
     }
