@@ -19,8 +19,12 @@
 #include "game/battle/battle_controller.hpp"
 #include "game/controllers/health_controller.hpp"
 #include "game/core/debug_settings.hpp"
+#include "game/core/game_speed.hpp"
+#include "game/core/scene_cache.hpp"
 #include "game/core/window_shape.hpp"
 #include "game/settings/map_settings.hpp"
+#include "game/ui/kill_effect_overlay.hpp"
+#include "game/ui/menu_audio.hpp"
 
 namespace game {
 
@@ -30,18 +34,6 @@ using engine::Vec2;
 namespace {
 
 const char* const WALL_NAMES[4] = {"WallTop", "WallBottom", "WallLeft", "WallRight"};
-
-// The way out of a battle leads to the start screen.
-void change_scene(engine::SceneTree* tree, const std::string& path) {
-  if (!tree) return;
-  if (tree->change_scene_to_path(path) != engine::SceneChangeResult::Ok) {
-    engine::log_warning(engine::strfmt("BattleStage: unable to change to %s", path.c_str()));
-  }
-}
-
-void warm_scene(const std::string& /*path*/) {}
-void stop_menu_bgm() {}
-void register_scene_buttons(engine::Node* /*root*/) {}
 
 engine::StyleBox button_box(const char* fill, const char* border) {
   engine::StyleBox s;
@@ -84,6 +76,7 @@ std::unique_ptr<BattleStage> make_battle_stage_scene() {
   system->make_child<BattleController>();
   auto* hud = stage->make_child<engine::CanvasLayer>(StringName("HudLayer"));
   hud->set_layer(10);
+  hud->add(make_kill_effect_overlay());
   return stage;
 }
 
@@ -110,12 +103,8 @@ bool BattleStage::is_mobile_platform() { return engine::AppRunner::is_mobile_pla
 
 void BattleStage::_ready() {
   engine::rng().randomize();
-  if (DebugSettings* debug = DebugSettings::instance()) {
-    debug->restore_game_speed();
-  } else {
-    get_tree()->time_scale().set_game_speed(1.0);
-  }
-  stop_menu_bgm();
+  restore_game_speed(get_tree());
+  if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->stop_menu_bgm();
   configure_arena();
   place_walls_and_watermark();
   create_camera();
@@ -124,7 +113,7 @@ void BattleStage::_ready() {
   setup_battle_services();
   install_debug_tools();
   start_task(warm_start_screen());
-  register_scene_buttons(this);
+  if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->register_scene_buttons(this);
   spawn_actors();
   start_task(start_after_first_frame());
 }
@@ -231,7 +220,7 @@ void BattleStage::install_debug_tools() {
 
 engine::Task BattleStage::warm_start_screen() {
   co_await engine::next_frame();
-  if (is_inside_tree()) warm_scene(START_SCREEN_SCENE);
+  if (is_inside_tree()) SceneCache::warm_scene(START_SCREEN_SCENE);
 }
 
 engine::Task BattleStage::start_after_first_frame() {
@@ -437,7 +426,7 @@ void BattleStage::return_to_start_screen() {
   if (tree) tree->time_scale().reset();
   if (BattleController* battle = get_battle()) battle->begin_teardown();
   if (BattleSetup* setup = BattleSetup::instance()) setup->reset_duel();
-  change_scene(tree, START_SCREEN_SCENE);
+  SceneCache::change_to(tree, START_SCREEN_SCENE);
 }
 
 void BattleStage::_exit_tree() {

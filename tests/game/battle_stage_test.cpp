@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/render/sprite2d.hpp"
@@ -356,4 +357,41 @@ TEST(ActorFactory, MakesInitializedFightersFromCopies) {
   EXPECT_EQ(a->definition->max_hp, 250.0) << "the viewer's override";
   EXPECT_EQ(record->max_hp, 100.0) << "the cached record is untouched";
   EXPECT_FALSE(ActorFactory::create_actor(nullptr, 0, 0, nullptr, nullptr, nullptr));
+}
+
+TEST(BattleStage, DuelKillSlowsTheGameAndTheEndWaitsInGameTime) {
+  StageFixture f;
+  f.open_and_start();
+  f.freeze_fighters();
+  auto fighters = f.fighters();
+  int ended_at = -1, frame = 0;
+  f.battle()->battle_ended.connect([&](ActorBody*) { ended_at = frame; });
+  f.health(fighters[1])->apply_damage(1000, nullptr);
+  EXPECT_DOUBLE_EQ(f.tree.get_time_scale(), 0.2);
+  std::vector<double> scales;
+  while (frame < 200) {
+    f.driver.frame();
+    ++frame;
+    scales.push_back(f.tree.get_time_scale());
+  }
+  // 1.2 s of real time (72 frames) at 0.2, then normal speed again.
+  EXPECT_DOUBLE_EQ(scales[70], 0.2);
+  EXPECT_DOUBLE_EQ(scales[73], 1.0);
+  // The winner's victory sound (real time), then 0.6 s of game time, of which
+  // the part that falls inside the slow motion passes at 0.2.
+  auto sound = engine::AudioStream::load("assets/actors/brolo/sfx/victory");
+  ASSERT_TRUE(sound);
+  double played = sound->get_length();
+  double slow_game = std::max(0.0, 1.2 - played) * 0.2;
+  double end = std::max(played, 1.2) + (0.6 - slow_game);
+  EXPECT_NEAR(ended_at, end * 60.0, 3);
+}
+
+TEST(BattleStage, TeamKillsDoNotSlowTheGame) {
+  StageFixture f;
+  f.configure_teams({1, 1, 1});
+  f.open_and_start();
+  f.health(f.fighters()[0])->apply_damage(1000, nullptr);
+  EXPECT_DOUBLE_EQ(f.tree.get_time_scale(), 1.0);
+  EXPECT_TRUE(f.battle()->is_battle_active());
 }
