@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdint>
 #include <numbers>
+#include <type_traits>
 
 namespace engine {
 
@@ -17,9 +18,10 @@ struct Vec2 {
   float y = 0.0f;
 
   constexpr Vec2() = default;
-  constexpr Vec2(float x_, float y_) : x(x_), y(y_) {}
-  constexpr Vec2(double x_, double y_) : x(static_cast<float>(x_)), y(static_cast<float>(y_)) {}
-  constexpr Vec2(int x_, int y_) : x(static_cast<float>(x_)), y(static_cast<float>(y_)) {}
+  // Any mix of number types, so Vec2(1, 0.5) and Vec2(w / 2.0, 10) need no casts.
+  template <typename A, typename B>
+    requires std::is_arithmetic_v<A> && std::is_arithmetic_v<B>
+  constexpr Vec2(A x_, B y_) : x(static_cast<float>(x_)), y(static_cast<float>(y_)) {}
 
   constexpr Vec2 operator+(Vec2 o) const { return {x + o.x, y + o.y}; }
   constexpr Vec2 operator-(Vec2 o) const { return {x - o.x, y - o.y}; }

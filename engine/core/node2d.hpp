@@ -4,6 +4,8 @@
 // transform. Visibility and modulation inherit down the tree; a top-level
 // item ignores its parent's transform but keeps its visibility and modulation.
 // The drawing itself (collecting, sorting, rasterising) lives in engine/render.
+#include <optional>
+
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 
@@ -15,10 +17,14 @@ class CanvasItem : public Node {
  public:
   using Node::Node;
 
-  void set_visible(bool v) { visible_ = v; }
+  void set_visible(bool v) {
+    if (v == visible_) return;
+    visible_ = v;
+    _visibility_changed();
+  }
   bool is_visible() const { return visible_; }
-  void show() { visible_ = true; }
-  void hide() { visible_ = false; }
+  void show() { set_visible(true); }
+  void hide() { set_visible(false); }
   // Visible itself and through every CanvasItem ancestor.
   bool is_visible_in_tree() const;
 
@@ -48,6 +54,11 @@ class CanvasItem : public Node {
   Transform2D get_global_transform() const;
   // Custom drawing in local coordinates, called each drawn frame.
   virtual void _draw(Canvas& /*canvas*/) {}
+  // Called after set_visible changed the flag (interface controls relayout on it).
+  virtual void _visibility_changed() {}
+  // A local rectangle this item and its descendants are drawn clipped to
+  // (controls that clip their contents); none by default.
+  virtual std::optional<Rect2> get_clip_rect() const { return std::nullopt; }
 
  protected:
   bool visible_ = true;

@@ -18,7 +18,18 @@ struct Context {
   Color modulate;         // product of ancestors' modulate
   int z = 0;              // parent's effective z
   int layer = 0;
+  std::optional<Rect2> clip;  // view-space clip of clipping ancestors
 };
+
+// The view-space bounds of a local rectangle, cut by the clip already in force.
+Rect2 clip_bounds(const Transform2D& t, Rect2 r, const std::optional<Rect2>& outer) {
+  Rect2 b(t.xform(r.position), Vec2{});
+  b = b.expand(t.xform({r.end().x, r.position.y})).expand(t.xform(r.end())).expand(t.xform({r.position.x, r.end().y}));
+  if (!outer) return b;
+  Vec2 a{std::max(b.position.x, outer->position.x), std::max(b.position.y, outer->position.y)};
+  Vec2 e{std::min(b.end().x, outer->end().x), std::min(b.end().y, outer->end().y)};
+  return Rect2(a, Vec2{std::max(0.0f, e.x - a.x), std::max(0.0f, e.y - a.y)});
+}
 
 struct Collector {
   std::vector<DrawItem> items;
@@ -29,14 +40,14 @@ struct Collector {
     if (auto* layer = dynamic_cast<CanvasLayer*>(node)) {
       if (!layer->is_visible()) return;
       Transform2D t = Transform2D::make(layer->get_offset(), 0.0f, layer->get_layer_scale());
-      Context inner{t, t, Color::white(), 0, layer->get_layer()};
+      Context inner{t, t, Color::white(), 0, layer->get_layer(), std::nullopt};
       for (Node* c : node->get_children()) visit(c, inner);
       return;
     }
     auto* item = dynamic_cast<CanvasItem*>(node);
     if (!item) {
       // Plain nodes break the chain of transforms, modulation and z, as they do for the items themselves.
-      Context inner{ctx.base, ctx.base, Color::white(), 0, ctx.layer};
+      Context inner{ctx.base, ctx.base, Color::white(), 0, ctx.layer, ctx.clip};
       for (Node* c : node->get_children()) visit(c, inner);
       return;
     }
@@ -45,7 +56,9 @@ struct Collector {
     inner.parent = (item->is_top_level() ? ctx.base : ctx.parent) * item->get_local_transform();
     inner.modulate = ctx.modulate * item->get_modulate();
     inner.z = item->is_z_relative() ? ctx.z + item->get_z_index() : item->get_z_index();
-    items.push_back(DrawItem{item, inner.parent, inner.modulate * item->get_self_modulate(), ctx.layer, inner.z});
+    if (auto r = item->get_clip_rect()) inner.clip = clip_bounds(inner.parent, *r, ctx.clip);
+    items.push_back(
+        DrawItem{item, inner.parent, inner.modulate * item->get_self_modulate(), ctx.layer, inner.z, inner.clip});
     for (Node* c : node->get_children()) visit(c, inner);
   }
 };
@@ -56,7 +69,7 @@ std::vector<DrawItem> collect_draw_items(Node* root, const Transform2D& world_vi
   Collector col;
   col.world_view = world_view;
   if (!root) return {};
-  Context ctx{world_view, world_view, Color::white(), 0, 0};
+  Context ctx{world_view, world_view, Color::white(), 0, 0, std::nullopt};
   col.visit(root, ctx);
   std::stable_sort(col.items.begin(), col.items.end(), [](const DrawItem& a, const DrawItem& b) {
     return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
@@ -70,7 +83,14 @@ void draw_frame(SceneTree& tree, RenderTarget& target) {
   SdlCanvas canvas(target);
   for (const DrawItem& d : collect_draw_items(tree.root(), world_canvas_transform(&tree))) {
     canvas.begin_item(d.transform, d.modulate);
+    if (d.clip) {
+      // The clip is in view space: push it through the inverse of the item's transform.
+      canvas.push_transform(d.transform.affine_inverse());
+      canvas.push_clip_rect(*d.clip);
+      canvas.pop_transform();
+    }
     d.item->_draw(canvas);
+    if (d.clip) canvas.pop_clip_rect();
   }
   canvas.end_items();
 }

@@ -4,6 +4,7 @@
 // them stably by (layer, z) and calls their _draw. World items (layer 0) are
 // seen through the current camera; the children of a CanvasLayer are drawn in
 // screen space at that layer's number (negative layers below the world).
+#include <optional>
 #include <vector>
 
 #include "engine/core/node2d.hpp"
@@ -19,6 +20,8 @@ struct DrawItem {
   Color modulate;         // inherited modulation times self modulation
   int layer = 0;
   int z = 0;
+  // Logical-pixel rectangle the item is clipped to (from clipping ancestors or itself).
+  std::optional<Rect2> clip;
 };
 
 // The items under `root` in the order they are drawn; `world_view` is the

@@ -117,6 +117,8 @@ void Mesh::stroke(std::span<const Vec2> points_in, bool closed, float width, Col
     Vec2 point, offset;  // offset: unit miter times its length factor
   };
   std::vector<Row> rows;
+  // The outermost rows of the whole stroke: [0] fringe -n, [1] core -n, [2] core +n, [3] fringe +n.
+  int first_row[4] = {-1, -1, -1, -1}, last_row[4] = {-1, -1, -1, -1};
   auto flush_strip = [&]() {
     if (rows.size() < 2) {
       rows.clear();
@@ -135,10 +137,32 @@ void Mesh::stroke(std::span<const Vec2> points_in, bool closed, float width, Col
           quad(prev[0], cur[0], cur[1], prev[1]);
           quad(prev[2], cur[2], cur[3], prev[3]);
         }
+      } else if (first_row[1] < 0) {
+        std::copy(cur, cur + 4, first_row);
       }
       std::copy(cur, cur + 4, prev);
     }
+    std::copy(prev, prev + 4, last_row);
     rows.clear();
+  };
+  // A half-disc cap that reuses the stroke's end vertices, so no seam opens between them.
+  auto cap = [&](Vec2 c, float a0, int in_first, int in_last, int out_first, int out_last) {
+    const int segs = std::max(4, Mesh::circle_segments(outer) / 2);
+    int prev_in = in_first, prev_out = out_first;
+    for (int i = 1; i <= segs; ++i) {
+      int in = in_last, out = out_last;
+      if (i < segs) {
+        Vec2 d = Vec2::from_angle(a0 + static_cast<float>(PI) * static_cast<float>(i) / static_cast<float>(segs));
+        in = add(c + d * core, color);
+        out = aa ? add(c + d * outer, faded(color)) : -1;
+        tri(in_first, prev_in, in);
+      } else {
+        tri(in_first, prev_in, in);
+      }
+      if (aa) quad(prev_in, prev_out, out, in);
+      prev_in = in;
+      prev_out = out;
+    }
   };
 
   for (size_t i = 0; i <= segs; ++i) {
@@ -165,11 +189,11 @@ void Mesh::stroke(std::span<const Vec2> points_in, bool closed, float width, Col
     }
   }
   flush_strip();
-  if (round_caps && !closed) {
+  if (round_caps && !closed && first_row[1] >= 0) {
     Vec2 n_start = nrm(dir(0));
     Vec2 n_end = nrm(dir(n - 2));
-    sector(*this, p[0], core, outer, n_start.angle(), static_cast<float>(PI), color, aa);
-    sector(*this, p[n - 1], core, outer, (-n_end).angle(), static_cast<float>(PI), color, aa);
+    cap(p[0], n_start.angle(), first_row[2], first_row[1], first_row[3], first_row[0]);
+    cap(p[n - 1], (-n_end).angle(), last_row[1], last_row[2], last_row[0], last_row[3]);
   }
 }
 

@@ -12,11 +12,13 @@ namespace {
 constexpr std::uint64_t kUploadTtlFrames = 180;
 }  // namespace
 
-std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height) {
-  width = std::clamp(width, 1, 16384);
-  height = std::clamp(height, 1, 16384);
+std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height, int supersample) {
+  width = std::clamp(width, 1, 8192);
+  height = std::clamp(height, 1, 8192);
   std::unique_ptr<RenderTarget> t(new RenderTarget());
-  t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  t->supersample_ = std::clamp(supersample, 1, 4);
+  t->surface_ = SDL_CreateRGBSurfaceWithFormat(0, width * t->supersample_, height * t->supersample_, 32,
+                                               SDL_PIXELFORMAT_ARGB8888);
   if (!t->surface_) {
     log_error(strfmt("Render: cannot make a %dx%d surface: %s", width, height, SDL_GetError()));
     return nullptr;
@@ -46,7 +48,8 @@ std::unique_ptr<RenderTarget> RenderTarget::for_window(SDL_Window* window, bool 
 }
 
 RenderTarget::~RenderTarget() {
-  for (auto& [id, u] : uploads_) SDL_DestroyTexture(u.texture);
+  for (auto& [id, u] : uploads_)
+    if (u.texture) SDL_DestroyTexture(u.texture);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
 }
@@ -97,7 +100,7 @@ void RenderTarget::end_frame() {
   }
   for (auto it = uploads_.begin(); it != uploads_.end();) {
     if (frame_ - it->second.last_frame > kUploadTtlFrames) {
-      SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = uploads_.erase(it);
     } else {
       ++it;
@@ -111,6 +114,7 @@ SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette) 
   std::uint64_t key = texture.id() | (silhouette ? (1ull << 63) : 0ull);
   Upload& u = uploads_[key];
   u.last_frame = frame_;
+  if (u.failed) return nullptr;  // logged once; a texture that cannot be uploaded is not retried
   if (u.texture && u.version == texture.version()) return u.texture;
   if (!u.texture) {
     u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.get_width(),
@@ -118,7 +122,7 @@ SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette) 
     if (!u.texture) {
       log_error(strfmt("Render: cannot upload a %dx%d texture: %s", texture.get_width(), texture.get_height(),
                        SDL_GetError()));
-      uploads_.erase(key);
+      u.failed = true;
       return nullptr;
     }
     SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
@@ -146,7 +150,21 @@ std::shared_ptr<Texture> RenderTarget::read_pixels() const {
     log_error(strfmt("Render: cannot read the frame: %s", SDL_GetError()));
   }
   for (size_t i = 3; i < px.size(); i += 4) px[i] = 255;  // a frame is opaque
-  return std::make_shared<Texture>(w, h, std::move(px));
+  const int k = supersample_;
+  if (k <= 1) return std::make_shared<Texture>(w, h, std::move(px));
+  const int ow = w / k, oh = h / k;
+  std::vector<std::uint8_t> small(static_cast<size_t>(ow) * oh * 4);
+  for (int y = 0; y < oh; ++y) {
+    for (int x = 0; x < ow; ++x) {
+      for (int c = 0; c < 4; ++c) {
+        int sum = 0;
+        for (int sy = 0; sy < k; ++sy)
+          for (int sx = 0; sx < k; ++sx) sum += px[(static_cast<size_t>(y * k + sy) * w + (x * k + sx)) * 4 + c];
+        small[(static_cast<size_t>(y) * ow + x) * 4 + c] = static_cast<std::uint8_t>((sum + k * k / 2) / (k * k));
+      }
+    }
+  }
+  return std::make_shared<Texture>(ow, oh, std::move(small));
 }
 
 bool RenderTarget::save_png(const std::string& path) const {

@@ -22,8 +22,10 @@ namespace engine {
 class RenderTarget {
  public:
   // A software surface of this many pixels (headless tests and tools). The
-  // logical size starts equal to it.
-  static std::unique_ptr<RenderTarget> offscreen(int width, int height);
+  // logical size starts equal to it. SDL's software rasteriser snaps corners
+  // to whole pixels, so it draws `supersample` times larger and averages down
+  // when the pixels are read.
+  static std::unique_ptr<RenderTarget> offscreen(int width, int height, int supersample = 2);
   // The renderer of a window: accelerated unless `software` (or unavailable).
   static std::unique_ptr<RenderTarget> for_window(SDL_Window* window, bool software = false);
   ~RenderTarget();
@@ -54,7 +56,7 @@ class RenderTarget {
   SDL_Texture* gpu_texture(const Texture& texture, bool silhouette = false);
   size_t uploaded_count() const { return uploads_.size(); }
 
-  // The current frame's pixels.
+  // The current frame's pixels (at the requested size for offscreen targets).
   std::shared_ptr<Texture> read_pixels() const;
   bool save_png(const std::string& path) const;
 
@@ -64,11 +66,13 @@ class RenderTarget {
     SDL_Texture* texture = nullptr;
     std::uint64_t version = 0;
     std::uint64_t last_frame = 0;
+    bool failed = false;
   };
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Window* window_ = nullptr;
   Vec2 logical_;
+  int supersample_ = 1;
   std::uint64_t frame_ = 0;
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;

@@ -41,7 +41,11 @@ std::vector<Vec2> rounded_rect(Rect2 r, float radius, int per_corner) {
 
 }  // namespace
 
-SdlCanvas::SdlCanvas(RenderTarget& target) : target_(target) { to_output_ = target.logical_to_output(); }
+SdlCanvas::SdlCanvas(RenderTarget& target) : target_(target) {
+  to_output_ = target.logical_to_output();
+  SDL_RendererInfo info;
+  software_ = SDL_GetRendererInfo(target.sdl(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
 
 void SdlCanvas::begin_item(const Transform2D& local_to_logical, Color modulate) {
   if (!transforms_.empty() || !clips_.empty()) {
@@ -71,9 +75,12 @@ float SdlCanvas::pixel_scale() const {
 void SdlCanvas::submit(SDL_Texture* texture, int blend) {
   if (mesh_.empty()) return;
   std::vector<SDL_Vertex> v(mesh_.vertices.size());
+  // SDL's software rasteriser truncates positions to whole pixels; half a
+  // pixel more turns that into rounding, so shapes do not drift up and left.
+  const float bias = software_ ? 0.5f : 0.0f;
   for (size_t i = 0; i < v.size(); ++i) {
     const MeshVertex& m = mesh_.vertices[i];
-    v[i].position = SDL_FPoint{m.pos.x, m.pos.y};
+    v[i].position = SDL_FPoint{m.pos.x + bias, m.pos.y + bias};
     v[i].color = to_sdl(m.color);
     v[i].tex_coord = SDL_FPoint{m.uv.x, m.uv.y};
   }
@@ -208,7 +215,8 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
 }
 
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
-  if (text.empty() || tint(style.color).a <= 0.0f) return;
+  const bool outline_shows = style.outline_size > 0 && style.outline_color.a > 0.0f;
+  if (text.empty() || modulate_.a <= 0.0f || (style.color.a <= 0.0f && !outline_shows)) return;
   const float px = pixel_scale();
   if (px <= 1e-4f) return;
   const float max_w = (style.wrap || style.ellipsis) ? box.size.x : 0.0f;
@@ -265,7 +273,8 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
     Rect2 base(rect.position + style.shadow_offset, rect.size);
     std::vector<Vec2> inner = contour(base, radius);
     std::vector<Vec2> outer = contour(base.grow(shadow), radius + shadow);
-    mesh_.fill_convex(inner, sc, false);
+    // The body only where it shows past the box: a glow (no offset) never tints a translucent panel.
+    if (!style.shadow_offset.is_zero_approx()) mesh_.fill_convex(inner, sc, false);
     mesh_.band(inner, sc, outer, sc.with_alpha(0.0f));
     submit();
   }

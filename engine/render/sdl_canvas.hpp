@@ -61,6 +61,7 @@ class SdlCanvas : public Canvas {
   std::vector<Rect2> clips_;  // output pixels
   Mesh mesh_;
   std::uint64_t submissions_ = 0;
+  bool software_ = false;
 };
 
 }  // namespace engine

@@ -218,27 +218,41 @@ TextLayout do_layout(std::string_view text, const TextStyle& style, float max_wi
     size_t begin, end;
   };
   std::vector<Range> ranges;
+  auto trimmed = [&](size_t from, size_t to) {
+    while (to > from && cs[to - 1].space) --to;  // no trailing spaces
+    return to;
+  };
   size_t start = 0;
   while (start <= cs.size()) {
     size_t i = start;
     float width = 0.0f;
     size_t last_break = SIZE_MAX;
-    bool broke = false;
+    size_t at = SIZE_MAX;  // where a wrap cuts the line
     for (; i < cs.size() && !cs[i].newline; ++i) {
       if (wrap && i > start && can_break_before(cs, i)) last_break = i;
       if (wrap && i > start && !cs[i].space && width + cs[i].width > avail) {
-        size_t at = last_break != SIZE_MAX && last_break > start ? last_break : i;
-        size_t end = at;
-        while (end > start && cs[end - 1].space) --end;  // no trailing spaces
-        ranges.push_back({start, end});
-        start = at;
-        while (start < cs.size() && cs[start].space) ++start;  // nor leading ones after a wrap
-        broke = true;
+        at = last_break != SIZE_MAX && last_break > start ? last_break : i;
         break;
       }
       width += cs[i].width;
     }
-    if (broke) continue;
+    size_t end = at == SIZE_MAX ? i : at;
+    if (wrap) {
+      // Widths of single characters add up a little differently from a measured run
+      // (rounding, kerning): step back until the measured line fits.
+      while (end - start > 1 && make_line(cs, start, trimmed(start, end), k).width > avail) {
+        size_t prev = end - 1;
+        while (prev > start + 1 && !can_break_before(cs, prev)) --prev;
+        end = can_break_before(cs, prev) ? prev : end - 1;
+        at = end;
+      }
+    }
+    if (at != SIZE_MAX) {
+      ranges.push_back({start, trimmed(start, end)});
+      start = end;
+      while (start < cs.size() && cs[start].space) ++start;  // nor leading ones after a wrap
+      continue;
+    }
     ranges.push_back({start, i});
     if (i >= cs.size()) break;
     start = i + 1;  // past the newline
@@ -381,12 +395,19 @@ SDL_Surface* dilate_alpha(SDL_Surface* src, int radius) {
 
 size_t renders_total = 0;
 
-TextImage rasterise(const TextLayout& nominal, const TextStyle& style, float render_scale) {
+// The pixel size a style is rendered at under a scale: whole pixels, so a
+// slowly changing zoom re-renders only when the size really changes.
+int render_pixels(const TextStyle& style, float render_scale) {
+  const float base = static_cast<float>(clamp_size(style.font_size));
+  const float scale = std::isfinite(render_scale) ? render_scale : 1.0f;
+  return static_cast<int>(std::lround(std::clamp(base * scale, 4.0f, 384.0f)));
+}
+
+TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
   TextImage image;
   image.size = nominal.size;
   if (nominal.lines.empty() || nominal.size.x <= 0.0f) return image;
   const int base = clamp_size(style.font_size);
-  const int px = std::clamp(static_cast<int>(std::lround(static_cast<float>(base) * render_scale)), 4, 384);
   const float ratio = static_cast<float>(px) / static_cast<float>(base);
   const int ro = style.outline_size > 0 ? std::max(1, static_cast<int>(std::lround(style.outline_size * ratio))) : 0;
   const FontKey k{px, style.bold, style.italic};
@@ -545,10 +566,11 @@ TextLayout layout_text(std::string_view text, const TextStyle& style, float max_
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                             float render_scale) {
   std::string key = style_key(text, style, max_width, max_height);
-  key += strfmt("|%a", render_scale);
+  const int px = render_pixels(style, render_scale);
+  key += strfmt("|%d", px);
   Lru<TextImage>& cache = image_cache();
   if (TextImage* hit = cache.find(key)) return *hit;
-  TextImage image = rasterise(layout_text(text, style, max_width, max_height), style, render_scale);
+  TextImage image = rasterise(layout_text(text, style, max_width, max_height), style, px);
   size_t bytes = image.texture ? image.texture->data().size() : 64;
   TextImage& stored = cache.put(std::move(key), std::move(image), bytes);
   cache.trim(image_budget_bytes, image_budget_entries);

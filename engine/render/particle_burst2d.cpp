@@ -1,0 +1,104 @@
+#include "engine/render/particle_burst2d.hpp"
+
+#include <cmath>
+
+namespace engine {
+
+ParticleBurst2D::ParticleBurst2D(ParticleBurstParams params, std::uint32_t seed)
+    : params_(std::move(params)), rng_(seed ? seed : std::random_device{}()) {}
+
+void ParticleBurst2D::_ready() {
+  if (emit_on_ready_ && !running_) restart();
+}
+
+void ParticleBurst2D::restart() {
+  const int amount = std::clamp(params_.amount, 0, 100000);
+  particles_.assign(static_cast<size_t>(amount), Particle{});
+  const double span = std::max(params_.lifetime, 0.0) * (1.0 - std::clamp(params_.explosiveness, 0.0, 1.0));
+  for (int i = 0; i < amount; ++i) particles_[static_cast<size_t>(i)].birth = span * i / std::max(amount, 1);
+  time_ = 0.0;
+  running_ = true;
+  _process(0.0);  // the particles due at once appear in the first drawn frame
+}
+
+void ParticleBurst2D::spawn(Particle& p) {
+  std::uniform_real_distribution<float> u01(0.0f, 1.0f);
+  float r = params_.emission_radius * std::sqrt(u01(rng_));
+  float a = static_cast<float>(TAU) * u01(rng_);
+  p.pos = Vec2::from_angle(a) * r;
+  float base = params_.direction.is_zero_approx() ? 0.0f : params_.direction.angle();
+  float spread = params_.spread_degrees * static_cast<float>(PI / 180.0);
+  float dir = base + (u01(rng_) * 2.0f - 1.0f) * spread;
+  float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * u01(rng_);
+  p.vel = Vec2::from_angle(dir) * speed;
+  p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * u01(rng_);
+  p.born = true;
+}
+
+int ParticleBurst2D::alive_count() const {
+  int n = 0;
+  for (const Particle& p : particles_) n += p.born && !p.dead;
+  return n;
+}
+
+void ParticleBurst2D::_process(double delta) {
+  if (!running_) return;
+  if (!(delta >= 0.0)) delta = 0.0;
+  time_ += delta;
+  const double life = std::max(params_.lifetime, 1e-6);
+  const float keep = static_cast<float>(std::pow(std::clamp(1.0 - params_.damping, 0.0, 1.0), delta));
+  bool all_dead = true;
+  for (Particle& p : particles_) {
+    if (p.dead) continue;
+    if (!p.born) {
+      if (time_ < p.birth) {
+        all_dead = false;
+        continue;
+      }
+      spawn(p);
+      p.age = time_ - p.birth;  // a late frame ages it by the time it missed
+    } else {
+      p.age += delta;
+    }
+    if (p.age >= life) {
+      p.dead = true;
+      continue;
+    }
+    all_dead = false;
+    const float dt = static_cast<float>(p.born && p.age < delta ? p.age : delta);
+    p.vel += params_.gravity * dt;
+    p.vel *= keep;
+    p.pos += p.vel * dt;
+  }
+  if (all_dead) {
+    running_ = false;
+    finished.emit();
+    if (free_when_finished_ && is_inside_tree()) queue_free();
+  }
+}
+
+Color ParticleBurst2D::color_at(double t) const {
+  const auto& ramp = params_.color_ramp;
+  if (ramp.empty()) return params_.color;
+  if (ramp.size() == 1) return params_.color * ramp[0];
+  double x = std::clamp(t, 0.0, 1.0) * static_cast<double>(ramp.size() - 1);
+  size_t i = std::min(static_cast<size_t>(x), ramp.size() - 2);
+  return params_.color * ramp[i].lerp(ramp[i + 1], static_cast<float>(x - static_cast<double>(i)));
+}
+
+void ParticleBurst2D::_draw(Canvas& canvas) {
+  const double life = std::max(params_.lifetime, 1e-6);
+  for (const Particle& p : particles_) {
+    if (!p.born || p.dead) continue;
+    Color c = color_at(p.age / life);
+    float size = params_.size * p.scale;
+    if (params_.texture) {
+      Vec2 s = params_.texture->get_size() * p.scale;
+      canvas.draw_texture_rect(*params_.texture, Rect2(p.pos - s * 0.5f, s), c);
+    } else {
+      canvas.draw_circle(p.pos, size, c, true, 1.0f, true);
+    }
+  }
+}
+
+}  // namespace engine

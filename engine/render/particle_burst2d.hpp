@@ -1,0 +1,74 @@
+#pragma once
+// One-shot CPU particle bursts (sparks, dust, confetti). Every particle is
+// emitted once, lives `lifetime` seconds of game time and is drawn as a disc
+// (or the texture, when set) in the node's local space; the node frees itself
+// when the last particle has died.
+#include <memory>
+#include <random>
+#include <vector>
+
+#include "engine/core/node2d.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/render/canvas.hpp"
+
+namespace engine {
+
+struct ParticleBurstParams {
+  int amount = 16;
+  double lifetime = 0.6;       // seconds
+  double explosiveness = 1.0;  // 1: all at once; 0: spread evenly over one lifetime
+  float emission_radius = 0.0f;  // particles start anywhere in this disc
+  Vec2 direction{1.0f, 0.0f};
+  float spread_degrees = 180.0f;  // half-angle around the direction
+  Vec2 gravity{0.0f, 0.0f};       // pixels per second squared
+  float speed_min = 100.0f, speed_max = 200.0f;  // pixels per second
+  float scale_min = 1.0f, scale_max = 1.0f;
+  float size = 4.0f;  // disc radius (or texture size factor) at scale 1
+  Color color = Color::white();
+  // Colours over the particle's life, evenly spaced from birth to death; each multiplies `color`.
+  std::vector<Color> color_ramp;
+  double damping = 0.0;  // speed lost per second (fraction of the speed, 0..1 per second)
+  std::shared_ptr<Texture> texture;
+};
+
+class ParticleBurst2D : public Node2D {
+ public:
+  explicit ParticleBurst2D(ParticleBurstParams params = {}, std::uint32_t seed = 0);
+
+  const ParticleBurstParams& params() const { return params_; }
+  ParticleBurstParams& edit_params() { return params_; }
+  // Starts the burst (done on entering the tree unless set off beforehand).
+  void restart();
+  void set_emit_on_ready(bool on) { emit_on_ready_ = on; }
+  // Freed at the end (true by default); otherwise it stays and only `finished` fires.
+  void set_free_when_finished(bool on) { free_when_finished_ = on; }
+
+  bool is_emitting() const { return running_; }
+  int alive_count() const;
+  Signal<> finished;
+
+  void _ready() override;
+  void _process(double delta) override;
+  void _draw(Canvas& canvas) override;
+
+ private:
+  struct Particle {
+    Vec2 pos, vel;
+    double age = 0.0;
+    double birth = 0.0;  // burst time at which it appears
+    float scale = 1.0f;
+    bool born = false, dead = false;
+  };
+  void spawn(Particle& p);
+  Color color_at(double t) const;
+
+  ParticleBurstParams params_;
+  std::mt19937 rng_;
+  std::vector<Particle> particles_;
+  double time_ = 0.0;
+  bool running_ = false;
+  bool emit_on_ready_ = true;
+  bool free_when_finished_ = true;
+};
+
+}  // namespace engine

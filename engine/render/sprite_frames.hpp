@@ -1,0 +1,48 @@
+#pragma once
+// Named animations made of texture frames, shared by the sprites that play them.
+#include <memory>
+#include <vector>
+
+#include "engine/core/string_name.hpp"
+#include "engine/render/canvas.hpp"
+
+namespace engine {
+
+class SpriteFrames {
+ public:
+  struct Frame {
+    std::shared_ptr<Texture> texture;
+    double duration = 1.0;  // relative: this frame shows for duration / fps seconds
+  };
+
+  // Adding an existing name keeps it as it is.
+  void add_animation(StringName name);
+  bool has_animation(StringName name) const { return find(name) != nullptr; }
+  void remove_animation(StringName name);
+  std::vector<StringName> get_animation_names() const;
+
+  // Frames per second (at least 0; 0 holds the first frame); 5 by default.
+  void set_animation_speed(StringName name, double fps);
+  double get_animation_speed(StringName name) const;
+  void set_animation_loop(StringName name, bool loop);
+  bool get_animation_loop(StringName name) const;
+
+  void add_frame(StringName name, std::shared_ptr<Texture> texture, double duration = 1.0);
+  int get_frame_count(StringName name) const;
+  // nullptr for an unknown animation or frame.
+  const Frame* get_frame(StringName name, int index) const;
+  std::shared_ptr<Texture> get_frame_texture(StringName name, int index) const;
+
+ private:
+  struct Animation {
+    StringName name;
+    double fps = 5.0;
+    bool loop = true;
+    std::vector<Frame> frames;
+  };
+  const Animation* find(StringName name) const;
+  Animation* find(StringName name);
+  std::vector<Animation> animations_;
+};
+
+}  // namespace engine

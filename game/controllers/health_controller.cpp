@@ -1,0 +1,142 @@
+#include "game/controllers/health_controller.hpp"
+
+#include <algorithm>
+
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/task.hpp"
+#include "engine/core/tween.hpp"
+#include "game/actor/actor_body.hpp"
+#include "game/battle/actor_registry.hpp"
+#include "game/battle/battle_controller.hpp"
+#include "game/controllers/ability_controller.hpp"
+#include "game/controllers/action_controller.hpp"
+#include "game/controllers/animation_controller.hpp"
+#include "game/controllers/status_controller.hpp"
+
+namespace game {
+
+void HealthController::setup(const ActorContextPtr& p_context) {
+  ActorController::setup(p_context);
+  if (context && context->definition) max_hp = context->definition->max_hp;
+  current_hp = max_hp;
+  dead_ = false;
+  hp_changed.emit(current_hp, max_hp);
+}
+
+void HealthController::apply_damage(double amount, ActorBody* source, const Tags& tags) {
+  if (dead_ || amount <= 0.0) return;
+  engine::Weak<ActorBody> source_weak(source);
+  current_hp = std::max(current_hp - amount, 0.0);
+  hp_changed.emit(current_hp, max_hp);
+  ActorBody* body = get_body();
+  if (body) {
+    if (auto* abilities = body->get_ability_controller()) abilities->notify_damage_applied(amount, source_weak.get(), tags);
+  }
+  if (ActorBody* src = source_weak.get()) {
+    if (src->is_alive()) {
+      if (auto* abilities = src->get_ability_controller()) abilities->notify_damage_dealt(amount, get_body(), tags);
+    }
+  }
+  // Read after the hooks: a hook that restored hit points averts the death.
+  if (current_hp <= 0.0) die();
+}
+
+void HealthController::submit_heal(const HealRequestPtr& request) {
+  if (!request) return;
+  ActorBody* target = request->target_actor.get();
+  if (request->target_actor.id() != 0 && target != get_body()) return;
+  heal(request->amount);
+}
+
+void HealthController::heal(double amount) {
+  if (dead_ || amount <= 0.0) return;
+  current_hp = std::min(current_hp + amount, max_hp);
+  hp_changed.emit(current_hp, max_hp);
+}
+
+void HealthController::set_current_hp(double amount) {
+  if (dead_) return;
+  current_hp = std::clamp(amount, 0.0, max_hp);
+  hp_changed.emit(current_hp, max_hp);
+  if (current_hp <= 0.0) die();
+}
+
+void HealthController::die() {
+  if (dead_) return;
+  dead_ = true;
+  ActorBody* body = get_body();
+  if (!body) return;
+  engine::Weak<ActorBody> body_weak(body);
+  AbilityController* abilities = body->get_ability_controller();
+  StatusController* statuses = body->get_status_controller();
+  if (abilities) abilities->notify_actor_died();
+  if (statuses && body_weak) statuses->notify_actor_died();
+  if (!body_weak) return;
+  if (auto* anim = body->controller<AnimationController>("AnimationController"))
+    anim->submit_request(AnimationRequest::play(this, "death", 100, 9999.0));
+  if (auto* action = body->controller<ActionController>("ActionController"))
+    action->submit_request(ActionRequest::start(this, "death", 9999.0, 100));
+  double delay = 0.0;
+  if (abilities) delay = std::max(delay, abilities->get_death_retire_delay());
+  if (statuses) delay = std::max(delay, statuses->get_death_retire_delay());
+  retire(delay);
+  died.emit(body);
+}
+
+namespace {
+engine::Task retire_sequence(engine::Weak<ActorBody> body_weak, double delay) {
+  if (delay > 0.0) co_await engine::wait_seconds(delay, engine::TimeMode::Real);
+  ActorBody* body = body_weak.get();
+  if (!body) co_return;
+  body->call_deferred([body_weak] {
+    if (ActorBody* b = body_weak.get()) b->freeze_after_death();
+  });
+  engine::Tween* fade = body->create_tween();
+  if (!fade) co_return;
+  fade->set_time_mode(engine::TimeMode::Real);
+  fade->tween_float([body_weak](double v) {
+        if (ActorBody* b = body_weak.get()) b->set_opacity(v);
+      },
+      body->get_opacity(), 0.0, HealthController::DEFAULT_DEATH_FADE_DURATION);
+  fade->tween_callback([body_weak] {
+    if (ActorBody* b = body_weak.get()) b->queue_free();
+  });
+}
+}  // namespace
+
+void HealthController::retire(double delay) {
+  ActorBody* body = get_body();
+  if (!body) return;
+  engine::Weak<ActorBody> body_weak(body);
+  // Collision goes once the running callback is over (never inside the physics solve).
+  body->call_deferred([body_weak] {
+    if (ActorBody* b = body_weak.get()) b->disable_collision_after_death();
+  });
+  // The wait belongs to the body: if it is freed meanwhile, nothing resumes.
+  body->start_task(retire_sequence(body_weak, delay));
+}
+
+void CombatController::setup(ActorRegistry* p_registry, BattleController* p_battle) {
+  registry = p_registry;
+  battle = p_battle;
+}
+
+void CombatController::submit_damage(const DamageRequestPtr& request) {
+  if (!request) return;
+  if (battle.id() != 0) {
+    BattleController* b = battle.get();
+    if (!b || !b->is_battle_active()) return;
+  }
+  ActorBody* source = request->source_actor.get();
+  ActorBody* target = request->target_actor.get();
+  if (!source || !target) return;
+  if (!source->is_alive() || !target->is_alive()) return;
+  if (source != target && source->team_id == target->team_id) return;
+  auto* health = target->controller<HealthController>("HealthController");
+  if (!health) return;
+  engine::Weak<HealthController> health_weak(health);
+  damage_dealt.emit(source, target, request->amount);
+  if (HealthController* h = health_weak.get()) h->apply_damage(request->amount, source, request->tags);
+}
+
+}  // namespace game

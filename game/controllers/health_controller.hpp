@@ -1,0 +1,54 @@
+#pragma once
+// A fighter's hit points, the damage and heal hooks, and its death: death
+// hooks, the death animation and action, loss of collision, a retire delay
+// (real time), a 0.5 s real-time fade and the removal of the body.
+#include "engine/core/signal.hpp"
+#include "game/actor/actor_component.hpp"
+#include "game/requests/requests.hpp"
+
+namespace game {
+
+class HealthController : public ActorController {
+ public:
+  static constexpr double DEFAULT_DEATH_FADE_DURATION = 0.5;
+
+  HealthController() : ActorController("HealthController") {}
+
+  double max_hp = 100.0;
+  double current_hp = 100.0;
+
+  engine::Signal<double, double> hp_changed;  // current, max
+  engine::Signal<ActorBody*> died;
+
+  void setup(const ActorContextPtr& p_context) override;
+  void apply_damage(double amount, ActorBody* source, const Tags& tags = {});
+  void submit_heal(const HealRequestPtr& request);
+  void heal(double amount);
+  void set_current_hp(double amount);
+  bool is_alive() const { return !dead_; }
+
+ private:
+  void die();
+  void retire(double delay);
+  bool dead_ = false;
+};
+
+// The battle's damage gate: drops hits outside the active battle, by or on
+// dead fighters and between team-mates, announces each accepted hit and hands
+// it to the target.
+class ActorRegistry;
+
+class CombatController : public engine::Node {
+ public:
+  CombatController() : engine::Node("CombatController") {}
+
+  engine::Weak<ActorRegistry> registry;
+  engine::Weak<BattleController> battle;
+
+  engine::Signal<ActorBody*, ActorBody*, double> damage_dealt;  // source, target, amount
+
+  void setup(ActorRegistry* p_registry, BattleController* p_battle);
+  void submit_damage(const DamageRequestPtr& request);
+};
+
+}  // namespace game
