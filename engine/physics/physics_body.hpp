@@ -20,9 +20,12 @@
 // (areas, static and kinematic bodies in the same creation-order walk). A
 // touch that begins and ends within one step is reported as both. Changes
 // wait for a solve before they are reported, so a touch that only flickers
-// (ended and began again around a solve, as when a touching shape is replaced
-// or its collision is switched off and on) is not reported at all. Events about an object that has been
-// freed meanwhile are dropped.
+// (ended and began again around a solve, as when a touching shape is
+// replaced or its collision is switched off and on) is not reported at all.
+// Events about an object that has been freed meanwhile are dropped.
+//
+// Subclasses may override _enter_tree/_exit_tree freely: the body follows the
+// tree through its own tree_entered/tree_exiting signals.
 #include <cmath>
 #include <cstdint>
 #include <vector>
