@@ -9,6 +9,8 @@ export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 JOBS="$(nproc)"
 if [ "${ARENA_SANITIZE:-0}" = "1" ]; then
   dir=build-asan
+  export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DARENA_SANITIZE=ON -DARENA_WERROR=ON >/dev/null
 else
   dir=build

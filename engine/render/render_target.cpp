@@ -48,7 +48,8 @@ std::unique_ptr<RenderTarget> RenderTarget::for_window(SDL_Window* window, bool 
 }
 
 RenderTarget::~RenderTarget() {
-  for (auto& [id, u] : uploads_) SDL_DestroyTexture(u.texture);
+  for (auto& [id, u] : uploads_)
+    if (u.texture) SDL_DestroyTexture(u.texture);
   if (renderer_) SDL_DestroyRenderer(renderer_);
   if (surface_) SDL_FreeSurface(surface_);
 }
@@ -99,7 +100,7 @@ void RenderTarget::end_frame() {
   }
   for (auto it = uploads_.begin(); it != uploads_.end();) {
     if (frame_ - it->second.last_frame > kUploadTtlFrames) {
-      SDL_DestroyTexture(it->second.texture);
+      if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       it = uploads_.erase(it);
     } else {
       ++it;
@@ -113,6 +114,7 @@ SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette) 
   std::uint64_t key = texture.id() | (silhouette ? (1ull << 63) : 0ull);
   Upload& u = uploads_[key];
   u.last_frame = frame_;
+  if (u.failed) return nullptr;  // logged once; a texture that cannot be uploaded is not retried
   if (u.texture && u.version == texture.version()) return u.texture;
   if (!u.texture) {
     u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.get_width(),
@@ -120,7 +122,7 @@ SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette) 
     if (!u.texture) {
       log_error(strfmt("Render: cannot upload a %dx%d texture: %s", texture.get_width(), texture.get_height(),
                        SDL_GetError()));
-      uploads_.erase(key);
+      u.failed = true;
       return nullptr;
     }
     SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);

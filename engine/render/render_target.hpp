@@ -66,6 +66,7 @@ class RenderTarget {
     SDL_Texture* texture = nullptr;
     std::uint64_t version = 0;
     std::uint64_t last_frame = 0;
+    bool failed = false;
   };
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;

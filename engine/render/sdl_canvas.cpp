@@ -215,7 +215,8 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
 }
 
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
-  if (text.empty() || tint(style.color).a <= 0.0f) return;
+  const bool outline_shows = style.outline_size > 0 && style.outline_color.a > 0.0f;
+  if (text.empty() || modulate_.a <= 0.0f || (style.color.a <= 0.0f && !outline_shows)) return;
   const float px = pixel_scale();
   if (px <= 1e-4f) return;
   const float max_w = (style.wrap || style.ellipsis) ? box.size.x : 0.0f;

@@ -135,9 +135,14 @@ Fonts::Fonts() {
 
 Fonts::~Fonts() {
   // Fonts outlive the scene tree; TTF may already be shut down at exit.
-  if (!TTF_WasInit()) return;
-  for (auto& [key, font] : open_) TTF_CloseFont(font);
-  for (auto& [key, font] : coverage_) TTF_CloseFont(font);
+  if (TTF_WasInit()) {
+    for (auto& [key, font] : open_)
+      if (font) TTF_CloseFont(font);
+    for (auto& [key, font] : coverage_)
+      if (font) TTF_CloseFont(font);
+  }
+  // Fontconfig keeps its configuration until told to let go; nothing else here holds it.
+  FcFini();
 }
 
 const FontFace& Fonts::face(int id) const {

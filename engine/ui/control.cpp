@@ -219,6 +219,11 @@ void Control::set_stretch_ratio(float ratio) {
 
 Transform2D Control::get_local_transform() const {
   ensure_layout();
+  if (rotation_ == 0.0 && scale_ == Vec2(1.0f, 1.0f)) {
+    Transform2D plain;
+    plain.origin = pos_;
+    return plain;
+  }
   Transform2D t = Transform2D::make(pos_ + pivot_, static_cast<float>(rotation_), scale_);
   t.origin = t.origin - t.basis_xform(pivot_);
   return t;

@@ -4,6 +4,7 @@
 #include <unordered_map>
 
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/camera2d.hpp"
 
 namespace engine {
 
@@ -17,41 +18,65 @@ std::unordered_map<const SceneTree*, std::weak_ptr<Gui>>& registry() {
 unsigned button_bit(MouseButton b) { return 1u << static_cast<int>(b); }
 bool is_wheel(MouseButton b) { return b == MouseButton::WheelUp || b == MouseButton::WheelDown; }
 
-// One control that could be under the pointer, with its place in the draw order.
-struct Candidate {
-  Control* control;
-  int layer;
-  int z;
-  int order;
-  std::vector<Control*> clips;  // ancestors that clip their contents
-};
+// The walk that finds the topmost control under a point. It follows the draw
+// traversal's rules (transforms, z, layers, visibility, clips), so what is
+// hit is what is drawn on top there; it keeps only the best hit, in one pass.
+struct HitWalk {
+  Vec2 point;
+  const Node* skip;
+  Control* best = nullptr;
+  int best_layer = 0, best_z = 0;
 
-void collect(Node* n, int layer, bool hidden, std::vector<Control*>& clips, const Node* skip,
-             std::vector<Candidate>& out, int& order) {
-  for (int i = 0; i < n->get_child_count(); ++i) {
-    Node* child = n->get_child(i);
-    if (child == skip) continue;
-    if (auto* l = dynamic_cast<CanvasLayer*>(child)) {
-      if (!l->is_visible()) continue;
-      std::vector<Control*> none;
-      collect(l, l->get_layer(), false, none, skip, out, order);
-      continue;
-    }
-    auto* ci = dynamic_cast<CanvasItem*>(child);
-    if (!ci) {
-      // Visibility stops inheriting at a plain node.
-      collect(child, layer, false, clips, skip, out, order);
-      continue;
-    }
-    if (hidden || !ci->is_visible()) continue;
-    auto* c = dynamic_cast<Control*>(ci);
-    if (c) out.push_back(Candidate{c, layer, c->get_effective_z_index(), order++, clips});
-    bool clip = c && c->is_clipping_contents();
-    if (clip) clips.push_back(c);
-    collect(child, layer, false, clips, skip, out, order);
-    if (clip) clips.pop_back();
+  struct Space {
+    Transform2D parent;  // canvas-to-screen transform of the parent item
+    Transform2D base;    // the space's own (layer or camera): top-level items start here
+    int z = 0;
+    int layer = 0;
+  };
+
+  void visit_children(Node* n, const Space& s) {
+    for (int i = 0; i < n->get_child_count(); ++i) visit(n->get_child(i), s);
   }
-}
+
+  void visit(Node* n, const Space& s) {
+    if (n == skip) return;
+    if (auto* l = dynamic_cast<CanvasLayer*>(n)) {
+      if (!l->is_visible()) return;
+      Transform2D t = Transform2D::make(l->get_offset(), 0.0f, l->get_layer_scale());
+      visit_children(n, Space{t, t, 0, l->get_layer()});
+      return;
+    }
+    auto* item = dynamic_cast<CanvasItem*>(n);
+    if (!item) {
+      visit_children(n, Space{s.base, s.base, 0, s.layer});
+      return;
+    }
+    if (!item->is_visible()) return;
+    Space inner = s;
+    inner.parent = (item->is_top_level() ? s.base : s.parent) * item->get_local_transform();
+    inner.z = item->is_z_relative() ? s.z + item->get_z_index() : item->get_z_index();
+    if (auto* c = dynamic_cast<Control*>(item)) {
+      Vec2 local = inner.parent.affine_inverse().xform(point);
+      Vec2 size = c->get_size();
+      bool inside = local.x >= 0.0f && local.y >= 0.0f && local.x < size.x && local.y < size.y;
+      // Nothing of a clipping control's subtree is hit outside its rectangle.
+      if (!inside && c->is_clipping_contents()) return;
+      if (inside && c->get_mouse_filter() != MouseFilter::Ignore && beats(inner.layer, inner.z)) {
+        best = c;
+        best_layer = inner.layer;
+        best_z = inner.z;
+      }
+    }
+    visit_children(n, inner);
+  }
+
+  // Later in the walk wins among equals, as later items draw on top.
+  bool beats(int layer, int z) const {
+    if (!best) return true;
+    if (layer != best_layer) return layer > best_layer;
+    return z >= best_z;
+  }
+};
 
 }  // namespace
 
@@ -81,29 +106,10 @@ Gui::Gui(SceneTree& tree) : tree_(tree) {}
 void Gui::ensure_layout() { Control::update_layout(&tree_); }
 
 Control* Gui::control_at(Vec2 pos) const {
-  std::vector<Candidate> list;
-  std::vector<Control*> clips;
-  int order = 0;
-  collect(tree_.root(), 0, false, clips, preview_.get(), list, order);
-  std::stable_sort(list.begin(), list.end(), [](const Candidate& a, const Candidate& b) {
-    if (a.layer != b.layer) return a.layer < b.layer;
-    if (a.z != b.z) return a.z < b.z;
-    return a.order < b.order;
-  });
-  for (auto it = list.rbegin(); it != list.rend(); ++it) {
-    Control* c = it->control;
-    if (c->get_mouse_filter() == MouseFilter::Ignore) continue;
-    if (!c->has_screen_point(pos)) continue;
-    bool clipped = false;
-    for (Control* clip : it->clips) {
-      if (!clip->has_screen_point(pos)) {
-        clipped = true;
-        break;
-      }
-    }
-    if (!clipped) return c;
-  }
-  return nullptr;
+  HitWalk walk{pos, preview_.get()};
+  Transform2D world = world_canvas_transform(&tree_);
+  walk.visit_children(tree_.root(), HitWalk::Space{world, world, 0, 0});
+  return walk.best;
 }
 
 Control* Gui::get_hovered() const { return hovered_.empty() ? nullptr : hovered_.front().get(); }

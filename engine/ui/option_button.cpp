@@ -71,6 +71,7 @@ void OptionButton::open_list() {
   StyleBox ps = theme::panel_style();
   ps.content_margin = 4.0f;
   ps.corner_radius = 6.0f;
+  ps.bg_color.a = 1.0f;  // nothing behind the list shows through it
   panel->set_style(ps);
   auto* list = panel->make_child<VBoxContainer>("Entries");
   list->set_separation(2.0f);

@@ -230,7 +230,12 @@ std::vector<Token> tokenize(const std::vector<RichSpan>& spans) {
         continue;
       }
       if (no_line_start(c)) {
-        out.push_back(Token{std::string(piece), k, false, false, true});
+        // Within one run it joins the token before it, so the two wrap together.
+        if (can_extend && !out.back().space) {
+          out.back().text += piece;
+        } else {
+          out.push_back(Token{std::string(piece), k, false, false, true});
+        }
         continue;
       }
       if (breaks_alone(c)) {
@@ -292,21 +297,27 @@ const std::vector<RichTextLabel::Line>& RichTextLabel::lines_for(float width) co
     have_prev = true;
     prev_center = center;
     if (t.space && x == 0.0f && !lines_.empty()) continue;
+    TextStyle st = style_of(t.span);
+    // Pieces are measured whole (not as sums of their tokens): slanted and
+    // kerned text is narrower than its characters one by one.
     auto place = [&](const std::string& text, float w, bool glue) {
-      if (x + w > limit && x > 0.0f && !glue) {
+      bool joins = !line.pieces.empty() && line.pieces.back().span == t.span;
+      float end = joins ? line.pieces.back().x + measure_text(line.pieces.back().text + text, st).x : x + w;
+      if (end > limit && x > 0.0f && !glue) {
         finish();
         if (t.space) return;
+        joins = false;
+        end = w;
       }
       line.center = center;
-      if (!line.pieces.empty() && line.pieces.back().span == t.span) {
+      if (joins) {
         line.pieces.back().text += text;
-        line.pieces.back().width += w;
+        line.pieces.back().width = end - line.pieces.back().x;
       } else {
         line.pieces.push_back(Piece{text, t.span, x, w});
       }
-      x += w;
+      x = end;
     };
-    TextStyle st = style_of(t.span);
     float w = measure_text(t.text, st).x;
     if (!t.space && w > limit) {
       // A word wider than a whole line breaks between its characters.

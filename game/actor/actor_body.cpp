@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
@@ -72,7 +73,8 @@ std::unique_ptr<ActorBody> make_actor_body_scene() {
   auto body = std::make_unique<ActorBody>();
   body->add(std::make_unique<engine::CollisionShape2D>(engine::Shape2D::circle(32.0f), StringName("BodyCollision")));
   auto* presentation = body->make_child<engine::Node2D>("PresentationRoot");
-  presentation->make_child<engine::Node2D>("VisualRoot");
+  auto* visual = presentation->make_child<engine::Node2D>("VisualRoot");
+  visual->make_child<engine::AnimatedSprite2D>(StringName(ActorBody::SPRITE_NAME));
   presentation->make_child<engine::Node2D>("VfxRoot");
   auto* anchor = presentation->make_child<engine::Node2D>("HpBarAnchor");
   anchor->set_position(Vec2(0.0f, 0.0f));
@@ -98,6 +100,11 @@ void ActorBody::resolve_nodes() {
   if (!ability_root) ability_root = get_child_by_name("AbilityRoot");
   if (!status_root) status_root = get_child_by_name("StatusRoot");
   if (!audio_root) audio_root = get_child_by_name("AudioRoot");
+  if (!animated_sprite) {
+    if (visual_root)
+      animated_sprite = dynamic_cast<engine::AnimatedSprite2D*>(visual_root->get_child_by_name(SPRITE_NAME));
+    if (!animated_sprite) animated_sprite = dynamic_cast<engine::AnimatedSprite2D*>(get_node("VisualRoot/AnimatedSprite"));
+  }
   if (!base_captured_ && (presentation_root || visual_root || vfx_root || hp_bar_anchor)) {
     base_captured_ = true;
     if (presentation_root) base_presentation_ = presentation_root->get_position();
@@ -140,6 +147,11 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
       shape->set_shape(engine::Shape2D::circle(static_cast<float>(std::max(def ? def->body_radius : 32.0, 1.0))));
       shape->set_position(Vec2());
     }
+  }
+  if (engine::AnimatedSprite2D* sprite = get_animated_sprite(); sprite && def && def->sprite_frames) {
+    sprite->set_sprite_frames(sprite_frames_for(def->sprite_frames.get()));
+    sprite->set_scale(def->get_animation_scale_vector(def->default_animation));
+    if (sprite->get_sprite_frames()->has_animation(def->default_animation)) sprite->play(def->default_animation);
   }
   if (!footstep_connected_) {
     footstep_connected_ = true;
@@ -279,5 +291,78 @@ void ActorBody::on_contact_begin(engine::Node* other) {
     play_one_shot(audio_root, sound, -4.0);
   }
 }
+
+}  // namespace game
+
+namespace game {
+
+engine::AnimatedSprite2D* ActorBody::get_animated_sprite() {
+  if (!animated_sprite) resolve_nodes();
+  return animated_sprite;
+}
+
+bool ActorBody::has_sprite_frames() {
+  engine::AnimatedSprite2D* s = get_animated_sprite();
+  return s && s->get_sprite_frames();
+}
+
+bool ActorBody::sprite_has_animation(StringName name) {
+  return has_sprite_frames() && get_animated_sprite()->get_sprite_frames()->has_animation(name);
+}
+
+void ActorBody::play_sprite_animation(StringName name, bool flip_h, Vec2 scale) {
+  engine::AnimatedSprite2D* s = get_animated_sprite();
+  if (!s) return;
+  s->set_flip_h(flip_h);
+  s->set_scale(scale);
+  if (!(s->is_playing() && s->get_animation() == name)) s->play(name);
+}
+
+void ActorBody::set_sprite_material(double flash, double purple) {
+  if (engine::AnimatedSprite2D* s = get_animated_sprite()) {
+    s->set_flash_intensity(flash);
+    s->set_purple_intensity(purple);
+  }
+}
+
+std::shared_ptr<engine::SpriteFrames> ActorBody::sprite_frames_for(const FrameSet* frames) {
+  // Frame sets live as long as their loaded record, which the catalog keeps for the run.
+  static std::unordered_map<const FrameSet*, std::shared_ptr<engine::SpriteFrames>> cache;
+  if (!frames) return nullptr;
+  auto it = cache.find(frames);
+  if (it != cache.end()) return it->second;
+  auto out = std::make_shared<engine::SpriteFrames>();
+  for (StringName name : frames->order) {
+    const FrameAnimation* a = frames->get(name);
+    if (!a) continue;
+    out->add_animation(name);
+    out->set_animation_speed(name, a->speed);
+    out->set_animation_loop(name, a->loop);
+    for (const std::string& path : a->frames) {
+      if (auto tex = engine::load_texture(path)) out->add_frame(name, tex);
+    }
+  }
+  cache[frames] = out;
+  return out;
+}
+
+namespace {
+// Collision outlines traced from images read the same textures the sprites show.
+struct ProfileImageLoaderInstaller {
+  ProfileImageLoaderInstaller() {
+    ActorCollisionProfile::set_image_loader([](const std::string& path) -> std::optional<AlphaImage> {
+      auto tex = engine::load_texture(path);
+      if (!tex || tex->get_width() <= 0 || tex->get_height() <= 0) return std::nullopt;
+      AlphaImage img;
+      img.width = tex->get_width();
+      img.height = tex->get_height();
+      img.alpha.resize(static_cast<size_t>(img.width) * img.height);
+      const auto& data = tex->data();
+      for (size_t i = 0; i < img.alpha.size(); ++i) img.alpha[i] = data[i * 4 + 3] / 255.0f;
+      return img;
+    });
+  }
+} install_profile_image_loader;
+}  // namespace
 
 }  // namespace game

@@ -9,6 +9,7 @@
 #include "engine/core/node2d.hpp"
 #include "engine/core/signal.hpp"
 #include "engine/physics/physics_body.hpp"
+#include "engine/render/animated_sprite2d.hpp"
 #include "game/actor/actor_context.hpp"
 #include "game/actor/actor_definition.hpp"
 
@@ -89,11 +90,15 @@ class ActorBody : public engine::RigidBody2D {
   double footstep_cooldown() const { return footstep_cooldown_; }
 
   // Sprite access for the animation controller.
-  bool has_sprite() const { return false; }
-  bool has_sprite_frames() const { return false; }
-  bool sprite_has_animation(StringName) const { return false; }
-  void play_sprite_animation(StringName, bool, Vec2) {}
-  void set_sprite_material(double, double) {}
+  static constexpr const char* SPRITE_NAME = "AnimatedSprite";
+  engine::AnimatedSprite2D* get_animated_sprite();
+  bool has_sprite() { return get_animated_sprite() != nullptr; }
+  bool has_sprite_frames();
+  bool sprite_has_animation(StringName name);
+  void play_sprite_animation(StringName name, bool flip_h, Vec2 scale);
+  void set_sprite_material(double flash, double purple);
+  // The engine frame set of a definition's frames (images loaded once, shared).
+  static std::shared_ptr<engine::SpriteFrames> sprite_frames_for(const FrameSet* frames);
 
   // Node references, resolved on demand (a kit's own fighter type may set them).
   engine::Node2D* presentation_root = nullptr;
@@ -104,6 +109,7 @@ class ActorBody : public engine::RigidBody2D {
   engine::Node* ability_root = nullptr;
   engine::Node* status_root = nullptr;
   engine::Node* audio_root = nullptr;
+  engine::AnimatedSprite2D* animated_sprite = nullptr;
 
   void resolve_nodes();
   void _install_controllers();

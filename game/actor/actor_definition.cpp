@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "engine/core/json_value.hpp"
 #include "engine/core/log.hpp"
@@ -129,7 +130,11 @@ struct Reader {
 Vec2 read_vec2(const Value& v, Vec2 fallback) {
   if (v.is_vec2()) return v.as_vec2();
   const ValueList& l = v.as_list();
-  if (v.is_list() && l.size() == 2 && l[0].is_number() && l[1].is_number()) return Vec2(l[0].as_real(), l[1].as_real());
+  // A part beyond a float's range would turn infinite: it counts as absent.
+  auto fits = [](const Value& n) {
+    return n.is_number() && std::abs(n.as_real()) <= static_cast<double>(std::numeric_limits<float>::max());
+  };
+  if (v.is_list() && l.size() == 2 && fits(l[0]) && fits(l[1])) return Vec2(l[0].as_real(), l[1].as_real());
   return fallback;
 }
 

@@ -60,16 +60,19 @@ bool refuse_non_finite(double value, const char* what) {
 }
 
 // A scale (number or 2D vector) times a multiplier, each part kept at 0.001
-// or more. Anything else is not a scale: nothing.
+// or more and, however large the data's numbers, finite. Anything else is
+// not a scale: nothing.
 std::optional<Value> multiply_scale(const Value& scale, double multiplier) {
   multiplier = std::max(multiplier, 0.001);
   if (scale.is_vec2()) {
     engine::Vec2 v = scale.as_vec2();
     if (!std::isfinite(v.x) || !std::isfinite(v.y)) return std::nullopt;
-    return Value(engine::Vec2(static_cast<float>(std::max(v.x * multiplier, 0.001)),
-                              static_cast<float>(std::max(v.y * multiplier, 0.001))));
+    auto axis = [&](float a) {
+      return static_cast<float>(clamp_real(a * multiplier, 0.001, std::numeric_limits<float>::max()));
+    };
+    return Value(engine::Vec2(axis(v.x), axis(v.y)));
   }
-  if (auto d = finite_real(scale)) return Value(std::max(*d * multiplier, 0.001));
+  if (auto d = finite_real(scale)) return Value(clamp_real(*d * multiplier, 0.001, std::numeric_limits<double>::max()));
   return std::nullopt;
 }
 

@@ -1,8 +1,13 @@
 #include "game/settings/audio_volume.hpp"
 
+#include "game/settings/audio_settings.hpp"
+
 namespace game {
 
-// Until the audio settings store is created there are no overrides.
-double effect_volume_db(engine::StringName, engine::StringName) { return 0.0; }
+double effect_volume_db(engine::StringName actor_id, engine::StringName key) {
+  // Without the store (tests that make none) there are no overrides.
+  const AudioSettings* settings = AudioSettings::instance();
+  return settings ? settings->get_effect_volume_db(actor_id, key) : 0.0;
+}
 
 }  // namespace game

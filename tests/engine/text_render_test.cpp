@@ -199,3 +199,52 @@ TEST(TextLayout, MeasuredSizeIncludesTheOutlineAndLines) {
   max.font_size = 96;
   EXPECT_EQ(measure_text("胜", s), measure_text("胜", max));
 }
+
+TEST(TextRender, AlignmentInABoxAndStyles) {
+  RenderHarness h(420, 200);
+  TextStyle centred = outlined(24, 2);
+  centred.h_align = HAlign::Center;
+  centred.v_align = VAlign::Center;
+  TextStyle right = centred;
+  right.h_align = HAlign::Right;
+  TextStyle bold = outlined(24, 2);
+  bold.bold = true;
+  TextStyle italic = outlined(24, 2);
+  italic.italic = true;
+  TextStyle wrapped = outlined(18, 1);
+  wrapped.wrap = true;
+  wrapped.ellipsis = true;
+  wrapped.h_align = HAlign::Center;
+  const Rect2 box(10, 10, 400, 40);
+  h.root()->make_child<DrawFn>([&](Canvas& c) {
+    c.draw_rect(Rect2(0, 0, 420, 200), kBg);
+    c.draw_text("平局", box, centred);
+    c.draw_text("平局", Rect2(10, 60, 400, 40), right);
+    c.draw_string("胜利 Bold", Vec2(10, 110), bold);
+    c.draw_string("胜利 Italic", Vec2(210, 110), italic);
+    c.draw_text("一段很长的说明文字会在框里换行并在放不下时以省略号结束", Rect2(10, 145, 200, 50), wrapped);
+  });
+  h.draw("text_styles");
+  // Centred: the ink's left and right margins in the box match.
+  int left = 420, right_edge = -1, top = 200, bottom = -1;
+  for (int y = 10; y < 50; ++y)
+    for (int x = 10; x < 410; ++x)
+      if (dist(h.px(x, y), kBg) > 0.1f) {
+        left = std::min(left, x);
+        right_edge = std::max(right_edge, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  ASSERT_GE(right_edge, 0);
+  EXPECT_NEAR(left - 10, 409 - right_edge, 3);
+  EXPECT_NEAR(top - 10, 49 - bottom, 6);  // glyph ink sits a little off the line's centre
+  // Right-aligned: the ink ends at the box's right edge.
+  int right_ink = -1;
+  for (int y = 60; y < 100; ++y)
+    for (int x = 10; x < 410; ++x)
+      if (dist(h.px(x, y), kBg) > 0.1f) right_ink = std::max(right_ink, x);
+  EXPECT_GE(right_ink, 404);
+  EXPECT_LE(right_ink, 409);
+  // A real bold face is wider than the regular one.
+  EXPECT_GT(measure_text("胜利 Bold", bold).x, measure_text("胜利 Bold", outlined(24, 2)).x);
+}

@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "battle_fixture.hpp"
+#include "engine/core/log.hpp"
+#include "game/abilities/generic/random_bounce_movement_ability.hpp"
+
+using namespace game;
+using namespace game::testing;
+using engine::Vec2;
+
+namespace {
+std::vector<std::string>* g_events = nullptr;
+
+class ProbeAbility : public BaseAbility {
+ public:
+  ProbeAbility() : BaseAbility("ProbeAbility") {}
+  int count = 1;
+  double ratio = 0.5;
+  bool flag = false;
+  int seen_count_at_setup = 0;
+  bool fear_immune = false;
+  StringName immune_to;
+  double retire = 0.0;
+  int ticks = 0;
+  ARENA_TUNABLES(ProbeAbility, BaseAbility, ARENA_FIELD(count), ARENA_FIELD(ratio), ARENA_FIELD(flag))
+  void setup(const ActorContextPtr& c) override {
+    BaseAbility::setup(c);
+    seen_count_at_setup = count;
+  }
+  void on_physics_tick(double) override { ticks++; }
+  bool is_fear_immune() const override { return fear_immune; }
+  bool is_status_immune(StringName n) const override { return n == immune_to; }
+  double get_death_retire_delay() const override { return retire; }
+  void on_battle_teardown() override {
+    if (g_events) g_events->push_back(enabled ? "teardown-enabled" : "teardown-disabled");
+  }
+};
+ARENA_REGISTER_COMPONENT("tests/probe_ability", ProbeAbility);
+
+class ProbeStatus : public BaseStatus {
+ public:
+  ProbeStatus() : BaseStatus("ProbeStatus") {}
+  int ticks = 0;
+  void on_physics_tick(double) override { ticks++; }
+};
+ARENA_REGISTER_COMPONENT("tests/probe_status", ProbeStatus);
+
+class SetupOrderController : public ActorController {
+ public:
+  void setup(const ActorContextPtr& c) override {
+    ActorController::setup(c);
+    if (g_events) g_events->push_back("setup " + get_name().str());
+  }
+};
+ARENA_REGISTER_COMPONENT("tests/first_probe_controller", SetupOrderController);
+ARENA_REGISTER_COMPONENT("tests/second_probe_controller", SetupOrderController);
+}  // namespace
+
+TEST(FighterModel, InitialiseOrderNamesAndInjection) {
+  std::vector<std::string> events;
+  g_events = &events;
+  BattleFixture f;
+  auto def = make_definition("probe", {"tests/probe_ability", "tests/probe_ability"});
+  def->controller_scripts.insert(def->controller_scripts.begin(), {"tests/second_probe_controller", "",
+                                                                   "tests/first_probe_controller"});
+  def->ability_parameters.set("ProbeAbility", ValueMap{{"count", 2.6}, {"ratio", 7}, {"flag", true}, {"nope", 1}});
+  ActorBody* a = f.spawn(def, {400, 300}, 0);
+  g_events = nullptr;
+  EXPECT_EQ(events[0], "setup SecondProbeController") << "controllers set up in data order";
+  EXPECT_EQ(events[1], "setup FirstProbeController");
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(ab->count, 3);
+  EXPECT_EQ(ab->seen_count_at_setup, 3) << "setup already sees injected values";
+  EXPECT_DOUBLE_EQ(ab->ratio, 7.0);
+  EXPECT_TRUE(ab->flag);
+  EXPECT_EQ(a->get_ability_controller()->get_abilities().size(), 2u) << "second of a kind gets a distinct name";
+  def->ability_parameters.set("ProbeAbility", ValueMap{{"count", -2.5}});
+  ActorBody* b = f.spawn(def, {500, 300}, 1);
+  EXPECT_EQ(b->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility")->count, -3);
+  EXPECT_EQ(a->actor_id, StringName("probe"));
+  EXPECT_TRUE(a->is_alive());
+}
+
+TEST(FighterModel, MissingControllersDegradeQuietly) {
+  BattleFixture f;
+  engine::LogCapture log;
+  auto def = make_definition("lonely", {"tests/probe_ability"});
+  def->controller_scripts = {"scripts/controllers/health_controller"};
+  ActorBody* a = f.spawn(def, {400, 300}, 0);
+  EXPECT_TRUE(log.contains("ActorBody: Actor lonely has no AbilityController."));
+  EXPECT_EQ(a->get_ability_controller(), nullptr);
+  auto nohealth = make_definition("ghost");
+  nohealth->controller_scripts = {"scripts/controllers/ability_controller"};
+  ActorBody* g = f.spawn(nohealth, {500, 300}, 1);
+  EXPECT_FALSE(g->is_alive()) << "no HealthController counts as dead";
+  auto nomove = make_definition("still", {"tests/probe_ability"});
+  nomove->controller_scripts = {"scripts/controllers/ability_controller", "scripts/controllers/health_controller"};
+  ActorBody* s = f.spawn(nomove, {600, 300}, 2);
+  f.driver.frame(10);
+  EXPECT_EQ(s->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility")->ticks, 0)
+      << "without a MovementController nothing ticks";
+}
+
+TEST(FighterModel, TickGatesByPhaseAndTeardown) {
+  std::vector<std::string> events;
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  a->get_status_controller()->add_status("tests/probe_status");
+  auto* st = a->get_status_controller()->get_status_as<ProbeStatus>("ProbeStatus");
+  struct Case {
+    BattlePhase phase;
+    bool paused;
+    bool ability_ticks;
+  } cases[] = {{BattlePhase::READY, false, false}, {BattlePhase::ACTIVE, false, true},
+               {BattlePhase::ACTIVE, true, false}, {BattlePhase::RESOLVED, false, true},
+               {BattlePhase::TEARDOWN, false, false}};
+  for (const auto& c : cases) {
+    f.battle->set_phase(c.phase);
+    f.battle->set_actor_motion_paused(c.paused);
+    int a0 = ab->ticks, s0 = st->ticks;
+    f.driver.frame(3);
+    EXPECT_EQ(ab->ticks - a0, c.ability_ticks ? 3 : 0) << static_cast<int>(c.phase) << c.paused;
+    EXPECT_EQ(st->ticks - s0, 3) << "statuses tick in every phase";
+  }
+  g_events = &events;
+  a->get_ability_controller()->notify_battle_teardown();
+  a->get_ability_controller()->notify_battle_teardown();
+  g_events = nullptr;
+  EXPECT_EQ(events, std::vector<std::string>{"teardown-disabled"}) << "disabled first; a second teardown reaches none";
+}
+
+TEST(FighterModel, StatusImmunityDuplicatesAndLookups) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  StatusController* sc = a->get_status_controller();
+  ab->fear_immune = true;
+  ab->immune_to = "PoisonStatus";
+  EXPECT_FALSE(sc->can_apply_status("TigerFearStatus"));
+  EXPECT_FALSE(sc->can_apply_status("fear"));
+  EXPECT_TRUE(sc->can_apply_status("TigerBleedStatus"));
+  EXPECT_FALSE(sc->can_apply_status("PoisonStatus"));
+  EXPECT_EQ(sc->add_status("tests/probe_status", "fear"), nullptr);
+  ab->enabled = false;
+  EXPECT_TRUE(sc->can_apply_status("PoisonStatus")) << "a disabled ability is not asked";
+  EXPECT_EQ(sc->add_status("tests/probe_ability"), nullptr) << "not a status";
+  EXPECT_EQ(a->status_root->get_child_count(), 0);
+  BaseStatus* one = sc->add_status("tests/probe_status", "Named");
+  BaseStatus* two = sc->add_status("tests/probe_status", "Named");
+  EXPECT_NE(one, two);
+  EXPECT_EQ(sc->get_status("Named"), one);
+  EXPECT_EQ(sc->get_status("ProbeStatus"), nullptr);
+  one->enabled = false;
+  EXPECT_TRUE(sc->has_status("Named"));
+  sc->remove_status(one);
+  EXPECT_EQ(sc->get_status("Named"), nullptr) << "removal detaches at once";
+  EXPECT_EQ(sc->get_statuses(), std::vector<BaseStatus*>{two}) << "the second one keeps its generated name";
+  EXPECT_DOUBLE_EQ(sc->get_death_retire_delay(), 0.0);
+}
+
+TEST(FighterModel, PlayableRectangleRulesAndClamping) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  f.scene->set_meta("_arena_rect", engine::Rect2(265, -15, 750, 750));
+  f.scene->set_meta("_arena_border_width", 16.0);
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(281, 1, 718, 718));
+  f.scene->set_meta("_arena_border_width", -5.0);
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(265, -15, 750, 750));
+  // The wheel arena: walls under ArenaRoot, box shrunk by 16.
+  f.scene->remove_meta("_arena_rect");
+  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
+  struct W {
+    const char* n;
+    Vec2 p;
+  } walls[] = {{"WallTop", {490, -7}}, {"WallBottom", {490, 727}}, {"WallLeft", {123, 360}}, {"WallRight", {857, 360}}};
+  for (auto& w : walls) f.arena_root->make_child<engine::Node2D>(engine::StringName(w.n))->set_position(w.p);
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(139, 9, 702, 702));
+  // Clamping.
+  f.scene->set_meta("_arena_rect", engine::Rect2(0, 0, 100, 400));
+  f.scene->set_meta("_arena_border_width", 0.0);
+  EXPECT_EQ(ab->clamp_position_to_arena({-50, -50}, 60), Vec2(50, 200)) << "too narrow: the centre";
+  a->definition->body_radius = 0.5;
+  EXPECT_EQ(ab->clamp_position_to_arena({-50, -50}), Vec2(1, 1)) << "default margin at least 1";
+  // Outside the tree: the fixed rectangle.
+  ProbeAbility loose;
+  EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
+}
+
+TEST(FighterModel, PresentationOffsetMovesOnlyTheDisplay) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p"), {400, 300}, 0);
+  Vec2 before = a->presentation_root->get_position();
+  a->set_presentation_offset({0, -20});
+  EXPECT_EQ(a->presentation_root->get_position(), before + Vec2(0, -20));
+  EXPECT_EQ(a->get_presented_global_position(), Vec2(400, 280));
+  EXPECT_EQ(a->get_global_position(), Vec2(400, 300));
+  auto bare = std::make_unique<ActorBody>();
+  bare->set_position({10, 10});
+  bare->set_presentation_offset({3, 4});
+  EXPECT_EQ(bare->get_presented_global_position(), Vec2(13, 14));
+}
+
+TEST(FighterModel, WallFootstepsRespectTheCooldown) {
+  BattleFixture f({0, 0}, {200, 200});
+  auto def = make_definition("runner", {"scripts/abilities/random_bounce_movement_ability"});
+  ActorBody* a = f.spawn(def, {100, 100}, 0);
+  ActorBody* other = f.spawn(make_definition("other"), {20, 20}, 1);
+  a->on_contact_begin(f.arena_root->get_child(0));
+  EXPECT_NEAR(a->footstep_cooldown(), 0.08, 1e-9);
+  f.driver.frame(2);
+  double left = a->footstep_cooldown();
+  a->on_contact_begin(f.arena_root->get_child(1));
+  EXPECT_EQ(a->footstep_cooldown(), left) << "within 0.08 s: one footstep";
+  f.driver.frame(10);
+  a->on_contact_begin(other);
+  EXPECT_EQ(a->footstep_cooldown(), 0.0) << "fighters are no walls";
+}
+
+TEST(GenericAbilities, WanderingFreesItselfTowardTheCentre) {
+  BattleFixture f({0, 0}, {600, 600});
+  auto def = make_definition("w", {"scripts/abilities/random_bounce_movement_ability"}, 100, 300);
+  ActorBody* a = f.spawn(def, {100, 100}, 0);
+  f.start_battle();
+  f.driver.frame(2);
+  EXPECT_NEAR(a->get_linear_velocity().length(), 300, 1e-2) << "sets off at its own speed";
+  // Hold it slow from outside (a priority-5 stop) for 0.12 s of ticks: it jumps 8 px toward the centre.
+  auto hold = MovementRequest::stop(nullptr, 5);
+  hold->duration = 0.5;
+  BattleFixture::movement(a)->submit_request(hold);
+  Vec2 start = a->get_global_position();
+  int frames = 0;
+  auto* ab = a->get_ability_controller()->get_ability_as<RandomBounceMovementAbility>("RandomBounceMovementAbility");
+  while (frames < 30 && a->get_global_position().distance_to(start) < 4.0f) {
+    f.driver.frame();
+    frames++;
+  }
+  EXPECT_LE(frames, 9);
+  Vec2 to_center = (Vec2(300, 300) - start).normalized();
+  EXPECT_GT(ab->direction_hint().dot(to_center), std::cos(engine::PI / 4.0) - 1e-3);
+  // A fighter of speed 0 is never nudged.
+  auto still = make_definition("s", {"scripts/abilities/random_bounce_movement_ability"}, 100, 0);
+  ActorBody* s = f.spawn(still, {500, 500}, 1);
+  ab = s->get_ability_controller()->get_ability_as<RandomBounceMovementAbility>("RandomBounceMovementAbility");
+  s->get_ability_controller()->notify_battle_started();
+  f.driver.frame(30);
+  EXPECT_EQ(s->get_global_position(), Vec2(500, 500));
+}
