@@ -30,6 +30,8 @@ constexpr float MIN_DIRECTION_SQUARED = 0.0001f;
 
 ARENA_REGISTER_SCENE(AgentBulletProjectile::SCENE, make_agent_bullet_scene);
 
+ActorBody* AgentBulletProjectile::get_owner_actor() const { return owner_actor_.get(); }
+
 AgentBulletProjectile::AgentBulletProjectile(engine::StringName name) : engine::Node2D(name) {
   set_z_index(30);  // above the fighters
 }

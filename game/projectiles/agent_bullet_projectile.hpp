@@ -53,7 +53,7 @@ class AgentBulletProjectile : public engine::Node2D {
   void setup(engine::Vec2 start_pos, engine::Vec2 p_direction, ActorBody* p_owner_actor, CombatController* p_combat,
              double p_damage);
 
-  ActorBody* get_owner_actor() const { return owner_actor_.get(); }
+  ActorBody* get_owner_actor() const;
   bool is_expired() const { return expired_; }
   double get_lifetime_elapsed() const { return lifetime_elapsed_; }
   bool has_hit_cooldown(const engine::Object* fighter) const;

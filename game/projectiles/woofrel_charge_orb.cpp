@@ -20,6 +20,8 @@ Vec2 woofrel_mouth_position(const ActorBody* owner, Vec2 mouth_local_offset) {
 
 WoofrelChargeOrb::WoofrelChargeOrb(engine::StringName name) : engine::Node2D(name) {}
 
+ActorBody* WoofrelChargeOrb::get_owner_actor() const { return owner_actor_.get(); }
+
 void WoofrelChargeOrb::setup(ActorBody* owner_actor, Vec2 p_mouth_local_offset, double p_max_radius) {
   owner_actor_ = owner_actor;
   mouth_local_offset = p_mouth_local_offset;

@@ -27,7 +27,7 @@ class WoofrelChargeOrb : public engine::Node2D {
   void setup(ActorBody* owner_actor, engine::Vec2 p_mouth_local_offset, double p_max_radius);
   void set_progress(double p_progress);
   double get_progress() const { return progress_; }
-  ActorBody* get_owner_actor() const { return owner_actor_.get(); }
+  ActorBody* get_owner_actor() const;
   // The ball's radius at the current progress (7 px at 0, `max_radius` at 1).
   double current_radius() const;
 

@@ -22,6 +22,9 @@ using engine::Vec2;
 namespace {
 
 constexpr float MIN_DIRECTION_SQUARED = 0.0001f;
+// The banked time is a sum of float steps; this close to a whole tick counts as one,
+// so a tick interval that is a whole number of steps keeps its rhythm.
+constexpr double TICK_EPSILON = 1e-9;
 
 // The side vector: the direction turned a quarter turn.
 Vec2 side_of(Vec2 d) { return Vec2(d.y, -d.x); }
@@ -36,6 +39,9 @@ double uniform(double a, double b) { return engine::rng().randf_range(a, b); }
 }  // namespace
 
 WoofrelLaserBeam::WoofrelLaserBeam(engine::StringName name) : engine::Node2D(name) {}
+
+ActorBody* WoofrelLaserBeam::get_impact_actor() const { return impact_actor_.get(); }
+ActorBody* WoofrelLaserBeam::get_owner_actor() const { return owner_actor_.get(); }
 
 void WoofrelLaserBeam::setup(ActorBody* owner_actor, ActorRegistry* registry, CombatController* combat,
                              Vec2 p_mouth_local_offset, double p_max_range, double p_beam_width,
@@ -155,7 +161,7 @@ void WoofrelLaserBeam::tick_damage(double delta) {
   }
   damage_timer_ += delta;
   engine::Weak<ActorBody> weak_target(target);
-  while (damage_timer_ >= damage_tick_interval) {
+  while (damage_timer_ >= damage_tick_interval - TICK_EPSILON) {
     damage_timer_ -= damage_tick_interval;
     double amount = damage_per_second * damage_tick_interval + consecutive_damage_ticks_ * damage_ramp_per_tick;
     ++consecutive_damage_ticks_;
@@ -223,8 +229,11 @@ void WoofrelLaserBeam::_draw(engine::Canvas& canvas) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   auto rand = [&](float a, float b) { return a + (b - a) * unit(spark_random_); };
 
-  canvas.draw_line(m, i_pt, Color(0.08f, 0.35f, 1.0f, 0.18f), w * (1.65f + 0.12f * std::sin(9.0f * t)), true);
-  canvas.draw_line(m, i_pt, Color(0.12f, 0.82f, 1.0f, 0.45f), w * (0.72f + 0.08f * std::sin(16.0f * t)), true);
+  // The two wide outer layers get round ends: square ends of a 170 px line show as
+  // corners sticking out past the muzzle bloom.
+  const Vec2 ends[2] = {m, i_pt};
+  canvas.draw_polyline(ends, Color(0.08f, 0.35f, 1.0f, 0.18f), w * (1.65f + 0.12f * std::sin(9.0f * t)), true, true);
+  canvas.draw_polyline(ends, Color(0.12f, 0.82f, 1.0f, 0.45f), w * (0.72f + 0.08f * std::sin(16.0f * t)), true, true);
   const float k = w * (0.34f + 0.04f * std::sin(24.0f * t));
   canvas.draw_line(m, i_pt, Color(0.82f, 0.98f, 1.0f, 0.96f), k, true);
   canvas.draw_line(m, i_pt, Color(1.0f, 1.0f, 1.0f, 0.9f), std::max(0.38f * k, 4.0f), true);

@@ -399,6 +399,7 @@ double AgentAbility::body_radius() const {
 }
 
 AgentChargeBar* AgentAbility::get_charge_bar() const { return charge_bar_.get(); }
+ActorBody* AgentAbility::get_sniper_target() const { return sniper_target_.get(); }
 
 void AgentAbility::ensure_charge_bar() {
   if (charge_bar_.get()) return;

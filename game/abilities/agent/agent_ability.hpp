@@ -89,7 +89,7 @@ class AgentAbility : public BaseAbility {
   int get_required_charge() const { return std::max(sniper_charge_required, 1); }
   bool is_sniper_queued() const { return sniper_queued_; }
   bool is_facing_left() const { return facing_left_; }
-  ActorBody* get_sniper_target() const { return sniper_target_.get(); }
+  ActorBody* get_sniper_target() const;
   AgentChargeBar* get_charge_bar() const;
   engine::Sprite2D* get_aim_marker() const;
   std::vector<AgentBulletProjectile*> get_active_bullets() const;

@@ -12,6 +12,7 @@
 #include "game/battle/battle_controller.hpp"
 #include "game/controllers/action_controller.hpp"
 #include "game/controllers/animation_controller.hpp"
+#include "game/controllers/health_controller.hpp"
 #include "game/controllers/movement_controller.hpp"
 #include "game/projectiles/woofrel_charge_orb.hpp"
 #include "game/projectiles/woofrel_laser_beam.hpp"
@@ -39,6 +40,12 @@ constexpr double SILENT_PLAYER_GRACE = 0.05;
 constexpr double CHARGE_LOCK_OVERLAP = 0.08;
 
 }  // namespace
+
+ActorBody* WoofrelLaserAbility::get_target() const { return target_.get(); }
+WoofrelChargeOrb* WoofrelLaserAbility::get_charge_orb() const { return charge_orb_.get(); }
+WoofrelLaserBeam* WoofrelLaserAbility::get_laser_beam() const { return laser_beam_.get(); }
+engine::AudioPlayer* WoofrelLaserAbility::get_charge_player() const { return charge_sound_.player.get(); }
+engine::AudioPlayer* WoofrelLaserAbility::get_fire_player() const { return fire_sound_.player.get(); }
 
 // ---------------------------------------------------------------- lifecycle
 

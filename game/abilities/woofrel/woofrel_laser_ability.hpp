@@ -68,13 +68,14 @@ class WoofrelLaserAbility : public BaseAbility {
   double get_cooldown_remaining() const { return cooldown_remaining_; }
   double get_charge_duration() const { return charge_duration_; }
   double get_fire_duration() const { return fire_duration_; }
-  ActorBody* get_target() const { return target_.get(); }
+  ActorBody* get_target() const;
   Vec2 get_aim_direction() const { return aim_direction_; }
   int get_last_charge_stage() const { return last_charge_stage_; }
-  WoofrelChargeOrb* get_charge_orb() const { return charge_orb_.get(); }
-  WoofrelLaserBeam* get_laser_beam() const { return laser_beam_.get(); }
-  engine::AudioPlayer* get_charge_player() const { return charge_sound_.player.get(); }
-  engine::AudioPlayer* get_fire_player() const { return fire_sound_.player.get(); }
+  WoofrelChargeOrb* get_charge_orb() const;
+  WoofrelLaserBeam* get_laser_beam() const;
+  // The stage sounds' players while they play.
+  engine::AudioPlayer* get_charge_player() const;
+  engine::AudioPlayer* get_fire_player() const;
 
  private:
   // One stage's sound: the player the audio controller returned (if any) and whether it finished.
