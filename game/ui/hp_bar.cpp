@@ -8,6 +8,7 @@
 #include "engine/render/canvas.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/controllers/health_controller.hpp"
+#include "game/ui/ui_layout.hpp"
 
 namespace game {
 
@@ -33,14 +34,7 @@ HpBar::Piece cross(float margin, engine::Color color) {
 }
 
 engine::TextStyle label_style(int size, engine::Color color, int outline, float outline_alpha) {
-  engine::TextStyle s;
-  s.font_size = size;
-  s.color = color;
-  s.outline_size = outline;
-  s.outline_color = engine::Color(0, 0, 0, outline_alpha);
-  s.h_align = engine::HAlign::Center;
-  s.v_align = engine::VAlign::Center;
-  return s;
+  return centred_text(size, color, outline, engine::Color(0, 0, 0, outline_alpha));
 }
 
 }  // namespace
