@@ -246,9 +246,11 @@ void BroloElbowAbility::refresh_gauge(double elapsed) {
   ElbowGaugeLook look = elbow_gauge_look(elbow_power_stacks_, power_heat_timer_, power_flash_timer_);
   label->set_text(engine::strfmt("肘力 %d", elbow_power_stacks_));
   label->set_scale(Vec2(look.scale, look.scale));
+  // The pulse tints through the modulation: a text colour that changed every
+  // frame would render the text anew every frame.
+  label->set_self_modulate(look.text_color);
   engine::TextStyle& style = label->style();
   style.font_size = look.font_size;
-  style.color = look.text_color;
   style.outline_color = look.outline_color;
 
   if (look.heat <= 0.0) {
