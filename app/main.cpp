@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
   if (!app.open()) return 1;
   // The sound output is chosen before the first screen, and the services exist before it.
   engine::AudioServer::get();
-  game::install_global_services(tree);
+  game::create_global_services(tree);
   if (game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN) != game::SceneChangeCode::OK) {
     engine::log_error("the start screen could not be opened");
     return 1;

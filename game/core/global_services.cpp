@@ -12,21 +12,21 @@ namespace game {
 namespace {
 
 template <typename T>
-void install(engine::Node* root) {
+void create_once(engine::Node* root) {
   if (!root->find_child_of_type<T>(false)) root->make_child<T>();
 }
 
 }  // namespace
 
-void install_global_services(engine::SceneTree& tree) {
+void create_global_services(engine::SceneTree& tree) {
   engine::Node* root = tree.root();
-  // The debug bridge first: the battle setup passes its portrait switches through to it.
-  install<DebugSettings>(root);
-  install<ActorSettings>(root);
-  install<AudioSettings>(root);
-  install<MapSettings>(root);
-  install<BattleSetup>(root);
-  install<MenuAudioController>(root);
+  // The bridge first: the battle setup passes its portrait switches through to it.
+  create_once<DebugSettings>(root);
+  create_once<ActorSettings>(root);
+  create_once<AudioSettings>(root);
+  create_once<MapSettings>(root);
+  create_once<BattleSetup>(root);
+  create_once<MenuAudioController>(root);
 }
 
 }  // namespace game

@@ -33,7 +33,7 @@ class StartScreenTest : public UserDirTest {
     saved_stage_ = engine::scene_registry().factory(SceneCache::BATTLE_STAGE);
     engine::scene_registry().add(SceneCache::BATTLE_STAGE,
                                  [] { return std::make_unique<engine::Node>(engine::StringName("StandInStage")); });
-    install_global_services(tree);
+    create_global_services(tree);
   }
   void TearDown() override {
     engine::scene_registry().remove(SceneCache::BATTLE_STAGE);
@@ -50,7 +50,7 @@ class StartScreenTest : public UserDirTest {
 }  // namespace
 
 TEST_F(StartScreenTest, StartUpMakesTheSixServicesOnceUnderTheRoot) {
-  install_global_services(tree);
+  create_global_services(tree);
   EXPECT_EQ(tree.root()->get_child_count(), 6) << "a second call makes none again";
   EXPECT_EQ(DebugSettings::instance()->get_parent(), tree.root());
   EXPECT_EQ(ActorSettings::instance()->get_parent(), tree.root());
