@@ -16,6 +16,11 @@ std::unique_ptr<Node> PathRegistry::create(const std::string& path) const {
   return it->second();
 }
 
+NodeFactory PathRegistry::factory(const std::string& path) const {
+  auto it = factories_.find(path);
+  return it == factories_.end() ? NodeFactory() : it->second;
+}
+
 std::vector<std::string> PathRegistry::paths() const {
   std::vector<std::string> out;
   for (const auto& [p, f] : factories_) out.push_back(p);

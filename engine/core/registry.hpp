@@ -25,6 +25,8 @@ class PathRegistry {
   bool has(const std::string& path) const;
   // A new node of the kind, or nullptr for an unknown path.
   std::unique_ptr<Node> create(const std::string& path) const;
+  // The builder registered for the path; empty for an unknown one.
+  NodeFactory factory(const std::string& path) const;
   std::vector<std::string> paths() const;
   void remove(const std::string& path);
 

@@ -206,32 +206,30 @@ void collect_preorder(Node* node, std::vector<std::pair<Node*, ObjectId>>& out, 
 }
 }  // namespace
 
-void SceneTree::run_process(Node* start, double delta) {
+template <typename Wants, typename Call>
+void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
   std::vector<std::pair<Node*, ObjectId>> list;
   list.swap(walk_buffer_);
   list.clear();
-  collect_preorder(start, list, [](Node* n) { return n->is_processing() && n->can_process(); });
+  collect_preorder(start, list, wants);
   std::uint64_t version = structure_version_;
   for (auto& [node, id] : list) {
-    if (structure_version_ != version && !Object::exists(id)) continue;
-    if (structure_version_ != version && (!node->is_inside_tree() || !node->can_process())) continue;
-    node->_process(delta);
+    // Only a structural change during the pass can have removed or freed a node.
+    if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !node->can_process()))
+      continue;
+    call(node);
   }
   list.swap(walk_buffer_);
 }
 
+void SceneTree::run_process(Node* start, double delta) {
+  run_pass(start, [](Node* n) { return n->is_processing() && n->can_process(); },
+           [delta](Node* n) { n->_process(delta); });
+}
+
 void SceneTree::run_physics_process(Node* start, double delta) {
-  std::vector<std::pair<Node*, ObjectId>> list;
-  list.swap(walk_buffer_);
-  list.clear();
-  collect_preorder(start, list, [](Node* n) { return n->is_physics_processing() && n->can_process(); });
-  std::uint64_t version = structure_version_;
-  for (auto& [node, id] : list) {
-    if (structure_version_ != version && !Object::exists(id)) continue;
-    if (structure_version_ != version && (!node->is_inside_tree() || !node->can_process())) continue;
-    node->_physics_process(delta);
-  }
-  list.swap(walk_buffer_);
+  run_pass(start, [](Node* n) { return n->is_physics_processing() && n->can_process(); },
+           [delta](Node* n) { n->_physics_process(delta); });
 }
 
 bool SceneTree::route_unhandled(Node* start, InputEvent& event) {

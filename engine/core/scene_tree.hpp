@@ -133,6 +133,8 @@ class SceneTree {
   void physics_step(double step);
   void advance_clock(TimeMode mode, double delta);
   void advance_frame_waits(bool physics);
+  template <typename Wants, typename Call>
+  void run_pass(Node* start, Wants&& wants, Call&& call);
   void run_process(Node* node, double delta);
   void run_physics_process(Node* node, double delta);
   bool route_unhandled(Node* node, InputEvent& event);
