@@ -9,12 +9,12 @@
 #include "engine/render/canvas.hpp"
 #include "game/abilities/gorvak/gorvak_effects.hpp"
 #include "game/abilities/gorvak/gorvak_keys.hpp"
+#include "game/abilities/kit_helpers.hpp"
 #include "game/actor/actor_body.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/controllers/action_controller.hpp"
 #include "game/controllers/animation_controller.hpp"
-#include "game/controllers/audio_controller.hpp"
 #include "game/controllers/health_controller.hpp"
 #include "game/projectiles/gorvak_rocket.hpp"
 
@@ -96,19 +96,7 @@ bool GorvakAbility::is_valid_target(const ActorBody* actor) const {
 }
 
 ActorBody* GorvakAbility::find_nearest_enemy() const {
-  ActorBody* body = get_body();
-  if (!body) return nullptr;
-  const Vec2 own = body->get_global_position();
-  ActorBody* best = nullptr;
-  float best_d2 = 0.0f;
-  for (ActorBody* e : get_enemy_bodies()) {
-    float d2 = own.distance_squared_to(e->get_global_position());
-    if (!best || d2 < best_d2) {
-      best = e;
-      best_d2 = d2;
-    }
-  }
-  return best;
+  return game::find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
 }
 
 void GorvakAbility::face_direction(Vec2 d) {
@@ -135,9 +123,8 @@ void GorvakAbility::request_animation(StringName name, double lock, int priority
 void GorvakAbility::request_idle() { request_animation(ANIM_IDLE, 0.0, 0, false); }
 
 void GorvakAbility::play_audio(StringName key, int priority, double volume_db) {
-  ActorBody* body = get_body();
-  if (auto* audio = body ? body->controller<AudioController>("AudioController") : nullptr)
-    audio->submit_request(AudioRequest::from_key(this, key, priority, key, 0.0, volume_db));
+  // The key is its own cooldown slot, with no cooldown: nothing is throttled.
+  play_actor_sound(get_body(), this, key, priority, key, 0.0, volume_db);
 }
 
 engine::Task GorvakAbility::wait_real_seconds(double seconds) {
