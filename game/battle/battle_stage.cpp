@@ -326,6 +326,10 @@ void BattleStage::watch_out_of_bounds(double delta) {
     if (!health || !health->is_alive()) continue;
     engine::log_warning(engine::strfmt("[BattleStage] Actor %s at %s escaped map bounds %s - Executing!",
                                        actor->actor_id.c_str(), format_vec(p).c_str(), format_rect(safe).c_str()));
+    engine::Weak<HealthController> health_weak(health);
+    actor_escaped.emit(actor, p);
+    health = health_weak.get();
+    if (!health) continue;
     // Past the damage gate: no phase, team or source test.
     health->apply_damage(health->current_hp + EXECUTION_EXTRA_DAMAGE, nullptr);
   }

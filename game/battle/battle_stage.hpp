@@ -17,6 +17,7 @@
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/node2d.hpp"
+#include "engine/core/signal.hpp"
 #include "engine/core/task.hpp"
 #include "engine/render/camera2d.hpp"
 #include "engine/ui/button.hpp"
@@ -108,6 +109,9 @@ class BattleStage : public engine::Node2D {
   engine::Node2D* get_projectile_root() const;
   engine::Node2D* get_arena_root() const;
   engine::CanvasLayer* get_hud_layer() const;
+
+  // A fighter found beyond the safe bounds, just before it is executed (with its position).
+  engine::Signal<ActorBody*, engine::Vec2> actor_escaped;
 
   void _ready() override;
   void _exit_tree() override;
