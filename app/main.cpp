@@ -1,14 +1,14 @@
-// The game's entry point: one window running the scene tree. The screens
-// arrive with the game's scenes; until then the tree runs an empty scene.
+// The game's entry point: one window running the scene tree, opened on the
+// start screen once the global services exist.
 //   comic_arena [--software] [--frames N]
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 #include "engine/core/log.hpp"
-#include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
+#include "game/core/scene_cache.hpp"
+#include "game/core/startup.hpp"
 
 int main(int argc, char** argv) {
   engine::AppConfig config;
@@ -22,8 +22,9 @@ int main(int argc, char** argv) {
     }
   }
   engine::SceneTree tree;
-  tree.change_scene_to_node(std::make_unique<engine::Node>("Empty"));
   engine::AppRunner app(tree, config);
   if (!app.open()) return 1;
+  game::create_global_services(tree);
+  game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN);
   return app.run();
 }
