@@ -1,17 +1,21 @@
-// The game's entry point: one window running the scene tree, opened on the
-// start screen once the global services exist.
+// The game's entry point: one window running the scene tree, the global
+// services under its root, opening on the start screen.
 //   comic_arena [--software] [--frames N]
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
+#include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
+#include "game/core/global_services.hpp"
 #include "game/core/scene_cache.hpp"
-#include "game/core/startup.hpp"
 
 int main(int argc, char** argv) {
   engine::AppConfig config;
+  config.title = "漫画大乱斗";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--software") == 0) {
       config.software_renderer = true;
@@ -24,7 +28,12 @@ int main(int argc, char** argv) {
   engine::SceneTree tree;
   engine::AppRunner app(tree, config);
   if (!app.open()) return 1;
+  // The sound output is chosen before the first screen, and the services exist before it.
+  engine::AudioServer::get();
   game::create_global_services(tree);
-  game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN);
+  if (game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN) != game::SceneChangeCode::OK) {
+    engine::log_error("the start screen could not be opened");
+    return 1;
+  }
   return app.run();
 }

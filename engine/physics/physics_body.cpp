@@ -13,6 +13,8 @@ namespace engine {
 // --- CollisionShape2D ---
 
 CollisionShape2D::CollisionShape2D(StringName name) : Node2D(name) {
+  set_process(false);  // nothing to do per frame; keeps the tree's walks short
+  set_physics_process(false);
   // Signals, not overrides, so subclasses cannot forget the base call.
   tree_entered.connect([this] {
     if (auto* owner = dynamic_cast<CollisionObject2D*>(get_parent())) {
@@ -189,15 +191,33 @@ void CollisionObject2D::on_transform_changed() {
       return;
     }
   }
-  if (b2body_) b2body_->SetTransform(to_b2(xf.origin), xf.get_rotation());
+  if (b2body_) {
+    b2body_->SetTransform(to_b2(xf.origin), xf.get_rotation());
+    synced_position_ = b2Vec2(std::nanf(""), 0.0f);  // the next sync writes the node again
+  }
 }
 
-void CollisionObject2D::sync_node_from_body() {
-  Vec2 pos = from_b2(b2body_->GetPosition());
-  float angle = b2body_->GetAngle();
+void CollisionObject2D::sync_node_from_body(ParentFrame* frame) {
+  const b2Vec2 p = b2body_->GetPosition();
+  const float angle = b2body_->GetAngle();
+  if (p == synced_position_ && angle == synced_angle_) return;  // most walls and resting bodies
+  synced_position_ = p;
+  synced_angle_ = angle;
+  ParentFrame local;
+  if (!frame || frame->parent != get_parent() || is_top_level()) {
+    frame = &local;
+    Transform2D parent = parent_global_transform();
+    frame->inverse = parent.affine_inverse();
+    frame->rotation = parent.get_rotation();
+    frame->identity = parent.x == Vec2(1.0f, 0.0f) && parent.y == Vec2(0.0f, 1.0f) && parent.origin == Vec2();
+    // Siblings share the frame, unless the parent is a body that may itself move in this pass.
+    if (!is_top_level() && !dynamic_cast<const CollisionObject2D*>(get_parent())) frame->parent = get_parent();
+  }
   syncing_ = true;
-  if (pos != get_global_position()) set_global_position(pos);
-  if (std::abs(angle - static_cast<float>(get_global_rotation())) > 1e-6f) set_global_rotation(angle);
+  Vec2 pos = from_b2(p);
+  set_position(frame->identity ? pos : frame->inverse.xform(pos));
+  double local_angle = frame->identity ? angle : angle - frame->rotation;
+  if (local_angle != get_rotation()) set_rotation(local_angle);
   syncing_ = false;
 }
 
@@ -342,7 +362,10 @@ void RigidBody2D::body_created() {
   if (frozen_) b2body_->SetType(b2_staticBody);
 }
 
-void RigidBody2D::body_destroying() { contacts_.clear(); }
+void RigidBody2D::body_destroying() {
+  contacts_.clear();
+  contacts_solve_ = ~std::uint64_t{0};
+}
 
 void RigidBody2D::fixtures_changed() { apply_mass(); }
 
@@ -395,7 +418,7 @@ void RigidBody2D::set_freeze(bool frozen) {
   if (!b2body_) return;
   b2body_->SetType(frozen ? b2_staticBody : b2_dynamicBody);
   apply_mass();
-  if (frozen) contacts_.clear();
+  contacts_solve_ = ~std::uint64_t{0};
 }
 
 void RigidBody2D::apply_central_impulse(Vec2 impulse) {
@@ -419,7 +442,6 @@ void RigidBody2D::run_integration(double step) {
   st.angular_velocity = b2body_->GetAngularVelocity();
   st.position = from_b2(b2body_->GetPosition());
   st.rotation = b2body_->GetAngle();
-  st.contacts = &contacts_;
   const PhysicsBodyState before = st;
   active_state_ = &st;
   _integrate_forces(st);
@@ -434,9 +456,20 @@ void RigidBody2D::run_integration(double step) {
     b2body_->SetAngularVelocity(static_cast<float>(st.angular_velocity));
 }
 
-void RigidBody2D::gather_contacts() {
+const std::vector<PhysicsContact>& PhysicsBodyState::contacts() const { return body->get_contacts(); }
+
+const std::vector<PhysicsContact>& RigidBody2D::get_contacts() const {
+  std::uint64_t solve = world_ ? world_->solve_count_ : 0;
+  if (solve != contacts_solve_) {
+    contacts_solve_ = solve;
+    gather_contacts();
+  }
+  return contacts_;
+}
+
+void RigidBody2D::gather_contacts() const {
   contacts_.clear();
-  if (max_contacts_ <= 0) return;
+  if (max_contacts_ <= 0 || !b2body_ || frozen_) return;
   Vec2 origin = from_b2(b2body_->GetPosition());
   for (b2ContactEdge* edge = b2body_->GetContactList(); edge; edge = edge->next) {
     b2Contact* c = edge->contact;
@@ -457,7 +490,8 @@ void RigidBody2D::gather_contacts() {
       contacts_.push_back(pc);
     }
   }
-  std::stable_sort(contacts_.begin(), contacts_.end(),
+  if (contacts_.size() > 1)
+    std::stable_sort(contacts_.begin(), contacts_.end(),
                    [](const PhysicsContact& a, const PhysicsContact& b) { return a.collider_id < b.collider_id; });
   if (contacts_.size() > static_cast<size_t>(max_contacts_)) contacts_.resize(static_cast<size_t>(max_contacts_));
 }

@@ -20,11 +20,17 @@
 // (areas, static and kinematic bodies in the same creation-order walk). A
 // touch that begins and ends within one step is reported as both. Changes
 // wait for a solve before they are reported, so a touch that only flickers
-// (ended and began again around a solve, as when a touching shape is replaced
-// or its collision is switched off and on) is not reported at all. Events about an object that has been
-// freed meanwhile are dropped.
+// (ended and began again around a solve, as when a touching shape is
+// replaced or its collision is switched off and on) is not reported at all.
+// Events about an object that has been freed meanwhile are dropped.
+//
+// Subclasses may override _enter_tree/_exit_tree freely: the body follows the
+// tree through its own tree_entered/tree_exiting signals.
+#include <cmath>
 #include <cstdint>
 #include <vector>
+
+#include <box2d/b2_math.h>
 
 #include "engine/core/node2d.hpp"
 #include "engine/core/signal.hpp"
@@ -126,8 +132,15 @@ class CollisionObject2D : public Node2D {
   virtual void body_created() {}
   virtual void fixtures_changed() {}
   virtual void body_destroying() {}
+  // The parent's frame, shared by siblings during one write-back pass.
+  struct ParentFrame {
+    const Node* parent = nullptr;
+    Transform2D inverse;
+    double rotation = 0.0;
+    bool identity = true;
+  };
   // Moves the node to where its b2Body is, without feeding back into Box2D.
-  void sync_node_from_body();
+  void sync_node_from_body(ParentFrame* frame = nullptr);
   void record_touch(ObjectId other, int delta);
   void deliver_touch_events();
 
@@ -140,6 +153,8 @@ class CollisionObject2D : public Node2D {
   b2Body* b2body_ = nullptr;
   std::vector<ShapeSlot> shapes_;
   std::vector<Touch> touches_;
+  b2Vec2 synced_position_{std::nanf(""), 0.0f};  // what the node was last set from
+  float synced_angle_ = 0.0f;
   bool touches_dirty_ = false;
   std::uint64_t touches_dirty_since_ = 0;  // the world's solve count at the first undelivered change
 };
@@ -213,10 +228,11 @@ struct PhysicsBodyState {
   double angular_velocity = 0.0;
   Vec2 position;       // world px
   double rotation = 0.0;
-  const std::vector<PhysicsContact>* contacts = nullptr;
 
-  int get_contact_count() const { return contacts ? static_cast<int>(contacts->size()) : 0; }
-  const PhysicsContact& get_contact(int i) const { return (*contacts)[static_cast<size_t>(i)]; }
+  // The body's contacts (RigidBody2D::get_contacts).
+  const std::vector<PhysicsContact>& contacts() const;
+  int get_contact_count() const { return static_cast<int>(contacts().size()); }
+  const PhysicsContact& get_contact(int i) const { return contacts()[static_cast<size_t>(i)]; }
 };
 
 // A dynamic body. Defaults suit the arena: mass 1, rotation free, gravity
@@ -239,8 +255,10 @@ class RigidBody2D : public PhysicsBody2D {
   // How many contacts the integration state and get_contacts() list (0 = none).
   void set_max_contacts_reported(int count) { max_contacts_ = count < 0 ? 0 : count; }
   int get_max_contacts_reported() const { return max_contacts_; }
-  // Contacts of the last solve, ordered by the other body's creation.
-  const std::vector<PhysicsContact>& get_contacts() const { return contacts_; }
+  // Touching contacts since the last solve, ordered by the other body's
+  // creation, at most get_max_contacts_reported(). Taken on first use after a
+  // solve, so bodies that never ask pay nothing.
+  const std::vector<PhysicsContact>& get_contacts() const;
 
   // A frozen body stands still like a wall and gets no integration callback.
   void set_freeze(bool frozen);
@@ -263,7 +281,7 @@ class RigidBody2D : public PhysicsBody2D {
   void body_destroying() override;
   void apply_mass();
   void run_integration(double step);
-  void gather_contacts();
+  void gather_contacts() const;
 
   double mass_ = 1.0;
   bool lock_rotation_ = false;
@@ -272,7 +290,8 @@ class RigidBody2D : public PhysicsBody2D {
   double angular_damp_ = 0.0;
   int max_contacts_ = 0;
   bool frozen_ = false;
-  std::vector<PhysicsContact> contacts_;
+  mutable std::vector<PhysicsContact> contacts_;
+  mutable std::uint64_t contacts_solve_ = ~std::uint64_t{0};  // the solve contacts_ were taken after
   PhysicsBodyState* active_state_ = nullptr;  // set while its callback runs
 };
 

@@ -183,14 +183,13 @@ void PhysicsWorld::solve(double step) {
   float dt = static_cast<float>(step / substeps);
   for (int i = 0; i < substeps; ++i) world_->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
   ++solve_count_;
+  CollisionObject2D::ParentFrame frame;
   for (CollisionObject2D* obj : objects_) {
     if (obj->kind_ == CollisionObject2D::Kind::Rigid) {
       auto* rb = static_cast<RigidBody2D*>(obj);
-      if (rb->frozen_) continue;
-      rb->gather_contacts();
-      rb->sync_node_from_body();
+      if (!rb->frozen_) rb->sync_node_from_body(&frame);
     } else if (obj->kind_ == CollisionObject2D::Kind::Kinematic) {
-      obj->sync_node_from_body();
+      obj->sync_node_from_body(&frame);
     }
   }
 }

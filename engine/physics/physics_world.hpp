@@ -7,7 +7,7 @@
 //    object gets the touch events gathered in the last solve;
 //  - solve: Box2D steps with the scaled step, cut into sub-steps of at most
 //    1/60 s (Box2D caps a body's move per step, so a long step would clamp fast
-//    bodies); then contacts are gathered and moving bodies write their nodes.
+//    bodies); then moving bodies write their nodes.
 // Box2D's callbacks only record. User code never runs while Box2D is locked,
 // so bodies may be added, removed or changed from any callback or event.
 #include <cstdint>
@@ -70,6 +70,7 @@ class PhysicsWorld {
 
  private:
   friend class CollisionObject2D;
+  friend class RigidBody2D;
   class Listener;
   class Filter;
 

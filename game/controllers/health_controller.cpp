@@ -26,6 +26,7 @@ void HealthController::setup(const ActorContextPtr& p_context) {
 void HealthController::apply_damage(double amount, ActorBody* source, const Tags& tags) {
   if (dead_ || amount <= 0.0) return;
   engine::Weak<ActorBody> source_weak(source);
+  damage_received.emit(amount, source, tags);
   current_hp = std::max(current_hp - amount, 0.0);
   hp_changed.emit(current_hp, max_hp);
   ActorBody* body = get_body();
@@ -45,11 +46,14 @@ void HealthController::submit_heal(const HealRequestPtr& request) {
   if (!request) return;
   ActorBody* target = request->target_actor.get();
   if (request->target_actor.id() != 0 && target != get_body()) return;
-  heal(request->amount);
+  heal_from(request->amount, request->source_actor.get(), request->tags);
 }
 
-void HealthController::heal(double amount) {
+void HealthController::heal(double amount) { heal_from(amount, nullptr, {}); }
+
+void HealthController::heal_from(double amount, ActorBody* source, const Tags& tags) {
   if (dead_ || amount <= 0.0) return;
+  heal_received.emit(amount, source, tags);
   current_hp = std::min(current_hp + amount, max_hp);
   hp_changed.emit(current_hp, max_hp);
 }

@@ -19,6 +19,9 @@ class HealthController : public ActorController {
 
   engine::Signal<double, double> hp_changed;  // current, max
   engine::Signal<ActorBody*> died;
+  // Each hit and heal that counts, as received (before it is applied): amount, source or null, tags.
+  engine::Signal<double, ActorBody*, const Tags&> damage_received;
+  engine::Signal<double, ActorBody*, const Tags&> heal_received;
 
   void setup(const ActorContextPtr& p_context) override;
   void apply_damage(double amount, ActorBody* source, const Tags& tags = {});
@@ -28,6 +31,7 @@ class HealthController : public ActorController {
   bool is_alive() const { return !dead_; }
 
  private:
+  void heal_from(double amount, ActorBody* source, const Tags& tags);
   void die();
   void retire(double delay);
   bool dead_ = false;

@@ -13,6 +13,7 @@
 #include "engine/core/task.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/battle/battle_controller.hpp"
 
 namespace game {
 
@@ -30,7 +31,7 @@ class KillCaption : public engine::Label {
   std::shared_ptr<engine::Texture> picture_;
 };
 
-class KillEffectOverlay : public engine::Control {
+class KillEffectOverlay : public engine::Control, public KillEffectPlayer {
  public:
   static constexpr double EFFECT_REAL_SECONDS = 1.2;
   static constexpr double POP_SECONDS = 0.05;
@@ -46,7 +47,7 @@ class KillEffectOverlay : public engine::Control {
   explicit KillEffectOverlay(engine::StringName name = "KillEffectOverlay");
 
   // Starts one effect (it runs on by itself, about 1.2 s of real time).
-  void play_kill_effect(bool use_slow_motion = true);
+  void play_kill_effect(bool use_slow_motion = true) override;
   // Slow-motion effects still running.
   int slow_motion_count() const { return slow_motion_count_; }
 

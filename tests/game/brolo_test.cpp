@@ -375,11 +375,11 @@ TEST_F(BroloKit, BallLaunchesUpAndForwardAndHurtsAnEnemyOncePerCooldown) {
   EXPECT_NEAR(ball->get_linear_velocity().y, -848.5, 1.0);
   EXPECT_EQ(ball->get_owner_actor(), b);
 
-  std::vector<Tags> seen;
+  int hits = 0;
   f.combat->damage_dealt.connect([&](ActorBody* src, ActorBody*, double amount) {
     EXPECT_EQ(src, b);
     EXPECT_EQ(amount, 30.0);
-    seen.push_back({});
+    ++hits;
   });
   ball->body_entered.emit(enemy);
   ball->body_entered.emit(enemy);
@@ -387,12 +387,12 @@ TEST_F(BroloKit, BallLaunchesUpAndForwardAndHurtsAnEnemyOncePerCooldown) {
   run(0.55);
   ball->body_entered.emit(enemy);
   EXPECT_EQ(hp(enemy), 940.0);
-  EXPECT_EQ(seen.size(), 2u);
+  EXPECT_EQ(hits, 2);
   EXPECT_FALSE(ball->is_queued_for_deletion()) << "the ball is not used up";
 }
 
 TEST_F(BroloKit, ThrownBallReallyHitsTheEnemyInItsPath) {
-  ActorBody* b = spawn_brolo({400, 500}, {THROW});
+  spawn_brolo({400, 500}, {THROW});
   // On the launch line: 45 degrees up from the spawn point.
   ActorBody* enemy = spawn_dummy({456 + 200, 444 - 200});
   f.start_battle();
@@ -409,7 +409,6 @@ TEST_F(BroloKit, ThrownBallReallyHitsTheEnemyInItsPath) {
   EXPECT_EQ(hp(enemy), 970.0);
   ASSERT_EQ(tags.size(), 1u);
   EXPECT_EQ(tags[0], StringName("basketball"));
-  (void)b;
 }
 
 TEST_F(BroloKit, EachElbowedTouchSpeedsTheBallUpAndGainsAStack) {

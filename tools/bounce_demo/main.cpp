@@ -3,6 +3,8 @@
 //   bounce_demo --realtime                 a window, real time
 //   bounce_demo --out FILE [--frames N]    headless: N frames (default 120), then FILE as PNG
 //   [--balls N] [--seed S]
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -95,13 +97,15 @@ void build(SceneTree& tree, int balls, unsigned seed) {
 
   std::mt19937 rng(seed);
   std::uniform_real_distribution<float> u(0.0f, 1.0f);
-  const Rect2 inner = kArena.grow(-kWall - 34.0f);
+  // A grid start keeps the balls from overlapping at the first step; crowded grids get smaller balls.
+  const Rect2 inner = kArena.grow(-kWall - 2.0f);
+  const int cols = std::max(1, static_cast<int>(std::ceil(std::sqrt(balls * inner.size.x / inner.size.y))));
+  const int rows = std::max(1, (balls + cols - 1) / cols);
+  const float cell = std::min(inner.size.x / cols, inner.size.y / rows);
   for (int i = 0; i < balls; ++i) {
-    const float r = 22.0f + 10.0f * u(rng);
-    // A grid start keeps the balls from overlapping at the first step.
-    const int cols = 16;
+    const float r = std::min(22.0f + 10.0f * u(rng), cell * 0.3f);
     Vec2 pos{inner.position.x + inner.size.x * ((i % cols) + 0.5f) / cols,
-             inner.position.y + inner.size.y * ((i / cols) % 6 + 0.5f) / 6.0f};
+             inner.position.y + inner.size.y * ((i / cols) + 0.5f) / rows};
     auto* body = root->make_child<RigidBody2D>();
     body->set_position(pos);
     body->set_lock_rotation(true);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/audio/audio_server.hpp"
 #include "engine/core/headless.hpp"
 #include "engine/core/input_event.hpp"
 #include "engine/core/paths.hpp"
@@ -24,7 +25,7 @@
 #include "engine/platform/app_runner.hpp"
 #include "engine/render/view.hpp"
 #include "game/core/scene_cache.hpp"
-#include "game/core/startup.hpp"
+#include "game/core/global_services.hpp"
 
 namespace {
 
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
 
   engine::SceneTree tree;
   engine::HeadlessDriver driver(tree);
+  // Started up as the game starts: the sound output first, then the services.
+  engine::AudioServer::get();
   game::create_global_services(tree);
   game::SceneCache::change_to(&tree, o.scene);
   driver.frame(o.frames);

@@ -1,0 +1,486 @@
+#include "game/sim/battle_sim.hpp"
+
+#include <chrono>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <random>
+
+#include "engine/core/headless.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/platform/app_runner.hpp"
+#include "game/actor/actor_body.hpp"
+#include "game/actor/actor_catalog.hpp"
+#include "game/battle/actor_registry.hpp"
+#include "game/battle/battle_controller.hpp"
+#include "game/battle/battle_setup.hpp"
+#include "game/battle/battle_stage.hpp"
+#include "game/controllers/health_controller.hpp"
+#include "game/core/global_services.hpp"
+#include "game/core/scene_cache.hpp"
+
+namespace game::sim {
+
+using json = nlohmann::ordered_json;
+
+namespace {
+
+const char* const USAGE =
+    "usage: battle_sim (--duel A,B | --teams \"A,B,C;D,E\") [--seed N] [--max-seconds S] [--data-dir DIR]\n"
+    "                  [--events] [--screenshot FILE@T]... [--realtime]\n"
+    "  fighter ids are the file names in data/actors; T is in game seconds, or 'end' for the frame\n"
+    "  after the result panel has opened\n";
+
+std::vector<std::string> split(const std::string& text, char sep) {
+  std::vector<std::string> out;
+  std::string part;
+  for (char c : text) {
+    if (c == sep) {
+      out.push_back(part);
+      part.clear();
+    } else {
+      part += c;
+    }
+  }
+  out.push_back(part);
+  return out;
+}
+
+std::string trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t"), b = s.find_last_not_of(" \t");
+  return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+}
+
+// Fighter ids separated by commas, none empty.
+bool parse_ids(const std::string& text, std::vector<std::string>& ids) {
+  ids.clear();
+  for (const std::string& part : split(text, ',')) {
+    std::string id = trim(part);
+    if (id.empty()) return false;
+    ids.push_back(id);
+  }
+  return !ids.empty();
+}
+
+bool parse_number(const std::string& text, double& value) {
+  char* end = nullptr;
+  value = std::strtod(text.c_str(), &end);
+  return !text.empty() && end && *end == '\0' && std::isfinite(value);
+}
+
+double rounded(double t) { return std::round(t * 1e6) / 1e6; }
+
+json fighter_json(const ActorBody* a) {
+  if (!a) return nullptr;
+  return json{{"id", a->actor_id.str()}, {"player", a->player_index}, {"team", a->team_id}};
+}
+
+json tags_json(const Tags& tags) {
+  json out = json::array();
+  for (const StringName& t : tags) out.push_back(t.str());
+  return out;
+}
+
+// What the battle tells the outside world, as JSON lines, and the last known
+// state of every fighter for the summary.
+class Recorder {
+ public:
+  Recorder(engine::SceneTree& tree, std::ostream& out, bool print) : tree_(tree), out_(out), print_(print) {}
+
+  void watch(BattleStage* stage) {
+    stage_ = stage;
+    BattleController* battle = stage->get_battle();
+    battle->battle_started.connect([this] { emit("battle_started", {}); }, battle);
+    battle->kill_effect_started.connect(
+        [this](ActorBody* a, bool slow) { emit("kill_effect", {{"fighter", fighter_json(a)}, {"slow_motion", slow}}); },
+        battle);
+    battle->battle_resolved.connect(
+        [this, battle](ActorBody*) {
+          resolved_ = true;
+          json result = describe_result(*battle);
+          emit("resolved", result);
+        },
+        battle);
+    battle->battle_ended.connect([this](ActorBody*) { ended_ = true; }, battle);
+    stage->actor_escaped.connect(
+        [this](ActorBody* a, engine::Vec2 p) {
+          emit("out_of_bounds", {{"fighter", fighter_json(a)}, {"position", {rounded(p.x), rounded(p.y)}}});
+        },
+        stage);
+    attach_new_fighters();
+  }
+
+  // Fighters that kits create during the battle are registered later; they are picked up here.
+  void attach_new_fighters() {
+    ActorRegistry* registry = stage_ ? stage_->get_registry() : nullptr;
+    if (!registry) return;
+    for (ActorBody* a : registry->get_actors()) {
+      engine::ObjectId id = a->get_instance_id();
+      if (fighters_.count(id)) continue;
+      Fighter& f = fighters_[id];
+      f.order = static_cast<int>(fighters_.size());
+      f.info = fighter_json(a);
+      auto* health = a->controller<HealthController>("HealthController");
+      if (!health) continue;
+      f.hp = health->current_hp;
+      f.max_hp = health->max_hp;
+      f.alive = health->is_alive();
+      json target = f.info;
+      health->damage_received.connect(
+          [this, target](double amount, ActorBody* source, const Tags& tags) {
+            emit("damage", {{"source", fighter_json(source)}, {"target", target}, {"amount", amount}, {"tags", tags_json(tags)}});
+          },
+          health);
+      health->heal_received.connect(
+          [this, target](double amount, ActorBody* source, const Tags& tags) {
+            emit("heal", {{"source", fighter_json(source)}, {"target", target}, {"amount", amount}, {"tags", tags_json(tags)}});
+          },
+          health);
+      health->hp_changed.connect(
+          [this, id](double current, double max) {
+            Fighter& fi = fighters_[id];
+            fi.hp = current;
+            fi.max_hp = max;
+          },
+          health);
+      health->died.connect(
+          [this, id, target](ActorBody*) {
+            fighters_[id].alive = false;
+            emit("died", {{"fighter", target}});
+          },
+          health);
+    }
+  }
+
+  json describe_result(BattleController& battle) const {
+    const BattleController::Outcome& o = battle.get_outcome();
+    ActorBody* winner = o.winner.get();
+    json w = winner ? fighter_json(winner) : nullptr;
+    std::string name = winner && winner->definition ? winner->definition->display_name : o.winner_info.display_name;
+    if (!winner && !o.winner_info.empty()) {
+      w = json{{"id", nullptr}, {"player", o.winner_info.player_index.value_or(0)},
+               {"team", o.winner_info.team_id ? json(*o.winner_info.team_id) : json(nullptr)}};
+    }
+    std::string result;
+    if (o.no_survivors) {
+      result = "no_survivors";
+    } else if (battle.is_team_battle()) {
+      std::string text = battle.compose_result_text(winner, o.winner_info);
+      const std::string suffix = "获胜！";
+      result = text.size() > suffix.size() && text.ends_with(suffix) ? text.substr(0, text.size() - suffix.size()) : "draw";
+    } else if (winner || !o.winner_info.empty()) {
+      int player = winner ? winner->player_index : o.winner_info.player_index.value_or(0);
+      result = engine::strfmt("P%d %s", player + 1, name.c_str());
+    } else {
+      result = "draw";
+    }
+    return json{{"result", result}, {"winner", w}, {"winner_name", name}, {"no_survivors", o.no_survivors}};
+  }
+
+  json fighters_summary() const {
+    std::vector<const Fighter*> list;
+    for (const auto& [id, f] : fighters_) list.push_back(&f);
+    std::sort(list.begin(), list.end(), [](const Fighter* a, const Fighter* b) { return a->order < b->order; });
+    json out = json::array();
+    for (const Fighter* f : list) {
+      json j = f->info;
+      j["alive"] = f->alive;
+      j["hp"] = f->hp;
+      j["max_hp"] = f->max_hp;
+      out.push_back(j);
+    }
+    return out;
+  }
+
+  bool resolved() const { return resolved_; }
+  bool ended() const { return ended_; }
+
+ private:
+  struct Fighter {
+    int order = 0;
+    json info;
+    double hp = 0.0, max_hp = 0.0;
+    bool alive = false;
+  };
+
+  void emit(const char* event, json fields) {
+    if (!print_) return;
+    // Inside a physics step, the time the step ends at.
+    double t = tree_.get_game_time() + (tree_.is_in_physics_step() ? tree_.get_physics_step_seconds() : 0.0);
+    json line = {{"t", rounded(t)}, {"event", event}};
+    for (auto& [k, v] : fields.items()) line[k] = v;
+    out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+  }
+
+  engine::SceneTree& tree_;
+  std::ostream& out_;
+  bool print_;
+  BattleStage* stage_ = nullptr;
+  std::map<engine::ObjectId, Fighter> fighters_;
+  bool resolved_ = false;
+  bool ended_ = false;
+};
+
+// The summary of a run that never got going.
+void print_error_summary(std::ostream& out, const std::string& message) {
+  json summary = {{"result", "error"},   {"error", message},        {"game_seconds", 0.0},
+                  {"physics_steps", 0},  {"wall_seconds", 0.0},     {"fighters", json::array()}};
+  out << summary.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+}
+
+std::uint64_t clock_seed() {
+  std::random_device rd;
+  return (static_cast<std::uint64_t>(rd()) << 32) ^ static_cast<std::uint64_t>(
+                                                        std::chrono::steady_clock::now().time_since_epoch().count());
+}
+
+}  // namespace
+
+std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& args, std::string& error) {
+  SimOptions o;
+  bool have_fighters = false;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const std::string& a = args[i];
+    auto value = [&](std::string& v) {
+      if (i + 1 >= args.size()) {
+        error = a + " needs a value";
+        return false;
+      }
+      v = args[++i];
+      return true;
+    };
+    std::string v;
+    if (a == "--duel" || a == "--teams") {
+      if (have_fighters) {
+        error = "give one of --duel and --teams, once";
+        return std::nullopt;
+      }
+      if (!value(v)) return std::nullopt;
+      have_fighters = true;
+      o.teams.clear();
+      if (a == "--duel") {
+        std::vector<std::string> ids;
+        if (!parse_ids(v, ids) || ids.size() != 2) {
+          error = "--duel takes two fighter ids: A,B";
+          return std::nullopt;
+        }
+        o.duel = true;
+        o.teams = {{ids[0]}, {ids[1]}};
+      } else {
+        for (const std::string& team : split(v, ';')) {
+          std::vector<std::string> ids;
+          if (!parse_ids(team, ids)) {
+            error = "--teams takes teams of fighter ids: \"A,B,C;D,E\"";
+            return std::nullopt;
+          }
+          o.teams.push_back(ids);
+        }
+        if (o.teams.size() < 2) {
+          error = "--teams needs at least two teams";
+          return std::nullopt;
+        }
+      }
+    } else if (a == "--seed") {
+      if (!value(v)) return std::nullopt;
+      char* end = nullptr;
+      errno = 0;
+      unsigned long long s = std::strtoull(v.c_str(), &end, 10);
+      if (v.empty() || v[0] == '-' || *end != '\0' || errno != 0) {
+        error = "--seed takes a whole number of 0 or more";
+        return std::nullopt;
+      }
+      o.seed = s;
+    } else if (a == "--max-seconds") {
+      if (!value(v)) return std::nullopt;
+      if (!parse_number(v, o.max_seconds) || o.max_seconds <= 0.0) {
+        error = "--max-seconds takes a number of game seconds above 0";
+        return std::nullopt;
+      }
+    } else if (a == "--data-dir") {
+      if (!value(v)) return std::nullopt;
+      if (v.empty()) {
+        error = "--data-dir takes a folder";
+        return std::nullopt;
+      }
+      o.data_dir = v;
+    } else if (a == "--events") {
+      o.events = true;
+    } else if (a == "--screenshot") {
+      if (!value(v)) return std::nullopt;
+      size_t at = v.rfind('@');
+      Screenshot shot;
+      if (at == std::string::npos || at == 0) {
+        error = "--screenshot takes FILE@T";
+        return std::nullopt;
+      }
+      shot.file = v.substr(0, at);
+      std::string when = v.substr(at + 1);
+      if (when == "end") {
+        shot.at_end = true;
+      } else if (!parse_number(when, shot.at_seconds) || shot.at_seconds < 0.0) {
+        error = "--screenshot time must be game seconds of 0 or more, or 'end'";
+        return std::nullopt;
+      }
+      o.screenshots.push_back(shot);
+    } else if (a == "--realtime") {
+      o.realtime = true;
+    } else {
+      error = "unknown argument " + a;
+      return std::nullopt;
+    }
+  }
+  if (!have_fighters) {
+    error = "give the fighters with --duel or --teams";
+    return std::nullopt;
+  }
+  return o;
+}
+
+int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& err) {
+  if (!options.realtime) {
+    setenv("SDL_VIDEODRIVER", "dummy", 0);
+    setenv("SDL_AUDIODRIVER", "dummy", 0);
+  }
+  if (!options.data_dir.empty()) engine::set_user_data_dir_override(options.data_dir);
+  ActorCatalog::clear_cache();
+  // Every id must name a fighter data file that loads.
+  for (const auto& team : options.teams) {
+    for (const std::string& id : team) {
+      std::string path = std::string(ActorCatalog::ACTOR_DATA_DIR) + "/" + id;
+      bool exists = std::filesystem::exists(engine::data_root() / (path + ActorCatalog::ACTOR_RESOURCE_EXTENSION));
+      if (id.find('/') != std::string::npos || !exists || !ActorCatalog::load_actor_definition(path)) {
+        std::string message = "unknown fighter id \"" + id + "\" (no loadable " + path +
+                              ActorCatalog::ACTOR_RESOURCE_EXTENSION + ")";
+        err << "battle_sim: " << message << "\n";
+        print_error_summary(out, message);
+        return EXIT_SIM_BAD_ARGUMENTS;
+      }
+    }
+  }
+  const std::uint64_t seed = options.seed.value_or(clock_seed());
+  engine::rng().pin_seed(seed);
+  engine::rng().seed(seed);
+  auto wall_start = std::chrono::steady_clock::now();
+
+  engine::SceneTree tree;
+  Recorder recorder(tree, out, options.events);
+  create_global_services(tree);
+  BattleSetup* setup = BattleSetup::instance();
+  if (options.duel) {
+    setup->set_player_actor_path(0, std::string(ActorCatalog::ACTOR_DATA_DIR) + "/" + options.teams[0][0]);
+    setup->set_player_actor_path(1, std::string(ActorCatalog::ACTOR_DATA_DIR) + "/" + options.teams[1][0]);
+  } else {
+    engine::ValueList teams;
+    for (const auto& team : options.teams) {
+      engine::ValueList paths;
+      for (const std::string& id : team) paths.emplace_back(std::string(ActorCatalog::ACTOR_DATA_DIR) + "/" + id);
+      teams.emplace_back(engine::ValueMap{{"actor_paths", std::move(paths)}});
+    }
+    setup->configure_multiplayer(teams);
+  }
+
+  std::unique_ptr<engine::AppRunner> app;
+  std::unique_ptr<engine::HeadlessDriver> driver;
+  if (options.realtime) {
+    engine::AppConfig config;
+    config.title = "battle_sim";
+    app = std::make_unique<engine::AppRunner>(tree, config);
+    if (!app->open()) {
+      err << "battle_sim: cannot open a window\n";
+      print_error_summary(out, "cannot open a window");
+      return EXIT_SIM_FAILURE;
+    }
+  } else {
+    driver = std::make_unique<engine::HeadlessDriver>(tree);
+  }
+  SceneCache::change_to(&tree, BattleStage::SCENE);
+  tree.flush_deferred();
+  auto* stage = dynamic_cast<BattleStage*>(tree.get_current_scene());
+  if (!stage || !stage->get_battle()) {
+    err << "battle_sim: the battle stage did not open\n";
+    print_error_summary(out, "the battle stage did not open");
+    return EXIT_SIM_FAILURE;
+  }
+  recorder.watch(stage);
+
+  std::vector<bool> taken(options.screenshots.size(), false);
+  bool shot_failed = false;
+  auto shoot = [&](size_t i) {
+    taken[i] = true;
+    if (!engine::capture_png(tree, options.screenshots[i].file, 1280, 720, engine::Vec2(1280, 720))) {
+      err << "battle_sim: could not write " << options.screenshots[i].file << "\n";
+      shot_failed = true;
+    }
+  };
+  int frames_since_end = -1;
+  bool finished = false;
+  while (!finished) {
+    if (app) {
+      if (!app->step()) break;
+    } else {
+      driver->frame();
+    }
+    recorder.attach_new_fighters();
+    // Sums of 1/60 s steps fall just short of whole seconds.
+    const double now = tree.get_game_time() + 1e-9;
+    for (size_t i = 0; i < options.screenshots.size(); ++i) {
+      if (!taken[i] && !options.screenshots[i].at_end && now >= options.screenshots[i].at_seconds) shoot(i);
+    }
+    if (recorder.ended()) {
+      // The frame after the result panel has opened.
+      if (++frames_since_end >= 1) {
+        for (size_t i = 0; i < options.screenshots.size(); ++i)
+          if (!taken[i] && options.screenshots[i].at_end) shoot(i);
+        finished = true;
+      }
+    } else if (!recorder.resolved() && now >= options.max_seconds) {
+      finished = true;
+    }
+  }
+  // Shots whose time never came show the last frame.
+  for (size_t i = 0; i < options.screenshots.size(); ++i)
+    if (!taken[i]) shoot(i);
+
+  const bool resolved = recorder.resolved();
+  json summary;
+  if (resolved) {
+    summary = recorder.describe_result(*stage->get_battle());
+  } else {
+    summary = json{{"result", "unresolved"}, {"winner", nullptr}};
+  }
+  summary["game_seconds"] = rounded(tree.get_game_time());
+  summary["physics_steps"] = tree.get_physics_step_count();
+  summary["wall_seconds"] =
+      std::round(std::chrono::duration<double>(std::chrono::steady_clock::now() - wall_start).count() * 1e3) / 1e3;
+  summary["seed"] = seed;
+  summary["fighters"] = recorder.fighters_summary();
+  out << summary.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
+  out.flush();
+  engine::rng().pin_seed(std::nullopt);
+  if (shot_failed) return EXIT_SIM_FAILURE;
+  return resolved ? EXIT_SIM_RESOLVED : EXIT_SIM_UNRESOLVED;
+}
+
+int battle_sim_main(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+  std::string error;
+  std::optional<SimOptions> options = parse_sim_arguments(args, error);
+  if (!options) {
+    err << "battle_sim: " << error << "\n" << USAGE;
+    print_error_summary(out, error);
+    return EXIT_SIM_BAD_ARGUMENTS;
+  }
+  try {
+    return run_battle_sim(*options, out, err);
+  } catch (const std::exception& e) {
+    err << "battle_sim: " << e.what() << "\n";
+    print_error_summary(out, e.what());
+    return EXIT_SIM_FAILURE;
+  }
+}
+
+}  // namespace game::sim
