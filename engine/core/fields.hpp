@@ -11,7 +11,8 @@
 //
 // Conversion when set by name: an integer field takes the value read as a real and
 // rounded half away from zero; a real field takes the value read as a real; other
-// kinds take a value of their own kind (anything else is refused).
+// kinds take a value of their own kind (anything else is refused). A list of reals
+// takes a list whose every entry is a finite number.
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -25,7 +26,7 @@
 
 namespace engine {
 
-enum class FieldKind { Int, Real, Bool, Vec2, Rect2, Color, Text, Name };
+enum class FieldKind { Int, Real, Bool, Vec2, Rect2, Color, Text, Name, RealList };
 
 class Tunable;
 
@@ -47,6 +48,7 @@ constexpr FieldKind field_kind_of() {
   else if constexpr (std::is_same_v<T, Color>) return FieldKind::Color;
   else if constexpr (std::is_same_v<T, std::string>) return FieldKind::Text;
   else if constexpr (std::is_same_v<T, StringName>) return FieldKind::Name;
+  else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::RealList;
   else static_assert(sizeof(T) == 0, "unsupported tunable field type");
 }
 
@@ -82,6 +84,14 @@ bool assign_field(T& field, const Value& v) {
   } else if constexpr (std::is_same_v<T, StringName>) {
     if (!v.is_text()) return false;
     field = v.as_name();
+  } else if constexpr (std::is_same_v<T, std::vector<float>>) {
+    if (!v.is_list()) return false;
+    std::vector<float> out;
+    for (const Value& e : v.as_list()) {
+      if (!e.is_number() || !std::isfinite(e.as_real())) return false;
+      out.push_back(static_cast<float>(e.as_real()));
+    }
+    field = std::move(out);
   }
   return true;
 }
@@ -91,7 +101,11 @@ Value field_value(const T& field) {
   if constexpr (std::is_same_v<T, bool>) return Value(field);
   else if constexpr (std::is_integral_v<T>) return Value(static_cast<std::int64_t>(field));
   else if constexpr (std::is_floating_point_v<T>) return Value(static_cast<double>(field));
-  else return Value(field);
+  else if constexpr (std::is_same_v<T, std::vector<float>>) {
+    ValueList out;
+    for (float f : field) out.emplace_back(static_cast<double>(f));
+    return Value(std::move(out));
+  } else return Value(field);
 }
 
 template <typename C, typename T>

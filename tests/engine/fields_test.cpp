@@ -40,3 +40,29 @@ TEST(TunableFields, ConvertByTheFieldsKind) {
   EXPECT_EQ(t.find_field("count")->kind, FieldKind::Int);
   EXPECT_EQ(t.find_field("speed")->kind, FieldKind::Real);
 }
+
+TEST(TunableFields, RealListTakesOnlyAllNumberLists) {
+  struct Spread : Tunable {
+    std::vector<float> spread{-0.1f, 0.1f};
+    ARENA_TUNABLES(Spread, Tunable, ARENA_FIELD(spread))
+  };
+  struct Case {
+    Value in;
+    bool accepted;
+    std::vector<float> out;
+  } cases[] = {
+      {ValueList{0.5, 1, -2.25}, true, {0.5f, 1.0f, -2.25f}},
+      {ValueList{}, true, {}},
+      {ValueList{0.5, "x"}, false, {-0.1f, 0.1f}},  // one bad entry keeps the whole old list
+      {ValueList{0.5, std::nan("")}, false, {-0.1f, 0.1f}},
+      {0.5, false, {-0.1f, 0.1f}},
+  };
+  for (const auto& c : cases) {
+    Spread s;
+    EXPECT_EQ(s.set_field("spread", c.in), c.accepted);
+    EXPECT_EQ(s.spread, c.out);
+  }
+  Spread s;
+  EXPECT_EQ(s.find_field("spread")->kind, FieldKind::RealList);
+  EXPECT_EQ(s.get_field("spread"), Value(ValueList{-0.1f, 0.1f}));
+}
