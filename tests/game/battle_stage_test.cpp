@@ -10,6 +10,7 @@
 #include "engine/render/sprite2d.hpp"
 #include "game/actor/actor_factory.hpp"
 #include "game/controllers/hitbox_controller.hpp"
+#include "game/ui/start_screen.hpp"
 #include "stage_fixture.hpp"
 
 using namespace game;
@@ -289,7 +290,7 @@ TEST(BattleStage, OneReturnForEveryWayOut) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(f.tree.get_time_scale(), 1.0);
     EXPECT_FALSE(f.setup->is_multiplayer_mode()) << "the setup is a duel again";
-    EXPECT_EQ(f.tree.get_current_scene()->get_name(), engine::StringName("StartScreen"));
+    EXPECT_NE(dynamic_cast<StartScreen*>(f.tree.get_current_scene()), nullptr);
     EXPECT_FALSE(battle) << "the stage is gone";
   }
 }
