@@ -8,6 +8,7 @@
 #include "engine/render/canvas.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/controllers/health_controller.hpp"
+#include "game/ui/boxed_label.hpp"
 #include "game/ui/ui_layout.hpp"
 
 namespace game {
@@ -46,10 +47,10 @@ engine::Color HpBar::player_color(int player_index) {
 HpBar::HpBar() : engine::Node2D("HpBar") {
   set_z_index(Z_INDEX);
   set_z_as_relative(false);
-  hp_label_ = make_child<engine::Label>("", engine::StringName("HpLabel"));
+  hp_label_ = make_child<BoxedLabel>("", engine::StringName("HpLabel"));
   hp_label_->set_text_style(label_style(HP_FONT_SIZE, COLOR_TEXT, HP_OUTLINE_SIZE, 0.9f));
   hp_label_->set_rect(engine::Rect2(-HALF_W, -HALF_T, CROSS_WIDTH, CROSS_THICKNESS));
-  player_label_ = make_child<engine::Label>("P1", engine::StringName("PlayerLabel"));
+  player_label_ = make_child<BoxedLabel>("P1", engine::StringName("PlayerLabel"));
   player_label_->set_text_style(label_style(PLAYER_FONT_SIZE, player_color(0), PLAYER_OUTLINE_SIZE, 0.95f));
   player_label_->set_rect(engine::Rect2(-130.0f, -HALF_H - PLAYER_LABEL_GAP, 260.0f, 28.0f));
   for (engine::Label* l : {hp_label_, player_label_}) l->set_mouse_filter(engine::MouseFilter::Ignore);

@@ -6,6 +6,7 @@
 #include "game/battle/battle_setup.hpp"
 #include "game/core/game_speed.hpp"
 #include "game/core/scene_cache.hpp"
+#include "game/ui/boxed_label.hpp"
 #include "game/ui/menu_audio.hpp"
 #include "game/ui/ui_layout.hpp"
 
@@ -14,14 +15,6 @@ namespace game {
 namespace {
 
 constexpr Anchors kCentre{0.5f, 0.5f, 0.5f, 0.5f};
-
-// A label that keeps the box it is given, its text centred in it even when
-// the text (with its thick outline) is taller.
-class BoxedLabel : public engine::Label {
- public:
-  using engine::Label::Label;
-  engine::Vec2 _get_minimum_size() const override { return {}; }
-};
 
 void set_uniform_scale(engine::Control* c, double s) {
   if (c) c->set_scale({static_cast<float>(s), static_cast<float>(s)});

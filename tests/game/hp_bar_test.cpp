@@ -82,6 +82,8 @@ TEST_F(HpBarTest, TheCrossEmptiesFromTheTopLikeAVessel) {
     ASSERT_NE(bar, nullptr);
     game::testing::BattleFixture::health(a)->set_current_hp(c.current);
     EXPECT_EQ(bar->get_hp_label()->get_text(), c.number);
+    expect_rect(bar->get_hp_label()->get_rect(), {-42, -13, 84, 26}, "the number's box over the horizontal arm");
+    expect_rect(bar->get_player_label()->get_rect(), {-130, -76, 260, 28}, "the label's box 34 above the cross");
     auto pieces = bar->gauge_pieces();
     ASSERT_EQ(pieces.size(), c.filled ? 3u : 2u) << "outline, background, then the fill";
     expect_rect(pieces[0].vertical, {-14.5f, -43.5f, 29, 87}, "outline, vertical arm");
