@@ -25,6 +25,7 @@
 #include "game/settings/map_settings.hpp"
 #include "game/ui/kill_effect_overlay.hpp"
 #include "game/ui/menu_audio.hpp"
+#include "game/ui/result_panel.hpp"
 
 namespace game {
 
@@ -77,6 +78,7 @@ std::unique_ptr<BattleStage> make_battle_stage_scene() {
   auto* hud = stage->make_child<engine::CanvasLayer>(StringName("HudLayer"));
   hud->set_layer(10);
   hud->add(make_kill_effect_overlay());
+  hud->add(make_result_panel());
   return stage;
 }
 
@@ -398,7 +400,8 @@ void BattleStage::create_return_button() {
   if (is_9by16_mode_) return;
   engine::CanvasLayer* hud = get_hud_layer();
   if (!hud) return;
-  auto* button = hud->make_child<engine::Button>("返回", StringName("ReturnToMenuButton"));
+  // Beneath the kill caption and the result panel, which covers it once the battle is over.
+  auto* button = hud->add(std::make_unique<engine::Button>("返回", StringName("ReturnToMenuButton")), 0);
   engine::ButtonStyle style = button->style();
   style.normal = button_box("#202838", "#ffffff4d");
   style.hover = button_box("#2d384b", "#ffffff80");
