@@ -9,6 +9,7 @@
 #include "game/battle/battle_setup.hpp"
 #include "game/core/scene_cache.hpp"
 #include "game/ui/menu_audio.hpp"
+#include "game/ui/menu_parts.hpp"
 #include "game/ui/menu_style.hpp"
 
 ARENA_REGISTER_SCENE(game::CharacterSelect::SCENE_PATH,
@@ -45,7 +46,6 @@ constexpr engine::Color kPanelFill = engine::Color(0.02f, 0.08f, 0.18f, 0.55f);
 constexpr engine::Color kDisabledFill = engine::Color::rgba8(0x3a, 0x3f, 0x47);
 constexpr engine::Color kDisabledText = engine::Color::rgba8(0x8a, 0x90, 0x99);
 constexpr engine::Color kVsGold = engine::Color::rgba8(0xff, 0xd7, 0x6a);
-constexpr engine::Color kTextOutline = engine::Color::rgba8(0x06, 0x1f, 0x47);
 
 engine::StyleBox tile_box(engine::Color fill, engine::Color border, float width) {
   return engine::theme::flat_box(fill, border, width, 12.0f, 0.0f);
@@ -57,30 +57,6 @@ engine::StyleBox glow_box(engine::Color colour, float width) {
   box.shadow_color = colour.with_alpha(0.55f);
   box.shadow_offset = engine::Vec2();
   return box;
-}
-
-engine::Label* make_label(engine::Control* parent, const char* name, const std::string& text, int font,
-                          engine::Color colour = engine::Color::white()) {
-  auto* label = parent->make_child<engine::Label>(text, name);
-  label->set_font_size(font);
-  label->set_font_color(colour);
-  label->set_outline(std::max(2, font / 8), kTextOutline);
-  label->set_align(engine::HAlign::Center, engine::VAlign::Center);
-  label->set_mouse_filter(engine::MouseFilter::Ignore);
-  return label;
-}
-
-template <typename T>
-T* layout_child(engine::Control* parent, const char* name) {
-  auto* c = parent->make_child<T>(name);
-  c->set_mouse_filter(engine::MouseFilter::Ignore);
-  return c;
-}
-
-void set_arrow_enabled(engine::Button* arrow, bool enabled) {
-  if (!arrow) return;
-  arrow->set_disabled(!enabled);
-  arrow->set_opacity(enabled ? 1.0 : CharacterSelect::DISABLED_ARROW_OPACITY);
 }
 
 }  // namespace
@@ -104,11 +80,7 @@ void CharacterSelect::_ready() {
   build_page_grid(_char_page);
   update_paging();
   _update_ui();
-  if (MenuAudioController* audio = MenuAudioController::instance()) {
-    audio->register_scene_buttons(this);
-    audio->play_menu_bgm();
-  }
-  SceneCache::warm_in_background(this, {START_SCREEN_SCENE, BATTLE_STAGE_SCENE});
+  menu_parts::finish_ready(this, {START_SCREEN_SCENE, BATTLE_STAGE_SCENE});
 }
 
 void CharacterSelect::_process(double delta) { drift_.tick_drifters(delta); }
@@ -117,16 +89,13 @@ void CharacterSelect::_process(double delta) { drift_.tick_drifters(delta); }
 
 void CharacterSelect::build_controls() {
   Sizes s = Sizes::for_platform();
-  auto* bg = make_child<engine::ColorRect>(BACKGROUND_COLOR, "Background");
-  bg->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
-  bg->set_mouse_filter(engine::MouseFilter::Ignore);
-  background_ = bg;
+  background_ = menu_parts::backdrop(this, BACKGROUND_COLOR);
 
-  auto* page = layout_child<engine::MarginContainer>(this, "Page");
+  auto* page = menu_parts::layout_child<engine::MarginContainer>(this, "Page");
   page->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
   page->set_margins(s.page_margin_sides, s.page_margin_ends, s.page_margin_sides, s.page_margin_ends);
-  auto* centre = layout_child<engine::CenterContainer>(page, "Center");
-  auto* row = layout_child<engine::HBoxContainer>(centre, "Row");
+  auto* centre = menu_parts::layout_child<engine::CenterContainer>(page, "Center");
+  auto* row = menu_parts::layout_child<engine::HBoxContainer>(centre, "Row");
   row->set_separation(28.0f);
   build_fighter_panel(row);
   build_side_column(row);
@@ -140,12 +109,12 @@ engine::Control* CharacterSelect::build_fighter_panel(engine::Control* row) {
   panel->gui_input.connect([this](const engine::InputEvent& e) { on_panel_input(e); }, this);
   fighter_panel_ = panel;
 
-  auto* margin = layout_child<engine::MarginContainer>(panel, "Margin");
+  auto* margin = menu_parts::layout_child<engine::MarginContainer>(panel, "Margin");
   margin->set_margins(s.panel_margin_sides, s.panel_margin_ends, s.panel_margin_sides, s.panel_margin_ends);
-  auto* column = layout_child<engine::VBoxContainer>(margin, "Column");
+  auto* column = menu_parts::layout_child<engine::VBoxContainer>(margin, "Column");
   column->set_separation(14.0f);
 
-  hint_label_ = make_label(column, "Hint", HINT_TEXT, s.hint_font);
+  hint_label_ = menu_parts::label(column, "Hint", HINT_TEXT, s.hint_font);
 
   float side = s.tile.side;
   auto* area = column->make_child<engine::Control>("GridArea");
@@ -156,39 +125,26 @@ engine::Control* CharacterSelect::build_fighter_panel(engine::Control* row) {
   area->set_mouse_filter(engine::MouseFilter::Pass);
   grid_area_ = area;
 
-  auto* paging = layout_child<engine::HBoxContainer>(column, "Paging");
-  paging->set_alignment(engine::BoxAlignment::Center);
-  paging->set_separation(16.0f);
-  auto arrow = [&](const char* text, const char* name, int direction) {
-    auto* b = paging->make_child<engine::Button>(text, name);
-    menu_style::apply_flat(b, menu_style::DARK_BLUE, engine::Color::white(), s.paging_font);
-    b->set_custom_minimum_size(s.paging);
-    b->pressed.connect([this, direction] { _animate_char_page_slide(direction); }, this);
-    return b;
-  };
-  prev_button_ = arrow("←", "PrevPage", -1);
-  auto* page_text = make_label(paging, "PageLabel", "1/1", s.paging_font);
-  page_text->set_custom_minimum_size(engine::Vec2(72, 0));
-  page_label_ = page_text;
-  next_button_ = arrow("→", "NextPage", +1);
+  paging_ = menu_parts::paging_row(column, s.paging, s.paging_font,
+                                   [this](int direction) { _animate_char_page_slide(direction); }, this);
   return panel;
 }
 
 void CharacterSelect::build_side_column(engine::Control* row) {
   Sizes s = Sizes::for_platform();
-  auto* column = layout_child<engine::VBoxContainer>(row, "SideColumn");
+  auto* column = menu_parts::layout_child<engine::VBoxContainer>(row, "SideColumn");
   column->set_custom_minimum_size(engine::Vec2(s.side_column_width, 0));
   column->set_alignment(engine::BoxAlignment::Center);
   column->set_separation(18.0f);
 
-  make_label(column, "Title", TITLE_TEXT, s.title_font)->set_outline(std::max(3, s.title_font / 7), kTextOutline);
-  phase_label_ = make_label(column, "Phase", "", s.phase_font);
+  menu_parts::label(column, "Title", TITLE_TEXT, s.title_font)->set_outline(std::max(3, s.title_font / 7), menu_parts::TEXT_OUTLINE);
+  phase_label_ = menu_parts::label(column, "Phase", "", s.phase_font);
 
-  auto* cards = layout_child<engine::HBoxContainer>(column, "Cards");
+  auto* cards = menu_parts::layout_child<engine::HBoxContainer>(column, "Cards");
   cards->set_alignment(engine::BoxAlignment::Center);
   cards->set_separation(14.0f);
   for (int player = 0; player < 2; ++player) {
-    if (player == 1) make_label(cards, "Versus", VS_TEXT, s.vs_font, kVsGold);
+    if (player == 1) menu_parts::label(cards, "Versus", VS_TEXT, s.vs_font, kVsGold);
     auto* card = cards->make_child<engine::PanelContainer>(player == 0 ? "P1Card" : "P2Card");
     card->set_custom_minimum_size(engine::Vec2(s.tile.side, s.tile.side));
     card->set_mouse_filter(engine::MouseFilter::Ignore);
@@ -215,29 +171,13 @@ void CharacterSelect::build_side_column(engine::Control* row) {
 engine::Control* CharacterSelect::build_page_grid(int page) {
   engine::Control* area = grid_area_.get();
   if (!area) return nullptr;
-  Sizes s = Sizes::for_platform();
-  auto* grid = area->make_child<engine::GridContainer>("PageGrid");
-  grid->set_columns(GRID_COLUMNS);
-  grid->set_h_separation(GRID_GAP);
-  grid->set_v_separation(GRID_GAP);
-  grid->set_mouse_filter(engine::MouseFilter::Pass);
   _actor_buttons.clear();
-  int first = page * CHARS_PER_PAGE;
-  for (int i = first; i < first + CHARS_PER_PAGE; ++i) {
-    if (i >= static_cast<int>(_actor_entries.size())) {
-      fighter_tile::make_empty_cell(grid, s.tile.side);
-      continue;
-    }
-    const ActorCatalogEntry& entry = _actor_entries[static_cast<std::size_t>(i)];
-    const ActorDefinition* def = entry.definition.get();
-    engine::Button* button = fighter_tile::make_button(grid, fighter_tile::default_animation_image(def),
-                                                       fighter_tile::display_name(def, UNKNOWN_NAME), s.tile);
-    button->set_meta(MenuAudioController::META_SOUND_KIND, MenuAudioController::SOUND_KIND_CHARACTER_SELECT);
-    std::string path = entry.path;
-    button->pressed.connect([this, path] { _on_actor_button_pressed(path); }, this);
-    style_fighter_button(button, path == _selected_actor_path);
-    _actor_buttons.emplace_back(path, button);
-  }
+  engine::Control* grid = fighter_tile::build_page_grid(
+      area, _actor_entries, page, CHARS_PER_PAGE, GRID_COLUMNS, GRID_GAP, Sizes::for_platform().tile,
+      fighter_tile::default_animation_image, UNKNOWN_NAME, [this](const std::string& p) { _on_actor_button_pressed(p); },
+      this, _actor_buttons);
+  for (const fighter_tile::GridCell& cell : _actor_buttons)
+    if (engine::Button* b = cell.button.get()) style_fighter_button(b, cell.path == _selected_actor_path);
   return grid;
 }
 
@@ -292,8 +232,8 @@ void CharacterSelect::_update_ui() {
   }
   update_card(0);
   update_card(1);
-  for (auto& [path, weak] : _actor_buttons)
-    if (engine::Button* b = weak.get()) style_fighter_button(b, path == _selected_actor_path);
+  for (const fighter_tile::GridCell& cell : _actor_buttons)
+    if (engine::Button* b = cell.button.get()) style_fighter_button(b, cell.path == _selected_actor_path);
   if (engine::Label* hint = hint_label_.get())
     hint->set_text(_selected_actor_path.empty() ? std::string(HINT_TEXT)
                                                 : engine::strfmt(HINT_PICKED_FORMAT, name_of(_selected_actor_path).c_str()));
@@ -301,12 +241,7 @@ void CharacterSelect::_update_ui() {
   update_paging();
 }
 
-void CharacterSelect::update_paging() {
-  int pages = page_count();
-  set_arrow_enabled(prev_button_.get(), _char_page > 0);
-  set_arrow_enabled(next_button_.get(), _char_page < pages - 1);
-  if (engine::Label* label = page_label_.get()) label->set_text(engine::strfmt("%d/%d", _char_page + 1, pages));
-}
+void CharacterSelect::update_paging() { paging_.update(_char_page, page_count()); }
 
 int CharacterSelect::page_count() const {
   return page_slide::page_count(static_cast<int>(_actor_entries.size()), CHARS_PER_PAGE);
@@ -365,15 +300,15 @@ void CharacterSelect::on_panel_input(const engine::InputEvent& e) {
 // --- what tests and tools look at ---
 
 engine::Button* CharacterSelect::actor_button(const std::string& path) const {
-  for (const auto& [p, weak] : _actor_buttons)
-    if (p == path) return weak.get();
+  for (const fighter_tile::GridCell& cell : _actor_buttons)
+    if (cell.path == path) return cell.button.get();
   return nullptr;
 }
 
 std::vector<engine::Button*> CharacterSelect::page_buttons() const {
   std::vector<engine::Button*> out;
-  for (const auto& [p, weak] : _actor_buttons)
-    if (engine::Button* b = weak.get()) out.push_back(b);
+  for (const fighter_tile::GridCell& cell : _actor_buttons)
+    if (engine::Button* b = cell.button.get()) out.push_back(b);
   return out;
 }
 

@@ -21,6 +21,7 @@
 #include "game/actor/actor_catalog.hpp"
 #include "game/ui/drifting_actor_layer.hpp"
 #include "game/ui/fighter_tile.hpp"
+#include "game/ui/menu_parts.hpp"
 #include "game/ui/page_slide.hpp"
 
 namespace game {
@@ -40,7 +41,6 @@ class CharacterSelect : public engine::Control {
   static constexpr int GRID_ROWS = 3;
   static constexpr float GRID_GAP = 12.0f;
   static constexpr double PAGE_SLIDE_SECONDS = 0.22;
-  static constexpr double DISABLED_ARROW_OPACITY = 0.35;
 
   static constexpr const char* TITLE_TEXT = "1v1 决斗";
   static constexpr const char* PHASE_FORMAT = "P%d 选择角色";
@@ -78,11 +78,11 @@ class CharacterSelect : public engine::Control {
   bool is_page_sliding() const { return slide_.is_running(); }
   engine::Label* phase_label() const { return phase_label_.get(); }
   engine::Label* hint_label() const { return hint_label_.get(); }
-  engine::Label* page_label() const { return page_label_.get(); }
+  engine::Label* page_label() const { return paging_.label.get(); }
   engine::Button* confirm_button() const { return confirm_button_.get(); }
   engine::Button* back_button() const { return back_button_.get(); }
-  engine::Button* prev_page_button() const { return prev_button_.get(); }
-  engine::Button* next_page_button() const { return next_button_.get(); }
+  engine::Button* prev_page_button() const { return paging_.prev.get(); }
+  engine::Button* next_page_button() const { return paging_.next.get(); }
   engine::Control* player_card(int player) const { return cards_[player & 1].panel.get(); }
   // What a player's card shows: the fighter's name, or "待选择".
   std::string player_card_text(int player) const;
@@ -115,7 +115,7 @@ class CharacterSelect : public engine::Control {
   std::array<std::string, 2> _player_actor_paths;
   std::vector<ActorCatalogEntry> _actor_entries;
   int _char_page = 0;
-  std::vector<std::pair<std::string, engine::Weak<engine::Button>>> _actor_buttons;
+  std::vector<fighter_tile::GridCell> _actor_buttons;
 
   DriftingActorLayer drift_;
   SlideHandle slide_;
@@ -123,9 +123,7 @@ class CharacterSelect : public engine::Control {
   engine::Weak<engine::Control> fighter_panel_;
   engine::Weak<engine::Control> grid_area_;
   engine::Weak<engine::Label> hint_label_;
-  engine::Weak<engine::Label> page_label_;
-  engine::Weak<engine::Button> prev_button_;
-  engine::Weak<engine::Button> next_button_;
+  menu_parts::PagingRow paging_;
   engine::Weak<engine::Label> phase_label_;
   engine::Weak<engine::Button> confirm_button_;
   engine::Weak<engine::Button> back_button_;

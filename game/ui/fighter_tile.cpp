@@ -1,6 +1,7 @@
 #include "game/ui/fighter_tile.hpp"
 
 #include "engine/ui/theme.hpp"
+#include "game/ui/menu_audio.hpp"
 
 namespace game::fighter_tile {
 
@@ -86,6 +87,32 @@ engine::Control* make_empty_cell(engine::Control* parent, float side, bool plus)
     mark->set_font_color(engine::Color(0.62f, 0.66f, 0.72f, 0.7f));
   }
   return cell;
+}
+
+engine::GridContainer* build_page_grid(engine::Control* area, const std::vector<ActorCatalogEntry>& entries, int page,
+                                       int per_page, int columns, float gap, const Look& look, ImageOf image,
+                                       const char* unknown_name, std::function<void(const std::string&)> on_press,
+                                       const engine::Object* owner, std::vector<GridCell>& cells) {
+  auto* grid = area->make_child<engine::GridContainer>("PageGrid");
+  grid->set_columns(columns);
+  grid->set_h_separation(gap);
+  grid->set_v_separation(gap);
+  grid->set_mouse_filter(engine::MouseFilter::Pass);
+  int first = page * per_page;
+  for (int i = first; i < first + per_page; ++i) {
+    if (i >= static_cast<int>(entries.size())) {
+      make_empty_cell(grid, look.side);
+      continue;
+    }
+    const ActorCatalogEntry& entry = entries[static_cast<std::size_t>(i)];
+    const ActorDefinition* def = entry.definition.get();
+    engine::Button* button = make_button(grid, image(def), display_name(def, unknown_name), look);
+    button->set_meta(MenuAudioController::META_SOUND_KIND, MenuAudioController::SOUND_KIND_CHARACTER_SELECT);
+    std::string path = entry.path;
+    button->pressed.connect([on_press, path] { on_press(path); }, owner);
+    cells.push_back({path, button});
+  }
+  return grid;
 }
 
 void set_all_states(engine::ButtonStyle& style, const engine::StyleBox& box) {

@@ -1,6 +1,7 @@
 #pragma once
 // What the setup screens show of a fighter (its name and portrait) and the
 // square picture-and-name button they show it on.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +41,21 @@ engine::Button* make_button(engine::Control* parent, const std::shared_ptr<engin
                             const std::string& name, const Look& look);
 // A faint empty square that takes no clicks; `plus` draws a grey "+" in it.
 engine::Control* make_empty_cell(engine::Control* parent, float side, bool plus = false);
+
+// One page of fighters: `per_page` cells in rows of `columns`, `gap` apart,
+// added to `area`. The entries from page x per_page on become fighter
+// buttons (with the portrait `image` gives, marked for the character-select
+// sound; a press calls `on_press` with the path), the rest faint empty
+// squares. Each button is appended to `cells`.
+struct GridCell {
+  std::string path;
+  engine::Weak<engine::Button> button;
+};
+using ImageOf = std::shared_ptr<engine::Texture> (*)(const ActorDefinition*);
+engine::GridContainer* build_page_grid(engine::Control* area, const std::vector<ActorCatalogEntry>& entries, int page,
+                                       int per_page, int columns, float gap, const Look& look, ImageOf image,
+                                       const char* unknown_name, std::function<void(const std::string&)> on_press,
+                                       const engine::Object* owner, std::vector<GridCell>& cells);
 
 // Every state of a button in one box (the tile keeps its look under the pointer).
 void set_all_states(engine::ButtonStyle& style, const engine::StyleBox& box);

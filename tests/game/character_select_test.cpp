@@ -253,4 +253,13 @@ TEST_F(CharacterSelectTest, OnlyTheDefaultAnimationGivesAButtonItsImage) {
   EXPECT_TRUE(screen->player_card_has_image(0));
 }
 
+TEST_F(CharacterSelectTest, TheNextScenesAreWarmedOnePerFrameAfterTheScreenAppears) {
+  SceneCache::clear_cache();
+  open_select();  // ready, then one frame
+  EXPECT_TRUE(SceneCache::is_cached(START_SCREEN));
+  EXPECT_FALSE(SceneCache::is_cached(BATTLE_STAGE));
+  driver.frame();
+  EXPECT_TRUE(SceneCache::is_cached(BATTLE_STAGE));
+}
+
 }  // namespace
