@@ -1,17 +1,21 @@
-// The game's entry point: one window running the scene tree. The screens
-// arrive with the game's scenes; until then the tree runs an empty scene.
+// The game's entry point: one window running the scene tree, the global
+// services under its root, opening on the start screen.
 //   comic_arena [--software] [--frames N]
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 
+#include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
+#include "game/core/global_services.hpp"
+#include "game/core/scene_cache.hpp"
 
 int main(int argc, char** argv) {
   engine::AppConfig config;
+  config.title = "碰碰乱斗";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--software") == 0) {
       config.software_renderer = true;
@@ -22,8 +26,14 @@ int main(int argc, char** argv) {
     }
   }
   engine::SceneTree tree;
-  tree.change_scene_to_node(std::make_unique<engine::Node>("Empty"));
   engine::AppRunner app(tree, config);
   if (!app.open()) return 1;
+  // The sound output is chosen before the first screen, and the services exist before it.
+  engine::AudioServer::get();
+  game::create_global_services(tree);
+  if (game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN) != game::SceneChangeCode::OK) {
+    engine::log_error("the start screen could not be opened");
+    return 1;
+  }
   return app.run();
 }

@@ -66,7 +66,12 @@ void ActorBody::_integrate_forces(engine::PhysicsBodyState& s) {
   run_physics_step(state, s.step);
   s.linear_velocity = state.linear_velocity;
   step_velocity_ = state.linear_velocity;
-  if (state.teleported) s.position = state.position;
+  if (state.teleported) {
+    s.position = state.position;
+    // A teleport back to where the step began must also undo a direct move made
+    // during the step (an ability freeing itself from a wall), which the state alone cannot tell.
+    if (get_global_position() != state.position) move_now(state.position);
+  }
 }
 
 std::unique_ptr<ActorBody> make_actor_body_scene() {

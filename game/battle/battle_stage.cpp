@@ -84,10 +84,16 @@ ARENA_REGISTER_SCENE(BattleStage::SCENE, [] { return std::unique_ptr<engine::Nod
 
 BattleStage::BattleStage() : engine::Node2D("BattleStage") {}
 
-ActorRegistry* BattleStage::get_registry() const { return get_node_as<ActorRegistry>("SystemRoot/ActorRegistry"); }
+ActorRegistry* BattleStage::get_registry() const {
+  if (ActorRegistry* r = registry_.get()) return r;
+  return get_node_as<ActorRegistry>("SystemRoot/ActorRegistry");
+}
 CollisionRouter* BattleStage::get_router() const { return get_node_as<CollisionRouter>("SystemRoot/CollisionRouter"); }
 CombatController* BattleStage::get_combat() const { return get_node_as<CombatController>("SystemRoot/CombatController"); }
-BattleController* BattleStage::get_battle() const { return get_node_as<BattleController>("SystemRoot/BattleController"); }
+BattleController* BattleStage::get_battle() const {
+  if (BattleController* b = battle_.get()) return b;
+  return get_node_as<BattleController>("SystemRoot/BattleController");
+}
 engine::Node2D* BattleStage::get_actor_root() const { return get_node_as<engine::Node2D>("ActorRoot"); }
 engine::Node2D* BattleStage::get_projectile_root() const { return get_node_as<engine::Node2D>("ProjectileRoot"); }
 engine::Node2D* BattleStage::get_arena_root() const { return get_node_as<engine::Node2D>("ArenaRoot"); }
@@ -194,6 +200,9 @@ void BattleStage::create_camera() {
 void BattleStage::setup_battle_services() {
   ActorRegistry* registry = get_registry();
   BattleController* battle = get_battle();
+  // Looked up once: the watch asks for them on every physics step.
+  registry_ = registry;
+  battle_ = battle;
   if (CombatController* combat = get_combat()) combat->setup(registry, battle);
   if (!battle) return;
   BattleRules rules;

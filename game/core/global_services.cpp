@@ -9,15 +9,24 @@
 
 namespace game {
 
+namespace {
+
+template <typename T>
+void create_once(engine::Node* root) {
+  if (!root->find_child_of_type<T>(false)) root->make_child<T>();
+}
+
+}  // namespace
+
 void create_global_services(engine::SceneTree& tree) {
   engine::Node* root = tree.root();
   // The bridge first: the battle setup passes its portrait switches through to it.
-  root->make_child<DebugSettings>();
-  root->make_child<ActorSettings>();
-  root->make_child<AudioSettings>();
-  root->make_child<MapSettings>();
-  root->make_child<BattleSetup>();
-  root->make_child<MenuAudioController>();
+  create_once<DebugSettings>(root);
+  create_once<ActorSettings>(root);
+  create_once<AudioSettings>(root);
+  create_once<MapSettings>(root);
+  create_once<BattleSetup>(root);
+  create_once<MenuAudioController>(root);
 }
 
 }  // namespace game

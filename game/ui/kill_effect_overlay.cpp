@@ -119,15 +119,7 @@ std::unique_ptr<KillEffectOverlay> make_kill_effect_overlay() {
   caption->set_pivot_offset({192, 72});
   caption->set_picture(engine::load_texture(KillEffectOverlay::CAPTION_PICTURE));
   caption->set_text("击杀！");
-  engine::TextStyle style;
-  style.font_size = 72;
-  style.bold = true;
-  style.color = engine::Color(1.0f, 0.84f, 0.2f);
-  style.outline_size = 8;
-  style.outline_color = engine::Color(0.106f, 0.082f, 0.188f);
-  style.h_align = engine::HAlign::Center;
-  style.v_align = engine::VAlign::Center;
-  caption->set_text_style(style);
+  caption->set_text_style(centred_text(72, engine::Color(1.0f, 0.84f, 0.2f), 8, INK, true));
   auto* sound = overlay->make_child<engine::AudioPlayer>(engine::StringName("KillSound"));
   sound->set_stream(engine::AudioStream::load(KillEffectOverlay::KILL_SOUND));
   return overlay;

@@ -246,8 +246,13 @@ TEST(AgentAbility, DeathAndTheBattleEndClearEverything) {
     f.driver.frame();
     EXPECT_TRUE(bullets_in(f.projectile_root).empty()) << "bullets removed at the end of the frame";
     EXPECT_EQ(ability->get_aim_marker(), nullptr);
+    engine::Weak<AgentAbility> still(ability);
     f.driver.frame(120);
-    EXPECT_EQ(ability->get_state(), AgentAbility::State::INACTIVE);
+    if (c.dies) {
+      EXPECT_EQ(still.get(), nullptr) << "the dead agent faded and was removed";
+    } else {
+      EXPECT_EQ(ability->get_state(), AgentAbility::State::INACTIVE) << "nothing more after the battle";
+    }
     EXPECT_TRUE(bullets_in(f.projectile_root).empty());
   }
 }

@@ -3,10 +3,13 @@
 // animation; the one-shot kill sound on the tree's root.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "engine/audio/audio_player.hpp"
+#include "engine/platform/app_runner.hpp"
 #include "game/ui/kill_effect_overlay.hpp"
 #include "hud_fixture.hpp"
 
@@ -170,4 +173,26 @@ TEST_F(KillEffectTest, WithoutCaptionOrSoundTheRestOfTheEffectRuns) {
   run_until(1.3);
   EXPECT_EQ(ends, 1);
   EXPECT_DOUBLE_EQ(time_scale(), 1.0);
+}
+
+TEST_F(KillEffectTest, TheCaptionPopsUpInTheUpperMiddle) {
+  overlay->play_kill_effect(false);
+  run_until(0.3);
+  auto frame = engine::capture_frame(*tree, 1280, 720);
+  if (const char* dir = std::getenv("ARENA_TEST_PNG_DIR")) {
+    std::filesystem::create_directories(dir);
+    engine::capture_png(*tree, (std::filesystem::path(dir) / "kill_effect.png").string(), 1280, 720);
+  }
+  auto* shown = dynamic_cast<KillCaption*>(caption());
+  ASSERT_NE(shown, nullptr);
+  engine::Rect2 r = shown->get_global_rect();
+  EXPECT_NEAR(r.get_center().x, 640.0f, 1.0f);
+  EXPECT_LT(r.get_center().y, 360.0f);
+  // Some of the caption's picture is painted around its centre.
+  int painted = 0;
+  for (int dx = -150; dx <= 150; dx += 10) {
+    engine::Color c = frame->get_pixel(static_cast<int>(r.get_center().x) + dx, static_cast<int>(r.get_center().y));
+    if (c.r + c.g + c.b > 0.3f) ++painted;
+  }
+  EXPECT_GT(painted, 5);
 }

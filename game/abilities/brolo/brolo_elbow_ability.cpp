@@ -34,6 +34,7 @@ constexpr double GAIN_FLASH = 0.36;
 constexpr double SPEND_FLASH = 0.28;
 constexpr double FALLBACK_MOVE_SPEED = 300.0;
 constexpr int PANEL_Z_INDEX = 56;
+constexpr double PANEL_GAP_BELOW_BODY = 2.0;
 constexpr int GAUGE_FONT_SIZE = 23;
 constexpr int GAUGE_OUTLINE_SIZE = 4;
 
@@ -239,8 +240,9 @@ void BroloElbowAbility::refresh_gauge(double elapsed) {
   engine::Label2D* label = power_label_.get();
   if (!panel || !label) return;
   ActorBody* body = get_body();
-  // Centred under the fighter.
-  panel->set_position(Vec2(-POWER_PANEL_SIZE.x * 0.5f, static_cast<float>(body_radius() + 56.0)));
+  // Centred just under the fighter's feet, so that in a crowd each gauge reads as its
+  // fighter's and a fighter by the bottom wall keeps its gauge inside the arena.
+  panel->set_position(Vec2(-POWER_PANEL_SIZE.x * 0.5f, static_cast<float>(body_radius() + PANEL_GAP_BELOW_BODY)));
   panel->set_visible(body && body->is_alive());
 
   ElbowGaugeLook look = elbow_gauge_look(elbow_power_stacks_, power_heat_timer_, power_flash_timer_);
