@@ -16,7 +16,7 @@
 
 int main(int argc, char** argv) {
   engine::AppConfig config;
-  config.title = "漫画大乱斗";
+  config.title = "碰碰乱斗";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--software") == 0) {
       config.software_renderer = true;
