@@ -12,10 +12,11 @@
 #include "engine/platform/app_runner.hpp"
 #include "game/core/global_services.hpp"
 #include "game/core/scene_cache.hpp"
+#include "game/core/window_shape.hpp"
 
 int main(int argc, char** argv) {
   engine::AppConfig config;
-  config.title = "漫画大乱斗";
+  config.title = "碰碰乱斗";
   for (int i = 1; i < argc; ++i) {
     if (std::strcmp(argv[i], "--software") == 0) {
       config.software_renderer = true;
@@ -28,6 +29,13 @@ int main(int argc, char** argv) {
   engine::SceneTree tree;
   engine::AppRunner app(tree, config);
   if (!app.open()) return 1;
+  // The battle's portrait presentation reshapes the window (and the content) and centres it.
+  game::set_window_resizer([&app](engine::Vec2 size) {
+    app.set_window_size(static_cast<int>(size.x), static_cast<int>(size.y));
+    app.set_logical_size(size);
+    engine::Vec2 p = game::centred_window_position(app.get_usable_screen_area(), size);
+    app.set_window_position(static_cast<int>(p.x), static_cast<int>(p.y));
+  });
   // The sound output is chosen before the first screen, and the services exist before it.
   engine::AudioServer::get();
   game::create_global_services(tree);

@@ -15,6 +15,7 @@
 #include "engine/core/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "bare_box2d.hpp"
 
 using namespace engine;
 
@@ -75,46 +76,10 @@ struct Bare {
   b2World world{b2Vec2(0.0f, 0.0f)};
   explicit Bare(const std::vector<BodySpec>& specs) {
     world.SetAllowSleeping(false);
-    for (const Rect2& r : WALLS) {
-      b2BodyDef def;
-      def.position = to_b2(r.get_center());
-      b2Body* body = world.CreateBody(&def);
-      // Box2D's own box, built the way our rectangles are.
-      b2PolygonShape box;
-      b2Vec2 corners[4] = {to_b2(r.size * -0.5f), to_b2(Vec2{r.size.x, -r.size.y} * 0.5f), to_b2(r.size * 0.5f),
-                           to_b2(Vec2{-r.size.x, r.size.y} * 0.5f)};
-      box.Set(corners, 4);
-      b2FixtureDef fd;
-      fd.shape = &box;
-      fd.friction = 0.0f;
-      fd.restitutionThreshold = 0.0f;
-      body->CreateFixture(&fd);
-    }
-    for (const BodySpec& s : specs) {
-      b2BodyDef def;
-      def.type = b2_dynamicBody;
-      def.position = to_b2(s.position);
-      def.linearVelocity = to_b2(s.velocity);
-      def.fixedRotation = true;
-      def.allowSleep = false;
-      def.gravityScale = 0.0f;
-      b2Body* body = world.CreateBody(&def);
-      b2CircleShape circle;
-      circle.m_radius = s.radius / PIXELS_PER_METER;
-      b2FixtureDef fd;
-      fd.shape = &circle;
-      fd.density = 1.0f;
-      fd.friction = 0.0f;
-      fd.restitution = 1.0f;
-      fd.restitutionThreshold = 0.0f;
-      body->CreateFixture(&fd);
-      b2MassData md;
-      body->GetMassData(&md);
-      md.mass = 1.0f;
-      body->SetMassData(&md);
-    }
+    for (const Rect2& r : WALLS) bench::add_bare_wall(world, r);
+    for (const BodySpec& s : specs) bench::add_bare_ball(world, s.position, s.velocity, s.radius);
   }
-  void step() { world.Step(1.0f / 60.0f, PhysicsWorld::VELOCITY_ITERATIONS, PhysicsWorld::POSITION_ITERATIONS); }
+  void step() { bench::step_bare(world); }
 };
 
 // Arg 0: body count; arg 1: 0 = the tree's whole frame, 1 = the world's step alone.
@@ -133,40 +98,15 @@ void BM_BouncingBodies(benchmark::State& state) {
     step_ours();
     bare.step();
   }
-  using clock = std::chrono::steady_clock;
-  double ours_s = 0.0, bare_s = 0.0;
-  bool ours_first = true;  // alternate, so neither side always finds the other's data in the cache
   // Steps are timed in runs of ten, so reading the clock weighs little.
-  auto run_ours = [&] {
-    for (int i = 0; i < 10; ++i) step_ours();
-  };
-  auto run_bare = [&] {
-    for (int i = 0; i < 10; ++i) bare.step();
-  };
-  for (auto _ : state) {
-    auto t0 = clock::now();
-    if (ours_first)
-      run_ours();
-    else
-      run_bare();
-    auto t1 = clock::now();
-    if (ours_first)
-      run_bare();
-    else
-      run_ours();
-    auto t2 = clock::now();
-    double first = std::chrono::duration<double>(t1 - t0).count();
-    double second = std::chrono::duration<double>(t2 - t1).count();
-    double a = ours_first ? first : second;
-    ours_s += a;
-    bare_s += ours_first ? second : first;
-    ours_first = !ours_first;
-    state.SetIterationTime(a);
-  }
-  double n = static_cast<double>(state.iterations()) * 10.0;
-  state.counters["ours_us"] = ours_s / n * 1e6;
-  state.counters["bare_us"] = bare_s / n * 1e6;
-  state.counters["ratio"] = bare_s > 0.0 ? ours_s / bare_s : 0.0;
+  bench::time_against_bare(
+      state, 10,
+      [&] {
+        for (int i = 0; i < 10; ++i) step_ours();
+      },
+      [&] {
+        for (int i = 0; i < 10; ++i) bare.step();
+      });
 }
 
 }  // namespace

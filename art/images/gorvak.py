@@ -173,11 +173,12 @@ def animations():
 
 
 def rocket():
-    body = [poly([(20, 8), (8, 2), (8, 34), (20, 28)], STEEL_DARK, OUTLINE, 3.5),  # fins
-            rect(14, 10, 52, 16, WHITE, rx=4, sw=3.5),
-            rect(34, 10, 8, 16, RED, sw=3),
-            path("M64,10 Q84,12 88,18 Q84,24 64,26 Z", RED, OUTLINE, 3.5),
-            line([(20, 14), (58, 14)], SHINE, 2.5)]
+    """Nose to the left: the kit turns the picture by the flight angle minus a half turn."""
+    body = [poly([(76, 8), (88, 2), (88, 34), (76, 28)], STEEL_DARK, OUTLINE, 3.5),  # fins
+            rect(30, 10, 52, 16, WHITE, rx=4, sw=3.5),
+            rect(54, 10, 8, 16, RED, sw=3),
+            path("M32,10 Q12,12 8,18 Q12,24 32,26 Z", RED, OUTLINE, 3.5),
+            line([(76, 14), (38, 14)], SHINE, 2.5)]
     return document(96, 36, body)
 
 

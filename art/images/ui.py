@@ -11,7 +11,7 @@ def watermark():
              poly(burst(c, c - 60, 300, 190, 12, 0, [1, 0.9, 1.05, 0.95]), "#ffd23f", OUTLINE, 22)]
     # two crossed gloves of light, a plain star at the centre
     items.append(poly(star(c, c - 60, 170, 72, 5), "#e8423a", OUTLINE, 20))
-    items.append(text(c, c + 330, "漫画大乱斗", 150, WHITE, stroke=OUTLINE, sw=28))
+    items.append(text(c, c + 330, "碰碰乱斗", 150, WHITE, stroke=OUTLINE, sw=28))
     return document(1200, 1200, [group(items, extra='opacity="0.22"')])
 
 

@@ -204,6 +204,21 @@ void collect_preorder(Node* node, std::vector<std::pair<Node*, ObjectId>>& out, 
   if (want(node)) out.emplace_back(node, node->get_instance_id());
   for (int i = 0, n = node->get_child_count(); i < n; ++i) collect_preorder(node->get_child(i), out, want);
 }
+
+// The nodes of a pass in pre-order, with the process mode inherited on the
+// way down (so no node walks up to the root to learn whether it may run). A
+// node queued for deletion takes its whole subtree out of the pass.
+template <typename Fn>
+void collect_processable(Node* node, ProcessMode inherited, bool paused, std::vector<std::pair<Node*, ObjectId>>& out,
+                         Fn&& want) {
+  if (node->is_queued_for_deletion()) return;
+  ProcessMode mode = node->get_process_mode() == ProcessMode::Inherit ? inherited : node->get_process_mode();
+  ProcessMode effective = mode == ProcessMode::Inherit ? ProcessMode::Pausable : mode;
+  bool can = effective != ProcessMode::Disabled && (!paused || effective == ProcessMode::Always);
+  if (can && want(node)) out.emplace_back(node, node->get_instance_id());
+  for (int i = 0, n = node->get_child_count(); i < n; ++i)
+    collect_processable(node->get_child(i), mode, paused, out, want);
+}
 }  // namespace
 
 template <typename Wants, typename Call>
@@ -211,7 +226,11 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
   std::vector<std::pair<Node*, ObjectId>> list;
   list.swap(walk_buffer_);
   list.clear();
-  collect_preorder(start, list, wants);
+  // The mode `start` inherits comes from its ancestors (the root has none).
+  ProcessMode inherited = ProcessMode::Inherit;
+  for (const Node* n = start ? start->get_parent() : nullptr; n && inherited == ProcessMode::Inherit; n = n->get_parent())
+    inherited = n->get_process_mode();
+  if (start && start->is_inside_tree()) collect_processable(start, inherited, paused_, list, wants);
   std::uint64_t version = structure_version_;
   for (auto& [node, id] : list) {
     // Only a structural change during the pass can have removed or freed a node.
@@ -223,12 +242,12 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
 }
 
 void SceneTree::run_process(Node* start, double delta) {
-  run_pass(start, [](Node* n) { return n->is_processing() && n->can_process(); },
+  run_pass(start, [](Node* n) { return n->is_processing(); },
            [delta](Node* n) { n->_process(delta); });
 }
 
 void SceneTree::run_physics_process(Node* start, double delta) {
-  run_pass(start, [](Node* n) { return n->is_physics_processing() && n->can_process(); },
+  run_pass(start, [](Node* n) { return n->is_physics_processing(); },
            [delta](Node* n) { n->_physics_process(delta); });
 }
 

@@ -7,8 +7,17 @@
 namespace engine {
 
 namespace {
+// Looked up by view, so interning a literal makes no temporary string.
+struct ViewHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
+};
+struct ViewEqual {
+  using is_transparent = void;
+  bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
+};
 struct Table {
-  std::unordered_set<std::string> names;
+  std::unordered_set<std::string, ViewHash, ViewEqual> names;
 };
 Table& table() {
   static Table* t = new Table();  // never destroyed: names outlive every static
@@ -21,7 +30,7 @@ const std::string& empty_string() {
 const std::string* intern(std::string_view text) {
   if (text.empty()) return nullptr;
   auto& names = table().names;
-  auto it = names.find(std::string(text));
+  auto it = names.find(text);
   if (it == names.end()) it = names.emplace(text).first;
   return &*it;
 }

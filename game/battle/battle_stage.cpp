@@ -25,6 +25,7 @@
 #include "game/settings/map_settings.hpp"
 #include "game/ui/kill_effect_overlay.hpp"
 #include "game/ui/menu_audio.hpp"
+#include "game/ui/result_panel.hpp"
 
 namespace game {
 
@@ -77,6 +78,7 @@ std::unique_ptr<BattleStage> make_battle_stage_scene() {
   auto* hud = stage->make_child<engine::CanvasLayer>(StringName("HudLayer"));
   hud->set_layer(10);
   hud->add(make_kill_effect_overlay());
+  hud->add(make_result_panel());
   return stage;
 }
 
@@ -84,10 +86,16 @@ ARENA_REGISTER_SCENE(BattleStage::SCENE, [] { return std::unique_ptr<engine::Nod
 
 BattleStage::BattleStage() : engine::Node2D("BattleStage") {}
 
-ActorRegistry* BattleStage::get_registry() const { return get_node_as<ActorRegistry>("SystemRoot/ActorRegistry"); }
+ActorRegistry* BattleStage::get_registry() const {
+  if (ActorRegistry* r = registry_.get()) return r;
+  return get_node_as<ActorRegistry>("SystemRoot/ActorRegistry");
+}
 CollisionRouter* BattleStage::get_router() const { return get_node_as<CollisionRouter>("SystemRoot/CollisionRouter"); }
 CombatController* BattleStage::get_combat() const { return get_node_as<CombatController>("SystemRoot/CombatController"); }
-BattleController* BattleStage::get_battle() const { return get_node_as<BattleController>("SystemRoot/BattleController"); }
+BattleController* BattleStage::get_battle() const {
+  if (BattleController* b = battle_.get()) return b;
+  return get_node_as<BattleController>("SystemRoot/BattleController");
+}
 engine::Node2D* BattleStage::get_actor_root() const { return get_node_as<engine::Node2D>("ActorRoot"); }
 engine::Node2D* BattleStage::get_projectile_root() const { return get_node_as<engine::Node2D>("ProjectileRoot"); }
 engine::Node2D* BattleStage::get_arena_root() const { return get_node_as<engine::Node2D>("ArenaRoot"); }
@@ -194,6 +202,9 @@ void BattleStage::create_camera() {
 void BattleStage::setup_battle_services() {
   ActorRegistry* registry = get_registry();
   BattleController* battle = get_battle();
+  // Looked up once: the watch asks for them on every physics step.
+  registry_ = registry;
+  battle_ = battle;
   if (CombatController* combat = get_combat()) combat->setup(registry, battle);
   if (!battle) return;
   BattleRules rules;
@@ -389,7 +400,8 @@ void BattleStage::create_return_button() {
   if (is_9by16_mode_) return;
   engine::CanvasLayer* hud = get_hud_layer();
   if (!hud) return;
-  auto* button = hud->make_child<engine::Button>("返回", StringName("ReturnToMenuButton"));
+  // Beneath the kill caption and the result panel, which covers it once the battle is over.
+  auto* button = hud->add(std::make_unique<engine::Button>("返回", StringName("ReturnToMenuButton")), 0);
   engine::ButtonStyle style = button->style();
   style.normal = button_box("#202838", "#ffffff4d");
   style.hover = button_box("#2d384b", "#ffffff80");

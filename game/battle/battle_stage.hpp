@@ -21,14 +21,13 @@
 #include "engine/core/task.hpp"
 #include "engine/render/camera2d.hpp"
 #include "engine/ui/button.hpp"
+#include "game/battle/actor_registry.hpp"
+#include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
 
 namespace game {
 
 class ActorBody;
-class ActorRegistry;
-class BattleController;
-class CollisionRouter;
 class CombatController;
 
 // The optional debug module `scripts/debug/debug_battle_installer` (development builds).
@@ -147,6 +146,8 @@ class BattleStage : public engine::Node2D {
   bool returning_to_start_ = false;
   bool window_reshaped_ = false;
   double out_of_bounds_timer_ = 0.0;
+  engine::Weak<ActorRegistry> registry_;
+  engine::Weak<BattleController> battle_;
 };
 
 // Builds the stage scene with its fixed nodes (the start sequence runs when it enters the tree).

@@ -36,6 +36,27 @@ double fighter_radius(const ActorBody* actor) {
 
 double uniform(double a, double b) { return engine::rng().randf_range(a, b); }
 
+// A wide outer layer of the beam: a line from the muzzle to the impact, flat at
+// the impact (it must not spill past a wall) and rounded behind the muzzle, where
+// the square corners of a 170 px line would stick out past the muzzle bloom. One
+// convex polygon, so the translucent colour is laid down once everywhere.
+void draw_outer_layer(engine::Canvas& canvas, Vec2 m, Vec2 i, Vec2 d, Color color, float width) {
+  constexpr int CAP_POINTS = 12;
+  const float half = width / 2.0f;
+  const Vec2 s = side_of(d);
+  std::vector<Vec2> points;
+  points.reserve(CAP_POINTS + 3);
+  points.push_back(i + s * half);
+  points.push_back(i - s * half);
+  // From -s round the back of the muzzle to +s.
+  const float from = (-s).angle();
+  for (int k = 0; k <= CAP_POINTS; ++k) {
+    float a = from + static_cast<float>(engine::PI) * k / CAP_POINTS;
+    points.push_back(m + Vec2::from_angle(a) * half);
+  }
+  canvas.draw_colored_polygon(points, color);
+}
+
 }  // namespace
 
 WoofrelLaserBeam::WoofrelLaserBeam(engine::StringName name) : engine::Node2D(name) {}
@@ -229,11 +250,8 @@ void WoofrelLaserBeam::_draw(engine::Canvas& canvas) {
   std::uniform_real_distribution<float> unit(0.0f, 1.0f);
   auto rand = [&](float a, float b) { return a + (b - a) * unit(spark_random_); };
 
-  // The two wide outer layers get round ends: square ends of a 170 px line show as
-  // corners sticking out past the muzzle bloom.
-  const Vec2 ends[2] = {m, i_pt};
-  canvas.draw_polyline(ends, Color(0.08f, 0.35f, 1.0f, 0.18f), w * (1.65f + 0.12f * std::sin(9.0f * t)), true, true);
-  canvas.draw_polyline(ends, Color(0.12f, 0.82f, 1.0f, 0.45f), w * (0.72f + 0.08f * std::sin(16.0f * t)), true, true);
+  draw_outer_layer(canvas, m, i_pt, d, Color(0.08f, 0.35f, 1.0f, 0.18f), w * (1.65f + 0.12f * std::sin(9.0f * t)));
+  draw_outer_layer(canvas, m, i_pt, d, Color(0.12f, 0.82f, 1.0f, 0.45f), w * (0.72f + 0.08f * std::sin(16.0f * t)));
   const float k = w * (0.34f + 0.04f * std::sin(24.0f * t));
   canvas.draw_line(m, i_pt, Color(0.82f, 0.98f, 1.0f, 0.96f), k, true);
   canvas.draw_line(m, i_pt, Color(1.0f, 1.0f, 1.0f, 0.9f), std::max(0.38f * k, 4.0f), true);

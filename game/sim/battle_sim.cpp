@@ -23,6 +23,7 @@
 #include "game/controllers/health_controller.hpp"
 #include "game/core/global_services.hpp"
 #include "game/core/scene_cache.hpp"
+#include "game/ui/result_panel.hpp"
 
 namespace game::sim {
 
@@ -179,7 +180,11 @@ class Recorder {
     } else {
       result = "draw";
     }
-    return json{{"result", result}, {"winner", w}, {"winner_name", name}, {"no_survivors", o.no_survivors}};
+    return json{{"result", result},
+                {"winner", w},
+                {"winner_name", name},
+                {"no_survivors", o.no_survivors},
+                {"result_panel", o.panel_shown}};
   }
 
   json fighters_summary() const {
@@ -417,7 +422,9 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
       shot_failed = true;
     }
   };
-  int frames_since_end = -1;
+  // The panel has opened once its intro has run (0.9 s of game time); the shot is the frame after.
+  const double panel_intro = ResultPanel::POP_SECONDS + ResultPanel::BUTTON_FADE_SECONDS;
+  double ended_at = -1.0;
   bool finished = false;
   while (!finished) {
     if (app) {
@@ -432,8 +439,9 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
       if (!taken[i] && !options.screenshots[i].at_end && now >= options.screenshots[i].at_seconds) shoot(i);
     }
     if (recorder.ended()) {
-      // The frame after the result panel has opened.
-      if (++frames_since_end >= 1) {
+      if (ended_at < 0.0) {
+        ended_at = now;
+      } else if (now >= ended_at + panel_intro) {
         for (size_t i = 0; i < options.screenshots.size(); ++i)
           if (!taken[i] && options.screenshots[i].at_end) shoot(i);
         finished = true;

@@ -25,7 +25,7 @@ constexpr int EXIT_SIM_UNRESOLVED = 3;
 struct Screenshot {
   std::string file;
   double at_seconds = 0.0;  // game seconds
-  bool at_end = false;      // the frame after the result panel has opened
+  bool at_end = false;      // the frame after the result panel has opened (its intro run)
 };
 
 struct SimOptions {

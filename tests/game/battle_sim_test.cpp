@@ -194,6 +194,8 @@ TEST(BattleSim, StrikingDuelResolvesToItsResultPanel) {
   ASSERT_EQ(resolved.size(), 1u);
   EXPECT_EQ(resolved[0]["result"], "P1 打手");
   EXPECT_EQ(r.summary()["result"], "P1 打手");
+  EXPECT_EQ(r.summary()["result_panel"], true);
+  EXPECT_EQ(resolved[0]["result_panel"], false) << "it opens 0.6 s of game time after the end";
   EXPECT_EQ(r.summary()["fighters"][1]["alive"], false);
   EXPECT_EQ(r.summary()["fighters"][1]["hp"], 0.0);
   EXPECT_TRUE(std::filesystem::exists(end_shot));

@@ -10,6 +10,9 @@
 #include "engine/render/sprite2d.hpp"
 #include "game/actor/actor_factory.hpp"
 #include "game/controllers/hitbox_controller.hpp"
+#include "engine/render/label2d.hpp"
+#include "fake_debug_manager.hpp"
+#include "game/ui/start_screen.hpp"
 #include "stage_fixture.hpp"
 
 using namespace game;
@@ -289,7 +292,7 @@ TEST(BattleStage, OneReturnForEveryWayOut) {
     EXPECT_EQ(changes, 1);
     EXPECT_EQ(f.tree.get_time_scale(), 1.0);
     EXPECT_FALSE(f.setup->is_multiplayer_mode()) << "the setup is a duel again";
-    EXPECT_EQ(f.tree.get_current_scene()->get_name(), engine::StringName("StartScreen"));
+    EXPECT_NE(dynamic_cast<StartScreen*>(f.tree.get_current_scene()), nullptr);
     EXPECT_FALSE(battle) << "the stage is gone";
   }
 }
@@ -394,4 +397,140 @@ TEST(BattleStage, TeamKillsDoNotSlowTheGame) {
   f.health(f.fighters()[0])->apply_damage(1000, nullptr);
   EXPECT_DOUBLE_EQ(f.tree.get_time_scale(), 1.0);
   EXPECT_TRUE(f.battle()->is_battle_active());
+}
+
+namespace {
+// The debug manager present (as in a development build) for the life of one test.
+struct WithDebugManager {
+  WithDebugManager() {
+    engine::set_debug_build_override(true);
+    engine::module_registry().add(DebugSettings::DEBUG_MANAGER_PATH,
+                                  [] { return std::make_unique<game::testing::FakeManager>(); });
+  }
+  ~WithDebugManager() {
+    engine::module_registry().remove(DebugSettings::DEBUG_MANAGER_PATH);
+    engine::set_debug_build_override(std::nullopt);
+  }
+  static game::testing::FakeManager* of(StageFixture& f) {
+    return f.debug->find_child_of_type<game::testing::FakeManager>();
+  }
+};
+
+std::vector<std::string> caption_texts(BattleStage* stage) {
+  std::vector<std::string> out;
+  if (auto* root = stage->get_child_by_name("NineBySixteenMapTextRoot"))
+    for (engine::Node* n : root->get_children())
+      if (auto* label = dynamic_cast<engine::Label2D*>(n)) out.push_back(label->get_text());
+  return out;
+}
+}  // namespace
+
+TEST(BattleStage, PortraitDuelFollowsTheFightersAtItsFixedZoom) {
+  WithDebugManager debug;
+  StageFixture f;
+  auto* manager = WithDebugManager::of(f);
+  ASSERT_NE(manager, nullptr);
+  manager->portrait = true;
+  ASSERT_TRUE(f.maps->set_map_settings("duel", 750, 750, 1.5, false));
+  BattleStage* stage = f.open();
+  EXPECT_TRUE(stage->is_9by16_mode());
+  EXPECT_EQ(stage->get_return_button(), nullptr) << "no return button in portrait";
+  EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 1.5f);
+  EXPECT_EQ(caption_texts(stage), std::vector<std::string>{"陪练 VS 陪练"});
+  f.driver.frame();
+  EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 0.92f);
+  // However far the fighters go, the camera keeps to the arena centre ± (190, 100).
+  f.freeze_fighters();
+  for (ActorBody* a : f.fighters()) {
+    a->set_collision_layer(0);
+    a->set_collision_mask(0);
+    a->get_ability_controller()->add_ability("scripts/abilities/test_stay_out_ability");
+    a->move_now({3000, -2000});
+  }
+  f.driver.frame(240);
+  EXPECT_NEAR(stage->get_battle_camera()->get_position().x, 830.0f, 0.5f);
+  EXPECT_NEAR(stage->get_battle_camera()->get_position().y, 260.0f, 0.5f);
+}
+
+TEST(BattleStage, PortraitTeamCaptions) {
+  WithDebugManager debug;
+  StageFixture f;
+  auto* manager = WithDebugManager::of(f);
+  manager->team_portrait = true;
+  manager->preset = true;
+  manager->zoom = 0.45;
+  manager->size = {900, 1300};
+  manager->texts = {
+      engine::ValueMap{{"text", "上"}, {"font_color", "not a colour"}, {"offset_y", -300.0}},
+      engine::ValueMap{{"text", ""}},
+      engine::ValueMap{{"text", "下"}, {"font_color", "#ff000080"}, {"outline_color", "blue"}},
+  };
+  f.configure_teams({1, 1});
+  BattleStage* stage = f.open();
+  EXPECT_EQ(stage->get_arena_size(), Vec2(900, 1300));
+  EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 0.45f);
+  std::vector<std::string> texts = caption_texts(stage);
+  ASSERT_EQ(texts.size(), 7u) << "five preset captions, then the records with text";
+  EXPECT_EQ(texts[0], "游戏：《碰碰乱斗》实机演示");
+  EXPECT_EQ(texts[5], "上");
+  EXPECT_EQ(texts[6], "下");
+  auto* root = stage->get_child_by_name("NineBySixteenMapTextRoot");
+  auto* up = dynamic_cast<engine::Label2D*>(root->get_child(5));
+  auto* down = dynamic_cast<engine::Label2D*>(root->get_child(6));
+  EXPECT_EQ(up->get_style().color, engine::Color::white());
+  EXPECT_EQ(up->get_position(), Vec2(640 - 500, 360 - 300 - 30));
+  EXPECT_EQ(down->get_style().color, engine::Color::from_html("#ff000080"));
+  EXPECT_EQ(down->get_style().outline_color, engine::Color::from_html("#0000ff"));
+  EXPECT_EQ(down->get_style().font_size, 30);
+}
+
+TEST(BattleStage, CaptionColours) {
+  const engine::Color fallback(0.5f, 0.5f, 0.5f);
+  EXPECT_EQ(BattleStage::parse_caption_color("", fallback), fallback);
+  EXPECT_EQ(BattleStage::parse_caption_color("#ffd76a", fallback), engine::Color::from_html("#ffd76a"));
+  EXPECT_EQ(BattleStage::parse_caption_color("ffd76a", fallback), engine::Color::from_html("#ffd76a"));
+  EXPECT_EQ(BattleStage::parse_caption_color("#f00", fallback), engine::Color::from_html("#ff0000"));
+  EXPECT_EQ(BattleStage::parse_caption_color("Red", fallback), engine::Color::from_html("#ff0000"));
+  EXPECT_EQ(BattleStage::parse_caption_color("#12345", fallback), fallback);
+  EXPECT_EQ(BattleStage::parse_caption_color("purplish", fallback), fallback);
+}
+
+namespace {
+struct RecordingInstaller : DebugBattleInstaller {
+  RecordingInstaller() : DebugBattleInstaller("RecordingInstaller") {}
+  void install(engine::Node2D* stage, ActorRegistry* registry, engine::Node2D* arena, engine::Node2D* projectiles) override {
+    calls.push_back({stage, registry, arena, projectiles, registry ? registry->get_actors().size() : 99u});
+  }
+  struct Call {
+    engine::Node2D* stage;
+    ActorRegistry* registry;
+    engine::Node2D *arena, *projectiles;
+    size_t fighters_then;
+  };
+  static inline std::vector<Call> calls;
+};
+}  // namespace
+
+TEST(BattleStage, DebugInstallerGetsTheStagesPartsInDebugBuildsOnly) {
+  RecordingInstaller::calls.clear();
+  engine::module_registry().add(BattleStage::DEBUG_BATTLE_INSTALLER_PATH,
+                                [] { return std::make_unique<RecordingInstaller>(); });
+  {
+    StageFixture release;
+    release.open();
+    EXPECT_TRUE(RecordingInstaller::calls.empty());
+  }
+  {
+    WithDebugManager debug;
+    StageFixture f;
+    BattleStage* stage = f.open();
+    ASSERT_EQ(RecordingInstaller::calls.size(), 1u);
+    const auto& c = RecordingInstaller::calls[0];
+    EXPECT_EQ(c.stage, stage);
+    EXPECT_EQ(c.registry, stage->get_registry());
+    EXPECT_EQ(c.arena, stage->get_arena_root());
+    EXPECT_EQ(c.projectiles, stage->get_projectile_root());
+    EXPECT_EQ(c.fighters_then, 0u) << "installed before the fighters are made";
+  }
+  engine::module_registry().remove(BattleStage::DEBUG_BATTLE_INSTALLER_PATH);
 }

@@ -23,6 +23,7 @@
 #include "game/controllers/ability_controller.hpp"
 #include "game/controllers/health_controller.hpp"
 #include "game/core/debug_settings.hpp"
+#include "game/core/global_services.hpp"
 #include "game/settings/actor_settings.hpp"
 #include "game/settings/map_settings.hpp"
 
@@ -36,18 +37,13 @@ class StageFixture {
   StageFixture() {
     engine::set_user_data_dir_override(user_dir.path());
     engine::rng().pin_seed(7);  // the stage reseeds from the clock otherwise
-    engine::Node* root = tree.root();
-    debug = root->make_child<DebugSettings>();
-    maps = root->make_child<MapSettings>();
-    actor_settings = root->make_child<ActorSettings>();
-    setup = root->make_child<BattleSetup>();
+    create_global_services(tree);
+    debug = DebugSettings::instance();
+    maps = MapSettings::instance();
+    actor_settings = ActorSettings::instance();
+    setup = BattleSetup::instance();
     setup->set_player_actor_path(0, GENERIC_FIGHTER);
     setup->set_player_actor_path(1, GENERIC_FIGHTER);
-    // A stand-in start screen for the ways out, unless the real one is linked in.
-    if (!engine::scene_registry().has(BattleStage::START_SCREEN_SCENE)) {
-      engine::scene_registry().add(BattleStage::START_SCREEN_SCENE,
-                                   [] { return std::make_unique<engine::Node>(engine::StringName("StartScreen")); });
-    }
   }
   ~StageFixture() {
     engine::rng().pin_seed(std::nullopt);
