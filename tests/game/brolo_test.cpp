@@ -95,7 +95,7 @@ class BroloKit : public ::testing::Test {
 TEST_F(BroloKit, DataFileInstallsTheKitAndNamesOnlyRealFields) {
   ActorDefinitionPtr def = load_actor_definition_file("data/actors/brolo");
   ASSERT_TRUE(def);
-  EXPECT_EQ(def->max_hp, 100.0);
+  EXPECT_EQ(def->max_hp, 1250.0);
   EXPECT_EQ(def->body_radius, 32.0);
   auto copy = std::make_shared<ActorDefinition>(*def);
   ActorBody* b = f.spawn(copy, {400, 300}, 0);
