@@ -2,6 +2,8 @@
 
 #include "battle_fixture.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
 #include "game/abilities/generic/random_bounce_movement_ability.hpp"
 
 using namespace game;
@@ -187,6 +189,29 @@ TEST(FighterModel, PlayableRectangleRulesAndClamping) {
   // Outside the tree: the fixed rectangle.
   ProbeAbility loose;
   EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
+}
+
+TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  f.scene->remove_meta("_arena_rect");
+  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
+  Vec2 view_before = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(48, 48, 1184, 624)) << "the bare view, less 48";
+  // A camera: its visible size over the larger of its horizontal zoom and 0.001, centred on it.
+  auto* cam = f.scene->make_child<engine::Camera2D>("Camera");
+  cam->set_position({1000, 500});
+  cam->set_zoom({2.0f, 0.5f});
+  cam->make_current();
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(728, 368, 544, 264));
+  cam->set_zoom({-1.0f, 1.0f});
+  engine::Rect2 wide = ab->get_playable_arena_rect();  // a zoom below 0.001 counts as 0.001
+  EXPECT_NEAR(wide.size.x, 1280 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.size.y, 720 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.get_center().x, 1000, 1.0);
+  engine::set_view_size(view_before);
 }
 
 TEST(FighterModel, PresentationOffsetMovesOnlyTheDisplay) {
