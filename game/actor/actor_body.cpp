@@ -69,7 +69,9 @@ void ActorBody::_integrate_forces(engine::PhysicsBodyState& s) {
     const engine::PhysicsContact& c = s.get_contact(i);
     state.contacts.push_back({c.collider(), c.normal});
   }
+  live_state_ = &s;
   run_physics_step(state, s.step);
+  live_state_ = nullptr;
   s.linear_velocity = state.linear_velocity;
   step_velocity_ = state.linear_velocity;
   if (state.teleported) {
@@ -276,6 +278,12 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!self) return;
   if (auto* hitboxes = controller<HitboxController>(HITBOX_CONTROLLER)) hitboxes->physics_tick(delta);
   if (!self) return;
+  // Keep-speed continues the velocity as the ticks left it, and a step with no
+  // request keeps a velocity a tick wrote directly.
+  if (live_state_) {
+    state.linear_velocity = live_state_->linear_velocity;
+    state.position = live_state_->position;
+  }
   movement->resolve_forces(state);
 }
 

@@ -248,3 +248,52 @@ TEST(GenericAbilities, WanderingFreesItselfTowardTheCentre) {
   f.driver.frame(30);
   EXPECT_EQ(s->get_global_position(), Vec2(500, 500));
 }
+
+namespace {
+// Brakes the fighter (a priority-5 crawl away from the centre) until the
+// wandering ability frees itself, then lets go.
+class BrakeAbility : public BaseAbility {
+ public:
+  BrakeAbility() : BaseAbility("BrakeAbility") {}
+  bool engaged = false;
+  bool released = false;
+  double last_timer = 0.0;
+  void on_physics_tick(double) override {
+    if (!engaged || released) return;
+    auto* wander =
+        get_body()->get_ability_controller()->get_ability_as<RandomBounceMovementAbility>("RandomBounceMovementAbility");
+    double t = wander->stuck_timer();
+    if (last_timer > 0.0 && t == 0.0) {
+      released = true;
+      return;
+    }
+    last_timer = t;
+    get_body()->controller<MovementController>("MovementController")
+        ->submit_request(MovementRequest::set_velocity(this, Vec2(10, 0), 5));
+  }
+};
+ARENA_REGISTER_COMPONENT("tests/brake_ability", BrakeAbility);
+}  // namespace
+
+TEST(GenericAbilities, AFreedWandererLeavesAtFullSpeedTowardTheCentre) {
+  BattleFixture f({0, 0}, {600, 600});
+  auto def = make_definition("w", {"scripts/abilities/random_bounce_movement_ability", "tests/brake_ability"}, 100, 300);
+  ActorBody* a = f.spawn(def, {450, 300}, 0);
+  auto* brake = a->get_ability_controller()->get_ability_as<BrakeAbility>("BrakeAbility");
+  f.start_battle();
+  f.driver.frame(2);
+  brake->engaged = true;
+  int frames = 0;
+  Vec2 before;
+  while (!brake->released && frames < 30) {
+    before = a->get_global_position();
+    f.driver.frame();
+    frames++;
+  }
+  ASSERT_TRUE(brake->released);
+  EXPECT_EQ(frames, 9) << "the braking step, then 8 slow ticks reach 0.12 s";
+  Vec2 v = a->get_step_velocity();
+  EXPECT_NEAR(v.length(), 300, 1e-2);
+  EXPECT_GT(v.normalized().dot(Vec2(-1, 0)), std::cos(engine::PI / 4.0) - 1e-3) << "within 45 degrees of the centre";
+  EXPECT_NEAR(a->get_global_position().distance_to(before), 8.0 + 300.0 / 60.0, 0.5) << "8 px jump plus one step";
+}
