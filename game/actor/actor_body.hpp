@@ -128,6 +128,9 @@ class ActorBody : public engine::RigidBody2D {
   bool initialized_ = false;
   bool collision_disabled_ = false;
   bool footstep_connected_ = false;
+  // The physics state of the step being run, so that what the ticks wrote
+  // straight into the body (velocity, position) reaches the movement resolution.
+  engine::PhysicsBodyState* live_state_ = nullptr;
 };
 
 // Builds the body scene: the fighter with its containers, ready for initialize().

@@ -2,6 +2,8 @@
 
 #include "battle_fixture.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
 #include "game/abilities/generic/random_bounce_movement_ability.hpp"
 
 using namespace game;
@@ -189,6 +191,29 @@ TEST(FighterModel, PlayableRectangleRulesAndClamping) {
   EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
 }
 
+TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  f.scene->remove_meta("_arena_rect");
+  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
+  Vec2 view_before = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(48, 48, 1184, 624)) << "the bare view, less 48";
+  // A camera: its visible size over the larger of its horizontal zoom and 0.001, centred on it.
+  auto* cam = f.scene->make_child<engine::Camera2D>("Camera");
+  cam->set_position({1000, 500});
+  cam->set_zoom({2.0f, 0.5f});
+  cam->make_current();
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(728, 368, 544, 264));
+  cam->set_zoom({-1.0f, 1.0f});
+  engine::Rect2 wide = ab->get_playable_arena_rect();  // a zoom below 0.001 counts as 0.001
+  EXPECT_NEAR(wide.size.x, 1280 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.size.y, 720 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.get_center().x, 1000, 1.0);
+  engine::set_view_size(view_before);
+}
+
 TEST(FighterModel, PresentationOffsetMovesOnlyTheDisplay) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("p"), {400, 300}, 0);
@@ -247,4 +272,53 @@ TEST(GenericAbilities, WanderingFreesItselfTowardTheCentre) {
   s->get_ability_controller()->notify_battle_started();
   f.driver.frame(30);
   EXPECT_EQ(s->get_global_position(), Vec2(500, 500));
+}
+
+namespace {
+// Brakes the fighter (a priority-5 crawl away from the centre) until the
+// wandering ability frees itself, then lets go.
+class BrakeAbility : public BaseAbility {
+ public:
+  BrakeAbility() : BaseAbility("BrakeAbility") {}
+  bool engaged = false;
+  bool released = false;
+  double last_timer = 0.0;
+  void on_physics_tick(double) override {
+    if (!engaged || released) return;
+    auto* wander =
+        get_body()->get_ability_controller()->get_ability_as<RandomBounceMovementAbility>("RandomBounceMovementAbility");
+    double t = wander->stuck_timer();
+    if (last_timer > 0.0 && t == 0.0) {
+      released = true;
+      return;
+    }
+    last_timer = t;
+    get_body()->controller<MovementController>("MovementController")
+        ->submit_request(MovementRequest::set_velocity(this, Vec2(10, 0), 5));
+  }
+};
+ARENA_REGISTER_COMPONENT("tests/brake_ability", BrakeAbility);
+}  // namespace
+
+TEST(GenericAbilities, AFreedWandererLeavesAtFullSpeedTowardTheCentre) {
+  BattleFixture f({0, 0}, {600, 600});
+  auto def = make_definition("w", {"scripts/abilities/random_bounce_movement_ability", "tests/brake_ability"}, 100, 300);
+  ActorBody* a = f.spawn(def, {450, 300}, 0);
+  auto* brake = a->get_ability_controller()->get_ability_as<BrakeAbility>("BrakeAbility");
+  f.start_battle();
+  f.driver.frame(2);
+  brake->engaged = true;
+  int frames = 0;
+  Vec2 before;
+  while (!brake->released && frames < 30) {
+    before = a->get_global_position();
+    f.driver.frame();
+    frames++;
+  }
+  ASSERT_TRUE(brake->released);
+  EXPECT_EQ(frames, 9) << "the braking step, then 8 slow ticks reach 0.12 s";
+  Vec2 v = a->get_step_velocity();
+  EXPECT_NEAR(v.length(), 300, 1e-2);
+  EXPECT_GT(v.normalized().dot(Vec2(-1, 0)), std::cos(engine::PI / 4.0) - 1e-3) << "within 45 degrees of the centre";
+  EXPECT_NEAR(a->get_global_position().distance_to(before), 8.0 + 300.0 / 60.0, 0.5) << "8 px jump plus one step";
 }

@@ -184,3 +184,44 @@ TEST(ActorBodyPhysics, KeepSpeedHoldsThroughWallAndFighterBounces) {
   EXPECT_GE(fighter_touches, 1);
   (void)b;
 }
+
+namespace {
+// Writes the body's velocity straight from its tick (as a kit freeing itself
+// from a corner does), with or without a keep-speed request after it.
+class DirectVelocityAbility : public BaseAbility {
+ public:
+  DirectVelocityAbility() : BaseAbility("DirectVelocityAbility") {}
+  bool active = false;
+  bool keep_speed = false;
+  void on_physics_tick(double) override {
+    if (!active) return;
+    get_body()->set_linear_velocity(Vec2(0, -120));
+    if (keep_speed)
+      get_body()->controller<MovementController>("MovementController")
+          ->submit_request(MovementRequest::keep_speed(this, 200, Vec2(1, 0)));
+  }
+};
+ARENA_REGISTER_COMPONENT("tests/direct_velocity_ability", DirectVelocityAbility);
+}  // namespace
+
+TEST(ActorBodyPhysics, DirectVelocityChangesInATickCountForTheStep) {
+  struct Case {
+    bool keep_speed;
+    Vec2 expect;
+  } cases[] = {
+      {false, {0, -120}},  // no request: the velocity stays as the tick left it
+      {true, {0, -200}},   // keep-speed continues the direction the tick set
+  };
+  for (const auto& c : cases) {
+    BattleFixture f({0, 0}, {600, 600});
+    ActorBody* a = f.spawn(make_definition("d", {"tests/direct_velocity_ability"}), {300, 300}, 0);
+    auto* ab = a->get_ability_controller()->get_ability_as<DirectVelocityAbility>("DirectVelocityAbility");
+    a->set_linear_velocity(Vec2(90, 0));
+    ab->keep_speed = c.keep_speed;
+    ab->active = true;
+    f.driver.frame();
+    EXPECT_NEAR(a->get_step_velocity().x, c.expect.x, 1e-3) << c.keep_speed;
+    EXPECT_NEAR(a->get_step_velocity().y, c.expect.y, 1e-3) << c.keep_speed;
+    EXPECT_NEAR(a->get_linear_velocity().y, c.expect.y, 1e-3) << c.keep_speed;
+  }
+}
