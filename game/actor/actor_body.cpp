@@ -22,6 +22,12 @@
 namespace game {
 
 namespace {
+// Interned once: these are looked up on every physics step of every fighter.
+const StringName ABILITY_CONTROLLER("AbilityController");
+const StringName STATUS_CONTROLLER("StatusController");
+const StringName HEALTH_CONTROLLER("HealthController");
+const StringName MOVEMENT_CONTROLLER("MovementController");
+const StringName HITBOX_CONTROLLER("HitboxController");
 const char* FOOTSTEPS[3] = {"assets/audio/footsteps/step1", "assets/audio/footsteps/step2",
                             "assets/audio/footsteps/step3"};
 }
@@ -218,15 +224,15 @@ ActorController* ActorBody::get_controller(StringName controller_name) const {
 }
 
 AbilityController* ActorBody::get_ability_controller() const {
-  return dynamic_cast<AbilityController*>(get_controller("AbilityController"));
+  return dynamic_cast<AbilityController*>(get_controller(ABILITY_CONTROLLER));
 }
 
 StatusController* ActorBody::get_status_controller() const {
-  return dynamic_cast<StatusController*>(get_controller("StatusController"));
+  return dynamic_cast<StatusController*>(get_controller(STATUS_CONTROLLER));
 }
 
 bool ActorBody::is_alive() const {
-  auto* health = controller<HealthController>("HealthController");
+  auto* health = controller<HealthController>(HEALTH_CONTROLLER);
   return health && health->is_alive();
 }
 
@@ -262,7 +268,7 @@ Vec2 ActorBody::get_presented_global_position() {
 void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!initialized_) return;
   footstep_cooldown_ = std::max(0.0, footstep_cooldown_ - delta);
-  auto* movement = controller<MovementController>("MovementController");
+  auto* movement = controller<MovementController>(MOVEMENT_CONTROLLER);
   if (!movement) return;
   engine::Weak<ActorBody> self(this);
   movement->begin_frame(delta);
@@ -270,7 +276,7 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!self) return;
   if (auto* statuses = get_status_controller()) statuses->notify_physics_tick(delta);
   if (!self) return;
-  if (auto* hitboxes = controller<HitboxController>("HitboxController")) hitboxes->physics_tick(delta);
+  if (auto* hitboxes = controller<HitboxController>(HITBOX_CONTROLLER)) hitboxes->physics_tick(delta);
   if (!self) return;
   // Keep-speed continues the velocity as the ticks left it, and a step with no
   // request keeps a velocity a tick wrote directly.
