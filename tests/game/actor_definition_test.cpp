@@ -224,3 +224,20 @@ TEST(CollisionProfile, ACornerLimitThatLeavesALineGivesTheCircle) {
   }
   ActorCollisionProfile::set_image_loader(real_loader);  // the game's loader for the tests after
 }
+
+TEST(ActorDefinition, BadCollisionProfileFieldsAreLoggedAndKeepTheirDefaults) {
+  engine::LogCapture log;
+  auto d = parse_actor_definition(R"({"id": "x", "collision_profile":
+      {"shape_mode": "capsul", "padding": "wide", "capsule_radius": 12, "sample_step": "fine"}})",
+                                  "data/actors/x");
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->collision_profile);
+  EXPECT_EQ(d->collision_profile->shape_mode, ActorCollisionProfile::ShapeMode::CIRCLE);
+  EXPECT_DOUBLE_EQ(d->collision_profile->padding, 0.0);
+  EXPECT_DOUBLE_EQ(d->collision_profile->capsule_radius, 12.0);
+  EXPECT_EQ(d->collision_profile->sample_step, 10);
+  EXPECT_TRUE(log.contains("\"capsul\""));
+  EXPECT_TRUE(log.contains("collision_profile.padding"));
+  EXPECT_TRUE(log.contains("collision_profile.sample_step"));
+  EXPECT_FALSE(log.contains("capsule_radius"));
+}
