@@ -220,7 +220,19 @@ void ActorBody::_setup_controllers() {
 
 ActorController* ActorBody::get_controller(StringName controller_name) const {
   engine::Node* root = controller_root ? controller_root : get_child_by_name("ControllerRoot");
-  return root ? dynamic_cast<ActorController*>(root->get_child_by_name(controller_name)) : nullptr;
+  if (!root) return nullptr;
+  // Asked many times per step: the controllers are listed once, again only when
+  // the container's children change.
+  if (root != cached_controller_root_ || root->children_version() != cached_controller_version_) {
+    controller_cache_.clear();
+    for (engine::Node* child : root->get_children())
+      if (auto* c = dynamic_cast<ActorController*>(child)) controller_cache_.emplace_back(c->get_name(), c);
+    cached_controller_root_ = root;
+    cached_controller_version_ = root->children_version();
+  }
+  for (const auto& [name, c] : controller_cache_)
+    if (name == controller_name) return c;
+  return nullptr;
 }
 
 AbilityController* ActorBody::get_ability_controller() const {
