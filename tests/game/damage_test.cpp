@@ -219,6 +219,8 @@ TEST(Hitboxes, HitEachEnemyOnceAndTestFiveTimes) {
   EXPECT_EQ(BattleFixture::health(enemy)->current_hp, 90) << "expired before the battle was active";
 }
 
+#include <filesystem>
+
 #include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
 #include "game/settings/audio_settings.hpp"
@@ -273,7 +275,7 @@ TEST(DamageRoad, RendersTwoFightersWithPopupsAndAHitFlash) {
   f.driver.frame(4);
   auto target = engine::RenderTarget::offscreen(1280, 720);
   engine::draw_frame(f.tree, *target);
-  ASSERT_TRUE(target->save_png("hit_frame.png"));
+  ASSERT_TRUE(target->save_png((std::filesystem::temp_directory_path() / "comic_arena_hit_frame.png").string()));
   EXPECT_GT(a->get_animated_sprite()->get_sprite_frames()->get_frame_count("idle"), 0);
   EXPECT_GT(b->get_animated_sprite()->get_flash_intensity(), 0.5);
 }

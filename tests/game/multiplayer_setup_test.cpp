@@ -207,9 +207,10 @@ TEST_F(MultiplayerSetupTest, DeletingMovesTheActiveTeamAsTheRulesSay) {
   EXPECT_EQ(screen->char_cards().front()->style().pressed.border_color, green);
   EXPECT_NE(screen->description()->get_text().find("[color=#57df7b]绿队[/color]"), std::string::npos);
   ASSERT_NE(fading, nullptr);
+  engine::Weak<engine::PanelContainer> fading_weak(fading);
   EXPECT_TRUE(fading->is_inside_tree());
   wait(0.15 + kFrame);
-  EXPECT_FALSE(engine::Weak<engine::PanelContainer>(fading).get());
+  EXPECT_FALSE(fading_weak.get());
   EXPECT_EQ(row_names(), (std::vector<std::string>{"绿队 (0人)"}));
   EXPECT_EQ(screen->team_area()->get_child(-1)->get_child_count(), 2);  // an empty space keeps the width
 
