@@ -61,6 +61,6 @@ montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 9x -geometry '+8+
 convert -background "$BG" -fill white -font "$TITLE_FONT" -pointsize 28 label:"projectiles and effects" \
   "$tmp/extras.title.png"
 
-convert "${sheets[@]}" "$tmp/extras.title.png" "$tmp/extras.png" -background "$BG" -gravity west \
-  -splice 0x10 -append +repage -alpha remove -alpha off -depth 8 "$out"
+convert "${sheets[@]}" "$tmp/extras.title.png" "$tmp/extras.png" -background "$BG" -gravity north \
+  -splice 0x10 -gravity west -append +repage -alpha remove -alpha off -depth 8 "$out"
 echo "contact sheet: $out"

@@ -174,6 +174,18 @@ RECIPES = {
         ["synth 0.6 sine 1200/3200 gain -10 fade q 0.01 0.6 0.3 tremolo 22 60 pad 0.4"],
         "post": "reverb 25"},
 
+    # --- sparring partner: the training dummy's spring --------------------------------
+    # a boing: the pitch jumps up, then wobbles back down as the coil settles (bend's finest
+    # step is 1/80 s, fine enough for a 40 ms wobble)
+    "assets/actors/sparring_partner/sfx/victory": {
+        "layers": [f"synth 0.8 {kind} 165 gain {g} fade q 0.004 0.8 0.55 bend -f 80 -o 32 0,1000,0.06 "
+                   "0,-400,0.04 0,360,0.04 0,-320,0.04 0,280,0.04 0,-240,0.04 0,200,0.04 "
+                   "0,-170,0.04 0,140,0.04 0,-110,0.04 0,80,0.04 0,-60,0.04 0,40,0.04"
+                   for kind, g in (("sine", -4), ("triangle", -13))] +
+        [thump(140, 70, 0.06), click(0.012, 2500)] +
+        notes([(0.62, 0.36, 1318.5), (0.7, 0.3, 1760.0)], "sine", 0.3, -9),
+        "post": "reverb 20"},
+
     # --- agent -----------------------------------------------------------------------
     "assets/actors/agent/sfx/pistol_shot": {
         "layers": ["synth 0.16 whitenoise fade p 0.001 0.16 0.15 highpass 700 lowpass 6000", thump(230, 80, 0.08)],

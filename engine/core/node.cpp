@@ -78,6 +78,7 @@ StringName Node::unique_child_name(StringName wanted, const Node* except) const 
 void Node::set_name(StringName name) {
   if (name.empty()) return;
   name_ = parent_ ? parent_->unique_child_name(name, this) : name;
+  if (parent_) parent_->children_version_++;
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child, int index) {
@@ -85,6 +86,7 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   Node* raw = child.get();
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;
+  children_version_++;
   if (index < 0 || index >= static_cast<int>(children_.size())) {
     children_.push_back(std::move(child));
   } else {
@@ -105,6 +107,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
     if (it->get() == child) {
       std::unique_ptr<Node> out = std::move(*it);
       children_.erase(it);
+      children_version_++;
       out->parent_ = nullptr;
       if (tree_) tree_->structure_version_++;
       return out;
@@ -123,6 +126,7 @@ void Node::move_child(Node* child, int index) {
   auto owned = std::move(children_[from]);
   children_.erase(children_.begin() + from);
   children_.insert(children_.begin() + index, std::move(owned));
+  children_version_++;
   if (tree_) tree_->structure_version_++;
 }
 

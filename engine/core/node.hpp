@@ -52,8 +52,12 @@ class Node : public Object {
   void move_child(Node* child, int index);
   int get_index() const;
   int get_child_count() const { return static_cast<int>(children_.size()); }
+  // Bumped whenever a direct child is added, removed, moved or renamed, so callers can cache look-ups.
+  std::uint64_t children_version() const { return children_version_; }
   Node* get_child(int index) const;  // negative counts from the end
   std::vector<Node*> get_children() const;
+  // The children in order, without a copy (for hot walks; do not hold across changes).
+  const std::vector<std::unique_ptr<Node>>& children_view() const { return children_; }
   // Relative path with "/" ("Controllers/HealthController", "..", "../Sibling").
   Node* get_node(std::string_view path) const;
   template <typename T>
@@ -113,6 +117,10 @@ class Node : public Object {
   Signal<> ready_signal;
   Signal<> tree_exiting;
 
+  // Drawable nodes answer themselves; cheaper than a dynamic_cast on hot paths.
+  virtual class CanvasItem* as_canvas_item() { return nullptr; }
+  virtual const class CanvasItem* as_canvas_item() const { return nullptr; }
+
   // --- overridables ---
   virtual void _enter_tree() {}
   virtual void _ready() {}
@@ -150,6 +158,7 @@ class Node : public Object {
   bool process_enabled_ = true;
   bool physics_process_enabled_ = true;
   bool unhandled_input_enabled_ = true;
+  std::uint64_t children_version_ = 1;
   bool queued_free_ = false;
   bool ready_done_ = false;
   bool ready_pending_ = true;

@@ -4,7 +4,7 @@ namespace engine {
 
 bool CanvasItem::is_visible_in_tree() const {
   for (const Node* n = this; n; n = n->get_parent()) {
-    if (auto* ci = dynamic_cast<const CanvasItem*>(n)) {
+    if (auto* ci = n->as_canvas_item()) {
       if (!ci->visible_) return false;
     } else {
       break;  // a layer or the root: visibility stops inheriting there
@@ -16,7 +16,7 @@ bool CanvasItem::is_visible_in_tree() const {
 Color CanvasItem::get_global_modulate() const {
   Color c = modulate_;
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
-    auto* ci = dynamic_cast<const CanvasItem*>(n);
+    auto* ci = n->as_canvas_item();
     if (!ci) break;
     c = c * ci->modulate_;
   }
@@ -27,7 +27,7 @@ int CanvasItem::get_effective_z_index() const {
   int z = z_index_;
   if (!z_relative_) return z;
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
-    auto* ci = dynamic_cast<const CanvasItem*>(n);
+    auto* ci = n->as_canvas_item();
     if (!ci) break;
     z += ci->z_index_;
     if (!ci->z_relative_) break;
@@ -50,7 +50,7 @@ Transform2D CanvasItem::get_global_transform() const {
   Transform2D t = get_local_transform();
   if (top_level_) return t;
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
-    auto* ci = dynamic_cast<const CanvasItem*>(n);
+    auto* ci = n->as_canvas_item();
     if (!ci) break;
     t = ci->get_local_transform() * t;
     if (ci->top_level_) break;
@@ -60,7 +60,7 @@ Transform2D CanvasItem::get_global_transform() const {
 
 Transform2D Node2D::parent_global_transform() const {
   if (top_level_) return {};
-  if (auto* ci = dynamic_cast<const CanvasItem*>(get_parent())) return ci->get_global_transform();
+  if (auto* ci = (get_parent() ? get_parent()->as_canvas_item() : nullptr)) return ci->get_global_transform();
   return {};
 }
 

@@ -16,6 +16,8 @@ class Canvas;
 class CanvasItem : public Node {
  public:
   using Node::Node;
+  CanvasItem* as_canvas_item() override { return this; }
+  const CanvasItem* as_canvas_item() const override { return this; }
 
   void set_visible(bool v) {
     if (v == visible_) return;

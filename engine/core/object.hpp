@@ -40,19 +40,22 @@ template <typename T>
 class Weak {
  public:
   Weak() = default;
-  Weak(const T* obj) : id_(obj ? obj->get_instance_id() : 0) {}  // NOLINT: implicit on purpose
-  T* get() const {
-    if (id_ == 0) return nullptr;
-    return dynamic_cast<T*>(Object::from_id(id_));
-  }
+  Weak(const T* obj)  // NOLINT: implicit on purpose
+      : id_(obj ? obj->get_instance_id() : 0), ptr_(const_cast<T*>(obj)) {}
+  // Ids are never reused, so a live id still names the very object it was made from.
+  T* get() const { return (id_ != 0 && Object::exists(id_)) ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   ObjectId id() const { return id_; }
-  void reset() { id_ = 0; }
+  void reset() {
+    id_ = 0;
+    ptr_ = nullptr;
+  }
   bool operator==(const Weak& o) const { return id_ == o.id_; }
 
  private:
   ObjectId id_ = 0;
+  T* ptr_ = nullptr;
 };
 
 // An object that lives for the whole process; holds process-wide metadata.

@@ -216,8 +216,8 @@ void collect_processable(Node* node, ProcessMode inherited, bool paused, std::ve
   ProcessMode effective = mode == ProcessMode::Inherit ? ProcessMode::Pausable : mode;
   bool can = effective != ProcessMode::Disabled && (!paused || effective == ProcessMode::Always);
   if (can && want(node)) out.emplace_back(node, node->get_instance_id());
-  for (int i = 0, n = node->get_child_count(); i < n; ++i)
-    collect_processable(node->get_child(i), mode, paused, out, want);
+  const auto& children = node->children_view();
+  for (size_t i = 0; i < children.size(); ++i) collect_processable(children[i].get(), mode, paused, out, want);
 }
 }  // namespace
 

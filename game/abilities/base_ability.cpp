@@ -5,10 +5,25 @@
 
 #include "engine/core/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
 #include "game/actor/actor_body.hpp"
 #include "game/core/view_info.hpp"
 
 namespace game {
+
+namespace {
+// The camera's view is its visible size over its horizontal zoom (a zoom of 0
+// or less counts as 0.001), centred on the camera.
+engine::Rect2 visible_world_rect(const engine::SceneTree& tree) {
+  Vec2 size = engine::get_view_size();
+  if (engine::Camera2D* cam = engine::Camera2D::current_of(tree)) {
+    size = size / std::max(cam->get_zoom().x, 0.001f);
+    return engine::Rect2(cam->get_global_position() - size * 0.5f, size);
+  }
+  return engine::Rect2(Vec2(), size);
+}
+}  // namespace
 
 engine::Rect2 playable_arena_rect_for(const engine::Node* node) {
   if (node && node->is_inside_tree()) {
@@ -41,10 +56,10 @@ engine::Rect2 playable_arena_rect_for(const engine::Node* node) {
         }
       }
     }
-    // 3. The camera's view.
-    if (auto view = current_view_rect(*tree)) {
-      if (view->has_area()) return view->grow(-48.0f);
-    }
+    // 3. The view: what the current camera shows, else the bare view.
+    std::optional<engine::Rect2> view = current_view_rect(*tree);
+    if (!view) view = visible_world_rect(*tree);
+    if (view->has_area()) return view->grow(-48.0f);
   }
   return FALLBACK_ARENA_RECT;
 }

@@ -22,6 +22,12 @@
 namespace game {
 
 namespace {
+// Interned once: these are looked up on every physics step of every fighter.
+const StringName ABILITY_CONTROLLER("AbilityController");
+const StringName STATUS_CONTROLLER("StatusController");
+const StringName HEALTH_CONTROLLER("HealthController");
+const StringName MOVEMENT_CONTROLLER("MovementController");
+const StringName HITBOX_CONTROLLER("HitboxController");
 const char* FOOTSTEPS[3] = {"assets/audio/footsteps/step1", "assets/audio/footsteps/step2",
                             "assets/audio/footsteps/step3"};
 }
@@ -214,19 +220,31 @@ void ActorBody::_setup_controllers() {
 
 ActorController* ActorBody::get_controller(StringName controller_name) const {
   engine::Node* root = controller_root ? controller_root : get_child_by_name("ControllerRoot");
-  return root ? dynamic_cast<ActorController*>(root->get_child_by_name(controller_name)) : nullptr;
+  if (!root) return nullptr;
+  // Asked many times per step: the controllers are listed once, again only when
+  // the container's children change.
+  if (root != cached_controller_root_ || root->children_version() != cached_controller_version_) {
+    controller_cache_.clear();
+    for (engine::Node* child : root->get_children())
+      if (auto* c = dynamic_cast<ActorController*>(child)) controller_cache_.emplace_back(c->get_name(), c);
+    cached_controller_root_ = root;
+    cached_controller_version_ = root->children_version();
+  }
+  for (const auto& [name, c] : controller_cache_)
+    if (name == controller_name) return c;
+  return nullptr;
 }
 
 AbilityController* ActorBody::get_ability_controller() const {
-  return dynamic_cast<AbilityController*>(get_controller("AbilityController"));
+  return dynamic_cast<AbilityController*>(get_controller(ABILITY_CONTROLLER));
 }
 
 StatusController* ActorBody::get_status_controller() const {
-  return dynamic_cast<StatusController*>(get_controller("StatusController"));
+  return dynamic_cast<StatusController*>(get_controller(STATUS_CONTROLLER));
 }
 
 bool ActorBody::is_alive() const {
-  auto* health = controller<HealthController>("HealthController");
+  auto* health = controller<HealthController>(HEALTH_CONTROLLER);
   return health && health->is_alive();
 }
 
@@ -262,7 +280,7 @@ Vec2 ActorBody::get_presented_global_position() {
 void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!initialized_) return;
   footstep_cooldown_ = std::max(0.0, footstep_cooldown_ - delta);
-  auto* movement = controller<MovementController>("MovementController");
+  auto* movement = controller<MovementController>(MOVEMENT_CONTROLLER);
   if (!movement) return;
   engine::Weak<ActorBody> self(this);
   movement->begin_frame(delta);
@@ -270,7 +288,7 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!self) return;
   if (auto* statuses = get_status_controller()) statuses->notify_physics_tick(delta);
   if (!self) return;
-  if (auto* hitboxes = controller<HitboxController>("HitboxController")) hitboxes->physics_tick(delta);
+  if (auto* hitboxes = controller<HitboxController>(HITBOX_CONTROLLER)) hitboxes->physics_tick(delta);
   if (!self) return;
   // Keep-speed continues the velocity as the ticks left it, and a step with no
   // request keeps a velocity a tick wrote directly.

@@ -5,6 +5,8 @@
 // fixed order every physics step.
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/node2d.hpp"
 #include "engine/core/signal.hpp"
@@ -120,6 +122,9 @@ class ActorBody : public engine::RigidBody2D {
 
  private:
   void apply_presentation_offset();
+  mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
+  mutable const engine::Node* cached_controller_root_ = nullptr;
+  mutable std::uint64_t cached_controller_version_ = 0;
   Vec2 presentation_offset_;
   Vec2 step_velocity_;
   bool base_captured_ = false;

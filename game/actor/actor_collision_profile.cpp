@@ -20,6 +20,7 @@ double cross(Vec2 o, Vec2 a, Vec2 b) {
 }  // namespace
 
 void ActorCollisionProfile::set_image_loader(ImageLoader loader) { image_loader() = std::move(loader); }
+ActorCollisionProfile::ImageLoader ActorCollisionProfile::get_image_loader() { return image_loader(); }
 
 double ActorCollisionProfile::effective_radius(const ActorDefinition* d) const {
   if (circle_radius > 0.0) return circle_radius;
@@ -102,6 +103,9 @@ std::optional<CollisionShapeSpec> ActorCollisionProfile::trace(const ActorDefini
   CollisionShapeSpec s;
   s.kind = CollisionShapeSpec::Kind::ConvexPolygon;
   s.points = limit_corners(push_out(hull, std::max(padding, 0.0)), max_hull_points);
+  // A few directions on a flat outline may find only its two tips: a line has
+  // no area, and a body without one would not collide at all.
+  if (s.points.size() < 3) return circle(d);
   return s;
 }
 

@@ -57,6 +57,7 @@ class ActorCollisionProfile {
   // Reads images for tracing; defaults to the engine's image loader. Tests replace it.
   using ImageLoader = std::function<std::optional<AlphaImage>(const std::string& path)>;
   static void set_image_loader(ImageLoader loader);
+  static ImageLoader get_image_loader();
 
   // Geometry helpers, public for tests and for kits that change form.
   static std::vector<engine::Vec2> convex_hull(std::vector<engine::Vec2> points);

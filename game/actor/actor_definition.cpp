@@ -199,10 +199,23 @@ std::shared_ptr<const ActorCollisionProfile> read_profile(const Reader& r) {
   else if (mode == "convex_hull_from_sprite") p->shape_mode = SM::CONVEX_HULL_FROM_SPRITE;
   else if (mode == "manual_convex_polygon") p->shape_mode = SM::MANUAL_CONVEX_POLYGON;
   else p->shape_mode = SM::CIRCLE;
+  if (p->shape_mode == SM::CIRCLE && mode != "circle") {
+    engine::log_warning(engine::strfmt("ActorDefinition: %s: field \"collision_profile.shape_mode\" \"%s\" is no shape; "
+                                       "using a circle", r.origin.c_str(), mode.c_str()));
+  }
+  // A present field of the wrong kind is named in the log and keeps its default.
+  auto wrong = [&](const char* k, bool ok) {
+    if (ok || m.get(k).is_nil()) return false;
+    r.bad((std::string("collision_profile.") + k).c_str(), "a finite number");
+    return true;
+  };
   auto num = [&](const char* k, double& out) {
+    if (wrong(k, m.get(k).is_number() && std::isfinite(m.get(k).as_real()))) return;
     double d = m.get(k).as_real(out);
     if (std::isfinite(d)) out = d;
   };
+  wrong("sample_step", m.get("sample_step").is_number());
+  wrong("max_hull_points", m.get("max_hull_points").is_number());
   num("padding", p->padding);
   num("circle_radius", p->circle_radius);
   num("capsule_radius", p->capsule_radius);

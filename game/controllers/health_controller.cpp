@@ -1,7 +1,9 @@
 #include "game/controllers/health_controller.hpp"
 
 #include <algorithm>
+#include <cmath>
 
+#include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/tween.hpp"
@@ -15,6 +17,16 @@
 
 namespace game {
 
+namespace {
+// A broken computation must not turn the hit points into NaN: such a fighter could never die.
+bool not_a_number(double amount, const char* what, const ActorBody* body) {
+  if (!std::isnan(amount)) return false;
+  engine::log_warning(engine::strfmt("HealthController: %s of %s is not a number; ignored", what,
+                                     body ? body->actor_id.c_str() : "?"));
+  return true;
+}
+}  // namespace
+
 void HealthController::setup(const ActorContextPtr& p_context) {
   ActorController::setup(p_context);
   if (context && context->definition) max_hp = context->definition->max_hp;
@@ -24,7 +36,7 @@ void HealthController::setup(const ActorContextPtr& p_context) {
 }
 
 void HealthController::apply_damage(double amount, ActorBody* source, const Tags& tags) {
-  if (dead_ || amount <= 0.0) return;
+  if (dead_ || not_a_number(amount, "damage", get_body()) || amount <= 0.0) return;
   engine::Weak<ActorBody> source_weak(source);
   damage_received.emit(amount, source, tags);
   current_hp = std::max(current_hp - amount, 0.0);
@@ -52,14 +64,14 @@ void HealthController::submit_heal(const HealRequestPtr& request) {
 void HealthController::heal(double amount) { heal_from(amount, nullptr, {}); }
 
 void HealthController::heal_from(double amount, ActorBody* source, const Tags& tags) {
-  if (dead_ || amount <= 0.0) return;
+  if (dead_ || not_a_number(amount, "heal", get_body()) || amount <= 0.0) return;
   heal_received.emit(amount, source, tags);
   current_hp = std::min(current_hp + amount, max_hp);
   hp_changed.emit(current_hp, max_hp);
 }
 
 void HealthController::set_current_hp(double amount) {
-  if (dead_) return;
+  if (dead_ || not_a_number(amount, "hit points set", get_body())) return;
   current_hp = std::clamp(amount, 0.0, max_hp);
   hp_changed.emit(current_hp, max_hp);
   if (current_hp <= 0.0) die();

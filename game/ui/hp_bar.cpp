@@ -124,8 +124,11 @@ void HpBar::refresh_labels() {
 void HpBar::follow_body() {
   ActorBody* b = body();
   if (!b) return;
-  set_global_rotation(0.0);
-  set_global_position(b->get_global_position() + engine::Vec2(0.0f, static_cast<float>(vertical_offset_)));
+  // Upright above the body; one walk up the parents serves the rotation and the position.
+  engine::Transform2D parent = parent_global_transform();
+  set_rotation(-parent.get_rotation());
+  set_position(parent.affine_inverse().xform(b->get_global_position() +
+                                             engine::Vec2(0.0f, static_cast<float>(vertical_offset_))));
 }
 
 void HpBar::_process(double) { follow_body(); }

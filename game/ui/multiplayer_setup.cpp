@@ -420,6 +420,7 @@ void MultiplayerSetup::fade_out_tail_card(int deleted_index, int place) {
   _team_cards.erase(it);
   _member_slides.erase(deleted_index);
   float width = card->get_size().x;
+  page_slide::release_pointer(card);
   engine::Weak<engine::PanelContainer> fading(card);
   engine::Weak<engine::Control> row_ref(row);
   engine::Tween* t = card->create_tween();

@@ -43,6 +43,13 @@ void run(engine::Control* area, SlideHandle& handle, engine::Weak<engine::Contro
 
 }  // namespace
 
+void release_pointer(engine::Control* page) {
+  if (!page) return;
+  page->set_mouse_filter(engine::MouseFilter::Ignore);
+  for (engine::Node* child : page->get_children())
+    if (auto* c = dynamic_cast<engine::Control*>(child)) release_pointer(c);
+}
+
 engine::Control* settle(engine::Control* area, SlideHandle& handle) {
   handle.kill();
   if (!area) return nullptr;
@@ -72,6 +79,7 @@ void slide(engine::Control* area, SlideHandle& handle, engine::Control* outgoing
     return;
   }
   incoming->set_position(engine::Vec2(shift, incoming->get_position().y));
+  release_pointer(outgoing);
   engine::Weak<engine::Control> out(outgoing), in(incoming);
   run(area, handle, out,
       [&](engine::Tween* t) {
@@ -92,6 +100,7 @@ void refill(engine::Control* area, SlideHandle& handle, engine::Control* outgoin
   }
   incoming->set_position(engine::Vec2(distance, incoming->get_position().y));
   incoming->set_opacity(0.0);
+  release_pointer(outgoing);
   engine::Weak<engine::Control> out(outgoing), in(incoming);
   run(area, handle, out,
       [&](engine::Tween* t) {

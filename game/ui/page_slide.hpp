@@ -39,6 +39,11 @@ inline constexpr float PAGE_GAP = 12.0f;
 // whatever comes next.
 engine::Control* settle(engine::Control* area, SlideHandle& handle);
 
+// A page on its way out takes no more pointer input: its buttons stand for
+// entries that may have moved (a deleted team's neighbours move up). The
+// slides below do this to their outgoing page.
+void release_pointer(engine::Control* page);
+
 // Puts `incoming` (already a child of `area`) at `shift` and slides it to
 // rest while `outgoing` moves to -`shift`, both over `seconds`; the outgoing
 // page is freed when the slide ends, then `on_done` runs (if given). Without

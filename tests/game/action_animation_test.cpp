@@ -70,6 +70,15 @@ TEST(AnimationController, LocksFallBackToTheDefaultAndTheFlashFades) {
   anim->submit_request(AnimationRequest::play(nullptr, "drink", 10, 0.0));
   f.driver.frame(40);
   EXPECT_EQ(sprite->get_animation(), StringName("drink"));
+  // Asking for the animation already playing keeps its frame but takes the new mirror.
+  f.driver.frame(10);
+  int frame = sprite->get_frame();
+  double progress = sprite->get_frame_progress();
+  ASSERT_GT(frame + progress, 0.0);
+  anim->submit_request(AnimationRequest::play(nullptr, "drink", 0, 0.0, true));
+  EXPECT_EQ(sprite->get_frame(), frame);
+  EXPECT_DOUBLE_EQ(sprite->get_frame_progress(), progress);
+  EXPECT_TRUE(sprite->is_flipped_h());
   // Flash: 1.0 then a linear fade over its duration; purple is clamped.
   anim->request_flash(0.4);
   EXPECT_DOUBLE_EQ(sprite->get_flash_intensity(), 1.0);

@@ -161,6 +161,7 @@ TEST(CollisionProfile, TracedOutlinesSampleRowsAndLimitCorners) {
   EXPECT_EQ(p.create_shape(nullptr).points.size(), 40u);
 
   // Transparent and one-line images fall back to the circle.
+  auto real_loader = ActorCollisionProfile::get_image_loader();
   ActorCollisionProfile::set_image_loader([](const std::string& path) -> std::optional<AlphaImage> {
     AlphaImage img;
     img.width = 20;
@@ -180,5 +181,63 @@ TEST(CollisionProfile, TracedOutlinesSampleRowsAndLimitCorners) {
   EXPECT_EQ(hull.create_shape(&d).kind, CollisionShapeSpec::Kind::Circle);
   EXPECT_EQ(hull.create_shape_for_animation(&d, "flat").kind, CollisionShapeSpec::Kind::Circle);
   EXPECT_EQ(hull.create_shape_for_animation(&d, "missing").kind, hull.create_shape(&d).kind);
-  ActorCollisionProfile::set_image_loader(nullptr);
+  ActorCollisionProfile::set_image_loader(real_loader);  // the game's loader for the tests after
+}
+
+TEST(CollisionProfile, ACornerLimitThatLeavesALineGivesTheCircle) {
+  // A flat diamond: a full middle row with one pixel above and below its centre.
+  auto real_loader = ActorCollisionProfile::get_image_loader();
+  ActorCollisionProfile::set_image_loader([](const std::string&) -> std::optional<AlphaImage> {
+    AlphaImage img;
+    img.width = 41;
+    img.height = 3;
+    img.alpha.assign(41 * 3, 0.0f);
+    for (int x = 0; x < 41; ++x) img.alpha[41 + x] = 1.0f;
+    img.alpha[20] = 1.0f;
+    img.alpha[2 * 41 + 20] = 1.0f;
+    return img;
+  });
+  ActorDefinition d;
+  d.body_radius = 25;
+  auto frames = std::make_shared<FrameSet>();
+  frames->animations["idle"] = FrameAnimation{{"diamond"}, 5, true};
+  d.sprite_frames = frames;
+  ActorCollisionProfile p;
+  p.shape_mode = ActorCollisionProfile::ShapeMode::CONVEX_HULL_FROM_SPRITE;
+  p.sample_step = 1;
+  struct Case {
+    int max_hull_points;
+    CollisionShapeSpec::Kind kind;
+    size_t corners;
+  } cases[] = {
+      {24, CollisionShapeSpec::Kind::ConvexPolygon, 4},  // the whole diamond
+      {3, CollisionShapeSpec::Kind::Circle, 0},          // three directions find only its two tips
+  };
+  for (const auto& c : cases) {
+    p.max_hull_points = c.max_hull_points;
+    CollisionShapeSpec s = p.create_shape(&d);
+    EXPECT_EQ(s.kind, c.kind) << c.max_hull_points;
+    EXPECT_EQ(s.points.size(), c.corners) << c.max_hull_points;
+    if (c.kind == CollisionShapeSpec::Kind::Circle) {
+      EXPECT_DOUBLE_EQ(s.radius, 25.0);
+    }
+  }
+  ActorCollisionProfile::set_image_loader(real_loader);  // the game's loader for the tests after
+}
+
+TEST(ActorDefinition, BadCollisionProfileFieldsAreLoggedAndKeepTheirDefaults) {
+  engine::LogCapture log;
+  auto d = parse_actor_definition(R"({"id": "x", "collision_profile":
+      {"shape_mode": "capsul", "padding": "wide", "capsule_radius": 12, "sample_step": "fine"}})",
+                                  "data/actors/x");
+  ASSERT_NE(d, nullptr);
+  ASSERT_TRUE(d->collision_profile);
+  EXPECT_EQ(d->collision_profile->shape_mode, ActorCollisionProfile::ShapeMode::CIRCLE);
+  EXPECT_DOUBLE_EQ(d->collision_profile->padding, 0.0);
+  EXPECT_DOUBLE_EQ(d->collision_profile->capsule_radius, 12.0);
+  EXPECT_EQ(d->collision_profile->sample_step, 10);
+  EXPECT_TRUE(log.contains("\"capsul\""));
+  EXPECT_TRUE(log.contains("collision_profile.padding"));
+  EXPECT_TRUE(log.contains("collision_profile.sample_step"));
+  EXPECT_FALSE(log.contains("capsule_radius"));
 }

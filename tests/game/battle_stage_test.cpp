@@ -315,11 +315,16 @@ TEST(BattleStage, LeavingTheTreeTearsTheBattleDown) {
   StageFixture f;
   f.open_and_start();
   BattleController* battle = f.battle();
-  BattlePhase seen = BattlePhase::READY;
+  BattlePhase seen = BattlePhase::READY, after = BattlePhase::READY;
+  engine::Node* stage = f.stage;
   f.stage->tree_exiting.connect([&] { seen = battle->get_phase(); });
+  // The stage is freed in the same flush, so its phase is read once it has left the tree.
+  f.tree.node_removed.connect([&](engine::Node* n) {
+    if (n == stage) after = battle->get_phase();
+  });
   f.tree.change_scene_to_node(std::make_unique<engine::Node>(engine::StringName("Elsewhere")));
   f.tree.flush_deferred();
-  EXPECT_EQ(battle->get_phase(), BattlePhase::TEARDOWN);
+  EXPECT_EQ(after, BattlePhase::TEARDOWN);
   EXPECT_EQ(seen, BattlePhase::ACTIVE) << "torn down as it leaves";
 }
 

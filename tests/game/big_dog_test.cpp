@@ -184,6 +184,7 @@ TEST(BigDog, ADashKeepsItsDirectionAndEndsOnArrivalWhenTheTargetLeft) {
   enemy->move_now({700, 600});  // leaves the marked spot
   ASSERT_TRUE(f.run_until_state(State::DASHING, 60));
   engine::Line2D* trail = f.ability->get_dash_trail();
+  engine::Weak<engine::Line2D> trail_weak(trail);
   ASSERT_TRUE(f.run_until_state(State::ANGRY_IDLE, 60));
   EXPECT_LE(f.dog->get_global_position().distance_to({700, 360}), 30.0f + 900.0f / 60.0f);
   EXPECT_TRUE(hit_log(enemy)->hits.empty());
@@ -191,7 +192,7 @@ TEST(BigDog, ADashKeepsItsDirectionAndEndsOnArrivalWhenTheTargetLeft) {
   ASSERT_NE(trail, nullptr);
   EXPECT_LE(trail->get_point_count(), BigDogChewAbility::TRAIL_MAX_POINTS);
   f.driver.run_real_seconds(0.25);
-  EXPECT_EQ(engine::Weak<engine::Line2D>(trail).get(), nullptr) << "the trail fades out over 0.2 s";
+  EXPECT_EQ(trail_weak.get(), nullptr) << "the trail fades out over 0.2 s";
 }
 
 TEST(BigDog, ADashChewsTheFirstEnemyItTouchesAndPassesTeamMates) {
@@ -337,6 +338,7 @@ TEST(BigDogUltimate, AFullStoreHuntsTheNearestEnemyForADoubleChewWithPhantomsAnd
   for (engine::Node* n : f.scene->get_children())
     if (auto* layer = dynamic_cast<engine::CanvasLayer*>(n)) banner = layer;
   ASSERT_NE(banner, nullptr);
+  engine::Weak<engine::CanvasLayer> banner_weak(banner);
   EXPECT_EQ(banner->get_layer(), 100);
   auto* banner_label = banner->find_child_of_type<engine::Label>();
   ASSERT_NE(banner_label, nullptr);
@@ -359,7 +361,7 @@ TEST(BigDogUltimate, AFullStoreHuntsTheNearestEnemyForADoubleChewWithPhantomsAnd
   EXPECT_DOUBLE_EQ(f.ability->get_ultimate_charge(), 0.0) << "the 180 of the ultimate chew adds nothing";
   EXPECT_TRUE(f.ability->get_phantom_dogs().empty());
   EXPECT_EQ(f.ability->get_ultimate_percent_label()->get_text(), "0%");
-  EXPECT_EQ(engine::Weak<engine::CanvasLayer>(banner).get(), nullptr) << "the banner's 1.4 s are over";
+  EXPECT_EQ(banner_weak.get(), nullptr) << "the banner's 1.4 s are over";
 }
 
 TEST(BigDogUltimate, FillingDuringAChewHoldsTheVictimThenChewsItAgain) {

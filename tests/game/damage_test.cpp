@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "battle_fixture.hpp"
+#include "engine/core/log.hpp"
+#include "engine/audio/audio_player.hpp"
 #include "engine/render/label2d.hpp"
 #include "game/controllers/vfx_controller.hpp"
 
@@ -215,6 +219,8 @@ TEST(Hitboxes, HitEachEnemyOnceAndTestFiveTimes) {
   EXPECT_EQ(BattleFixture::health(enemy)->current_hp, 90) << "expired before the battle was active";
 }
 
+#include <filesystem>
+
 #include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
 #include "game/settings/audio_settings.hpp"
@@ -269,7 +275,106 @@ TEST(DamageRoad, RendersTwoFightersWithPopupsAndAHitFlash) {
   f.driver.frame(4);
   auto target = engine::RenderTarget::offscreen(1280, 720);
   engine::draw_frame(f.tree, *target);
-  ASSERT_TRUE(target->save_png("hit_frame.png"));
+  ASSERT_TRUE(target->save_png((std::filesystem::temp_directory_path() / "comic_arena_hit_frame.png").string()));
   EXPECT_GT(a->get_animated_sprite()->get_sprite_frames()->get_frame_count("idle"), 0);
   EXPECT_GT(b->get_animated_sprite()->get_flash_intensity(), 0.5);
+}
+
+TEST(Hitboxes, LimitedResultsAndLateArrivalsHitOnce) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("a"), {400, 300}, 0);
+  ActorBody* near = f.spawn(make_definition("n"), {450, 300}, 1);
+  ActorBody* far = f.spawn(make_definition("f"), {350, 300}, 2);
+  auto* hb = a->controller<HitboxController>("HitboxController");
+  auto one = HitboxRequest::damage_circle(nullptr, 100, Vec2(), 10);
+  one->max_results = 1;
+  hb->submit_request(one);
+  f.driver.frame(6);
+  EXPECT_DOUBLE_EQ(BattleFixture::health(near)->current_hp + BattleFixture::health(far)->current_hp, 190)
+      << "one body per test: one of the two is hit, once";
+  // A fighter that walks into a live hitbox is hit at the first test that finds it, and only then.
+  ActorBody* walker = f.spawn(make_definition("w"), {400, 500}, 3);
+  hb->submit_request(HitboxRequest::damage_circle(nullptr, 60, Vec2(0, 100), 10, 0.5));
+  f.driver.frame(5);
+  EXPECT_DOUBLE_EQ(BattleFixture::health(walker)->current_hp, 100);
+  walker->move_now({400, 420});
+  f.driver.frame(20);
+  EXPECT_DOUBLE_EQ(BattleFixture::health(walker)->current_hp, 90);
+}
+
+TEST(DamageRoad, NotANumberLeavesTheHitPointsAlone) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("a", {"tests/damage_hook_ability"}), {300, 300}, 0);
+  ActorBody* b = f.spawn(make_definition("b"), {500, 300}, 1);
+  HealthController* h = BattleFixture::health(a);
+  h->current_hp = 60;
+  const double nan = std::numeric_limits<double>::quiet_NaN();
+  engine::LogCapture log;
+  f.combat->submit_damage(DamageRequest::create(b, a, nan, Vec2()));
+  h->apply_damage(nan, b);
+  h->heal(nan);
+  h->set_current_hp(nan);
+  EXPECT_DOUBLE_EQ(h->current_hp, 60);
+  EXPECT_TRUE(log.contains("not a number"));
+  // Infinite amounts are still amounts: a kill and a full heal.
+  h->heal(std::numeric_limits<double>::infinity());
+  EXPECT_DOUBLE_EQ(h->current_hp, 100);
+  h->apply_damage(std::numeric_limits<double>::infinity(), b);
+  EXPECT_DOUBLE_EQ(h->current_hp, 0);
+  EXPECT_FALSE(a->is_alive());
+}
+
+TEST(DamageRoad, DeadFightersHearNothingAndDeadContactsAreNotRouted) {
+  HookLog log;
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("a", {"tests/damage_hook_ability"}), {300, 300}, 0);
+  ActorBody* b = f.spawn(make_definition("b", {"tests/damage_hook_ability"}), {500, 300}, 1);
+  BattleFixture::health(b)->set_current_hp(0);
+  int changed = 0;
+  BattleFixture::health(b)->hp_changed.connect([&](double, double) { changed++; });
+  g_hooks = &log;
+  BattleFixture::health(b)->apply_damage(30, a);
+  g_hooks = nullptr;
+  EXPECT_EQ(changed, 0);
+  EXPECT_TRUE(log.lines.empty());
+  // A touch reported with a dead partner is not routed, from either side.
+  a->body_entered.emit(b);
+  b->body_entered.emit(a);
+  EXPECT_EQ(hooks_of(a)->collisions, 0);
+  EXPECT_EQ(hooks_of(b)->collisions, 0);
+}
+
+TEST(GenericAbilities, PopupsShowTheRequestedAmountAndFlashesLastTheirParameter) {
+  BattleFixture f;
+  auto def = make_definition("a", {"scripts/abilities/damage_popup_ability", "scripts/abilities/hit_flash_ability"});
+  def->ability_parameters.set("HitFlashAbility", ValueMap{{"flash_duration", 0.4}});
+  ActorBody* a = f.spawn(def, {300, 300}, 0);
+  ActorBody* b = f.spawn(make_definition("b"), {500, 300}, 1);
+  auto* anim = a->controller<AnimationController>("AnimationController");
+  BattleFixture::health(a)->current_hp = 10;
+  f.combat->submit_damage(DamageRequest::create(b, a, 37, Vec2()));
+  std::vector<std::string> texts;
+  for (engine::Node* c : a->vfx_root->get_children())
+    if (auto* l = dynamic_cast<engine::Label2D*>(c)) texts.push_back(l->get_text());
+  EXPECT_EQ(texts, std::vector<std::string>{"-37"}) << "the amount asked for, not the 10 that were left";
+  EXPECT_DOUBLE_EQ(anim->get_flash_intensity(), 1.0);
+  f.driver.frame(18);
+  EXPECT_NEAR(anim->get_flash_intensity(), 0.25, 0.03) << "0.3 s into a 0.4 s flash";
+  f.driver.frame(7);
+  EXPECT_DOUBLE_EQ(anim->get_flash_intensity(), 0.0);
+}
+
+TEST(AudioController, AFreedFightersSoundStops) {
+  BattleFixture f;
+  auto def = make_definition("brolo");
+  def->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
+  ActorBody* a = f.spawn(def, {300, 300}, 0);
+  engine::AudioPlayer* player =
+      a->controller<AudioController>("AudioController")->submit_request(AudioRequest::from_key(nullptr, "elbow"));
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->is_playing());
+  engine::Weak<engine::AudioPlayer> weak(player);
+  a->queue_free();
+  f.driver.frame();
+  EXPECT_FALSE(weak) << "the player went with its fighter";
 }

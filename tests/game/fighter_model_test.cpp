@@ -2,6 +2,8 @@
 
 #include "battle_fixture.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
 #include "game/abilities/generic/random_bounce_movement_ability.hpp"
 
 using namespace game;
@@ -31,6 +33,8 @@ class ProbeAbility : public BaseAbility {
   bool is_fear_immune() const override { return fear_immune; }
   bool is_status_immune(StringName n) const override { return n == immune_to; }
   double get_death_retire_delay() const override { return retire; }
+  bool exempt = false;
+  bool is_out_of_bounds_exempt() const override { return exempt; }
   void on_battle_teardown() override {
     if (g_events) g_events->push_back(enabled ? "teardown-enabled" : "teardown-disabled");
   }
@@ -158,6 +162,16 @@ TEST(FighterModel, StatusImmunityDuplicatesAndLookups) {
   EXPECT_EQ(sc->get_status("Named"), nullptr) << "removal detaches at once";
   EXPECT_EQ(sc->get_statuses(), std::vector<BaseStatus*>{two}) << "the second one keeps its generated name";
   EXPECT_DOUBLE_EQ(sc->get_death_retire_delay(), 0.0);
+  // Two of one name both tick.
+  BaseStatus* three = sc->add_status("tests/probe_status", "Named");
+  f.driver.frame(2);
+  EXPECT_EQ(dynamic_cast<ProbeStatus*>(two)->ticks, 2);
+  EXPECT_EQ(dynamic_cast<ProbeStatus*>(three)->ticks, 2);
+  // A carrier without an AbilityController accepts every status.
+  auto plain = make_definition("plain");
+  plain->controller_scripts = {"scripts/controllers/status_controller", "scripts/controllers/health_controller"};
+  ActorBody* b = f.spawn(plain, {600, 300}, 1);
+  EXPECT_NE(b->get_status_controller()->add_status("tests/probe_status", "fear"), nullptr);
 }
 
 TEST(FighterModel, PlayableRectangleRulesAndClamping) {
@@ -187,6 +201,29 @@ TEST(FighterModel, PlayableRectangleRulesAndClamping) {
   // Outside the tree: the fixed rectangle.
   ProbeAbility loose;
   EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
+}
+
+TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  f.scene->remove_meta("_arena_rect");
+  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
+  Vec2 view_before = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(48, 48, 1184, 624)) << "the bare view, less 48";
+  // A camera: its visible size over the larger of its horizontal zoom and 0.001, centred on it.
+  auto* cam = f.scene->make_child<engine::Camera2D>("Camera");
+  cam->set_position({1000, 500});
+  cam->set_zoom({2.0f, 0.5f});
+  cam->make_current();
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(728, 368, 544, 264));
+  cam->set_zoom({-1.0f, 1.0f});
+  engine::Rect2 wide = ab->get_playable_arena_rect();  // a zoom below 0.001 counts as 0.001
+  EXPECT_NEAR(wide.size.x, 1280 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.size.y, 720 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.get_center().x, 1000, 1.0);
+  engine::set_view_size(view_before);
 }
 
 TEST(FighterModel, PresentationOffsetMovesOnlyTheDisplay) {
@@ -257,9 +294,12 @@ class BrakeAbility : public BaseAbility {
   BrakeAbility() : BaseAbility("BrakeAbility") {}
   bool engaged = false;
   bool released = false;
+  int ticks_left = -1;  // -1: until the wanderer frees itself
   double last_timer = 0.0;
   void on_physics_tick(double) override {
     if (!engaged || released) return;
+    if (ticks_left == 0) return;
+    if (ticks_left > 0) ticks_left--;
     auto* wander =
         get_body()->get_ability_controller()->get_ability_as<RandomBounceMovementAbility>("RandomBounceMovementAbility");
     double t = wander->stuck_timer();
@@ -296,4 +336,99 @@ TEST(GenericAbilities, AFreedWandererLeavesAtFullSpeedTowardTheCentre) {
   EXPECT_NEAR(v.length(), 300, 1e-2);
   EXPECT_GT(v.normalized().dot(Vec2(-1, 0)), std::cos(engine::PI / 4.0) - 1e-3) << "within 45 degrees of the centre";
   EXPECT_NEAR(a->get_global_position().distance_to(before), 8.0 + 300.0 / 60.0, 0.5) << "8 px jump plus one step";
+}
+
+TEST(FighterModel, WithoutABattleAbilitiesTickAndDisabledOnesCountForNothing) {
+  engine::SceneTree tree;
+  engine::HeadlessDriver driver{tree};
+  auto owned = std::make_unique<engine::Node2D>(engine::StringName("Menu"));
+  engine::Node2D* scene = owned.get();
+  tree.change_scene_to_node(std::move(owned));
+  tree.flush_deferred();
+  auto made = make_actor_body_scene();
+  made->initialize(make_definition("loose", {"tests/probe_ability"}), -1, 0, nullptr, nullptr, nullptr);
+  ActorBody* a = scene->add(std::move(made));
+  AbilityController* ac = a->get_ability_controller();
+  auto* ab = ac->get_ability_as<ProbeAbility>("ProbeAbility");
+  driver.frame(3);
+  EXPECT_EQ(ab->ticks, 3) << "no battle controller: the ticks run";
+  ab->exempt = true;
+  ab->retire = 4.0;
+  EXPECT_TRUE(a->is_out_of_bounds_exempt());
+  EXPECT_DOUBLE_EQ(ac->get_death_retire_delay(), 4.0);
+  ab->enabled = false;
+  EXPECT_FALSE(a->is_out_of_bounds_exempt()) << "a disabled ability exempts nobody";
+  EXPECT_DOUBLE_EQ(ac->get_death_retire_delay(), 0.0);
+  EXPECT_EQ(ac->get_ability("ProbeAbility"), ab) << "found by name while disabled";
+  EXPECT_TRUE(ac->get_abilities().empty());
+  driver.frame(2);
+  EXPECT_EQ(ab->ticks, 3) << "and it hears no hook";
+  EXPECT_EQ(ActorContext().get_controller("HealthController"), nullptr) << "a context with no fighter";
+}
+
+TEST(FighterModel, FootstepsNeedAnInitialisedLivingFighterTouchingAWall) {
+  BattleFixture f({0, 0}, {300, 300});
+  engine::Node* wall = f.arena_root->get_child(0);
+  ActorBody* border_post = f.spawn(make_definition("post"), {250, 250}, 1);
+  border_post->set_name("BorderPost");
+  ActorBody* fighter = f.spawn(make_definition("other"), {50, 250}, 1);
+  struct Case {
+    const char* what;
+    bool alive, initialised;
+    engine::Node* other;
+    bool plays;
+  } cases[] = {
+      {"a wall", true, true, wall, true},
+      {"a dead fighter", false, true, wall, false},
+      {"before initialise", true, false, wall, false},
+      {"another fighter", true, true, fighter, false},
+      {"a fighter named like a border", true, true, border_post, true},
+  };
+  for (const auto& c : cases) {
+    ActorBody* a = f.spawn(make_definition("runner"), {150, 150}, 0);
+    if (!c.alive) BattleFixture::health(a)->set_current_hp(0);
+    a->set_initialized(c.initialised);
+    a->on_contact_begin(c.other);
+    EXPECT_EQ(a->footstep_cooldown() > 0.0, c.plays) << c.what;
+  }
+  // Until initialised the step does nothing of its own: the cooldown does not run.
+  ActorBody* a = f.spawn(make_definition("idle", {"tests/probe_ability"}), {150, 150}, 0);
+  a->on_contact_begin(wall);
+  a->set_initialized(false);
+  f.driver.frame(3);
+  EXPECT_NEAR(a->footstep_cooldown(), 0.08, 1e-9);
+  EXPECT_EQ(a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility")->ticks, 0);
+}
+
+TEST(GenericAbilities, ShortSlowdownsAndPausesLeaveTheWandererAlone) {
+  BattleFixture f({0, 0}, {600, 600});
+  auto def = make_definition("w", {"scripts/abilities/random_bounce_movement_ability", "tests/brake_ability"}, 100, 300);
+  ActorBody* a = f.spawn(def, {450, 300}, 0);
+  auto* brake = a->get_ability_controller()->get_ability_as<BrakeAbility>("BrakeAbility");
+  auto* wander = a->get_ability_controller()->get_ability_as<RandomBounceMovementAbility>("RandomBounceMovementAbility");
+  f.start_battle();
+  f.driver.frame(2);
+  // Braked for 6 steps (a priority-5 request outranks the wandering): 5 slow ticks, under 0.12 s.
+  brake->engaged = true;
+  brake->ticks_left = 6;
+  f.driver.frame(6);
+  EXPECT_NEAR(a->get_step_velocity().x, 10, 1e-3) << "the higher priority holds the motion";
+  EXPECT_NEAR(wander->stuck_timer(), 5.0 / 60.0, 1e-9);
+  Vec2 before = a->get_global_position();
+  f.driver.frame();
+  EXPECT_NEAR(wander->stuck_timer(), 6.0 / 60.0, 1e-9);
+  EXPECT_NEAR(a->get_global_position().distance_to(before), 300.0 / 60.0, 0.1) << "no jump";
+  f.driver.frame();
+  EXPECT_EQ(wander->stuck_timer(), 0.0) << "fast again: the timer restarts";
+  // Paused motion: no request, no timer, no motion.
+  brake->last_timer = 0.0;
+  brake->ticks_left = 3;
+  f.driver.frame(2);
+  double t = wander->stuck_timer();
+  ASSERT_GT(t, 0.0);
+  f.battle->set_actor_motion_paused(true);
+  f.driver.frame(20);
+  EXPECT_EQ(wander->stuck_timer(), t);
+  EXPECT_FALSE(BattleFixture::movement(a)->has_active_request());
+  EXPECT_EQ(a->get_step_velocity(), Vec2());
 }

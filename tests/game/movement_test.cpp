@@ -149,6 +149,42 @@ TEST(MovementController, KeepSpeedFallsBackAndTurnsAwayFromWalls) {
   b.mc.submit_request(MovementRequest::set_velocity(nullptr, Vec2(300, 0)));
   b.mc.resolve_forces(b.state);
   EXPECT_EQ(b.state.linear_velocity, Vec2(300, 0));
+  // A timed one is mirrored at once; another fighter in contact mirrors nothing.
+  auto* fighter = tree.root()->make_child<ActorBody>();
+  fighter->set_position({80, 20});
+  for (bool against_fighter : {false, true}) {
+    if (against_fighter) b.state.contacts = {{fighter, Vec2(0, -1)}};
+    b.step();
+    b.mc.submit_request(MovementRequest::set_velocity_for_duration(nullptr, Vec2(300, 50), 0.5, 1));
+    b.mc.resolve_forces(b.state);
+    EXPECT_EQ(b.state.linear_velocity, against_fighter ? Vec2(300, 50) : Vec2(-300, 50));
+  }
+}
+
+TEST(MovementController, TimedRequestsRestartOnlyOnceRunOut) {
+  Bare b;
+  b.step();
+  auto r = MovementRequest::set_velocity_for_duration(nullptr, Vec2(100, 0), 0.05);
+  b.mc.submit_request(r);
+  b.mc.resolve_forces(b.state);
+  EXPECT_EQ(b.state.linear_velocity, Vec2(100, 0));
+  // Re-submitted while in force: no restart, no second initial velocity (it keeps speed).
+  b.step();
+  double left = r->remaining_duration;
+  b.state.linear_velocity = Vec2(0, 40);
+  b.mc.submit_request(r);
+  b.mc.resolve_forces(b.state);
+  EXPECT_DOUBLE_EQ(r->remaining_duration, left);
+  EXPECT_NEAR(b.state.linear_velocity.y, 100, 1e-3);
+  EXPECT_NEAR(b.state.linear_velocity.x, 0, 1e-3);
+  for (int i = 0; i < 4; ++i) b.step();
+  EXPECT_LE(r->remaining_duration, 0.0);
+  // Re-submitted after it ran out: full duration and its velocity again.
+  b.state.linear_velocity = Vec2(0, 40);
+  b.mc.submit_request(r);
+  EXPECT_DOUBLE_EQ(r->remaining_duration, 0.05);
+  b.mc.resolve_forces(b.state);
+  EXPECT_EQ(b.state.linear_velocity, Vec2(100, 0));
 }
 
 namespace {

@@ -207,9 +207,10 @@ TEST_F(MultiplayerSetupTest, DeletingMovesTheActiveTeamAsTheRulesSay) {
   EXPECT_EQ(screen->char_cards().front()->style().pressed.border_color, green);
   EXPECT_NE(screen->description()->get_text().find("[color=#57df7b]绿队[/color]"), std::string::npos);
   ASSERT_NE(fading, nullptr);
+  engine::Weak<engine::PanelContainer> fading_weak(fading);
   EXPECT_TRUE(fading->is_inside_tree());
   wait(0.15 + kFrame);
-  EXPECT_FALSE(engine::Weak<engine::PanelContainer>(fading).get());
+  EXPECT_FALSE(fading_weak.get());
   EXPECT_EQ(row_names(), (std::vector<std::string>{"绿队 (0人)"}));
   EXPECT_EQ(screen->team_area()->get_child(-1)->get_child_count(), 2);  // an empty space keeps the width
 
@@ -219,6 +220,27 @@ TEST_F(MultiplayerSetupTest, DeletingMovesTheActiveTeamAsTheRulesSay) {
   EXPECT_EQ(screen->team_page(), 0);
   EXPECT_TRUE(screen->is_team_sliding());
   EXPECT_LT(dynamic_cast<engine::Control*>(screen->team_area()->get_child(-1))->get_position().x, 0.0f);
+}
+
+TEST_F(MultiplayerSetupTest, ALeavingRowTakesNoClicks) {
+  // 红队 deleted from three teams: 蓝队 moves up to index 0 while the old
+  // row slides out. A right click on the old 红队 tile (where the new row
+  // does not cover it yet) must not remove 蓝队's member.
+  open_setup();
+  add_member(0);
+  select_team(1);
+  add_member(1);
+  add_team();
+  settle();
+  click(screen->team_prev_button());
+  settle();
+  engine::Button* old_tile = screen->member_tiles(0).at(0);
+  delete_team(0);
+  ASSERT_EQ(team_names(), (std::vector<std::string>{"蓝队", "绿队"}));
+  ASSERT_EQ(rows_in_team_area(), 2);
+  engine::Rect2 r = old_tile->get_global_rect();
+  driver.click({r.position.x + 4, r.position.y + r.size.y * 0.5f}, engine::MouseButton::Right);
+  EXPECT_EQ(screen->teams()[0].actor_paths.size(), 1u);
 }
 
 TEST_F(MultiplayerSetupTest, ATeamHoldsTenMembersOnThreeMemberPages) {
