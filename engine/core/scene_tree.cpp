@@ -291,29 +291,11 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
   }
 
   // Coroutine waits on this clock.
-  std::vector<Wait> due;
-  for (auto it = waits_.begin(); it != waits_.end();) {
-    if (it->frames >= 0 || it->mode != mode) {
-      ++it;
-      continue;
-    }
-    auto alive = it->alive.lock();
-    if (!alive || !*alive) {
-      it = waits_.erase(it);
-      continue;
-    }
-    it->remaining -= delta;
-    if (it->remaining <= STEP_EPSILON) {
-      due.push_back(std::move(*it));
-      it = waits_.erase(it);
-    } else {
-      ++it;
-    }
-  }
-  for (auto& w : due) {
-    auto alive = w.alive.lock();
-    if (alive && *alive) w.handle.resume();
-  }
+  resume_due_waits([mode, delta](Wait& w) {
+    if (w.frames >= 0 || w.mode != mode) return WaitStep::NotMine;
+    w.remaining -= delta;
+    return w.remaining <= STEP_EPSILON ? WaitStep::Due : WaitStep::Pending;
+  });
 
   // Tweens on this clock.
   if (!tweens_.empty()) {
@@ -336,19 +318,25 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
 }
 
 void SceneTree::advance_frame_waits(bool physics) {
+  resume_due_waits([physics](Wait& w) {
+    if (w.frames < 0 || (w.mode == TimeMode::Physics) != physics) return WaitStep::NotMine;
+    return --w.frames <= 0 ? WaitStep::Due : WaitStep::Pending;
+  });
+}
+
+template <typename Step>
+void SceneTree::resume_due_waits(Step&& step) {
+  // Waits of a dead task are dropped; due ones resume after the walk, since a
+  // resumed task may add waits of its own.
   std::vector<Wait> due;
   for (auto it = waits_.begin(); it != waits_.end();) {
-    bool is_physics = it->mode == TimeMode::Physics;
-    if (it->frames < 0 || is_physics != physics) {
-      ++it;
-      continue;
-    }
     auto alive = it->alive.lock();
     if (!alive || !*alive) {
       it = waits_.erase(it);
       continue;
     }
-    if (--it->frames <= 0) {
+    WaitStep r = step(*it);
+    if (r == WaitStep::Due) {
       due.push_back(std::move(*it));
       it = waits_.erase(it);
     } else {

@@ -133,6 +133,9 @@ class SceneTree {
   void physics_step(double step);
   void advance_clock(TimeMode mode, double delta);
   void advance_frame_waits(bool physics);
+  enum class WaitStep { NotMine, Pending, Due };
+  template <typename Step>
+  void resume_due_waits(Step&& step);
   template <typename Wants, typename Call>
   void run_pass(Node* start, Wants&& wants, Call&& call);
   void run_process(Node* node, double delta);

@@ -96,6 +96,16 @@ inline SceneTree* tree_of(Task::promise_type& p) {
   if (p.owner && p.owner->get_tree()) return p.owner->get_tree();
   return SceneTree::current();
 }
+// Hands a suspended task to its tree's waits; false without a tree (nothing could resume it).
+inline bool register_wait(std::coroutine_handle<Task::promise_type> h, SceneTree::Wait w) {
+  SceneTree* tree = tree_of(h.promise());
+  if (!tree) return false;
+  w.handle = h;
+  w.alive = h.promise().alive;
+  w.owner = h.promise().owner ? h.promise().owner->get_instance_id() : 0;
+  tree->add_wait(std::move(w));
+  return true;
+}
 }  // namespace detail
 
 struct WaitSeconds {
@@ -103,16 +113,10 @@ struct WaitSeconds {
   TimeMode mode;
   bool await_ready() const noexcept { return false; }
   bool await_suspend(std::coroutine_handle<Task::promise_type> h) {
-    SceneTree* tree = detail::tree_of(h.promise());
-    if (!tree) return false;  // no tree: nothing could ever resume us, so go on at once
     SceneTree::Wait w;
     w.remaining = seconds;
     w.mode = mode;
-    w.handle = h;
-    w.alive = h.promise().alive;
-    w.owner = h.promise().owner ? h.promise().owner->get_instance_id() : 0;
-    tree->add_wait(std::move(w));
-    return true;
+    return detail::register_wait(h, std::move(w));  // no tree: go on at once
   }
   void await_resume() const noexcept {}
 };
@@ -124,16 +128,10 @@ struct WaitFrames {
   bool physics;
   bool await_ready() const noexcept { return frames <= 0; }
   bool await_suspend(std::coroutine_handle<Task::promise_type> h) {
-    SceneTree* tree = detail::tree_of(h.promise());
-    if (!tree) return false;
     SceneTree::Wait w;
     w.frames = frames;
     w.mode = physics ? TimeMode::Physics : TimeMode::Game;
-    w.handle = h;
-    w.alive = h.promise().alive;
-    w.owner = h.promise().owner ? h.promise().owner->get_instance_id() : 0;
-    tree->add_wait(std::move(w));
-    return true;
+    return detail::register_wait(h, std::move(w));
   }
   void await_resume() const noexcept {}
 };

@@ -26,13 +26,13 @@ engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* sour
                                       int priority, engine::StringName cooldown_key, double cooldown,
                                       double volume_db) {
   if (key.empty() || !actor) return nullptr;
-  auto* audio = actor->controller<AudioController>("AudioController");
+  auto* audio = actor->controller<AudioController>();
   if (!audio) return nullptr;
   return audio->submit_request(AudioRequest::from_key(source, key, priority, cooldown_key, cooldown, volume_db));
 }
 
 engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request) {
-  auto* vfx = actor ? actor->controller<VfxController>("VfxController") : nullptr;
+  auto* vfx = actor ? actor->controller<VfxController>() : nullptr;
   return vfx ? vfx->submit_request(request) : nullptr;
 }
 

@@ -22,20 +22,16 @@
 namespace game {
 
 namespace {
-// Interned once: these are looked up on every physics step of every fighter.
-const StringName ABILITY_CONTROLLER("AbilityController");
-const StringName STATUS_CONTROLLER("StatusController");
-const StringName HEALTH_CONTROLLER("HealthController");
-const StringName MOVEMENT_CONTROLLER("MovementController");
-const StringName HITBOX_CONTROLLER("HitboxController");
 const char* FOOTSTEPS[3] = {"assets/audio/footsteps/step1", "assets/audio/footsteps/step2",
                             "assets/audio/footsteps/step3"};
 }
 
-ActorBody::ActorBody() : engine::RigidBody2D("ActorBody") {
+ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make_unique<BodyStepState>()) {
   set_collision_layer(COLLISION_LAYER);
   set_collision_mask(COLLISION_MASK);
 }
+
+ActorBody::~ActorBody() = default;
 
 engine::Shape2D ActorBody::to_physics_shape(const CollisionShapeSpec& spec) {
   using K = CollisionShapeSpec::Kind;
@@ -62,9 +58,12 @@ void ActorBody::disable_collision_after_death() {
 void ActorBody::_integrate_forces(engine::PhysicsBodyState& s) {
   // Gravity scale 0 and no damping: the world's own integration changes nothing.
   if (!initialized_) return;
-  BodyStepState state;
+  // Reused every step, so the contact list allocates only once per fighter.
+  BodyStepState& state = *step_state_;
   state.position = s.position;
   state.linear_velocity = s.linear_velocity;
+  state.teleported = false;
+  state.contacts.clear();
   for (int i = 0, n = s.get_contact_count(); i < n; ++i) {
     const engine::PhysicsContact& c = s.get_contact(i);
     state.contacts.push_back({c.collider(), c.normal});
@@ -185,7 +184,7 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
   } else {
     engine::log_error(engine::strfmt("ActorBody: Actor %s has no AbilityController.", actor_id.c_str()));
   }
-  auto* health = controller<HealthController>("HealthController");
+  auto* health = controller<HealthController>();
   if (health && hp_bar_anchor) {
     if (std::unique_ptr<engine::Node> bar = engine::scene_registry().create(HP_BAR_SCENE)) {
       auto* view = dynamic_cast<HealthBarView*>(bar.get());
@@ -236,15 +235,15 @@ ActorController* ActorBody::get_controller(StringName controller_name) const {
 }
 
 AbilityController* ActorBody::get_ability_controller() const {
-  return dynamic_cast<AbilityController*>(get_controller(ABILITY_CONTROLLER));
+  return dynamic_cast<AbilityController*>(get_controller(AbilityController::NODE_NAME));
 }
 
 StatusController* ActorBody::get_status_controller() const {
-  return dynamic_cast<StatusController*>(get_controller(STATUS_CONTROLLER));
+  return dynamic_cast<StatusController*>(get_controller(StatusController::NODE_NAME));
 }
 
 bool ActorBody::is_alive() const {
-  auto* health = controller<HealthController>(HEALTH_CONTROLLER);
+  auto* health = controller<HealthController>();
   return health && health->is_alive();
 }
 
@@ -280,7 +279,7 @@ Vec2 ActorBody::get_presented_global_position() {
 void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!initialized_) return;
   footstep_cooldown_ = std::max(0.0, footstep_cooldown_ - delta);
-  auto* movement = controller<MovementController>(MOVEMENT_CONTROLLER);
+  auto* movement = controller<MovementController>();
   if (!movement) return;
   engine::Weak<ActorBody> self(this);
   movement->begin_frame(delta);
@@ -288,7 +287,7 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!self) return;
   if (auto* statuses = get_status_controller()) statuses->notify_physics_tick(delta);
   if (!self) return;
-  if (auto* hitboxes = controller<HitboxController>(HITBOX_CONTROLLER)) hitboxes->physics_tick(delta);
+  if (auto* hitboxes = controller<HitboxController>()) hitboxes->physics_tick(delta);
   if (!self) return;
   // Keep-speed continues the velocity as the ticks left it, and a step with no
   // request keeps a velocity a tick wrote directly.
@@ -314,7 +313,7 @@ void ActorBody::on_contact_begin(engine::Node* other) {
   if (!solid && !is_wall_like(other)) return;
   footstep_cooldown_ = FOOTSTEP_COOLDOWN;
   const char* sound = FOOTSTEPS[engine::rng().randi_range(0, 2)];
-  if (auto* audio = controller<AudioController>("AudioController")) {
+  if (auto* audio = controller<AudioController>()) {
     auto request = AudioRequest::from_stream(this, sound, 5, "wall_footstep", FOOTSTEP_COOLDOWN);
     request->volume_db = -4.0;
     audio->submit_request(request);

@@ -43,6 +43,7 @@ class ActorBody : public engine::RigidBody2D {
   static constexpr std::uint32_t COLLISION_MASK = (1u << 0) | (1u << 1);
 
   ActorBody();
+  ~ActorBody() override;
 
   StringName actor_id;
   int player_index = -1;
@@ -61,6 +62,11 @@ class ActorBody : public engine::RigidBody2D {
   template <typename T>
   T* controller(StringName controller_name) const {
     return dynamic_cast<T*>(get_controller(controller_name));
+  }
+  // The controller of a kind under its own node name (`controller<HealthController>()`).
+  template <typename T>
+  T* controller() const {
+    return controller<T>(T::NODE_NAME);
   }
   AbilityController* get_ability_controller() const;
   StatusController* get_status_controller() const;
@@ -136,6 +142,7 @@ class ActorBody : public engine::RigidBody2D {
   // The physics state of the step being run, so that what the ticks wrote
   // straight into the body (velocity, position) reaches the movement resolution.
   engine::PhysicsBodyState* live_state_ = nullptr;
+  std::unique_ptr<BodyStepState> step_state_;
 };
 
 // Builds the body scene: the fighter with its containers, ready for initialize().

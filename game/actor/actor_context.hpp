@@ -30,6 +30,10 @@ struct ActorContext {
   T* controller(StringName controller_name) const {
     return dynamic_cast<T*>(get_controller(controller_name));
   }
+  template <typename T>
+  T* controller() const {
+    return controller<T>(T::NODE_NAME);
+  }
 };
 
 using ActorContextPtr = std::shared_ptr<ActorContext>;

@@ -12,7 +12,7 @@ void ActorRegistry::register_actor(ActorBody* actor) {
   if (!actor || is_registered(actor)) return;
   Entry e;
   e.body = actor;
-  if (auto* health = actor->controller<HealthController>("HealthController")) {
+  if (auto* health = actor->controller<HealthController>()) {
     e.health_id = health->get_instance_id();
     e.died_connection = health->died.connect(
         [this](ActorBody* body) {

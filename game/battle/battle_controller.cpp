@@ -50,7 +50,7 @@ void BattleController::start_battle() {
   if (ActorRegistry* registry = registry_.get()) {
     for (ActorBody* actor : registry->get_actors()) {
       engine::Weak<ActorBody> weak(actor);
-      if (auto* movement = actor->controller<MovementController>("MovementController")) movement->resume();
+      if (auto* movement = actor->controller<MovementController>()) movement->resume();
       if (!weak) continue;
       if (auto* abilities = actor->get_ability_controller()) abilities->notify_battle_started();
     }
@@ -134,7 +134,7 @@ void BattleController::end_battle(ActorBody* winner, const FighterInfo& winner_i
 engine::Task BattleController::end_sequence(engine::Weak<ActorBody> winner, FighterInfo winner_info, bool no_survivors) {
   engine::Weak<engine::AudioPlayer> victory;
   if (ActorBody* w = winner.get()) {
-    if (auto* audio = w->controller<AudioController>("AudioController")) {
+    if (auto* audio = w->controller<AudioController>()) {
       victory = audio->submit_request(
           AudioRequest::from_key(audio, "victory", VICTORY_PRIORITY, VICTORY_COOLDOWN_KEY, VICTORY_COOLDOWN));
     }

@@ -333,7 +333,7 @@ void BattleStage::watch_out_of_bounds(double delta) {
     if (actor->is_out_of_bounds_exempt()) continue;
     Vec2 p = actor->get_global_position();
     if (safe.has_point(p)) continue;
-    auto* health = actor->controller<HealthController>("HealthController");
+    auto* health = actor->controller<HealthController>();
     if (!health || !health->is_alive()) continue;
     engine::log_warning(engine::strfmt("[BattleStage] Actor %s at %s escaped map bounds %s - Executing!",
                                        actor->actor_id.c_str(), format_vec(p).c_str(), format_rect(safe).c_str()));

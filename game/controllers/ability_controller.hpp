@@ -12,7 +12,10 @@ namespace game {
 
 class AbilityController : public ActorController {
  public:
-  AbilityController() : ActorController("AbilityController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"AbilityController"};
+
+  AbilityController() : ActorController(NODE_NAME) {}
 
   // The new ability, or nullptr (empty kind, no context/fighter/AbilityRoot, unknown
   // kind, or a component that is no ability — which then stays under AbilityRoot).

@@ -13,7 +13,10 @@ class ActionController : public ActorController {
  public:
   static constexpr int IDLE_PRIORITY = -999999;
 
-  ActionController() : ActorController("ActionController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"ActionController"};
+
+  ActionController() : ActorController(NODE_NAME) {}
 
   engine::Signal<StringName, double, int> action_started;  // action, duration, priority
   engine::Signal<StringName> action_finished;

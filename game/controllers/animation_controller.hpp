@@ -12,7 +12,10 @@ class AnimationController : public ActorController {
   static constexpr int IDLE_LOCK_PRIORITY = -999999;
   static constexpr double DEFAULT_FLASH_DURATION = 0.15;
 
-  AnimationController() : ActorController("AnimationController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"AnimationController"};
+
+  AnimationController() : ActorController(NODE_NAME) {}
 
   void setup(const ActorContextPtr& p_context) override;
   void submit_request(const AnimationRequestPtr& request);

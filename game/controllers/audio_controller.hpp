@@ -13,7 +13,10 @@ class AudioController : public ActorController {
  public:
   static constexpr double MUTE_THRESHOLD_DB = -70.0;
 
-  AudioController() : ActorController("AudioController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"AudioController"};
+
+  AudioController() : ActorController(NODE_NAME) {}
 
   void setup(const ActorContextPtr& p_context) override;
   // The started player, or nullptr (refused, muted, missing sound, cooling down).

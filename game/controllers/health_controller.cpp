@@ -88,9 +88,9 @@ void HealthController::die() {
   if (abilities) abilities->notify_actor_died();
   if (statuses && body_weak) statuses->notify_actor_died();
   if (!body_weak) return;
-  if (auto* anim = body->controller<AnimationController>("AnimationController"))
+  if (auto* anim = body->controller<AnimationController>())
     anim->submit_request(AnimationRequest::play(this, "death", 100, 9999.0));
-  if (auto* action = body->controller<ActionController>("ActionController"))
+  if (auto* action = body->controller<ActionController>())
     action->submit_request(ActionRequest::start(this, "death", 9999.0, 100));
   double delay = 0.0;
   if (abilities) delay = std::max(delay, abilities->get_death_retire_delay());
@@ -148,7 +148,7 @@ void CombatController::submit_damage(const DamageRequestPtr& request) {
   if (!source || !target) return;
   if (!source->is_alive() || !target->is_alive()) return;
   if (source != target && source->team_id == target->team_id) return;
-  auto* health = target->controller<HealthController>("HealthController");
+  auto* health = target->controller<HealthController>();
   if (!health) return;
   engine::Weak<HealthController> health_weak(health);
   damage_dealt.emit(source, target, request->amount);

@@ -12,7 +12,10 @@ class HealthController : public ActorController {
  public:
   static constexpr double DEFAULT_DEATH_FADE_DURATION = 0.5;
 
-  HealthController() : ActorController("HealthController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"HealthController"};
+
+  HealthController() : ActorController(NODE_NAME) {}
 
   double max_hp = 100.0;
   double current_hp = 100.0;

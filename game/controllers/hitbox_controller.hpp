@@ -11,7 +11,10 @@ namespace game {
 
 class HitboxController : public ActorController {
  public:
-  HitboxController() : ActorController("HitboxController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"HitboxController"};
+
+  HitboxController() : ActorController(NODE_NAME) {}
 
   void submit_request(const HitboxRequestPtr& request);
   void physics_tick(double delta);

@@ -79,7 +79,7 @@ void MovementController::resolve_forces(BodyStepState& state) {
   ActorBody* body = get_body();
   bool dead = false;
   if (body) {
-    if (auto* health = body->controller<HealthController>("HealthController")) dead = !health->is_alive();
+    if (auto* health = body->controller<HealthController>()) dead = !health->is_alive();
   }
   BattleController* battle = get_battle();
   if (force_stopped_ || dead || (battle && !battle->is_actor_motion_active())) {

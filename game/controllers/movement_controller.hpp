@@ -24,7 +24,10 @@ struct BodyStepState {
 
 class MovementController : public ActorController {
  public:
-  MovementController() : ActorController("MovementController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"MovementController"};
+
+  MovementController() : ActorController(NODE_NAME) {}
 
   void begin_frame(double delta = 0.0);
   void submit_request(const MovementRequestPtr& request);

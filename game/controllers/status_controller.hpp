@@ -11,7 +11,10 @@ namespace game {
 
 class StatusController : public ActorController {
  public:
-  StatusController() : ActorController("StatusController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"StatusController"};
+
+  StatusController() : ActorController(NODE_NAME) {}
 
   // nullptr when the carrier is immune or the status cannot be made.
   BaseStatus* add_status(const std::string& status_script, StringName status_name = {});

@@ -15,7 +15,10 @@ class VfxController : public ActorController {
   static constexpr int POPUP_Z = 1000;
   static constexpr int TEXT_POPUP_Z = 1200;
 
-  VfxController() : ActorController("VfxController") {}
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"VfxController"};
+
+  VfxController() : ActorController(NODE_NAME) {}
 
   void setup(const ActorContextPtr& p_context) override;
   // The popup label shown, or nullptr.

@@ -198,7 +198,7 @@ void WoofrelLaserBeam::play_hit_sound() {
   if (hit_audio_timer_ > 0.0) return;
   ActorBody* owner = owner_actor_.get();
   if (!owner) return;
-  auto* audio = owner->controller<AudioController>("AudioController");
+  auto* audio = owner->controller<AudioController>();
   if (!audio) return;
   audio->submit_request(AudioRequest::from_key(this, StringName(HIT_AUDIO_KEY), HIT_AUDIO_PRIORITY));
   hit_audio_timer_ = HIT_AUDIO_INTERVAL;

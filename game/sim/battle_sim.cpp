@@ -126,7 +126,7 @@ class Recorder {
       Fighter& f = fighters_[id];
       f.order = static_cast<int>(fighters_.size());
       f.info = fighter_json(a);
-      auto* health = a->controller<HealthController>("HealthController");
+      auto* health = a->controller<HealthController>();
       if (!health) continue;
       f.hp = health->current_hp;
       f.max_hp = health->max_hp;

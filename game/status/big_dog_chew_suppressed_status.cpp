@@ -128,7 +128,7 @@ void BigDogChewSuppressedStatus::on_physics_tick(double delta) {
   }
   elapsed_ += delta;
   ActorBody* target = victim();
-  if (auto* movement = target->controller<MovementController>("MovementController"))
+  if (auto* movement = target->controller<MovementController>())
     movement->submit_request(MovementRequest::stop(this, control_priority, TAG_CHEW));
   update_chew_visual();
   update_ui_progress(elapsed_ / chew_duration);
@@ -213,7 +213,7 @@ Vec2 BigDogChewSuppressedStatus::find_fling_direction() const {
 
 void BigDogChewSuppressedStatus::submit_fling_request() {
   ActorBody* target = victim();
-  auto* movement = target ? target->controller<MovementController>("MovementController") : nullptr;
+  auto* movement = target ? target->controller<MovementController>() : nullptr;
   if (!movement) return;
   const double base = target->definition ? target->definition->move_speed : 300.0;
   const double speed = std::max(base * fling_speed_multiplier, base);
@@ -290,7 +290,7 @@ void BigDogChewSuppressedStatus::remove_collision_exception() {
 
 void BigDogChewSuppressedStatus::request_victim_action(StringName action, double duration) {
   ActorBody* target = victim();
-  if (auto* actions = target ? target->controller<ActionController>("ActionController") : nullptr)
+  if (auto* actions = target ? target->controller<ActionController>() : nullptr)
     actions->submit_request(ActionRequest::start(this, action, duration, control_priority));
 }
 

@@ -9,7 +9,7 @@ using engine::Vec2;
 TEST(ActionController, OneActionAtATimeByPriority) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("a"), {300, 300}, 0);
-  auto* ac = a->controller<ActionController>("ActionController");
+  auto* ac = a->controller<ActionController>();
   engine::Node owner("Owner"), other("Other");
   std::vector<std::string> events;
   ac->action_started.connect([&](StringName n, double, int) { events.push_back("start " + n.str()); });
@@ -51,7 +51,7 @@ TEST(AnimationController, LocksFallBackToTheDefaultAndTheFlashFades) {
   auto copy = std::make_shared<ActorDefinition>(*def);
   copy->controller_scripts = all_controllers();
   ActorBody* a = f.spawn(copy, {300, 300}, 0);
-  auto* anim = a->controller<AnimationController>("AnimationController");
+  auto* anim = a->controller<AnimationController>();
   engine::AnimatedSprite2D* sprite = a->get_animated_sprite();
   ASSERT_NE(sprite, nullptr);
   EXPECT_EQ(sprite->get_animation(), StringName("idle"));

@@ -66,7 +66,7 @@ TEST(AgentAbility, PistolBurstsFireOnTheirSchedule) {
     f.tree.time_scale().set_game_speed(c.game_speed);
     ActorBody* agent = f.spawn(agent_definition(ValueMap{{"pistol_burst_count", c.burst_count}}), {400, 360}, 0);
     f.spawn(dummy_definition(), {700, 360}, 1);
-    auto* actions = agent->controller<ActionController>("ActionController");
+    auto* actions = agent->controller<ActionController>();
     int steps = -1;
     double action_duration = 0.0;
     actions->action_started.connect([&](StringName name, double duration, int priority) {
@@ -128,7 +128,7 @@ TEST(AgentAbility, HitsFillTheBarThenTheSniperHitsAndFollowsUp) {
     if (amount == 15.0) pistol_hits++;
     if (amount == 100.0) sniper_hits.push_back(aim_steps * 0.01);
   });
-  auto* actions = agent->controller<ActionController>("ActionController");
+  auto* actions = agent->controller<ActionController>();
   double sniper_action_length = 0.0;
   actions->action_started.connect([&](StringName name, double duration, int) {
     if (name == StringName("agent_sniper")) sniper_action_length = duration;
@@ -230,7 +230,7 @@ TEST(AgentAbility, DeathAndTheBattleEndClearEverything) {
     ASSERT_TRUE(f.driver.run_until([&] { return ability->get_state() == AgentAbility::State::SNIPER_AIM; }, 600));
     ASSERT_FALSE(bullets_in(f.projectile_root).empty());
     agent->visual_root->set_rotation(0.3);  // as if a recoil were running
-    auto* actions = agent->controller<ActionController>("ActionController");
+    auto* actions = agent->controller<ActionController>();
     ASSERT_TRUE(actions->is_action("agent_sniper"));
     if (c.dies) {
       BattleFixture::health(agent)->apply_damage(1000.0, nullptr);

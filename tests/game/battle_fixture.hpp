@@ -110,13 +110,13 @@ class BattleFixture {
   void start_battle() {
     battle->set_phase(BattlePhase::ACTIVE);
     for (ActorBody* a : registry->get_actors()) {
-      if (auto* m = a->controller<MovementController>("MovementController")) m->resume();
+      if (auto* m = a->controller<MovementController>()) m->resume();
       if (auto* ab = a->get_ability_controller()) ab->notify_battle_started();
     }
   }
 
-  static HealthController* health(ActorBody* a) { return a->controller<HealthController>("HealthController"); }
-  static MovementController* movement(ActorBody* a) { return a->controller<MovementController>("MovementController"); }
+  static HealthController* health(ActorBody* a) { return a->controller<HealthController>(); }
+  static MovementController* movement(ActorBody* a) { return a->controller<MovementController>(); }
 
   engine::SceneTree tree;
   engine::HeadlessDriver driver{tree};

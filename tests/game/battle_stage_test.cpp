@@ -338,7 +338,7 @@ TEST(BattleStage, HitboxHitsEachEnemyFighterOnce) {
   a[1]->move_now({700, 360});
   a[2]->move_now({580, 360});
   a[3]->move_now({640, 420});
-  auto* hitbox = a[0]->controller<HitboxController>("HitboxController");
+  auto* hitbox = a[0]->controller<HitboxController>();
   hitbox->submit_request(HitboxRequest::damage_circle(a[0], 120, Vec2(), 7, 0.5));
   f.driver.frame(40);
   EXPECT_EQ(hitbox->active_count(), 0);

@@ -290,7 +290,7 @@ TEST(BigDog, AVictimAnotherDogIsChewingIsRefusedButItsActionEnds) {
   auto* held = victim->get_status_controller()->add_status_as<BigDogChewSuppressedStatus>(
       BigDogChewSuppressedStatus::SCRIPT, engine::StringName(BigDogChewSuppressedStatus::NODE_NAME));
   held->begin_chew(other_dog, nullptr, 0.0, 50.0, 0.3, 1.0, 2.0, false, nullptr, Vec2(1, 1), Vec2(), 115);
-  auto* actions = victim->controller<ActionController>("ActionController");
+  auto* actions = victim->controller<ActionController>();
   f.hit_dog(victim, 10);
   f.hit_dog(victim, 10);
   ASSERT_TRUE(f.run_until_state(State::DASHING, 120));

@@ -177,7 +177,7 @@ TEST(BroloDrink, StopsWhenTheFighterDiesOrTheBattleIsResolved) {
     int heals = 0;
     int thumbs_up = 0;
     health->hp_changed.connect([&](double, double) { ++heals; });
-    b->controller<ActionController>("ActionController")->action_started.connect([&](StringName action, double, int) {
+    b->controller<ActionController>()->action_started.connect([&](StringName action, double, int) {
       if (action == StringName("thumbs_up")) ++thumbs_up;
     });
     health->set_current_hp(20.0);

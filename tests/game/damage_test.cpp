@@ -28,7 +28,7 @@ class DamageHookAbility : public BaseAbility {
   void on_damage_applied(double amount, ActorBody* source, const Tags&) override {
     if (g_hooks) g_hooks->lines.push_back(get_body()->actor_id.str() + " applied " + std::to_string(int(amount)) +
                                           (source ? " by " + source->actor_id.str() : ""));
-    if (restore_to > 0.0) get_body()->controller<HealthController>("HealthController")->current_hp = restore_to;
+    if (restore_to > 0.0) get_body()->controller<HealthController>()->current_hp = restore_to;
   }
   void on_damage_dealt(double amount, ActorBody* target, const Tags&) override {
     if (g_hooks) g_hooks->lines.push_back(get_body()->actor_id.str() + " dealt " + std::to_string(int(amount)) + " to " +
@@ -172,7 +172,7 @@ TEST(CollisionRouter, EachRegisteredFighterHearsATouchTwiceWithTheMidpoint) {
 TEST(Popups, TextsSizesAndRise) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("a"), {300, 300}, 0);
-  auto* vfx = a->controller<VfxController>("VfxController");
+  auto* vfx = a->controller<VfxController>();
   ASSERT_NE(vfx, nullptr);
   struct Case {
     VfxRequestPtr req;
@@ -202,7 +202,7 @@ TEST(Hitboxes, HitEachEnemyOnceAndTestFiveTimes) {
   ActorBody* a = f.spawn(make_definition("a"), {400, 300}, 0);
   ActorBody* enemy = f.spawn(make_definition("e"), {450, 300}, 1);
   ActorBody* mate = f.spawn(make_definition("m"), {350, 300}, 0);
-  auto* hb = a->controller<HitboxController>("HitboxController");
+  auto* hb = a->controller<HitboxController>();
   hb->submit_request(HitboxRequest::damage_circle(nullptr, 100, Vec2(), 10));
   int steps = 0;
   while (hb->active_count() > 0 && steps < 20) {
@@ -231,7 +231,7 @@ TEST(AudioController, CooldownSlotsVolumesAndMuting) {
   def->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
   def->audio_library[StringName("drink")] = "assets/actors/brolo/sfx/drink";
   ActorBody* a = f.spawn(def, {300, 300}, 0);
-  auto* audio = a->controller<AudioController>("AudioController");
+  auto* audio = a->controller<AudioController>();
   AudioSettings settings;  // no file in a fresh user folder: no overrides
   struct Case {
     const char* key;
@@ -269,7 +269,7 @@ TEST(DamageRoad, RendersTwoFightersWithPopupsAndAHitFlash) {
   ActorBody* b = f.spawn(load("gorvak"), {760, 360}, 1);
   f.driver.frame();
   f.combat->submit_damage(DamageRequest::create(a, b, 37.4, Vec2()));
-  a->controller<VfxController>("VfxController")
+  a->controller<VfxController>()
       ->submit_request(VfxRequest::text_popup(nullptr, "接住！", a->get_global_position() + Vec2(-90, -90),
                                                engine::Color(0.4f, 0.9f, 1.0f)));
   f.driver.frame(4);
@@ -285,7 +285,7 @@ TEST(Hitboxes, LimitedResultsAndLateArrivalsHitOnce) {
   ActorBody* a = f.spawn(make_definition("a"), {400, 300}, 0);
   ActorBody* near = f.spawn(make_definition("n"), {450, 300}, 1);
   ActorBody* far = f.spawn(make_definition("f"), {350, 300}, 2);
-  auto* hb = a->controller<HitboxController>("HitboxController");
+  auto* hb = a->controller<HitboxController>();
   auto one = HitboxRequest::damage_circle(nullptr, 100, Vec2(), 10);
   one->max_results = 1;
   hb->submit_request(one);
@@ -350,7 +350,7 @@ TEST(GenericAbilities, PopupsShowTheRequestedAmountAndFlashesLastTheirParameter)
   def->ability_parameters.set("HitFlashAbility", ValueMap{{"flash_duration", 0.4}});
   ActorBody* a = f.spawn(def, {300, 300}, 0);
   ActorBody* b = f.spawn(make_definition("b"), {500, 300}, 1);
-  auto* anim = a->controller<AnimationController>("AnimationController");
+  auto* anim = a->controller<AnimationController>();
   BattleFixture::health(a)->current_hp = 10;
   f.combat->submit_damage(DamageRequest::create(b, a, 37, Vec2()));
   std::vector<std::string> texts;
@@ -370,7 +370,7 @@ TEST(AudioController, AFreedFightersSoundStops) {
   def->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
   ActorBody* a = f.spawn(def, {300, 300}, 0);
   engine::AudioPlayer* player =
-      a->controller<AudioController>("AudioController")->submit_request(AudioRequest::from_key(nullptr, "elbow"));
+      a->controller<AudioController>()->submit_request(AudioRequest::from_key(nullptr, "elbow"));
   ASSERT_NE(player, nullptr);
   ASSERT_TRUE(player->is_playing());
   engine::Weak<engine::AudioPlayer> weak(player);

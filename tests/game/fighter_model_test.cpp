@@ -308,7 +308,7 @@ class BrakeAbility : public BaseAbility {
       return;
     }
     last_timer = t;
-    get_body()->controller<MovementController>("MovementController")
+    get_body()->controller<MovementController>()
         ->submit_request(MovementRequest::set_velocity(this, Vec2(10, 0), 5));
   }
 };

@@ -193,7 +193,7 @@ class KeepSpeedAbility : public BaseAbility {
   KeepSpeedAbility() : BaseAbility("KeepSpeedAbility") {}
   double speed = 200.0;
   void on_physics_tick(double) override {
-    if (auto* m = get_body()->controller<MovementController>("MovementController"))
+    if (auto* m = get_body()->controller<MovementController>())
       m->submit_request(MovementRequest::keep_speed(this, speed, Vec2(1, 0.3f)));
   }
 };
@@ -233,7 +233,7 @@ class DirectVelocityAbility : public BaseAbility {
     if (!active) return;
     get_body()->set_linear_velocity(Vec2(0, -120));
     if (keep_speed)
-      get_body()->controller<MovementController>("MovementController")
+      get_body()->controller<MovementController>()
           ->submit_request(MovementRequest::keep_speed(this, 200, Vec2(1, 0)));
   }
 };

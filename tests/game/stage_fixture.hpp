@@ -77,7 +77,7 @@ class StageFixture {
 
   std::vector<ActorBody*> fighters() const { return stage->get_registry()->get_actors(); }
   BattleController* battle() const { return stage->get_battle(); }
-  static HealthController* health(ActorBody* a) { return a->controller<HealthController>("HealthController"); }
+  static HealthController* health(ActorBody* a) { return a->controller<HealthController>(); }
   // Fighters keep still while the battle stays active (damage still counts).
   void freeze_fighters() { battle()->set_actor_motion_paused(true); }
 

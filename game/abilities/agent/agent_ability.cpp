@@ -90,7 +90,7 @@ void AgentAbility::cancel_runtime(bool clear_bullets) {
   sniper_target_.reset();
   sniper_queued_ = false;
   remove_aim_marker();
-  if (auto* actions = context ? context->controller<ActionController>("ActionController") : nullptr) {
+  if (auto* actions = context ? context->controller<ActionController>() : nullptr) {
     actions->clear_action(ACTION_PISTOL, this);
     actions->clear_action(ACTION_SNIPER, this);
   }
@@ -144,7 +144,7 @@ bool AgentAbility::try_sniper() { return should_start_sniper_now() && start_snip
 
 void AgentAbility::step_ready() {
   if (try_sniper()) return;
-  if (auto* actions = context->controller<ActionController>("ActionController")) {
+  if (auto* actions = context->controller<ActionController>()) {
     double duration = pistol_windup + std::max(pistol_burst_count - 1, 0) * pistol_burst_interval + pistol_recovery;
     if (!actions->submit_request(
             ActionRequest::start(this, ACTION_PISTOL, std::max(duration, 0.01), action_priority)))
@@ -304,7 +304,7 @@ bool AgentAbility::start_sniper_aim() {
     sniper_queued_ = true;
     return false;
   }
-  if (auto* actions = context->controller<ActionController>("ActionController")) {
+  if (auto* actions = context->controller<ActionController>()) {
     double duration = sniper_aim_time + followup_pistol_delay + followup_pistol_pose_time + sniper_recovery;
     if (!actions->submit_request(
             ActionRequest::start(this, ACTION_SNIPER, std::max(duration, 0.01), sniper_action_priority)))
@@ -357,7 +357,7 @@ void AgentAbility::fire_followup_bullet() {
 void AgentAbility::finish_sniper_cycle() {
   remove_aim_marker();
   sniper_target_.reset();
-  if (auto* actions = context->controller<ActionController>("ActionController"))
+  if (auto* actions = context->controller<ActionController>())
     actions->clear_action(ACTION_SNIPER, this);
   enter(State::READY, 0.0);
 }
@@ -377,7 +377,7 @@ void AgentAbility::face(Vec2 direction) {
 }
 
 void AgentAbility::play_pose(StringName animation, int priority, double lock) {
-  if (auto* anim = context->controller<AnimationController>("AnimationController"))
+  if (auto* anim = context->controller<AnimationController>())
     anim->submit_request(AnimationRequest::play(this, animation, priority, lock, facing_left_));
 }
 
@@ -387,7 +387,7 @@ void AgentAbility::play_sound(StringName key, StringName cooldown_key, double co
 }
 
 void AgentAbility::stop_motion() {
-  if (auto* movement = context->controller<MovementController>("MovementController"))
+  if (auto* movement = context->controller<MovementController>())
     movement->submit_request(MovementRequest::stop(this, movement_stop_priority, TAG_SNIPER_AIM));
 }
 

@@ -66,12 +66,12 @@ BigDogChewSuppressedStatus* BigDogChewAbility::get_active_status() const { retur
 // --- requests ---
 
 void BigDogChewAbility::request_action(StringName action, double length, int priority) {
-  if (auto* actions = get_body()->controller<ActionController>("ActionController"))
+  if (auto* actions = get_body()->controller<ActionController>())
     actions->submit_request(ActionRequest::start(this, action, std::max(length, 0.01), priority));
 }
 
 void BigDogChewAbility::request_animation(StringName animation, double lock, bool flip, int priority) {
-  if (auto* anim = get_body()->controller<AnimationController>("AnimationController"))
+  if (auto* anim = get_body()->controller<AnimationController>())
     anim->submit_request(AnimationRequest::play(this, animation, priority, lock, flip));
 }
 
@@ -80,19 +80,19 @@ void BigDogChewAbility::play_sound(StringName key, int priority, double cooldown
 }
 
 void BigDogChewAbility::submit_stop() {
-  if (auto* movement = get_body()->controller<MovementController>("MovementController"))
+  if (auto* movement = get_body()->controller<MovementController>())
     movement->submit_request(MovementRequest::stop(this, movement_priority, MOVE_STOP));
 }
 
 void BigDogChewAbility::submit_dash_velocity(Vec2 direction) {
-  if (auto* movement = get_body()->controller<MovementController>("MovementController"))
+  if (auto* movement = get_body()->controller<MovementController>())
     movement->submit_request(MovementRequest::set_velocity(this, direction * dash_speed, movement_priority, MOVE_DASH));
 }
 
 void BigDogChewAbility::submit_follow(ActorBody* victim) {
   // Stop, and the stronger teleport puts the dog on its victim's centre with zero velocity.
   submit_stop();
-  if (auto* movement = get_body()->controller<MovementController>("MovementController"))
+  if (auto* movement = get_body()->controller<MovementController>())
     movement->submit_request(
         MovementRequest::teleport(this, victim->get_global_position(), movement_priority + 5, MOVE_CHEW_FOLLOW));
 }
@@ -254,7 +254,7 @@ bool BigDogChewAbility::refuse_chew() {
 bool BigDogChewAbility::start_chew(ActorBody* target, bool is_ultimate) {
   if (!is_valid_enemy(target)) return refuse_chew();
   // Ended before the checks: a refused attempt has still interrupted the target.
-  if (auto* actions = target->controller<ActionController>("ActionController")) actions->clear_action();
+  if (auto* actions = target->controller<ActionController>()) actions->clear_action();
   StatusController* statuses = target->get_status_controller();
   if (statuses) {
     if (auto* existing =
@@ -338,7 +338,7 @@ void BigDogChewAbility::return_to_angry_idle() {
   dash_target_position_.reset();
   request_animation(ANIM_ANGRY, 0.0, mirror_by_velocity(), action_priority);
   ActorBody* body = get_body();
-  if (auto* movement = body->controller<MovementController>("MovementController")) {
+  if (auto* movement = body->controller<MovementController>()) {
     double speed = body->definition ? body->definition->move_speed : 0.0;
     movement->submit_request(
         MovementRequest::set_velocity_for_duration(this, last_exit_direction_ * speed, 0.12, 8, MOVE_RESUME));

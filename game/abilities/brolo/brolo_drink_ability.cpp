@@ -42,7 +42,7 @@ bool BroloDrinkAbility::is_sequence_active(int seq) const {
 void BroloDrinkAbility::on_physics_tick(double delta) {
   cooldown_remaining_ = std::max(cooldown_remaining_ - delta, 0.0);
   if (is_drinking_ || !can_act()) return;
-  auto* health = context->controller<HealthController>("HealthController");
+  auto* health = context->controller<HealthController>();
   if (!health) return;
   if (health->current_hp <= 0.0 || health->current_hp > health->max_hp * hp_threshold) return;
   if (cooldown_remaining_ > 0.0) return;
@@ -58,7 +58,7 @@ engine::Task BroloDrinkAbility::drink(int seq) {
     if (!is_sequence_active(seq)) co_return;
     ActorBody* body = get_body();
     play_sound(drink_audio_key);
-    if (auto* health = context->controller<HealthController>("HealthController"))
+    if (auto* health = context->controller<HealthController>())
       health->submit_heal(HealRequest::create(body, body, heal_amount, {DRINK_TAG}));
     show_actor_popup(body, VfxRequest::heal_popup(this, heal_amount, body->get_presented_global_position()));
     co_await engine::wait_seconds(heal_interval);
@@ -80,19 +80,19 @@ engine::Task BroloDrinkAbility::drink(int seq) {
 void BroloDrinkAbility::cancel() {
   ++sequence_;
   is_drinking_ = false;
-  if (auto* actions = context ? context->controller<ActionController>("ActionController") : nullptr)
+  if (auto* actions = context ? context->controller<ActionController>() : nullptr)
     actions->clear_action({}, this);
 }
 
 bool BroloDrinkAbility::start_action(StringName action, double duration) {
-  auto* actions = context->controller<ActionController>("ActionController");
+  auto* actions = context->controller<ActionController>();
   if (action.empty() || !actions) return true;
   return actions->submit_request(ActionRequest::start(this, action, duration, animation_priority));
 }
 
 void BroloDrinkAbility::play_animation(StringName animation, double lock_time) {
   if (animation.empty()) return;
-  if (auto* animations = context->controller<AnimationController>("AnimationController"))
+  if (auto* animations = context->controller<AnimationController>())
     animations->submit_request(AnimationRequest::play(this, animation, animation_priority, lock_time));
 }
 

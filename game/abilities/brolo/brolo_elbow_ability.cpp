@@ -152,13 +152,13 @@ void BroloElbowAbility::notify_throw_cooldown_reduced(double amount) {
 }
 
 bool BroloElbowAbility::submit_elbow_action() {
-  auto* actions = context->controller<ActionController>("ActionController");
+  auto* actions = context->controller<ActionController>();
   return !actions || actions->submit_request(ActionRequest::start(this, ELBOW_ACTION, animation_lock, action_priority));
 }
 
 void BroloElbowAbility::play_elbow_feedback(Vec2 offset) {
   // The picture faces left, so a strike to the right is mirrored.
-  if (auto* animation = context->controller<AnimationController>("AnimationController"))
+  if (auto* animation = context->controller<AnimationController>())
     animation->submit_request(
         AnimationRequest::play(this, ELBOW_ANIMATION, action_priority, animation_lock, offset.x > 0.0f));
   ActorBody* body = get_body();
@@ -167,7 +167,7 @@ void BroloElbowAbility::play_elbow_feedback(Vec2 offset) {
 }
 
 void BroloElbowAbility::knock_back(ActorBody* other, Vec2 offset, int spent) {
-  auto* movement = other->controller<MovementController>("MovementController");
+  auto* movement = other->controller<MovementController>();
   if (!movement) return;
   Vec2 direction = offset;
   if (direction.length() < 0.01f) direction = other->get_linear_velocity() - get_body()->get_linear_velocity();

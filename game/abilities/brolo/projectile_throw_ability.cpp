@@ -61,7 +61,7 @@ bool ProjectileThrowAbility::may_start_throw() const {
   if (state_ != ThrowState::READY || cooldown_remaining_ > 0.0) return false;
   if (max_active_projectiles > 0 && static_cast<int>(active_projectiles_.size()) >= max_active_projectiles)
     return false;
-  auto* actions = context->controller<ActionController>("ActionController");
+  auto* actions = context->controller<ActionController>();
   return !actions || actions->can_start(SHOOT_ACTION, animation_priority);
 }
 
@@ -74,7 +74,7 @@ void ProjectileThrowAbility::on_physics_tick(double delta) {
   ActorBody* target = find_nearest_enemy(body, context->registry.get());
   if (!target) return;
 
-  if (auto* actions = context->controller<ActionController>("ActionController")) {
+  if (auto* actions = context->controller<ActionController>()) {
     double duration = std::max(animation_lock, throw_windup_time);
     if (!actions->submit_request(ActionRequest::start(this, SHOOT_ACTION, duration, animation_priority))) return;
   }
@@ -93,7 +93,7 @@ engine::Task ProjectileThrowAbility::windup(engine::Weak<ActorBody> target) {
 
 void ProjectileThrowAbility::release(const engine::Weak<ActorBody>& target) {
   if (state_ != ThrowState::THROWING) return;
-  auto* actions = context->controller<ActionController>("ActionController");
+  auto* actions = context->controller<ActionController>();
   // A stronger action (an elbow, a drink) took over during the windup: no ball, no cooldown.
   if (!can_act() || (actions && !actions->get_current_action().empty() &&
                      actions->get_current_action() != SHOOT_ACTION)) {
@@ -107,7 +107,7 @@ void ProjectileThrowAbility::release(const engine::Weak<ActorBody>& target) {
   Vec2 aim_point = aimed ? aimed->get_global_position() : position + Vec2(1.0f, 0.0f);
 
   if (!shoot_animation.empty()) {
-    if (auto* animation = context->controller<AnimationController>("AnimationController")) {
+    if (auto* animation = context->controller<AnimationController>()) {
       bool mirror = mirror_when_target_left && aim_point.x < position.x;
       animation->submit_request(
           AnimationRequest::play(this, shoot_animation, animation_priority, animation_lock, mirror));

@@ -13,14 +13,14 @@ ARENA_REGISTER_COMPONENT("scripts/abilities/hit_flash_ability", HitFlashAbility)
 void DamagePopupAbility::on_damage_applied(double amount, ActorBody*, const Tags&) {
   ActorBody* body = get_body();
   if (!body) return;
-  if (auto* vfx = body->controller<VfxController>("VfxController"))
+  if (auto* vfx = body->controller<VfxController>())
     vfx->submit_request(VfxRequest::damage_popup(this, amount, body->get_presented_global_position()));
 }
 
 void HitFlashAbility::on_damage_applied(double, ActorBody*, const Tags&) {
   ActorBody* body = get_body();
   if (!body) return;
-  if (auto* anim = body->controller<AnimationController>("AnimationController")) anim->request_flash(flash_duration);
+  if (auto* anim = body->controller<AnimationController>()) anim->request_flash(flash_duration);
 }
 
 }  // namespace game

@@ -24,7 +24,7 @@ void RandomBounceMovementAbility::on_battle_started() {
   stuck_timer_ = 0.0;
   ActorBody* body = get_body();
   if (!body) return;
-  if (auto* movement = body->controller<MovementController>("MovementController")) {
+  if (auto* movement = body->controller<MovementController>()) {
     movement->submit_request(MovementRequest::set_velocity(this, hint_ * speed(), MOVEMENT_PRIORITY, TAG));
   }
 }
@@ -46,7 +46,7 @@ void RandomBounceMovementAbility::on_physics_tick(double delta) {
       unstick();
     }
   }
-  if (auto* movement = body->controller<MovementController>("MovementController")) {
+  if (auto* movement = body->controller<MovementController>()) {
     movement->submit_request(MovementRequest::keep_speed(this, s, hint_, MOVEMENT_PRIORITY, TAG));
   }
 }

@@ -91,7 +91,7 @@ bool GorvakAbility::is_valid_target(const ActorBody* actor) const {
   ActorBody* body = get_body();
   if (!actor || !body || actor == body || actor->team_id == body->team_id) return false;
   if (actor->is_queued_for_deletion()) return false;
-  auto* health = actor->controller<HealthController>("HealthController");
+  auto* health = actor->controller<HealthController>();
   return health && health->is_alive();
 }
 
@@ -108,7 +108,7 @@ void GorvakAbility::face_direction(Vec2 d) {
 
 bool GorvakAbility::request_action(StringName name, double duration, int priority) {
   ActorBody* body = get_body();
-  auto* actions = body ? body->controller<ActionController>("ActionController") : nullptr;
+  auto* actions = body ? body->controller<ActionController>() : nullptr;
   if (!actions) return true;
   return actions->submit_request(ActionRequest::start(this, name, std::max(duration, 0.01), priority));
 }
@@ -116,7 +116,7 @@ bool GorvakAbility::request_action(StringName name, double duration, int priorit
 void GorvakAbility::request_animation(StringName name, double lock, int priority, bool flip) {
   if (name == ANIM_IDLE) set_sprite_rotation(0.0);
   ActorBody* body = get_body();
-  if (auto* anim = body ? body->controller<AnimationController>("AnimationController") : nullptr)
+  if (auto* anim = body ? body->controller<AnimationController>() : nullptr)
     anim->submit_request(AnimationRequest::play(this, name, priority, std::max(lock, 0.0), flip));
 }
 

@@ -99,7 +99,7 @@ engine::Task GorvakAbility::run_running_man_counter(int seq, engine::Weak<ActorB
 void GorvakAbility::blink_to(Vec2 safe) {
   ActorBody* body = get_body();
   if (!body) return;
-  if (auto* movement = body->controller<MovementController>("MovementController")) {
+  if (auto* movement = body->controller<MovementController>()) {
     auto hold = MovementRequest::teleport(this, safe, TELEPORT_PRIORITY, MOVE_OWNER_TELEPORT);
     hold->duration = 0.08;
     hold->remaining_duration = 0.08;

@@ -30,7 +30,7 @@ ActorBody* GorvakAbility::find_low_hp_target() const {
   double best_hp = 0.0;
   float best_d2 = 0.0f;
   for (ActorBody* e : get_enemy_bodies()) {
-    auto* health = e->controller<HealthController>("HealthController");
+    auto* health = e->controller<HealthController>();
     if (!health || !health->is_alive() || health->current_hp > execute_hp_threshold) continue;
     double hp = health->current_hp;
     float d2 = own.distance_squared_to(e->get_global_position());
@@ -73,7 +73,7 @@ void GorvakAbility::advance_execution(double delta) {
   face_direction(target->get_global_position() - get_body()->get_global_position());
   if (execution_phase_ == ExecutionPhase::COUNTDOWN) set_sprite_rotation(0.0);
   // Pin: a teleport held for one step, so the target's own next step resolves it.
-  if (auto* movement = target->controller<MovementController>("MovementController")) {
+  if (auto* movement = target->controller<MovementController>()) {
     auto pin = MovementRequest::teleport(this, execution_locked_position_, EXECUTION_PIN_PRIORITY, MOVE_EXECUTION_LOCK);
     pin->duration = delta;
     pin->remaining_duration = delta;
@@ -116,7 +116,7 @@ void GorvakAbility::fire_hand_cannon() {
   gorvak_fx::spawn_hand_cannon_beam(root, muzzle, target_position);
   gorvak_fx::spawn_blood_burst(root, target_position);
 
-  auto* health = target->controller<HealthController>("HealthController");
+  auto* health = target->controller<HealthController>();
   double hp = health ? health->current_hp : (target->definition ? target->definition->max_hp : execute_hp_threshold);
   double amount = std::max(hp, execute_hp_threshold);
   if (CombatController* combat = context ? context->combat.get() : nullptr)
@@ -130,7 +130,7 @@ void GorvakAbility::fire_hand_cannon() {
   Vec2 away = body->get_global_position() - target_position;
   Vec2 push_dir = away.length_squared() > 0.0001f ? away.normalized()
                                                   : (is_facing_left_ ? Vec2(-1.0f, 0.0f) : Vec2(1.0f, 0.0f));
-  if (auto* movement = body->controller<MovementController>("MovementController")) {
+  if (auto* movement = body->controller<MovementController>()) {
     double move_speed = body->definition ? body->definition->move_speed : 0.0;
     movement->submit_request(MovementRequest::set_velocity_recovering_speed(
         this, push_dir * hand_cannon_recoil_push_speed, move_speed, hand_cannon_recoil_push_time, execution_priority,

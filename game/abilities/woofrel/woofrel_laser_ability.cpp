@@ -182,7 +182,7 @@ void WoofrelLaserAbility::try_start_charge() {
   if (!target) return;
   target_ = target;
   aim_at_target();
-  auto* actions = context->controller<ActionController>("ActionController");
+  auto* actions = context->controller<ActionController>();
   if (actions && !actions->can_start(CHARGE_ACTION, action_priority)) return;
 
   engine::AudioPlayer* player = play_stage_sound(CHARGE_AUDIO, CHARGE_AUDIO_PRIORITY);
@@ -225,7 +225,7 @@ void WoofrelLaserAbility::charging_step(double delta) {
     double lock = std::max((static_cast<double>(stage + 1) / CHARGE_STAGES - p) * charge_duration_ +
                                CHARGE_LOCK_OVERLAP,
                            CHARGE_LOCK_OVERLAP);
-    if (auto* anim = context->controller<AnimationController>("AnimationController"))
+    if (auto* anim = context->controller<AnimationController>())
       anim->submit_request(AnimationRequest::play(this, CHARGE_ANIMATIONS[stage], action_priority, lock));
   }
   if (WoofrelChargeOrb* orb = charge_orb_.get()) orb->set_progress(p);
@@ -237,7 +237,7 @@ void WoofrelLaserAbility::start_fire() {
   state_timer_ = 0.0;
   engine::AudioPlayer* player = play_stage_sound(FIRE_AUDIO, FIRE_AUDIO_PRIORITY);
   double length = player_duration(player, fire_duration);
-  if (auto* actions = context->controller<ActionController>("ActionController")) {
+  if (auto* actions = context->controller<ActionController>()) {
     if (!actions->submit_request(ActionRequest::start(this, FIRE_ACTION, length, action_priority))) {
       // Another source's stronger action holds the fighter: no beam this cycle.
       if (player) {
@@ -260,7 +260,7 @@ void WoofrelLaserAbility::start_fire() {
         },
         this);
   }
-  if (auto* anim = context->controller<AnimationController>("AnimationController"))
+  if (auto* anim = context->controller<AnimationController>())
     anim->submit_request(AnimationRequest::play(this, CHARGE_ANIMATIONS.back(), action_priority, length));
   remove_orb();
   spawn_beam();
@@ -274,7 +274,7 @@ void WoofrelLaserAbility::firing_step(double delta, bool recoil) {
   set_visual_rotation(aim_angle() - MOUTH_FORWARD_ANGLE + visual_spin_ + std::sin(19.0 * state_timer_) * 0.12);
 
   if (recoil) {
-    if (auto* movement = context->controller<MovementController>("MovementController"))
+    if (auto* movement = context->controller<MovementController>())
       movement->submit_request(MovementRequest::set_velocity_for_duration(
           this, -aim_direction_ * static_cast<float>(recoil_speed), RECOIL_REQUEST_DURATION, recoil_priority,
           RECOIL_TAG));
