@@ -36,6 +36,18 @@ def notes(seq, kind="square", fade=0.12, gain=-6):
     return [f"synth {d} {kind} {fq} gain {gain} fade q 0.005 {d} {round(min(fade, d * 0.9), 4)} pad {s}" for s, d, fq in seq]
 
 
+# The roll's ticks: 60 ms apart at first, each gap 4.5 % longer, until 2.9 s.
+def _wheel_ticks():
+    out, t, gap = [], 0.0, 0.06
+    while t < 2.9:
+        out.append(round(t, 3))
+        t += gap
+        gap *= 1.045
+    return out
+
+
+WHEEL_TICKS = _wheel_ticks()
+
 RECIPES = {
     # --- battle core -----------------------------------------------------------------
     "assets/audio/footsteps/step1": {"layers": [thump(110, 60, 0.09), noise_burst(0.06, 900, "brownnoise")], "peak": -6, "rms_cap": -18},
@@ -57,6 +69,16 @@ RECIPES = {
         "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.26, 987.77)], "triangle", 0.2, -3) +
         ["synth 0.25 sine 1975.5 gain -14 fade q 0.002 0.25 0.22 pad 0.08"],
         "post": "reverb 20 50 40"},
+
+    # --- wheel battle setup: the computer's roll (3 s of slowing ticks) and its confirmation ---
+    "assets/ui/sfx/wheel_roll": {
+        "layers": [f"synth 0.03 square {1500 if i % 2 else 1200} gain -8 fade q 0.001 0.03 0.025 pad {t}"
+                   for i, t in enumerate(WHEEL_TICKS)] + ["synth 3.0 sine 220:440 gain -22 fade q 0.2 3.0 0.6"],
+        "length": 3.0},
+    "assets/ui/sfx/wheel_confirm": {
+        "layers": notes([(0.0, 0.12, 783.99), (0.1, 0.12, 987.77), (0.2, 0.5, 1318.5)], "triangle", 0.35, -3) +
+        ["synth 0.5 sine 2637 gain -16 fade q 0.002 0.5 0.45 pad 0.2"],
+        "post": "reverb 30 50 50"},
 
     # --- brolo -----------------------------------------------------------------------
     "assets/actors/brolo/sfx/basketball_shoot": {
