@@ -77,7 +77,7 @@ void RosterSlotDragHandler::_drop_data(engine::Vec2, const engine::Value& data) 
 
 void RosterSlotDragHandler::_gui_input(engine::InputEvent& event) {
   if (event.type != engine::InputType::MouseButton || !event.pressed) return;
-  if (event.button != engine::MouseButton::Left && event.button != engine::MouseButton::Right) return;
+  if (event.button == engine::MouseButton::WheelUp || event.button == engine::MouseButton::WheelDown) return;
   // Accepted first: a removal rebuilds the slots and takes this one out of the tree.
   accept_event();
   pointer_pressed.emit(event.button, event.double_click);
