@@ -60,7 +60,7 @@ constexpr engine::Color kModeOnBorder = engine::Color::rgba8(0x93, 0xc5, 0xfd);
 constexpr engine::Color kVsRose = engine::Color::rgba8(0xfb, 0x71, 0x85);
 constexpr engine::Color kLockVeil = engine::Color(0.01f, 0.03f, 0.08f, static_cast<float>(WheelBattleSetup::LOCK_VEIL_OPACITY));
 
-// Team 0 slot 2 of A, B, C: where a fighter enters a roster (rules of adding).
+// Inserts at `at`; a roster grown past `cap` loses its last fighter.
 void insert_capped(std::vector<std::string>& roster, int at, const std::string& path, int cap) {
   roster.insert(roster.begin() + at, path);
   if (static_cast<int>(roster.size()) > cap) roster.pop_back();
@@ -554,13 +554,11 @@ void WheelBattleSetup::build_mode_row(engine::Control* column) {
   panel->set_style(menu_style::panel_box(kPanelFill, kPanelBorder, 1.0f, 12.0f));
   panel->set_h_size_flags(engine::SIZE_EXPAND_FILL);
   panel->set_mouse_filter(engine::MouseFilter::Ignore);
-  auto* centre = menu_parts::layout_child<engine::CenterContainer>(panel, "Center");
-  auto* description = centre->make_child<engine::RichTextLabel>("", "Description");
+  auto* description = panel->make_child<engine::RichTextLabel>("", "Description");
   description->set_font_size(s.description_font);
   description->set_default_color(engine::Color::white());
   description->set_fit_content(true);
-  description->set_h_size_flags(engine::SIZE_EXPAND_FILL);
-  description->set_custom_minimum_size(engine::Vec2(1280.0f - 2 * s.page_margin_sides - 2 * s.mode_button.x - 60.0f, 0));
+  description->set_v_size_flags(engine::SIZE_SHRINK_CENTER);
   description->set_mouse_filter(engine::MouseFilter::Ignore);
   description_ = description;
   mode_buttons_[1] = mode_button(CUSTOM_TEXT, "CustomButton", WheelMode::CUSTOM);
