@@ -22,10 +22,11 @@ from recipes import RECIPES  # noqa: E402
 RATE = "44100"
 PEAK_DB = -1.0
 RMS_CAP_DB = -12.0
-MP3_PATHS = {"assets/ui/sfx/button_click", "assets/ui/sfx/character_select", "assets/ui/sfx/menu_bgm",
-             "assets/ui/sfx/wheel_roll", "assets/ui/sfx/wheel_confirm"}
+MP3_PATHS = {"assets/ui/sfx/button_click", "assets/ui/sfx/character_select", "assets/ui/sfx/menu_bgm"}
 MUSIC = "assets/ui/sfx/menu_bgm"
 MUSIC_BARS_SECONDS = 32.0
+# The wheel battle setup's roll and its confirmation.
+MP3_PATHS |= {"assets/ui/sfx/wheel_roll", "assets/ui/sfx/wheel_confirm"}
 
 
 def sox(*args):

@@ -64,13 +64,7 @@ RECIPES = {
         "post": "lowpass 5000 reverb 40 50 70"},
 
     # --- menus -----------------------------------------------------------------------
-    "assets/ui/sfx/button_click": {"layers": ["synth 0.035 sine 1900 fade q 0.001 0.035 0.03", click(0.02, 2500)], "peak": -4},
-    "assets/ui/sfx/character_select": {
-        "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.26, 987.77)], "triangle", 0.2, -3) +
-        ["synth 0.25 sine 1975.5 gain -14 fade q 0.002 0.25 0.22 pad 0.08"],
-        "post": "reverb 20 50 40"},
-
-    # --- wheel battle setup: the computer's roll (3 s of slowing ticks) and its confirmation ---
+    # the wheel battle setup: the computer's roll (3 s of slowing ticks) and its confirmation
     "assets/ui/sfx/wheel_roll": {
         "layers": [f"synth 0.03 square {1500 if i % 2 else 1200} gain -8 fade q 0.001 0.03 0.025 pad {t}"
                    for i, t in enumerate(WHEEL_TICKS)] + ["synth 3.0 sine 220:440 gain -22 fade q 0.2 3.0 0.6"],
@@ -79,6 +73,11 @@ RECIPES = {
         "layers": notes([(0.0, 0.12, 783.99), (0.1, 0.12, 987.77), (0.2, 0.5, 1318.5)], "triangle", 0.35, -3) +
         ["synth 0.5 sine 2637 gain -16 fade q 0.002 0.5 0.45 pad 0.2"],
         "post": "reverb 30 50 50"},
+    "assets/ui/sfx/button_click": {"layers": ["synth 0.035 sine 1900 fade q 0.001 0.035 0.03", click(0.02, 2500)], "peak": -4},
+    "assets/ui/sfx/character_select": {
+        "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.26, 987.77)], "triangle", 0.2, -3) +
+        ["synth 0.25 sine 1975.5 gain -14 fade q 0.002 0.25 0.22 pad 0.08"],
+        "post": "reverb 20 50 40"},
 
     # --- brolo -----------------------------------------------------------------------
     "assets/actors/brolo/sfx/basketball_shoot": {

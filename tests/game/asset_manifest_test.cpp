@@ -37,6 +37,7 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/gorvak/battle_idle",      "assets/actors/big_dog/sprites/chew",
     "assets/actors/big_dog/sprites/portrait", "assets/actors/big_dog/sprites/dash",
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
+    "assets/ui/sfx/wheel_roll.mp3",          "assets/ui/sfx/wheel_confirm.mp3",
 };
 
 enum class Kind { kImage, kSound };
