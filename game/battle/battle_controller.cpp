@@ -5,12 +5,12 @@
 #include "engine/audio/audio_player.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "game/actor/actor_body.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_registry.hpp"
-#include "game/controllers/ability_controller.hpp"
-#include "game/controllers/audio_controller.hpp"
-#include "game/controllers/movement_controller.hpp"
-#include "game/controllers/status_controller.hpp"
+#include "game/fighter/ability_controller.hpp"
+#include "game/fighter/audio_controller.hpp"
+#include "game/fighter/movement_controller.hpp"
+#include "game/fighter/status_controller.hpp"
 
 namespace game {
 

@@ -14,16 +14,16 @@
 #include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
-#include "game/actor/actor_body.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
-#include "game/battle/battle_stage.hpp"
-#include "game/controllers/health_controller.hpp"
-#include "game/core/global_services.hpp"
+#include "game/stages/battle_stage.hpp"
+#include "game/fighter/health_controller.hpp"
+#include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
-#include "game/ui/result_panel.hpp"
+#include "game/hud/result_panel.hpp"
 
 namespace game::sim {
 

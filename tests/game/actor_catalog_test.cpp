@@ -6,7 +6,7 @@
 
 #include "data_root_fixture.hpp"
 #include "engine/core/log.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/settings/actor_settings.hpp"
 
 using namespace game;

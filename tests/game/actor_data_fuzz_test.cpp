@@ -9,8 +9,8 @@
 #include "engine/core/json_value.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
-#include "game/actor/actor_collision_profile.hpp"
-#include "game/actor/actor_definition.hpp"
+#include "game/fighter/actor_collision_profile.hpp"
+#include "game/fighter/actor_definition.hpp"
 #include "game/settings/actor_settings.hpp"
 #include "settings_fixture.hpp"
 

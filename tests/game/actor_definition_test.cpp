@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
-#include "game/actor/actor_collision_profile.hpp"
-#include "game/actor/actor_definition.hpp"
+#include "game/fighter/actor_collision_profile.hpp"
+#include "game/fighter/actor_definition.hpp"
 
 using namespace game;
 using engine::Vec2;

@@ -6,7 +6,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/settings_file.hpp"
-#include "game/actor/actor_definition.hpp"
+#include "game/fighter/actor_definition.hpp"
 #include "game/settings/actor_settings.hpp"
 #include "settings_fixture.hpp"
 

@@ -5,9 +5,9 @@
 
 #include "battle_fixture.hpp"
 #include "engine/render/sprite2d.hpp"
-#include "game/abilities/agent/agent_ability.hpp"
-#include "game/abilities/agent/agent_charge_bar.hpp"
-#include "game/projectiles/agent_bullet_projectile.hpp"
+#include "game/kits/agent/agent_ability.hpp"
+#include "game/kits/agent/agent_charge_bar.hpp"
+#include "game/kits/agent/agent_bullet_projectile.hpp"
 
 using namespace game;
 using namespace game::testing;

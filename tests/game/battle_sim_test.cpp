@@ -9,12 +9,13 @@
 #include "engine/core/paths.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/scratch_dir.hpp"
-#include "game/abilities/base_ability.hpp"
-#include "game/actor/actor_body.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/base_ability.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/battle_controller.hpp"
-#include "game/controllers/health_controller.hpp"
+#include "game/battle/combat_controller.hpp"
+#include "game/fighter/health_controller.hpp"
 #include "game/sim/battle_sim.hpp"
 
 using namespace game;
@@ -27,14 +28,14 @@ class TestStrikerAbility : public BaseAbility {
  public:
   TestStrikerAbility() : BaseAbility("TestStrikerAbility") {}
   void on_physics_tick(double delta) override {
-    BattleController* battle = get_battle();
+    BattleState* battle = get_battle();
     ActorBody* self = get_body();
     if (!battle || !battle->is_battle_active() || !self || !context) return;
     cooldown_ -= delta;
     if (cooldown_ > 0.0) return;
     cooldown_ = 0.25 - 1e-9;  // fifteen steps of 1/60 s, whatever the rounding
-    ActorRegistry* registry = context->registry.get();
-    CombatController* combat = context->combat.get();
+    FighterRoster* registry = context->registry.get();
+    DamageGate* combat = context->combat.get();
     if (!registry || !combat) return;
     ActorBody* nearest = nullptr;
     float best = 0.0f;

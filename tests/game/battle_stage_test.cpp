@@ -8,11 +8,11 @@
 #include "engine/core/log.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/render/sprite2d.hpp"
-#include "game/actor/actor_factory.hpp"
-#include "game/controllers/hitbox_controller.hpp"
+#include "game/battle/actor_factory.hpp"
+#include "game/fighter/hitbox_controller.hpp"
 #include "engine/render/label2d.hpp"
 #include "fake_debug_manager.hpp"
-#include "game/ui/start_screen.hpp"
+#include "game/menus/start_screen.hpp"
 #include "stage_fixture.hpp"
 
 using namespace game;

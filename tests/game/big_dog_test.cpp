@@ -5,8 +5,8 @@
 #include "engine/core/canvas_layer.hpp"
 #include "engine/render/label2d.hpp"
 #include "engine/ui/widgets.hpp"
-#include "game/abilities/big_dog/big_dog_chew_ability.hpp"
-#include "game/status/big_dog_chew_suppressed_status.hpp"
+#include "game/kits/big_dog/big_dog_chew_ability.hpp"
+#include "game/kits/big_dog/big_dog_chew_suppressed_status.hpp"
 #include "kit_test_support.hpp"
 
 using namespace game;

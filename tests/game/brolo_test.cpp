@@ -7,12 +7,12 @@
 #include <vector>
 
 #include "battle_fixture.hpp"
-#include "game/abilities/brolo/brolo_drink_ability.hpp"
-#include "game/abilities/brolo/brolo_elbow_ability.hpp"
-#include "game/abilities/brolo/elbow_power_effects.hpp"
-#include "game/abilities/brolo/projectile_throw_ability.hpp"
+#include "game/kits/brolo/brolo_drink_ability.hpp"
+#include "game/kits/brolo/brolo_elbow_ability.hpp"
+#include "game/kits/brolo/elbow_power_effects.hpp"
+#include "game/kits/brolo/projectile_throw_ability.hpp"
 #include "engine/render/label2d.hpp"
-#include "game/projectiles/bouncing_ball_projectile.hpp"
+#include "game/kits/brolo/bouncing_ball_projectile.hpp"
 
 using namespace game;
 using namespace game::testing;

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/battle_stage.hpp"
-#include "game/ui/character_select.hpp"
+#include "game/stages/battle_stage.hpp"
+#include "game/menus/character_select.hpp"
 #include "menu_fixture.hpp"
 
 using namespace game;

@@ -6,7 +6,7 @@
 #include "engine/core/log.hpp"
 #include "engine/audio/audio_player.hpp"
 #include "engine/render/label2d.hpp"
-#include "game/controllers/vfx_controller.hpp"
+#include "game/fighter/vfx_controller.hpp"
 
 using namespace game;
 using namespace game::testing;

@@ -7,7 +7,7 @@
 
 #include "engine/core/paths.hpp"
 #include "engine/scratch_dir.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_catalog.hpp"
 
 class DataRootTest : public ::testing::Test {
  protected:

@@ -11,7 +11,7 @@
 #include "engine/core/headless.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/view.hpp"
-#include "game/ui/debug_speed_widget.hpp"
+#include "game/menus/debug_speed_widget.hpp"
 
 using game::DebugSpeedWidget;
 

@@ -16,7 +16,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/view.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/ui/drifting_actor_layer.hpp"
+#include "game/menus/drifting_actor_layer.hpp"
 
 using namespace game;
 

@@ -4,7 +4,7 @@
 #include "engine/core/log.hpp"
 #include "engine/render/camera2d.hpp"
 #include "engine/render/view.hpp"
-#include "game/abilities/generic/random_bounce_movement_ability.hpp"
+#include "game/kits/generic/random_bounce_movement_ability.hpp"
 
 using namespace game;
 using namespace game::testing;

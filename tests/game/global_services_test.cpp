@@ -4,11 +4,11 @@
 #include "engine/core/scene_tree.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/core/debug_settings.hpp"
-#include "game/core/global_services.hpp"
+#include "game/startup/global_services.hpp"
 #include "game/settings/actor_settings.hpp"
 #include "game/settings/audio_settings.hpp"
 #include "game/settings/map_settings.hpp"
-#include "game/ui/menu_audio.hpp"
+#include "game/audio/menu_audio.hpp"
 #include "settings_fixture.hpp"
 
 using namespace game;

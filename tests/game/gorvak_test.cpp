@@ -3,9 +3,9 @@
 #include <cmath>
 
 #include "engine/render/sprite2d.hpp"
-#include "game/abilities/gorvak/gorvak_ability.hpp"
-#include "game/abilities/interfaces/blinkdrive_dash_warning.hpp"
-#include "game/abilities/generic/random_bounce_movement_ability.hpp"
+#include "game/kits/gorvak/gorvak_ability.hpp"
+#include "game/fighter/blinkdrive_dash_warning.hpp"
+#include "game/kits/generic/random_bounce_movement_ability.hpp"
 #include "kit_test_support.hpp"
 
 using namespace game;

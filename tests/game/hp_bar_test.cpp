@@ -12,7 +12,7 @@
 #include "engine/render/render_target.hpp"
 #include "engine/render/view.hpp"
 #include "game/battle/battle_setup.hpp"
-#include "game/ui/hp_bar.hpp"
+#include "game/hud/hp_bar.hpp"
 
 using namespace game;
 using engine::Color;

@@ -10,7 +10,7 @@
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/platform/app_runner.hpp"
-#include "game/ui/kill_effect_overlay.hpp"
+#include "game/hud/kill_effect_overlay.hpp"
 #include "hud_fixture.hpp"
 
 using namespace game;

@@ -15,7 +15,7 @@
 #include "engine/render/view.hpp"
 #include "engine/ui/button.hpp"
 #include "game/settings/audio_settings.hpp"
-#include "game/ui/menu_audio.hpp"
+#include "game/audio/menu_audio.hpp"
 #include "settings_fixture.hpp"
 
 using namespace game;

@@ -21,9 +21,9 @@
 #include "engine/render/view.hpp"
 #include "engine/scratch_dir.hpp"
 #include "engine/ui/ui.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/battle/battle_setup.hpp"
-#include "game/core/global_services.hpp"
+#include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
 
 namespace game::testing {

@@ -11,7 +11,7 @@
 #include "engine/core/headless.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/settings/audio_settings.hpp"
-#include "game/ui/menu_audio.hpp"
+#include "game/audio/menu_audio.hpp"
 #include "settings_fixture.hpp"
 
 using namespace game;

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "game/battle/battle_stage.hpp"
-#include "game/ui/multiplayer_setup.hpp"
+#include "game/stages/battle_stage.hpp"
+#include "game/menus/multiplayer_setup.hpp"
 #include "menu_fixture.hpp"
 
 using namespace game;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "game/requests/requests.hpp"
+#include "game/fighter/requests.hpp"
 
 using namespace game;
 using engine::Vec2;

@@ -11,12 +11,12 @@
 #include "engine/platform/app_runner.hpp"
 #include "engine/render/view.hpp"
 #include "fake_debug_manager.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/core/debug_settings.hpp"
 #include "game/core/scene_cache.hpp"
-#include "game/ui/result_panel.hpp"
-#include "game/ui/start_screen.hpp"
+#include "game/hud/result_panel.hpp"
+#include "game/menus/start_screen.hpp"
 
 using namespace game;
 using engine::Vec2;

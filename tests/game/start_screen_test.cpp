@@ -19,11 +19,11 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/settings_file.hpp"
 #include "engine/render/view.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/core/scene_cache.hpp"
 #include "game/settings/audio_settings.hpp"
-#include "game/ui/menu_audio.hpp"
-#include "game/ui/start_screen.hpp"
+#include "game/audio/menu_audio.hpp"
+#include "game/menus/start_screen.hpp"
 #include "settings_fixture.hpp"
 
 using namespace game;

@@ -5,9 +5,9 @@
 #include "battle_fixture.hpp"
 #include "engine/audio/audio_player.hpp"
 #include "engine/render/animated_sprite2d.hpp"
-#include "game/abilities/woofrel/woofrel_laser_ability.hpp"
-#include "game/projectiles/woofrel_charge_orb.hpp"
-#include "game/projectiles/woofrel_laser_beam.hpp"
+#include "game/kits/woofrel/woofrel_laser_ability.hpp"
+#include "game/kits/woofrel/woofrel_charge_orb.hpp"
+#include "game/kits/woofrel/woofrel_laser_beam.hpp"
 
 using namespace game;
 using namespace game::testing;
