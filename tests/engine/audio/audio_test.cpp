@@ -355,11 +355,14 @@ TEST_F(AudioTest, OutputGainFollowsVolumeAndBus) {
   p->set_volume_db(-6.0206);
   p->set_volume_db(std::nan(""));
   EXPECT_NEAR(p->get_volume_db(), -6.0206, 1e-9);
-  p->set_bus("NoSuchBus");
+  // Each unknown bus is warned about once per process: a fresh name on every run of this test.
+  static int runs = 0;
+  const std::string missing_bus = "NoSuchBus" + std::to_string(runs++);
+  p->set_bus(missing_bus);
   EXPECT_NEAR(p->get_output_gain().left, 0.5, 1e-3);  // falls back to Master
   p->get_output_gain();
   int bus_warnings = 0;
-  for (const auto& e : log.entries()) bus_warnings += e.text.find("NoSuchBus") != std::string::npos;
+  for (const auto& e : log.entries()) bus_warnings += e.text.find("\"" + missing_bus + "\"") != std::string::npos;
   EXPECT_EQ(bus_warnings, 1);
 
   server.add_bus("Effects");

@@ -47,7 +47,7 @@ TEST_F(CharacterSelectTest, PagesHoldTwelveFightersRowByRow) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.fighters);
     use_fighters(c.fighters);
-    open_select();
+    ASSERT_NE(open_select(), nullptr);
     EXPECT_EQ(screen->page_count(), c.pages);
     EXPECT_EQ(screen->page_label()->get_text(), engine::strfmt("1/%d", c.pages));
     EXPECT_TRUE(screen->prev_page_button()->is_disabled());
@@ -65,7 +65,7 @@ TEST_F(CharacterSelectTest, PagesHoldTwelveFightersRowByRow) {
   }
   // Page 2 of 13 starts with the thirteenth fighter.
   use_fighters(13);
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   click(screen->next_page_button());
   settle();
   EXPECT_EQ(page_names(), std::vector<std::string>{"F13"});
@@ -73,7 +73,7 @@ TEST_F(CharacterSelectTest, PagesHoldTwelveFightersRowByRow) {
 }
 
 TEST_F(CharacterSelectTest, BothPlayersConfirmDownToTheBattleStage) {
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   ASSERT_GE(screen->actor_entries().size(), 2u);
   EXPECT_EQ(screen->actor_entries().front().path, ActorCatalog::DEFAULT_ACTOR_PATH);
   std::string p1 = screen->actor_entries()[1].path;
@@ -122,7 +122,7 @@ TEST_F(CharacterSelectTest, BothPlayersConfirmDownToTheBattleStage) {
 }
 
 TEST_F(CharacterSelectTest, BackLeavesInEitherTurnAndAVisitStartsAfresh) {
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   std::string path = screen->actor_entries().front().path;
   click(screen->actor_button(path));
   click(screen->confirm_button());
@@ -133,7 +133,7 @@ TEST_F(CharacterSelectTest, BackLeavesInEitherTurnAndAVisitStartsAfresh) {
   // What was confirmed stays until the next reset, which the next visit does.
   EXPECT_EQ(setup()->get_player_actor_path(0), path);
 
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   EXPECT_EQ(screen->current_player(), 0);
   EXPECT_EQ(screen->player_card_text(0), "待选择");
   EXPECT_EQ(screen->player_card_text(1), "待选择");
@@ -142,7 +142,7 @@ TEST_F(CharacterSelectTest, BackLeavesInEitherTurnAndAVisitStartsAfresh) {
 
 TEST_F(CharacterSelectTest, APickKeepsItsLookAcrossPageTurns) {
   use_fighters(13);
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   click(screen->actor_button(fighter_path(2)));
   click(screen->next_page_button());
   settle();
@@ -157,7 +157,7 @@ TEST_F(CharacterSelectTest, APickKeepsItsLookAcrossPageTurns) {
 
 TEST_F(CharacterSelectTest, SlidesTakeTheirTimeAndANewOneCutsTheRunningOneShort) {
   use_fighters(25);
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   click(screen->next_page_button());  // the press lands one frame before the release
   EXPECT_EQ(grids_in_area(), 2);
   EXPECT_TRUE(screen->is_page_sliding());
@@ -186,7 +186,7 @@ TEST_F(CharacterSelectTest, SlidesTakeTheirTimeAndANewOneCutsTheRunningOneShort)
 
 TEST_F(CharacterSelectTest, TheWheelOverTheFighterPanelTurnsOnePagePerStep) {
   use_fighters(25);
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   engine::Vec2 over_panel = centre_of(screen->fighter_panel());
   engine::Vec2 elsewhere = centre_of(screen->back_button());
   struct Step {
@@ -216,7 +216,7 @@ TEST_F(CharacterSelectTest, TheWheelOverTheFighterPanelTurnsOnePagePerStep) {
 TEST_F(CharacterSelectTest, PhonesGetLargerButtonsAndNoWheelPaging) {
   use_fighters(13);
   engine::set_mobile_platform_override(true);
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   EXPECT_FLOAT_EQ(screen->page_buttons().front()->get_size().x, 165.0f);
   EXPECT_FLOAT_EQ(screen->confirm_button()->get_size().x, 320.0f);
   wheel(centre_of(screen->fighter_panel()), true);
@@ -239,7 +239,7 @@ TEST_F(CharacterSelectTest, OnlyTheDefaultAnimationGivesAButtonItsImage) {
       "sprite_frames": {"idle": {"frames": []}, "run": {"frames": ["assets/actors/brolo/idle_0"]}}})");
   write_fighter("fighter_03", R"({"id": "fighter_03", "display_name": "F03", "default_animation": "idle",
       "sprite_frames": {"idle": {"frames": ["assets/actors/brolo/idle_0"]}}})");
-  open_select();
+  ASSERT_NE(open_select(), nullptr);
   auto has_image = [](engine::Button* b) { return b->find_child_of_type<engine::TextureRect>() != nullptr; };
   EXPECT_FALSE(has_image(screen->actor_button(fighter_path(1))));  // no frame set at all
   EXPECT_FALSE(has_image(screen->actor_button(fighter_path(2))));

@@ -59,7 +59,7 @@ class MultiplayerSetupTest : public MenuFixture {
 };
 
 TEST_F(MultiplayerSetupTest, AFreshScreenHasTwoEmptyTeamsAndNothingToStart) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   EXPECT_EQ(team_names(), (std::vector<std::string>{"红队", "蓝队"}));
   EXPECT_EQ(screen->active_team_index(), 0);
   EXPECT_EQ(header(0), "红队 (0人)");
@@ -84,7 +84,7 @@ TEST_F(MultiplayerSetupTest, StartNeedsTwoTeamsWithMembers) {
   } cases[] = {{{0, 0}, false}, {{3, 0}, false}, {{0, 1}, false}, {{1, 1}, true}, {{2, 0, 1}, true}, {{0, 0, 4}, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.members));
-    open_setup();
+    ASSERT_NE(open_setup(), nullptr);
     for (std::size_t t = 0; t < c.members.size(); ++t) {
       if (t >= 2) add_team();
       settle();
@@ -99,7 +99,7 @@ TEST_F(MultiplayerSetupTest, StartNeedsTwoTeamsWithMembers) {
 }
 
 TEST_F(MultiplayerSetupTest, TeamsComeInTheLowestFreeColourUpToEight) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   for (int i = 2; i < 8; ++i) {
     EXPECT_FALSE(screen->add_team_button()->is_disabled());
     add_team();
@@ -119,7 +119,7 @@ TEST_F(MultiplayerSetupTest, TeamsComeInTheLowestFreeColourUpToEight) {
   EXPECT_EQ(screen->teams().back().name, "青队");
   EXPECT_EQ(screen->teams().back().color_index, 6);
 
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_team();
   settle();
   ASSERT_EQ(screen->team_page(), 1);
@@ -133,7 +133,7 @@ TEST_F(MultiplayerSetupTest, TeamsComeInTheLowestFreeColourUpToEight) {
 }
 
 TEST_F(MultiplayerSetupTest, AddingAThirdTeamSlidesToItsPageIn028Seconds) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_team();  // 绿队 on page 2
   settle();
   click(screen->team_prev_button());
@@ -155,7 +155,7 @@ TEST_F(MultiplayerSetupTest, AddingAThirdTeamSlidesToItsPageIn028Seconds) {
 TEST_F(MultiplayerSetupTest, TeamSlidesLastLongerTheMorePagesTheyCross) {
   // A character press while the active team's card is three pages away
   // brings it back in one slide of 0.22 + 3 x 0.06 s.
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   for (int i = 2; i < 8; ++i) add_team();
   settle();
   ASSERT_EQ(screen->team_page(), 3);
@@ -171,7 +171,7 @@ TEST_F(MultiplayerSetupTest, TeamSlidesLastLongerTheMorePagesTheyCross) {
 
 TEST_F(MultiplayerSetupTest, DeletingMovesTheActiveTeamAsTheRulesSay) {
   // The active second of three: the former third takes its place and the active look.
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_team();
   settle();
   click(screen->team_prev_button());
@@ -193,7 +193,7 @@ TEST_F(MultiplayerSetupTest, DeletingMovesTheActiveTeamAsTheRulesSay) {
 
   // The active last of four, on its page: the team before it becomes active
   // at once while the deleted card fades out in place.
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_team();
   add_team();
   settle();
@@ -226,7 +226,7 @@ TEST_F(MultiplayerSetupTest, ALeavingRowTakesNoClicks) {
   // 红队 deleted from three teams: 蓝队 moves up to index 0 while the old
   // row slides out. A right click on the old 红队 tile (where the new row
   // does not cover it yet) must not remove 蓝队's member.
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_member(0);
   select_team(1);
   add_member(1);
@@ -244,7 +244,7 @@ TEST_F(MultiplayerSetupTest, ALeavingRowTakesNoClicks) {
 }
 
 TEST_F(MultiplayerSetupTest, ATeamHoldsTenMembersOnThreeMemberPages) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_member(1, 11);
   const TeamConfig& red = screen->teams()[0];
   ASSERT_EQ(red.actor_paths.size(), 10u);
@@ -262,7 +262,7 @@ TEST_F(MultiplayerSetupTest, ATeamHoldsTenMembersOnThreeMemberPages) {
 }
 
 TEST_F(MultiplayerSetupTest, MemberPagesSlideForNewMembersAndBackWhenTheirPageEmpties) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_member(0, 4);
   ASSERT_EQ(screen->member_page(0), 0);
   add_member(0);  // the fifth opens page 2
@@ -294,7 +294,7 @@ TEST_F(MultiplayerSetupTest, MemberPagesSlideForNewMembersAndBackWhenTheirPageEm
 }
 
 TEST_F(MultiplayerSetupTest, RemovalTakesOnlyTheEntryAtItsPlace) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_member(0);
   add_member(1);
   add_member(0);
@@ -308,7 +308,7 @@ TEST_F(MultiplayerSetupTest, RemovalTakesOnlyTheEntryAtItsPlace) {
 
 TEST_F(MultiplayerSetupTest, StartingPassesEveryTeamAndWarnsPastFifteen) {
   // 红队 (2), 蓝队 (empty), 绿队 (1): the battle gets two teams, the second keeping colour 2.
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_member(0, 2);
   add_team();
   settle();
@@ -330,7 +330,7 @@ TEST_F(MultiplayerSetupTest, StartingPassesEveryTeamAndWarnsPastFifteen) {
   } cases[] = {{8, 7, false}, {10, 6, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.red + c.blue);
-    open_setup();
+    ASSERT_NE(open_setup(), nullptr);
     add_member(0, c.red);
     select_team(1);
     settle();
@@ -362,19 +362,19 @@ TEST_F(MultiplayerSetupTest, StartingPassesEveryTeamAndWarnsPastFifteen) {
 }
 
 TEST_F(MultiplayerSetupTest, BackDiscardsTheTeamsAndResetsToADuel) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_member(0, 2);
   click(screen->back_button());
   driver.frame();
   EXPECT_EQ(current_scene_name(), "StartScreen");
   EXPECT_FALSE(setup()->is_multiplayer_mode());
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   EXPECT_EQ(header(0), "红队 (0人)");
 }
 
 TEST_F(MultiplayerSetupTest, TheWheelPagesTheMemberAreaThenTheCharacterPanelThenTheTeamPanel) {
   use_fighters(20);  // three character pages
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   add_member(0, 6);  // 红队 on its second member page
   add_team();
   settle();
@@ -406,7 +406,7 @@ TEST_F(MultiplayerSetupTest, TheWheelPagesTheMemberAreaThenTheCharacterPanelThen
 
 TEST_F(MultiplayerSetupTest, ANewSlideCutsTheRunningOneOfTheSameArea) {
   use_fighters(28);  // four character pages
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   click(screen->char_next_button());
   ASSERT_TRUE(screen->is_char_sliding());
   auto* coming = dynamic_cast<engine::Control*>(screen->char_area()->get_child(-1));
@@ -424,7 +424,7 @@ TEST_F(MultiplayerSetupTest, ANewSlideCutsTheRunningOneOfTheSameArea) {
 
 TEST_F(MultiplayerSetupTest, PhonesRemoveByDoubleTapAndIgnoreTheWheel) {
   engine::set_mobile_platform_override(true);
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   EXPECT_NE(screen->description()->get_text().find("双击角色头像可取消"), std::string::npos);
   add_member(0, 6);
   settle();
@@ -438,7 +438,7 @@ TEST_F(MultiplayerSetupTest, PhonesRemoveByDoubleTapAndIgnoreTheWheel) {
 }
 
 TEST_F(MultiplayerSetupTest, TheDeleteButtonGrowsUnderThePointerOnlyWhileEnabled) {
-  open_setup();
+  ASSERT_NE(open_setup(), nullptr);
   engine::Button* disabled = card(0).delete_button.get();
   tree.push_input(engine::InputEvent::mouse_motion(centre_of(disabled), {}));
   wait(0.2);

@@ -42,11 +42,16 @@ class StartScreenTest : public UserDirTest {
     UserDirTest::SetUp();
     engine::set_view_size({1280, 720});
     SceneCache::clear_cache();
+    // The real screens stay registered for the fixtures that run after this one.
+    for (std::size_t i = 0; i < std::size(kTargets); ++i) saved_targets_[i] = engine::scene_registry().factory(kTargets[i]);
     new_run();
   }
   void TearDown() override {
     end_run();
-    for (const char* path : kTargets) engine::scene_registry().remove(path);
+    for (std::size_t i = 0; i < std::size(kTargets); ++i) {
+      engine::scene_registry().remove(kTargets[i]);
+      if (saved_targets_[i]) engine::scene_registry().add(kTargets[i], saved_targets_[i]);
+    }
     SceneCache::clear_cache();
     engine::set_mobile_platform_override(std::nullopt);
     UserDirTest::TearDown();
@@ -78,6 +83,8 @@ class StartScreenTest : public UserDirTest {
     return screen();
   }
   StartScreen* screen() const { return dynamic_cast<StartScreen*>(tree->get_current_scene()); }
+
+  engine::NodeFactory saved_targets_[std::size(kTargets)];
   std::string current_scene_name() const { return tree->get_current_scene()->get_name().str(); }
   void click(engine::Control* c) {
     ASSERT_NE(c, nullptr);
