@@ -98,6 +98,10 @@ class BattleController : public BattleState {
   // The text handed to the result panel: empty outside team rules, else
   // "%s获胜！" with the winning team's name, or "平局！" without a team.
   std::string compose_result_text(ActorBody* winner, const FighterInfo& winner_info) const;
+  // The winner's team while its body stands, else the remembered team; none for a draw.
+  std::optional<int> get_winning_team(ActorBody* winner, const FighterInfo& winner_info) const;
+  // The team's name under the rules, else "N队" (N from 1).
+  std::string get_team_name(int team) const;
 
   ActorBody* get_last_deceased_actor() const;
   const FighterInfo& get_last_deceased_info() const { return last_deceased_info_; }

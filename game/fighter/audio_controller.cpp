@@ -2,6 +2,7 @@
 
 #include "engine/audio/audio_stream.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/core/sound.hpp"
 #include "game/fighter/sound_volumes.hpp"
 
 namespace game {
@@ -37,16 +38,9 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
   if (!root) return nullptr;
   auto stream = engine::AudioStream::load(sound);
   if (!stream) return nullptr;
-  auto* player = root->make_child<engine::AudioPlayer>(StringName("SfxPlayer"));
-  player->set_stream(stream);
-  player->set_volume_db(total);
-  engine::Weak<engine::AudioPlayer> weak(player);
-  player->finished.connect(
-      [weak] {
-        if (auto* p = weak.get()) p->queue_free();
-      },
-      player);
-  player->play();
+  OneShotOptions options;
+  options.volume_db = total;
+  engine::AudioPlayer* player = play_one_shot_stream(root, std::move(stream), options, StringName("SfxPlayer"));
   if (!request->cooldown_key.empty() && request->cooldown > 0.0) cooldowns_[request->cooldown_key] = request->cooldown;
   return player;
 }

@@ -13,6 +13,7 @@
 #include "engine/ui/button.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/battle/battle_controller.hpp"
+#include "game/battle/result_texts.hpp"
 
 namespace game {
 
@@ -20,9 +21,9 @@ class ActorBody;
 
 class ResultPanel : public engine::Control, public ResultDisplay {
  public:
-  static constexpr const char* DRAW_TEXT = "平局！";
-  static constexpr const char* WINNER_FORMAT = "P%d 获胜！\n%s";
-  static constexpr const char* NO_SURVIVORS_TEXT = "无人生还";
+  static constexpr const char* DRAW_TEXT = result_texts::DRAW;
+  static constexpr const char* WINNER_FORMAT = result_texts::PLAYER_WINS_FORMAT;
+  static constexpr const char* NO_SURVIVORS_TEXT = result_texts::NO_SURVIVORS;
   static constexpr const char* BACK_TEXT = "返回主菜单";
   static constexpr const char* RESULT_SOUND = "assets/battle/sfx/result";
   static constexpr float NO_SURVIVORS_DROP = 135.0f;

@@ -171,9 +171,8 @@ class Recorder {
     if (o.no_survivors) {
       result = "no_survivors";
     } else if (battle.is_team_battle()) {
-      std::string text = battle.compose_result_text(winner, o.winner_info);
-      const std::string suffix = "获胜！";
-      result = text.size() > suffix.size() && text.ends_with(suffix) ? text.substr(0, text.size() - suffix.size()) : "draw";
+      std::optional<int> team = battle.get_winning_team(winner, o.winner_info);
+      result = team ? battle.get_team_name(*team) : "draw";
     } else if (winner || !o.winner_info.empty()) {
       int player = winner ? winner->player_index : o.winner_info.player_index.value_or(0);
       result = engine::strfmt("P%d %s", player + 1, name.c_str());
