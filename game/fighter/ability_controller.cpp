@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
@@ -25,7 +26,13 @@ BaseAbility* AbilityController::add_ability(const std::string& ability_script) {
   if (ability && context->definition) {
     // Parameters arrive before set-up and before any hook, once.
     for (const auto& [key, value] : context->definition->get_ability_parameters(node_name)) {
-      ability->set_field(key, value);
+      if (ability->set_field(key, value)) continue;
+      // A misspelt or stale key in a data file would otherwise be silently ignored.
+      const ActorDefinition& def = *context->definition;
+      engine::log_warning(engine::strfmt(
+          "AbilityController: %s: \"ability_parameters\".%s.%s %s; ignored",
+          def.origin.empty() ? def.id.c_str() : def.origin.c_str(), node_name.c_str(), key.c_str(),
+          ability->has_field(key) ? "has a value of the wrong kind" : "is not a parameter of this ability"));
     }
   }
   root->add_child(std::move(node));

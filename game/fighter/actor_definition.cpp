@@ -246,6 +246,7 @@ ActorDefinitionPtr parse_actor_definition(const std::string& json_text, const st
   const ValueMap& root = parsed->as_map();
   Reader r{root, origin};
   auto d = std::make_shared<ActorDefinition>();
+  d->origin = origin;
   r.name("id", d->id);
   r.text("display_name", d->display_name);
   r.real("max_hp", d->max_hp);

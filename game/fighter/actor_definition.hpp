@@ -48,6 +48,8 @@ struct FrameSet {
 class ActorDefinition {
  public:
   StringName id;
+  // Where the record was read from, for log lines; empty for records made in code.
+  std::string origin;
   std::string display_name;
   double max_hp = 100.0;
   double mass = 1.0;
