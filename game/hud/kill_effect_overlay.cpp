@@ -60,7 +60,7 @@ engine::Task KillEffectOverlay::run_effect(bool use_slow_motion) {
   if (use_slow_motion) {
     ++slow_motion_count_;
     if (engine::SceneTree* tree = get_tree() ? get_tree() : engine::SceneTree::current())
-      tree->time_scale().hold_slow_motion(get_instance_id());
+      GameTimeScale(*tree).hold_slow_motion(get_instance_id());
   }
   show_caption();
   play_sound();
@@ -75,7 +75,7 @@ engine::Task KillEffectOverlay::run_effect(bool use_slow_motion) {
 
 void KillEffectOverlay::end_slow_motion() {
   engine::SceneTree* tree = get_tree() ? get_tree() : engine::SceneTree::current();
-  if (tree) tree->time_scale().release_slow_motion(get_instance_id());
+  if (tree) GameTimeScale(*tree).release_slow_motion(get_instance_id());
   restore_game_speed(tree);
 }
 

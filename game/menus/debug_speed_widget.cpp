@@ -8,6 +8,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/menus/menu_style.hpp"
+#include "game/core/game_speed.hpp"
 
 namespace game {
 
@@ -133,7 +134,7 @@ void DebugSpeedWidget::toggle_panel() {
 
 void DebugSpeedWidget::set_game_speed(double speed) {
   _current_speed = std::clamp(speed, MIN_SPEED, MAX_SPEED);
-  if (engine::SceneTree* tree = get_tree()) tree->time_scale().set_game_speed(_current_speed);
+  if (engine::SceneTree* tree = get_tree()) GameTimeScale(*tree).set_game_speed(_current_speed);
   _update_speed_display();
 }
 

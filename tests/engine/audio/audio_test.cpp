@@ -152,7 +152,7 @@ TEST_F(AudioTest, StreamsLoadOncePerFileAndBadFilesGiveNull) {
 
 TEST_F(AudioTest, OneShotFinishesOnTheRealClockAtAnyTimeScale) {
   for (double scale : {1.0, 0.2, 0.01, 3.0, 10.0}) {
-    tree.time_scale().set_game_speed(scale);
+    tree.time_scale().hold(StringName("speed"), 0, scale);
     finished_count = 0;
     AudioPlayer* p = make_player();
     p->play();

@@ -127,7 +127,7 @@ TEST_F(TreeFixture, WaitsFollowTheirClockAtAnyTimeScale) {
   };
   for (const auto& c : cases) {
     tree.time_scale().reset();
-    tree.time_scale().set_game_speed(c.scale);
+    tree.time_scale().hold(StringName("speed"), 0, c.scale);
     auto* owner = tree.root()->make_child<Node>("Owner");
     int frames = 0;
     bool done = false;
@@ -264,31 +264,28 @@ TEST_F(TreeFixture, TweensReachExactEndValuesAndDieWithTheirNode) {
   EXPECT_EQ(c, before);
 }
 
-TEST_F(TreeFixture, TimeScaleWritersHoldOnlyTheirPart) {
+TEST_F(TreeFixture, TimeScaleWritersHoldOnlyTheirPartAndARuleCombinesThem) {
   TimeScale& ts = tree.time_scale();
-  auto* kill_a = tree.root()->make_child<Node>("KillA");
-  auto* kill_b = tree.root()->make_child<Node>("KillB");
-  auto* dash = tree.root()->make_child<Node>("Dash");
-  auto* dash2 = tree.root()->make_child<Node>("Dash2");
-  ts.set_game_speed(3.0);
-  ts.hold_slow_motion(kill_a->get_instance_id());
-  ts.hold_slow_motion(kill_b->get_instance_id());
-  EXPECT_DOUBLE_EQ(ts.get(), 0.2) << "overlapping kills still 0.2";
-  ts.hold_dash_factor(dash->get_instance_id(), 0.5);
-  ts.hold_dash_factor(dash2->get_instance_id(), 0.1);
-  EXPECT_NEAR(ts.get(), 0.02, 1e-12) << "strongest dash multiplied in";
-  ts.release_slow_motion(kill_a->get_instance_id());
-  EXPECT_NEAR(ts.get(), 0.02, 1e-12);
-  dash2->queue_free();
+  auto* a = tree.root()->make_child<Node>("A");
+  auto* b = tree.root()->make_child<Node>("B");
+  const StringName speed("speed"), slow("slow");
+  ts.hold(speed, 0, 3.0);
+  ts.hold(slow, a->get_instance_id(), 0.5);
+  ts.hold(slow, b->get_instance_id(), 0.1);
+  EXPECT_NEAR(ts.get(), 0.15, 1e-12) << "without a rule every held value multiplies in";
+  ts.release(slow, a->get_instance_id());
+  EXPECT_NEAR(ts.get(), 0.3, 1e-12) << "a release drops only the releaser's value";
+  b->queue_free();
   driver.frame();
-  EXPECT_NEAR(ts.get(), 0.1, 1e-12) << "a freed holder's part drops";
-  ts.release_slow_motion(kill_b->get_instance_id());
-  EXPECT_NEAR(ts.get(), 1.5, 1e-12) << "a dash that began in slow motion does not leave the game at 0.2";
-  ts.release_dash_factor(dash->get_instance_id());
-  ts.set_game_speed(1.0);
-  EXPECT_DOUBLE_EQ(ts.get(), 1.0);
-  ts.hold_dash_factor(dash->get_instance_id(), 0.001);
-  EXPECT_DOUBLE_EQ(ts.get(), 0.01) << "floored";
+  EXPECT_DOUBLE_EQ(ts.get(), 3.0) << "a freed holder's part drops";
+  EXPECT_FALSE(ts.is_held(slow));
+  ts.hold(slow, a->get_instance_id(), 0.5);
+  ts.set_rule([](const TimeScale& t) { return t.is_held(StringName("slow")) ? 0.2 : 1.0; });
+  EXPECT_DOUBLE_EQ(ts.get(), 0.2) << "a rule replaces the product at once";
+  ts.reset();
+  EXPECT_DOUBLE_EQ(ts.get(), 1.0) << "reset drops the parts and keeps the rule";
+  EXPECT_NE(ts.get_rule(), nullptr);
+  ts.set_rule(nullptr);
 }
 
 TEST_F(TreeFixture, SceneChangeReplacesTheCurrentSceneAtTheFlush) {

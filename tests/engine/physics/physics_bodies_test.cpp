@@ -79,7 +79,7 @@ TEST_F(PhysicsFixture, BodyBouncingBetweenWallsKeepsItsSpeed) {
     ball->add_shape(c.shape);
     const Vec2 v0{700.0f, 500.0f};
     ball->set_linear_velocity(v0);
-    t.time_scale().set_game_speed(c.time_scale);
+    t.time_scale().hold(StringName("speed"), 0, c.time_scale);
 
     int x_flips = 0, y_flips = 0;
     double worst = 0.0;
@@ -190,7 +190,7 @@ TEST_F(PhysicsFixture, OneTouchIsReportedOncePerBodyWhateverTheShapesOrStepLengt
     SCOPED_TRACE(scale);
     SceneTree t;
     HeadlessDriver d{t};
-    t.time_scale().set_game_speed(scale);
+    t.time_scale().hold(StringName("speed"), 0, scale);
     auto* wall = t.root()->make_child<StaticBody2D>(StringName("Wall"));
     wall->set_position({800, 300});
     wall->add_shape(Shape2D::rectangle({40, 400}));

@@ -161,7 +161,7 @@ TEST_F(AnimFixture, SpeedScaleAndTimeScaleStretchPlayback) {
   driver.frame(16);  // 0.2667 s at double speed: done after 0.25 s
   EXPECT_EQ(finished, 1);
   sprite->set_speed_scale(1.0);
-  tree.time_scale().set_game_speed(0.5);
+  tree.time_scale().hold(StringName("speed"), 0, 0.5);
   sprite->play("attack");
   driver.frame(40);  // 0.667 s real, 0.333 s game
   EXPECT_EQ(finished, 1);

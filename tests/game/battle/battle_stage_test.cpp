@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "game/core/game_speed.hpp"
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
 #include "engine/physics/physics_body.hpp"
@@ -224,7 +225,7 @@ TEST(BattleStage, ChecksComeOncePerGameSecondAndNeverAfterTheEnd) {
   a[0]->move_now({3000, 360});
   ASSERT_TRUE(f.driver.run_until([&] { return !a[0]->is_alive(); }, 61));
   // Slow motion (as a duel's kill effect would hold it): checks every 5 s of real time.
-  f.tree.time_scale().hold_slow_motion(f.stage->get_instance_id());
+  GameTimeScale(f.tree).hold_slow_motion(f.stage->get_instance_id());
   a[1]->move_now({3000, 360});
   int frames = 0;
   while (a[1]->is_alive() && frames < 400) {
@@ -232,7 +233,7 @@ TEST(BattleStage, ChecksComeOncePerGameSecondAndNeverAfterTheEnd) {
     ++frames;
   }
   EXPECT_NEAR(frames, 300, 1);
-  f.tree.time_scale().release_slow_motion(f.stage->get_instance_id());
+  GameTimeScale(f.tree).release_slow_motion(f.stage->get_instance_id());
   // That ended the battle; the survivor is now out of bounds too, and stays alive.
   EXPECT_EQ(f.battle()->get_phase(), BattlePhase::RESOLVED);
   a[2]->move_now({3000, 360});
@@ -264,8 +265,8 @@ TEST(BattleStage, OneReturnForEveryWayOut) {
     f.open_and_start();
     int changes = 0;
     f.tree.scene_changed.connect([&](engine::Node*) { ++changes; });
-    f.tree.time_scale().set_game_speed(2.0);
-    f.tree.time_scale().hold_slow_motion(f.stage->get_instance_id());
+    GameTimeScale(f.tree).set_game_speed(2.0);
+    GameTimeScale(f.tree).hold_slow_motion(f.stage->get_instance_id());
     engine::Button* button = f.stage->get_return_button();
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->get_text(), "返回");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/core/game_speed.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
@@ -65,9 +66,9 @@ TEST_F(DebugSettingsTest, WithoutAManagerEveryAnswerIsTheDefault) {
     d->load_settings();
     d->clear_local_user_data();
     expect_release_defaults(*d);
-    tree.time_scale().set_game_speed(3.0);
+    GameTimeScale(tree).set_game_speed(3.0);
     d->restore_game_speed();
-    EXPECT_EQ(tree.time_scale().get_game_speed(), 1.0);
+    EXPECT_EQ(GameTimeScale(tree).get_game_speed(), 1.0);
     engine::module_registry().remove(DebugSettings::DEBUG_MANAGER_PATH);
   }
 }
@@ -81,9 +82,9 @@ TEST_F(DebugSettingsTest, ForwardsToTheManagerOfADebugBuild) {
   ASSERT_TRUE(d->is_debug_build());
   auto* m = d->find_child_of_type<FakeManager>();
   ASSERT_NE(m, nullptr);
-  tree.time_scale().set_game_speed(0.5);
+  GameTimeScale(tree).set_game_speed(0.5);
   d->restore_game_speed();
-  EXPECT_EQ(tree.time_scale().get_game_speed(), 2.0);
+  EXPECT_EQ(GameTimeScale(tree).get_game_speed(), 2.0);
   d->set_9by16_mode(true);
   EXPECT_TRUE(d->is_9by16_mode());
   EXPECT_TRUE(m->saved_immediately);
@@ -98,7 +99,7 @@ TEST_F(DebugSettingsTest, ForwardsToTheManagerOfADebugBuild) {
 
   FakeManager::target_speed.reset();  // a manager without a target speed means 1.0
   d->restore_game_speed();
-  EXPECT_EQ(tree.time_scale().get_game_speed(), 1.0);
+  EXPECT_EQ(GameTimeScale(tree).get_game_speed(), 1.0);
 }
 
 TEST_F(DebugSettingsTest, AModuleThatIsNoManagerIsIgnoredWithAWarning) {

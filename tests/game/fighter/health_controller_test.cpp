@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <limits>
 
+#include "game/core/game_speed.hpp"
 #include "engine/audio/audio_player.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/draw_tree.hpp"
@@ -60,7 +61,7 @@ TEST(DamageRoad, DeadBodiesStopCollidingWaitFadeAndGo) {
   } cases[] = {{0.0, 31}, {1.0, 91}};
   for (const auto& c : cases) {
     BattleFixture f;
-    f.tree.time_scale().set_game_speed(0.2);
+    GameTimeScale(f.tree).set_game_speed(0.2);
     ActorBody* a = f.spawn(make_definition("a", {"tests/damage_hook_ability"}), {300, 300}, 0);
     hooks_of(a)->retire = c.retire;
     engine::Weak<ActorBody> weak(a);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/core/game_speed.hpp"
 #include "engine/audio/audio_player.hpp"
 #include "engine/platform/app_runner.hpp"
 #include "game/hud/kill_effect_overlay.hpp"
@@ -95,7 +96,7 @@ TEST_F(KillEffectTest, TheEndOfSlowMotionRestoresTheDebugTargetSpeed) {
   TearDown();
   make_tree(2.0);
   make_overlay();
-  tree->time_scale().set_game_speed(3.0);  // the speed widget's value before the kill
+  GameTimeScale(*tree).set_game_speed(3.0);  // the speed widget's value before the kill
   overlay->play_kill_effect(true);
   EXPECT_DOUBLE_EQ(time_scale(), 0.2);
   run_until(1.3);

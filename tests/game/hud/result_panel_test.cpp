@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "game/core/game_speed.hpp"
 #include "support/battle_fixture.hpp"
 #include "engine/core/canvas_layer.hpp"
 #include "engine/platform/app_runner.hpp"
@@ -195,7 +196,7 @@ TEST_F(ResultPanelTest, TheBackButtonLeavesAtOnceEvenWhileStillTransparent) {
     }
     setup->configure_multiplayer({TeamConfig{"A", {"data/actors/brolo"}, 0}.to_value(),
                                   TeamConfig{"B", {"data/actors/brolo"}, 1}.to_value()});
-    f.tree.time_scale().set_game_speed(5.0);
+    GameTimeScale(f.tree).set_game_speed(5.0);
     panel->show_result(nullptr, "A获胜！", false);
     f.driver.run_real_seconds(0.1);
     ASSERT_LT(back()->get_opacity(), 0.01);

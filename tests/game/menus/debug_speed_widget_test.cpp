@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "game/core/game_speed.hpp"
 #include "engine/core/headless.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/view.hpp"
@@ -35,7 +36,7 @@ class DebugSpeedWidgetTest : public ::testing::Test {
     driver.key(keycode, false);
     driver.frame();
   }
-  double game_speed() { return tree.time_scale().get_game_speed(); }
+  double game_speed() { return game::GameTimeScale(tree).get_game_speed(); }
 
   engine::SceneTree tree;
   engine::HeadlessDriver driver{tree};
@@ -139,7 +140,7 @@ TEST_F(DebugSpeedWidgetTest, TheCloseButtonHidesAndTheToggleShowsAgain) {
 
 TEST_F(DebugSpeedWidgetTest, ANewWidgetStartsAtNormalSpeedWithoutTouchingTheTimeScale) {
   widget->set_game_speed(4.0);
-  tree.time_scale().set_game_speed(2.0);  // someone else's change: not followed
+  game::GameTimeScale(tree).set_game_speed(2.0);  // someone else's change: not followed
   EXPECT_EQ(widget->readout()->get_text(), "⚡ 游戏速度: 4.0x");
   widget->detach_and_free();
   auto* fresh = tree.root()->make_child<DebugSpeedWidget>();

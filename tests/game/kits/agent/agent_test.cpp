@@ -3,6 +3,7 @@
 #include <cmath>
 #include <set>
 
+#include "game/core/game_speed.hpp"
 #include "support/battle_fixture.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/kits/agent/agent_ability.hpp"
@@ -63,7 +64,7 @@ TEST(AgentAbility, PistolBurstsFireOnTheirSchedule) {
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::Message() << "speed " << c.game_speed << " count " << c.burst_count);
     BattleFixture f;
-    f.tree.time_scale().set_game_speed(c.game_speed);
+    GameTimeScale(f.tree).set_game_speed(c.game_speed);
     ActorBody* agent = f.spawn(agent_definition(ValueMap{{"pistol_burst_count", c.burst_count}}), {400, 360}, 0);
     f.spawn(dummy_definition(), {700, 360}, 1);
     auto* actions = agent->controller<ActionController>();
@@ -107,7 +108,7 @@ TEST(AgentAbility, PistolBurstsFireOnTheirSchedule) {
 
 TEST(AgentAbility, HitsFillTheBarThenTheSniperHitsAndFollowsUp) {
   BattleFixture f;
-  f.tree.time_scale().set_game_speed(0.6);  // 0.01 s steps
+  GameTimeScale(f.tree).set_game_speed(0.6);  // 0.01 s steps
   ActorBody* agent = f.spawn(agent_definition({}, /*wanders=*/true), {400, 300}, 0);
   ActorBody* enemy = f.spawn(dummy_definition(), {760, 420}, 1);
   f.start_battle();
@@ -186,7 +187,7 @@ TEST(AgentAbility, HitsFillTheBarThenTheSniperHitsAndFollowsUp) {
 
 TEST(AgentAbility, AimMovesToTheNextEnemyWhenTheTargetDies) {
   BattleFixture f;
-  f.tree.time_scale().set_game_speed(0.6);
+  GameTimeScale(f.tree).set_game_speed(0.6);
   ActorBody* agent = f.spawn(agent_definition(ValueMap{{"sniper_charge_required", 0}}), {400, 360}, 0);
   ActorBody* near_enemy = f.spawn(dummy_definition(1000.0), {600, 360}, 1);
   ActorBody* far_enemy = f.spawn(dummy_definition(), {900, 200}, 2);

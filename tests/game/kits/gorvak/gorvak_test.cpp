@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/core/game_speed.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/kits/gorvak/gorvak_ability.hpp"
 #include "game/fighter/blinkdrive_dash_warning.hpp"
@@ -275,13 +276,13 @@ TEST(GorvakExecution, CountdownIsGameTimeAndStretchesUnderSlowMotion) {
   GorvakBattle f;
   f.spawn_gorvak({300, 360});
   ActorBody* victim = f.dummy("victim", {700, 360}, 150);
-  f.tree.time_scale().set_game_speed(0.2);
+  GameTimeScale(f.tree).set_game_speed(0.2);
   f.start_battle();
   ASSERT_TRUE(f.driver.run_until([&] { return f.ability->is_executing(); }, 300));
   const double begun_real = f.tree.get_real_time();
   ASSERT_TRUE(f.driver.run_until([&] { return !hit_log(victim)->hits.empty(); }, 60 * 10));
   EXPECT_NEAR(hit_log(victim)->hits[0].real_time - begun_real, 7.5, 2 * FRAME);
-  f.tree.time_scale().set_game_speed(1.0);
+  GameTimeScale(f.tree).set_game_speed(1.0);
 }
 
 TEST(GorvakExecution, EndsWithoutAShotWhenTheTargetDiesFirst) {
@@ -351,13 +352,13 @@ TEST(GorvakCounter, KeepsItsPaceUnderTheDashersSlowedTime) {
   ActorBody* runner = f.dummy("runner", {540, 360}, 100000, 1, {"tests/fake_dasher_ability"});
   f.start_battle();
   f.driver.frame();
-  f.tree.time_scale().set_game_speed(0.2);
+  GameTimeScale(f.tree).set_game_speed(0.2);
   const double warned = f.tree.get_real_time();
   dasher_of(runner)->warn({760, 360});
   ASSERT_TRUE(f.driver.run_until([&] { return !f.ability->is_countering(); }, 120));
   EXPECT_GE(f.tree.get_real_time() - warned, 0.76);
   EXPECT_LE(f.tree.get_real_time() - warned, 0.85) << "real-time waits do not stretch";
-  f.tree.time_scale().set_game_speed(1.0);
+  GameTimeScale(f.tree).set_game_speed(1.0);
 }
 
 TEST(GorvakCounter, RefusesWarningsItCannotAnswer) {

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "game/core/game_speed.hpp"
 #include "support/battle_fixture.hpp"
 #include "engine/audio/audio_player.hpp"
 #include "engine/render/animated_sprite2d.hpp"
@@ -164,7 +165,7 @@ TEST(WoofrelLaser, OnlyEnemiesWithinRangeStartACharge) {
 
 TEST(WoofrelLaser, BeamTicksRampOnOneEnemyAndRecoilPushesBack) {
   BattleFixture f({0, 0}, {1600, 800});
-  f.tree.time_scale().set_game_speed(0.6);  // 0.01 s steps, 14 to a tick
+  GameTimeScale(f.tree).set_game_speed(0.6);  // 0.01 s steps, 14 to a tick
   // A narrow sweep, so that neither it nor the circling mouth takes the beam off the enemy.
   ActorBody* dog = f.spawn(woofrel_definition(ValueMap{{"charge_time", 0.5},
                                                        {"fire_duration", 3.0},
@@ -275,7 +276,7 @@ TEST(WoofrelLaser, BeamEndsAtWallsEnemiesOrItsFullLength) {
 
 TEST(WoofrelLaser, RampRestartsOnASecondEnemyAndAfterAGap) {
   BattleFixture f({0, 0}, {1600, 800});
-  f.tree.time_scale().set_game_speed(0.6);
+  GameTimeScale(f.tree).set_game_speed(0.6);
   ActorBody* dog = f.spawn(dummy_definition(), {300, 400}, 0);
   ActorBody* a = f.spawn(dummy_definition(), {700, 452}, 1);
   ActorBody* b = f.spawn(dummy_definition(), {300 + 52, 800}, 1);
