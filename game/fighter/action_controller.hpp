@@ -23,6 +23,8 @@ class ActionController : public ActorController {
 
   void setup(const ActorContextPtr& p_context) override;
   bool can_start(StringName action, int priority = 0) const { return start_test(action, priority, nullptr); }
+  // Replaces the running action when idle, stronger, the same source at no lower priority, or not blocked by it;
+  // false when refused. A duration of 0 starts and finishes at once.
   bool submit_request(const ActionRequestPtr& request);
   void clear() { clear_action(); }
   void clear_action(StringName action = {}, const engine::Node* source = nullptr);

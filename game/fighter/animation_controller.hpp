@@ -18,7 +18,9 @@ class AnimationController : public ActorController {
   AnimationController() : ActorController(NODE_NAME) {}
 
   void setup(const ActorContextPtr& p_context) override;
+  // Ignored while a stronger request holds its lock time, or when the fighter has no such animation.
   void submit_request(const AnimationRequestPtr& request);
+  // Restarts the white flash at full strength, fading over `duration`; nothing without a flash material.
   void request_flash(double duration = DEFAULT_FLASH_DURATION);
   void set_purple_intensity(double intensity);
   double get_flash_intensity() const { return flash_; }

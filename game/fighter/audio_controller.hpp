@@ -19,7 +19,8 @@ class AudioController : public ActorController {
   AudioController() : ActorController(NODE_NAME) {}
 
   void setup(const ActorContextPtr& p_context) override;
-  // The started player, or nullptr (refused, muted, missing sound, cooling down).
+  // The started player, or nullptr (refused, muted, missing sound, cooling down). A key is looked up in the
+  // fighter's audio library and the viewer's volume is added; the cooldown starts only when a sound plays.
   engine::AudioPlayer* submit_request(const AudioRequestPtr& request);
   bool is_cooling_down(StringName key) const { return cooldowns_.count(key) > 0; }
   double get_cooldown(StringName key) const;

@@ -27,9 +27,14 @@ class HealthController : public ActorController {
   engine::Signal<double, ActorBody*, const Tags&> heal_received;
 
   void setup(const ActorContextPtr& p_context) override;
+  // Straight to the hit points, past the battle's gate: ignored when dead, NaN or not positive; the hooks
+  // run first and the death check after them (a hook that restores hit points averts the death).
   void apply_damage(double amount, ActorBody* source, const Tags& tags = {});
+  // Ignored when the request names another fighter; otherwise as heal().
   void submit_heal(const HealRequestPtr& request);
+  // Ignored when dead, NaN or not positive; capped at max_hp.
   void heal(double amount);
+  // Ignored when dead or NaN; clamped to 0..max_hp, and 0 kills.
   void set_current_hp(double amount);
   bool is_alive() const { return !dead_; }
 

@@ -16,6 +16,8 @@ class HitboxController : public ActorController {
 
   HitboxController() : ActorController(NODE_NAME) {}
 
+  // Ignored without a shape or with no damage. After its delay it tests every step of its duration while the
+  // battle is active and hits living enemies through the battle's gate (each once with hit_once_per_target).
   void submit_request(const HitboxRequestPtr& request);
   void physics_tick(double delta);
   int active_count() const { return static_cast<int>(active_.size()); }

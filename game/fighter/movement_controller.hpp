@@ -30,6 +30,8 @@ class MovementController : public ActorController {
   MovementController() : ActorController(NODE_NAME) {}
 
   void begin_frame(double delta = 0.0);
+  // Counts for the current step; the strongest priority wins (the later on a tie). A timed request runs on
+  // by itself until its time is up; an untimed one submitted outside the step is dropped at the next step.
   void submit_request(const MovementRequestPtr& request);
   void resolve_forces(BodyStepState& state);
   // Hard stop: zero velocity at once, even outside a step, until resume().

@@ -21,7 +21,7 @@ class VfxController : public ActorController {
   VfxController() : ActorController(NODE_NAME) {}
 
   void setup(const ActorContextPtr& p_context) override;
-  // The popup label shown, or nullptr.
+  // The popup label shown, or nullptr (no effects layer); it animates and removes itself, whatever the battle does.
   engine::Label2D* submit_request(const VfxRequestPtr& request);
 
   static Vec2 text_popup_box(const std::string& text, int font_size, int outline_size);
