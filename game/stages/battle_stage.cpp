@@ -28,6 +28,7 @@
 #include "game/hud/kill_effect_overlay.hpp"
 #include "game/audio/menu_audio.hpp"
 #include "game/hud/result_panel.hpp"
+#include "game/hud/return_button.hpp"
 
 namespace game {
 
@@ -37,18 +38,6 @@ using engine::Vec2;
 namespace {
 
 const char* const WALL_NAMES[4] = {"WallTop", "WallBottom", "WallLeft", "WallRight"};
-
-engine::StyleBox button_box(const char* fill, const char* border) {
-  engine::StyleBox s;
-  s.bg_color = engine::Color::from_html(fill);
-  s.border_color = engine::Color::from_html(border);
-  s.border_width = 1.0f;
-  s.corner_radius = 8.0f;
-  s.shadow_size = 4.0f;
-  s.shadow_color = engine::Color(0.0f, 0.0f, 0.0f, 0.2f);
-  s.shadow_offset = Vec2(0.0f, 2.0f);
-  return s;
-}
 
 std::string format_vec(Vec2 v) { return engine::strfmt("(%.1f, %.1f)", v.x, v.y); }
 std::string format_rect(Rect2 r) {
@@ -400,32 +389,7 @@ void BattleStage::_draw(engine::Canvas& canvas) {
 
 void BattleStage::create_return_button() {
   if (is_9by16_mode_) return;
-  engine::CanvasLayer* hud = get_hud_layer();
-  if (!hud) return;
-  // Beneath the kill caption and the result panel, which covers it once the battle is over.
-  auto* button = hud->add(std::make_unique<engine::Button>("返回", StringName("ReturnToMenuButton")), 0);
-  engine::ButtonStyle style = button->style();
-  style.normal = button_box("#202838", "#ffffff4d");
-  style.hover = button_box("#2d384b", "#ffffff80");
-  style.pressed = button_box("#151b25", "#ffffff66");
-  style.disabled = button_box("#202632", "#303846");
-  style.focus.reset();
-  style.font_size = 22;
-  style.font_normal = style.font_hover = style.font_pressed = engine::Color::white();
-  style.font_disabled = engine::Color::from_html("#b5beca");
-  button->set_style(style);
-  button->set_focus_mode(engine::FocusMode::None);
-  button->set_position(RETURN_BUTTON_POSITION);
-  button->set_custom_minimum_size(RETURN_BUTTON_SIZE);
-  button->set_size(RETURN_BUTTON_SIZE);
-  engine::Weak<engine::Button> weak(button);
-  button->pressed.connect(
-      [this, weak] {
-        if (engine::Button* b = weak.get()) b->set_disabled(true);
-        return_to_start_screen();
-      },
-      this);
-  return_button_ = button;
+  return_button_ = add_return_button(get_hud_layer(), [this] { return_to_start_screen(); }, this);
 }
 
 void BattleStage::_unhandled_input(engine::InputEvent& event) {
