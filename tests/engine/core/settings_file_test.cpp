@@ -2,8 +2,8 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <chrono>
 #include <cmath>
+#include <ctime>
 #include <limits>
 #include <random>
 
@@ -307,7 +307,8 @@ TEST(SettingsFile, SurvivesRandomAndMutatedInput) {
       "[texts]\nlabel=\"a \\\"b\\\" \\\\ c\\n\"\nv=Vector2(1, 2)\nn=-12\n";
   const std::string alphabet = "[]=\"\\;#\n\r\t ./-+eE0123456789abcxyzVector2(),naif\xE4\xB8\xAD";
   std::mt19937 gen(20240601);
-  auto start = std::chrono::steady_clock::now();
+  // Processor time, not wall time: a loaded machine must not fail the speed check.
+  const std::clock_t start = std::clock();
   LogCapture log;  // keeps the expected warnings off the test output
   for (int round = 0; round < 3000; ++round) {
     std::string text;
@@ -336,5 +337,5 @@ TEST(SettingsFile, SurvivesRandomAndMutatedInput) {
     ASSERT_EQ(g.to_string(), written) << "input: " << text;
     log.clear();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  EXPECT_LT(static_cast<double>(std::clock() - start) / CLOCKS_PER_SEC, 1.0);
 }
