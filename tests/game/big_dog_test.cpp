@@ -6,6 +6,7 @@
 #include "engine/render/label2d.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/abilities/big_dog/big_dog_chew_ability.hpp"
+#include "game/controllers/audio_controller.hpp"
 #include "game/status/big_dog_chew_suppressed_status.hpp"
 #include "kit_test_support.hpp"
 
@@ -258,6 +259,9 @@ TEST(BigDog, LosingTheChewLetsTheVictimGoWithoutStun) {
     if (c.end == 0) {
       ASSERT_TRUE(f.driver.run_until([&] { return !victim->is_alive(); }, 200)) << c.what;
       EXPECT_EQ(hit_log(victim)->with_tag("big_dog_chew").size(), 4u) << c.what;
+      // The ticks are 0.3 s apart and a chew sound holds its slot for 0.04 s: a
+      // slot in use now was taken by the bite that killed.
+      EXPECT_TRUE(f.dog->controller<AudioController>()->is_cooling_down("big_dog_chew_tick")) << "the killing bite is heard";
     } else {
       f.driver.frame(20);
       if (c.end == 1) BattleFixture::health(f.dog)->apply_damage(1e9, nullptr);

@@ -316,6 +316,36 @@ TEST_F(BroloKit, TwoBrolosBumpingSideOnElbowEachOtherOnce) {
   EXPECT_EQ(hp(c), 60.0);
 }
 
+// The gauge hangs just under the fighter, and stays inside the walls when the
+// fighter stands against one.
+TEST_F(BroloKit, TheGaugeStaysInsideTheArenaBesideAWall) {
+  const engine::Rect2 inside(265, 80, 750, 560);  // the fixture's box within its walls
+  const Vec2 size = BroloElbowAbility::POWER_PANEL_SIZE;
+  struct Case {
+    Vec2 at;
+    Vec2 expected_top_left;
+  } cases[] = {
+      {{640, 300}, {640 - 66, 300 + 32 + 2}},                     // in the open: centred under the body
+      {{640, 640 - 32}, {640 - 66, 640 - 36}},                    // on the bottom wall: lifted inside
+      {{265 + 32, 640 - 32}, {265, 640 - 36}},                    // in the bottom-left corner
+      {{1015 - 32, 400}, {1015 - 132, 400 + 32 + 2}},             // on the right wall
+  };
+  for (const auto& c : cases) {
+    ActorBody* b = spawn_brolo(c.at, {ELBOW});
+    f.driver.frame();
+    auto* panel = dynamic_cast<engine::Node2D*>(b->vfx_root->get_child_by_name("ElbowPowerPanel"));
+    ASSERT_NE(panel, nullptr);
+    Vec2 top_left = panel->get_global_position();
+    EXPECT_NEAR(top_left.x, c.expected_top_left.x, 0.5) << c.at.x << "," << c.at.y;
+    EXPECT_NEAR(top_left.y, c.expected_top_left.y, 0.5) << c.at.x << "," << c.at.y;
+    const Vec2 bottom_right = top_left + size;
+    EXPECT_TRUE(top_left.x >= inside.position.x - 0.5f && top_left.y >= inside.position.y - 0.5f &&
+                bottom_right.x <= inside.end().x + 0.5f && bottom_right.y <= inside.end().y + 0.5f)
+        << c.at.x << "," << c.at.y;
+    b->detach_and_free();
+  }
+}
+
 TEST(BroloElbowGauge, HeatSaturatesAtFiveStacks) {
   ElbowGaugeLook none = elbow_gauge_look(0, 1.3, 0.0);
   EXPECT_EQ(none.heat, 0.0);
