@@ -127,7 +127,7 @@ double SceneTree::share_already_passed(TimeMode mode) const {
 }
 
 double SceneTree::current_game_time() const {
-  return in_physics_ ? game_time_ + frame_share_ * frame_scaled_ : game_time_;
+  return stepping_ ? game_time_ + frame_share_ * frame_scaled_ : game_time_;
 }
 
 Tween* SceneTree::add_tween(std::unique_ptr<Tween> tween) {
@@ -207,6 +207,7 @@ void SceneTree::iteration(double real_delta) {
 }
 
 void SceneTree::physics_step(double step) {
+  stepping_ = true;
   in_physics_ = true;
   current_step_ = step;
   physics_steps_++;
@@ -220,6 +221,7 @@ void SceneTree::physics_step(double step) {
   advance_frame_waits(true);
   physics_frame.emit();
   flush_deferred();
+  stepping_ = false;
 }
 
 namespace {

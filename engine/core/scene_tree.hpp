@@ -84,8 +84,9 @@ class SceneTree {
     return in_physics_ ? current_step_ : (1.0 / PHYSICS_TICKS_PER_SECOND) * time_scale_.get();
   }
   bool is_in_physics_step() const { return in_physics_; }
-  // The game time of the present moment: inside a step, the end of that step
-  // (the game clock itself moves on after the frame's steps); elsewhere get_game_time().
+  // The game time of the present moment: during a step (its callbacks and
+  // flushes), the end of that step (the game clock itself moves on after the
+  // frame's steps); elsewhere get_game_time().
   double current_game_time() const;
 
   // --- pause ---
@@ -190,6 +191,7 @@ class SceneTree {
   std::uint64_t next_timer_id_ = 1;
   bool paused_ = false;
   bool in_physics_ = false;
+  bool stepping_ = false;       // from a step's start to the end of its flushes
   double current_step_ = 0.0;   // the running step's length
   double frame_scaled_ = 0.0;   // this frame's game-clock advance
   double frame_share_ = 0.0;    // share of this frame passed at the present moment

@@ -125,14 +125,14 @@ TEST(BigDog, ChewOfTwoSecondsBitesSixTimesForNinetyThenStunsAndFlings) {
     EXPECT_EQ(bites[i].source, "big_dog");
     EXPECT_NEAR(bites[i].game_time - bites[0].game_time, 0.3 * i, 0.5 * FRAME) << "bite " << i + 1;
   }
-  EXPECT_NEAR(f.now() - chew_start, 2.0, 1.5 * FRAME);
+  EXPECT_NEAR(f.now() - chew_start, 2.0, 1e-9);
   EXPECT_DOUBLE_EQ(f.ability->get_ultimate_charge(), 20.0 + 90.0) << "its own bites count as energy";
 
   // The stun: caption, fling at twice the victim's speed, exemption for half a second.
   EXPECT_EQ(caption_of(status), "眩晕");
   EXPECT_EQ(f.ability->get_state(), State::ANGRY_IDLE);
   EXPECT_TRUE(f.dog->get_animated_sprite()->is_visible());
-  EXPECT_NEAR(f.ability->get_catch_cooldown_remaining(), 0.6, 1.5 * FRAME);
+  EXPECT_NEAR(f.ability->get_catch_cooldown_remaining(), 0.6, 1e-9);
   EXPECT_NEAR(f.ability->get_last_exit_direction().dot(status->get_fling_direction()), 1.0, 1e-5)
       << "the dog runs off after its victim";
   EXPECT_NEAR(victim->get_linear_velocity().length(), 600.0, 1.0);
@@ -171,7 +171,7 @@ TEST(BigDog, WithoutAnEnemyThePreparationEndsWithoutADash) {
   EXPECT_EQ(f.ability->get_landing_mark(), nullptr);
   const double prep = f.now();
   ASSERT_TRUE(f.run_until_state(State::ANGRY_IDLE, 60));
-  EXPECT_NEAR(f.now() - prep, 0.6, 1.5 * FRAME);
+  EXPECT_NEAR(f.now() - prep, 0.6, 1e-9);
 }
 
 TEST(BigDog, ADashKeepsItsDirectionAndEndsOnArrivalWhenTheTargetLeft) {
@@ -358,7 +358,7 @@ TEST(BigDogUltimate, AFullStoreHuntsTheNearestEnemyForADoubleChewWithPhantomsAnd
             40.0f);
 
   ASSERT_TRUE(f.driver.run_until([&] { return f.ability->get_state() == State::ANGRY_IDLE; }, 200));
-  EXPECT_NEAR(f.now() - chew_start, 2.0, 1.5 * FRAME);
+  EXPECT_NEAR(f.now() - chew_start, 2.0, 1e-9);
   auto bites = hit_log(prey)->with_tag("big_dog_chew");
   ASSERT_EQ(bites.size(), 6u);
   for (const auto& b : bites) EXPECT_DOUBLE_EQ(b.amount, 30.0);
