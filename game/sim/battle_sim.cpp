@@ -214,8 +214,8 @@ class Recorder {
 
   void emit(const char* event, json fields) {
     if (!print_) return;
-    // Inside a physics step, the time the step ends at.
-    double t = tree_.get_game_time() + (tree_.is_in_physics_step() ? tree_.get_physics_step_seconds() : 0.0);
+    // The moment it happened (inside a physics step, the end of that step).
+    double t = tree_.current_game_time();
     json line = {{"t", rounded(t)}, {"event", event}};
     for (auto& [k, v] : fields.items()) line[k] = v;
     out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";

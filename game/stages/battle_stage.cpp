@@ -13,8 +13,8 @@
 #include "engine/render/sprite2d.hpp"
 #include "engine/render/view.hpp"
 #include "engine/platform/app_runner.hpp"
-#include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_factory.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/collision_router.hpp"
 #include "game/battle/battle_controller.hpp"
@@ -96,7 +96,6 @@ Rect2 BattleStage::get_safe_bounds() const {
   return arena_rect_.grow(static_cast<float>(SAFE_BOUNDS_MARGIN_FACTOR * arena_border_width_));
 }
 
-bool BattleStage::is_mobile_platform() { return engine::AppRunner::is_mobile_platform(); }
 
 // --- start sequence ---
 
@@ -417,7 +416,7 @@ void BattleStage::_exit_tree() {
 }
 
 void BattleStage::shape_window(Vec2 size) {
-  if (is_mobile_platform()) return;
+  if (SceneCache::is_mobile_platform()) return;
   if (resize_window(size)) window_reshaped_ = true;
 }
 

@@ -185,12 +185,20 @@ TEST(BattleSim, StrikingDuelResolvesToItsResultPanel) {
   EXPECT_EQ(hits[0]["target"], (json{{"id", "sparring_partner"}, {"player", 1}, {"team", 1}}));
   EXPECT_EQ(hits[0]["amount"], 25.0);
   EXPECT_EQ(hits[0]["tags"], json::array({"test_strike"}));
-  EXPECT_NEAR(hits[3]["t"].get<double>() - hits[0]["t"].get<double>(), 0.75, 0.02);
+  EXPECT_NEAR(hits[3]["t"].get<double>() - hits[0]["t"].get<double>(), 0.75, 1e-6);
   ASSERT_EQ(r.events("died").size(), 1u);
   EXPECT_EQ(r.events("died")[0]["fighter"]["id"], "sparring_partner");
   std::vector<json> kills = r.events("kill_effect");
   ASSERT_EQ(kills.size(), 1u);
   EXPECT_EQ(kills[0]["slow_motion"], true);
+  // Lines follow the game time; the killing hit and the slow motion it set off share their moment.
+  EXPECT_EQ(kills[0]["t"], hits[3]["t"]);
+  double last = 0.0;
+  for (const json& l : r.lines) {
+    if (!l.contains("t")) continue;
+    EXPECT_GE(l["t"].get<double>(), last) << l.dump();
+    last = l["t"].get<double>();
+  }
   std::vector<json> resolved = r.events("resolved");
   ASSERT_EQ(resolved.size(), 1u);
   EXPECT_EQ(resolved[0]["result"], "P1 打手");
