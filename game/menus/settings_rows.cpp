@@ -115,7 +115,10 @@ engine::VBoxContainer* scroll_list(engine::Control* panel) {
   auto* scroll = panel->make_child<engine::ScrollContainer>("Scroll");
   scroll->set_h_size_flags(engine::SIZE_EXPAND_FILL);
   scroll->set_v_size_flags(engine::SIZE_EXPAND_FILL);
-  auto* list = menu_parts::layout_child<engine::VBoxContainer>(scroll, "List");
+  // Room on the right for the scroll indicator.
+  auto* margin = menu_parts::layout_child<engine::MarginContainer>(scroll, "Margin");
+  margin->set_margins(0.0f, 0.0f, 14.0f, 0.0f);
+  auto* list = menu_parts::layout_child<engine::VBoxContainer>(margin, "List");
   list->set_separation(8.0f);
   list->set_h_size_flags(engine::SIZE_EXPAND_FILL);
   return list;

@@ -42,11 +42,19 @@ class StartScreenTest : public UserDirTest {
     UserDirTest::SetUp();
     engine::set_view_size({1280, 720});
     SceneCache::clear_cache();
+    for (const char* path : kTargets) real_targets_.emplace_back(path, engine::scene_registry().factory(path));
     new_run();
   }
   void TearDown() override {
     end_run();
-    for (const char* path : kTargets) engine::scene_registry().remove(path);
+    // The real screens linked into this binary come back for the tests that follow.
+    for (const auto& [path, factory] : real_targets_) {
+      if (factory) {
+        engine::scene_registry().add(path, factory);
+      } else {
+        engine::scene_registry().remove(path);
+      }
+    }
     SceneCache::clear_cache();
     engine::set_mobile_platform_override(std::nullopt);
     UserDirTest::TearDown();
@@ -64,6 +72,7 @@ class StartScreenTest : public UserDirTest {
     driver.reset();
     tree.reset();
   }
+  std::vector<std::pair<std::string, engine::NodeFactory>> real_targets_;
   // The screens the menu buttons lead to, as stand-ins.
   void register_targets() {
     for (const char* path : kTargets) {
@@ -249,6 +258,7 @@ TEST_F(StartScreenTest, AMenuPressWithoutTheAgreementReopensItAndStays) {
 }
 
 TEST_F(StartScreenTest, AScreenThatCannotBeLoadedIsLoggedAndTheViewerStays) {
+  for (const char* path : kTargets) engine::scene_registry().remove(path);
   write_user_file(StartScreen::ANNOUNCEMENT_CONFIG_PATH, kAllAnswered);
   open();
   driver->frame(4);
