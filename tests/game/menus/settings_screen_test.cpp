@@ -6,9 +6,13 @@
 
 #include <filesystem>
 
+#include "engine/core/platform.hpp"
+#include "engine/core/registry.hpp"
 #include "game/actor/actor_body.hpp"
 #include "game/battle/battle_stage.hpp"
 #include "game/controllers/health_controller.hpp"
+#include "game/core/debug_settings.hpp"
+#include "game/fake_debug_manager.hpp"
 #include "game/menu_fixture.hpp"
 #include "game/menus/settings_general_panel.hpp"
 #include "game/menus/settings_map_panel.hpp"
@@ -156,6 +160,55 @@ TEST_F(SettingsScreenTest, PressesOfGeneralInARowRevealTheDebugSection) {
   EXPECT_EQ(title(), "debug设置");
   EXPECT_TRUE(screen_->page_body()->get_children().empty());
   EXPECT_TRUE(debug->is_pressed());
+}
+
+class FakeDebugPanel : public SettingsDebugPanel {
+ public:
+  FakeDebugPanel() : SettingsDebugPanel("FakeDebugPanel") {}
+  void refresh() override { ++refreshes; }
+  int refreshes = 0;
+};
+
+class DebugBuildSettingsScreenTest : public SettingsScreenTest {
+ protected:
+  void SetUp() override {
+    SettingsScreenTest::SetUp();
+    engine::set_debug_build_override(true);
+    engine::module_registry().add(DebugSettings::DEBUG_MANAGER_PATH,
+                                  [] { return std::make_unique<testing::FakeManager>(); });
+    engine::module_registry().add(SettingsScreen::DEBUG_PANEL_PATH, [] { return std::make_unique<FakeDebugPanel>(); });
+  }
+  void TearDown() override {
+    engine::module_registry().remove(SettingsScreen::DEBUG_PANEL_PATH);
+    engine::module_registry().remove(DebugSettings::DEBUG_MANAGER_PATH);
+    engine::set_debug_build_override(std::nullopt);
+    SettingsScreenTest::TearDown();
+  }
+};
+
+TEST_F(DebugBuildSettingsScreenTest, TheDebugSectionShowsFromTheStartAndHostsItsPanel) {
+  open_screen();
+  EXPECT_TRUE(screen_->menu_button("debug")->is_visible());
+  press(SettingsScreen::SECTION_DEBUG);
+  EXPECT_EQ(title(), "debug设置");
+  auto* panel = screen_->page_body()->find_child_of_type<FakeDebugPanel>();
+  ASSERT_NE(panel, nullptr);
+
+  panel->settings_changed.emit();
+  EXPECT_TRUE(screen_->has_unsaved_changes());
+  click(screen_->page_save_button());
+  EXPECT_FALSE(screen_->has_unsaved_changes());
+  EXPECT_EQ(DebugSettings::instance()->find_child_of_type<testing::FakeManager>()->saves, 1);
+
+  panel->cache_cleared.emit();  // a discard without leaving
+  EXPECT_EQ(panel->refreshes, 1);
+  EXPECT_EQ(title(), "debug设置");
+
+  // Without a map text module that page is its title alone.
+  panel->open_map_text_config.emit();
+  EXPECT_EQ(title(), "地图文案配置");
+  EXPECT_TRUE(screen_->page_body()->get_children().empty());
+  EXPECT_TRUE(screen_->menu_button("debug")->is_pressed());
 }
 
 TEST_F(SettingsScreenTest, NoFightersLeaveTheGridWithANote) {
