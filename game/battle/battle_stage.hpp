@@ -24,6 +24,7 @@
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
+#include "game/battle/stage_parts.hpp"
 
 namespace game {
 
@@ -63,8 +64,8 @@ class BattleStage : public engine::Node2D {
   static constexpr double OUT_OF_BOUNDS_CHECK_INTERVAL = 1.0;
   static constexpr double SAFE_BOUNDS_MARGIN_FACTOR = 1.5;  // of the border width: 24 px
   static constexpr double EXECUTION_EXTRA_DAMAGE = 9999.0;
-  static constexpr engine::Vec2 RETURN_BUTTON_POSITION{24.0f, 20.0f};
-  static constexpr engine::Vec2 RETURN_BUTTON_SIZE{112.0f, 52.0f};
+  static constexpr engine::Vec2 RETURN_BUTTON_POSITION = stage_parts::RETURN_BUTTON_POSITION;
+  static constexpr engine::Vec2 RETURN_BUTTON_SIZE = stage_parts::RETURN_BUTTON_SIZE;
   static constexpr engine::Vec2 NORMAL_WINDOW_SIZE{1280.0f, 720.0f};
   static constexpr engine::Vec2 NINE_BY_SIXTEEN_WINDOW_SIZE{720.0f, 1280.0f};
   static constexpr double DUEL_CAMERA_FIXED_ZOOM = 0.92;

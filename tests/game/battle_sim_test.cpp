@@ -114,13 +114,18 @@ TEST(BattleSim, BadArgumentsExitWithTwoAndAMessage) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{}, "--duel or --teams"},
+      {{}, "--duel, --teams or --wheel"},
       {{"--duel", "a"}, "two fighter ids"},
       {{"--duel", "a,b,c"}, "two fighter ids"},
       {{"--duel", "a,"}, "two fighter ids"},
       {{"--teams", "a,b"}, "at least two teams"},
       {{"--teams", "a;;b"}, "teams of fighter ids"},
-      {{"--duel", "a,b", "--teams", "a;b"}, "one of --duel and --teams"},
+      {{"--duel", "a,b", "--teams", "a;b"}, "one of --duel, --teams and --wheel"},
+      {{"--wheel", "a,b;c", "--duel", "a,b"}, "one of --duel, --teams and --wheel"},
+      {{"--wheel", "a,b"}, "two rosters"},
+      {{"--wheel", "a;b;c"}, "two rosters"},
+      {{"--wheel", "a,,b;c"}, "two rosters"},
+      {{"--wheel", "sparring_partner;nobody_here"}, "unknown fighter id \"nobody_here\""},
       {{"--duel", "a,b", "--seed", "-4"}, "--seed"},
       {{"--duel", "a,b", "--seed", "x"}, "--seed"},
       {{"--duel", "a,b", "--max-seconds", "0"}, "--max-seconds"},
