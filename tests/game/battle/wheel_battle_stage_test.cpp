@@ -300,7 +300,7 @@ TEST_F(WheelStage, DoubleKoScoresBothSidesAndNoKill) {
     open_fighting();
     active(0)->get_ability_controller()->add_ability("scripts/abilities/test_mutual_ko_ability");
     kill(active(0));
-    SCOPED_TRACE(testing::Message() << c.side0 << " vs " << c.side1);
+    SCOPED_TRACE(::testing::Message() << c.side0 << " vs " << c.side1);
     EXPECT_EQ(stage->team_score(0), 1);
     EXPECT_EQ(stage->team_score(1), 1);
     EXPECT_EQ(stage->character_stats(0)[0].kills + stage->character_stats(1)[0].kills, 0);
