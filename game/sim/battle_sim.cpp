@@ -119,7 +119,10 @@ class Recorder {
   // A wheel match: its rounds, rescues and finish; the battle controller never resolves one.
   void watch_wheel(WheelBattleStage* stage) {
     registry_ = stage->services().registry;
-    watch_battle(stage->services().battle);
+    BattleController* battle = stage->services().battle;
+    watch_battle(battle);
+    // The wheel stage starts its battle as it opens, before anyone could listen.
+    if (battle->is_battle_active()) emit("battle_started", {});
     stage->round_ended.connect(
         [this, stage](int winner) {
           emit("round_ended", {{"winner_side", winner < 0 ? json(nullptr) : json(winner)},
@@ -133,10 +136,9 @@ class Recorder {
         },
         stage);
     stage->match_finished.connect(
-        [this, stage](int side) {
+        [this, stage](int) {
           resolved_ = true;
           emit("finished", describe_wheel(*stage));
-          (void)side;
         },
         stage);
     attach_new_fighters();
