@@ -58,6 +58,20 @@ RECIPES = {
         ["synth 0.25 sine 1975.5 gain -14 fade q 0.002 0.25 0.22 pad 0.08"],
         "post": "reverb 20 50 40"},
 
+    # --- wheel battle ----------------------------------------------------------------
+    # three ticks a second apart, then the higher "fight" chord on the fourth second
+    "assets/ui/sfx/wheel_countdown": {
+        "layers": notes([(0.0, 0.22, 587.33), (1.0, 0.22, 587.33), (2.0, 0.22, 587.33)], "square", 0.18, -8) +
+        notes([(3.0, 0.7, 880.0), (3.0, 0.7, 1108.73), (3.0, 0.7, 1318.51)], "sawtooth", 0.5, -10) +
+        [thump(160, 60, 0.3, 3.0)],
+        "post": "lowpass 6000 reverb 25 50 50", "length": 4.0},
+    "assets/ui/sfx/result_victory": {
+        "layers": notes([(0.0, 0.14, 392.0), (0.13, 0.14, 523.25), (0.26, 0.14, 659.25), (0.39, 0.3, 783.99),
+                         (0.7, 0.14, 659.25), (0.84, 1.2, 1046.5)], "square", 0.12, -8) +
+        notes([(0.84, 1.2, 523.25), (0.84, 1.2, 659.25), (0.84, 1.2, 783.99)], "triangle", 0.9, -5) +
+        [thump(120, 50, 0.4, 0.84)],
+        "post": "lowpass 5500 reverb 45 50 70"},
+
     # --- brolo -----------------------------------------------------------------------
     "assets/actors/brolo/sfx/basketball_shoot": {
         "layers": ["synth 0.32 pinknoise fade h 0.12 0.32 0.18 bandpass 1400 1.2q",

@@ -25,6 +25,7 @@
 #include "game/battle/collision_router.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
+#include "game/stages/stage_parts.hpp"
 
 namespace game {
 
