@@ -137,8 +137,8 @@ def animations():
         {"mouth": "hiss", "eyes": "closed", "dy": -4, "fx_front": [poly(burst(128, 50, 12, 6, 8), "#ffe45c", OUTLINE, 3)]},
         {"mouth": "dead", "eyes": "dead", "rot": -35, "dy": -4, "legs": (30, 30)},
         {"mouth": "dead", "eyes": "dead", "rot": -110, "dy": -8, "dx": 6, "legs": (40, 40)},
-        {"mouth": "dead", "eyes": "dead", "rot": -180, "dy": 2, "dx": 12, "legs": (20, 20), "tail": -10},
-        {"mouth": "dead", "eyes": "dead", "rot": -180, "dy": 4, "dx": 12, "legs": (26, 14), "tail": -14},
+        {"mouth": "dead", "eyes": "dead", "rot": -180, "dy": 2, "dx": 2, "legs": (20, 20), "tail": -10},
+        {"mouth": "dead", "eyes": "dead", "rot": -180, "dy": 4, "dx": 2, "legs": (26, 14), "tail": -14},
     ]
     for i, pose in enumerate(seq):
         items = cat(pose)

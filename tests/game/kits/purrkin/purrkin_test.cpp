@@ -279,3 +279,25 @@ TEST(PurrkinCombatState, BattleStartClearsRageAndCombo) {
   EXPECT_EQ(f.state()->rage, 0.0);
   EXPECT_EQ(f.state()->combo_count, 0);
 }
+
+// A cat that survives a wheel round hears no battle start: its rage and combo go on
+// into the next round, and it claws no one while the stage holds fighter motion.
+TEST(PurrkinCombatState, RageAndComboCarryIntoTheNextRound) {
+  CatBattle f;
+  f.spawn_cat({400, 360});
+  ActorBody* first = f.dummy("first", {520, 360});
+  f.start_battle();
+  f.driver.frame(70);  // two claws
+  ASSERT_EQ(f.state()->combo_count, 2);
+  f.state()->rage = 60.0;
+
+  f.battle->set_actor_motion_paused(true);
+  first->detach_and_free();
+  ActorBody* second = f.dummy("second", {400, 480});
+  f.driver.frame(120);
+  EXPECT_TRUE(hit_log(second)->hits.empty()) << "no claw while motion is paused";
+
+  f.battle->set_actor_motion_paused(false);
+  f.driver.run_until([&] { return f.claw_amounts(second).size() == 2; }, 240);
+  EXPECT_EQ(f.claw_amounts(second), std::vector<double>({30, 45 + 60}));
+}

@@ -240,3 +240,31 @@ TEST(PingPongMaster, RalliesInARealDuelHurtTheEnemy) {
   EXPECT_FALSE(hit_log(enemy)->hits.empty());
   EXPECT_EQ(f.balls_in_play(), 1) << "one ball at a time";
 }
+
+// Between wheel rounds the stage pauses fighter motion and clears the projectiles;
+// the surviving master serves anew at his first ball check once motion resumes,
+// the check timer carrying over.
+TEST(PingPongMaster, BetweenRoundsHisClearedBallIsServedAgainWhenMotionResumes) {
+  PingPongBattle f;
+  f.spawn_master({400, 360});
+  ActorBody* first = f.dummy("first", {800, 360});
+  f.start_battle();
+  f.driver.frame(30);  // half a second into the check timer
+  const double timer = f.ability()->get_check_timer();
+  EXPECT_NEAR(timer, 0.5, 0.02);
+
+  f.battle->set_actor_motion_paused(true);
+  for (engine::Node* n : f.projectile_root->get_children()) n->queue_free();
+  first->detach_and_free();
+  f.driver.frame(120);
+  EXPECT_EQ(f.balls_in_play(), 0) << "no serve while motion is paused";
+  EXPECT_FALSE(f.ability()->get_ball());
+  EXPECT_NEAR(f.ability()->get_check_timer(), timer, 1e-9) << "the timer halts with the steps";
+
+  f.dummy("second", {400, 600});
+  f.battle->set_actor_motion_paused(false);
+  int frames = 0;
+  ASSERT_TRUE(f.driver.run_until([&] { return ++frames, f.ball() != nullptr; }, 60));
+  EXPECT_NEAR(frames / 60.0, 1.0 - timer, 2.0 / 60.0);
+  EXPECT_GT(f.ball()->get_linear_velocity().y, 1249.0f) << "served at the new round's enemy";
+}
