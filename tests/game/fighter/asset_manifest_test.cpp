@@ -38,6 +38,7 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/gorvak/battle_idle",      "assets/actors/big_dog/sprites/chew",
     "assets/actors/big_dog/sprites/portrait", "assets/actors/big_dog/sprites/dash",
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
+    "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
 };
 
 enum class Kind { kImage, kSound };
