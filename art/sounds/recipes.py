@@ -207,4 +207,16 @@ RECIPES = {
         ["synth 0.5 whitenoise gain -18 fade p 0.001 0.5 0.48 highpass 7000 pad 0.48",
          "synth 0.7 triangle 116.54 gain -6 fade q 0.01 0.7 0.5 pad 0.48"],
         "post": "reverb 35"},
+    # --- kelvo: a bright zap per laser, a crackle on the hit (both fire often) -------
+    "assets/actors/kelvo/sfx/shoot": {
+        "layers": ["synth 0.14 square 1800/600 gain -6 fade q 0.002 0.14 0.1 lowpass 5000",
+                   "synth 0.14 sine 2600/900 fade q 0.002 0.14 0.1", click(0.01, 4000)],
+        "rms_cap": -16},
+    "assets/actors/kelvo/sfx/laser_hit": {
+        "layers": ["synth 0.12 whitenoise fade q 0.001 0.12 0.1 bandpass 3000 1q tremolo 60 70",
+                   "synth 0.12 sine 1400/500 gain -6 fade q 0.001 0.12 0.1"], "rms_cap": -16},
+    "assets/actors/kelvo/sfx/victory": {
+        "layers": ["synth 0.5 square 600/2400 gain -8 fade q 0.005 0.5 0.2 lowpass 4000"] +
+        notes([(0.5, 0.12, 1046.5), (0.62, 0.12, 1318.5), (0.74, 0.4, 1568.0)], "square", 0.3, -6),
+        "post": "reverb 25"},
 }
