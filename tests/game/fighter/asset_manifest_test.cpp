@@ -37,7 +37,7 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/gorvak/battle_idle",      "assets/actors/big_dog/sprites/chew",
     "assets/actors/big_dog/sprites/portrait", "assets/actors/big_dog/sprites/dash",
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
-    "assets/actors/kelvo/laser",
+    "assets/actors/kelvo/laser",             "assets/actors/noxley/fate_ledger",
 };
 
 enum class Kind { kImage, kSound };
