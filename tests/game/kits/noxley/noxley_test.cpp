@@ -69,10 +69,10 @@ struct NoxleyBattle {
 }  // namespace
 
 TEST(NoxleyNotebook, HiddenFromTheListsButItsDataLoads) {
-  EXPECT_NE(std::find(ActorCatalog::hidden_actor_paths().begin(), ActorCatalog::hidden_actor_paths().end(),
-                      "data/actors/noxley"),
-            ActorCatalog::hidden_actor_paths().end());
-  ActorDefinitionPtr loaded = load_actor_definition_file("data/actors/noxley");
+  std::vector<std::string> listed = ActorCatalog::get_actor_paths();
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "data/actors/noxley"), 0);
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), "data/actors/kelvo"), 1);
+  ConstActorDefinitionPtr loaded = ActorCatalog::load_actor_definition("data/actors/noxley");
   ASSERT_TRUE(loaded);
   EXPECT_EQ(loaded->ability_scripts[1], "scripts/abilities/noxley_ability");
   EXPECT_GT(loaded->max_hp, 200.0) << "well above the gorvak's execution threshold";
