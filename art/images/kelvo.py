@@ -1,12 +1,12 @@
 """kelvo: the homing-laser fighter, a lanky tinkerer with a wrist emitter and a
-one-lens visor on an antenna headband. Dominant colour: yellow overalls."""
+one-lens visor on an antenna headband. Dominant colour: brown jacket."""
 
 from svg import (OUTLINE, WHITE, SHINE, circle, ellipse, group, line, path, poly, rect, burst, document, f)
 from rig import humanoid, death_frames, torso_shape
 
 ID = "kelvo"
-YELLOW = "#f5c81e"
-YELLOW_DARK = "#c99a0c"
+BROWN = "#9c5a2c"
+BROWN_DARK = "#6e3c1a"
 SKIN = "#e9b48a"
 HAIR = "#3a2a22"
 PINK = "#ff3fa4"      # the laser's colour, on the lens and the emitter
@@ -15,14 +15,14 @@ STEEL = "#4a4f63"
 
 def torso(hx, sh_y, hip_y, w):
     top, bot = sh_y, hip_y + 3
-    shirt = torso_shape(hx, top, bot, w, 5, 12, YELLOW)
-    zip_line = line([(hx + 3, top + 2), (hx + 3, bot - 3)], YELLOW_DARK, 3)
-    strap_l = line([(hx - w / 2 + 7, top + 1), (hx - w / 2 + 7, top + 10)], YELLOW_DARK, 5)
-    strap_r = line([(hx + w / 2 - 7, top + 1), (hx + w / 2 - 7, top + 10)], YELLOW_DARK, 5)
-    pocket = rect(hx - 6, top + 13, 14, 9, YELLOW_DARK, rx=2, sw=3)
+    shirt = torso_shape(hx, top, bot, w, 5, 12, BROWN)
+    zip_line = line([(hx + 3, top + 2), (hx + 3, bot - 3)], BROWN_DARK, 3)
+    strap_l = line([(hx - w / 2 + 7, top + 1), (hx - w / 2 + 7, top + 10)], BROWN_DARK, 5)
+    strap_r = line([(hx + w / 2 - 7, top + 1), (hx + w / 2 - 7, top + 10)], BROWN_DARK, 5)
+    pocket = rect(hx - 6, top + 13, 14, 9, BROWN_DARK, rx=2, sw=3)
     bolt = poly([(hx + 2, top + 14), (hx - 1, top + 18), (hx + 2, top + 18), (hx, top + 22), (hx + 5, top + 17),
                  (hx + 2, top + 17)], PINK, OUTLINE, 1.5)
-    pants = rect(hx - w / 2, bot - 4, w, 10, YELLOW_DARK, rx=3)
+    pants = rect(hx - w / 2, bot - 4, w, 10, BROWN_DARK, rx=3)
     return [pants, shirt, zip_line, strap_l, strap_r, pocket, bolt]
 
 
@@ -39,7 +39,7 @@ def head_front(hx, hy, r, p):
     out.append(path(f"M{f(hx - r * 0.98)},{f(hy - r * 0.42)} Q{f(hx)},{f(hy - r * 0.72)} {f(hx + r * 0.98)},{f(hy - r * 0.4)}",
                     "none", OUTLINE, 9))
     out.append(path(f"M{f(hx - r * 0.98)},{f(hy - r * 0.42)} Q{f(hx)},{f(hy - r * 0.72)} {f(hx + r * 0.98)},{f(hy - r * 0.4)}",
-                    "none", YELLOW_DARK, 4))
+                    "none", BROWN_DARK, 4))
     ax, ay = hx - r * 0.2, hy - r * 0.66
     tip = (ax - 8, ay - 26 - p.get("wobble", 0))
     out.append(line([(ax, ay), tip], OUTLINE, 6))
@@ -57,7 +57,7 @@ def head_front(hx, hy, r, p):
 
 
 STYLE = {"skin": SKIN, "legs": "#2b2d3c", "shoes": "#f4f4f4", "shoe_stripe": PINK, "torso": torso,
-         "head_back": head_back, "head_front": head_front, "arm_colour": YELLOW, "torso_w": 40.0,
+         "head_back": head_back, "head_front": head_front, "arm_colour": BROWN, "torso_w": 40.0,
          "wristband": STEEL}
 
 

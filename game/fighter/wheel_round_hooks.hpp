@@ -4,8 +4,8 @@
 // ability of a fighter with a cast.
 namespace game {
 
-// The survivor of a round starts the next one afresh (its timers and ramps
-// back to their first values; live shots of its own gone).
+// The survivor of a round starts the next one afresh (its speed, timers and
+// ramps back to their first values; live shots of its own gone).
 class RoundResetListener {
  public:
   virtual ~RoundResetListener() = default;
