@@ -7,6 +7,7 @@
 #include "game/kits/kelvo/kelvo_laser_ability.hpp"
 #include "game/kits/kelvo/kelvo_laser_projectile.hpp"
 #include "support/kit_test_support.hpp"
+#include "support/wheel_fixture.hpp"
 
 using namespace game;
 using namespace game::testing;
@@ -253,4 +254,33 @@ TEST(KelvoLaser, WithoutALayoutShotsStillAdvanceTheRamp) {
   EXPECT_TRUE(ability->get_active_projectiles().empty());
   EXPECT_EQ(f.projectile_root->get_child_count(), 0);
   EXPECT_DOUBLE_EQ(ability->next_shot_damage(), 2.0);
+}
+
+TEST(KelvoLaser, TheSurvivorOfAWheelRoundStartsTheNextAtShotOne) {
+  WheelFixture w({"data/actors/kelvo"}, {"data/actors/sparring_partner", "data/actors/sparring_partner"});
+  ASSERT_NE(w.stage, nullptr);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  ActorBody* kelvo = w.active(0);
+  KelvoLaserAbility* ability = laser_of(kelvo);
+  ASSERT_TRUE(w.driver.run_until([&] { return ability->get_shot_count() >= 3; }, 600));
+  ASSERT_GT(w.projectile_count(), 0);
+  std::vector<engine::Weak<engine::Node>> lasers;
+  for (engine::Node* l : ability->get_active_projectiles()) lasers.emplace_back(l);
+
+  WheelFixture::kill(w.active(1));
+  ASSERT_EQ(w.stage->get_phase(), WheelBattleStage::Phase::INTERMISSION);
+  w.driver.frame();
+  EXPECT_EQ(ability->get_shot_count(), 0) << "the ramp starts again";
+  for (const auto& l : lasers) EXPECT_FALSE(l.get()) << "its live lasers are gone";
+  EXPECT_EQ(w.projectile_count(), 0);
+
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  ActorBody* next = w.active(1);
+  ASSERT_NE(next, nullptr);
+  EXPECT_EQ(w.active(0), kelvo) << "the same fighter fights on";
+  ASSERT_TRUE(w.driver.run_until([&] { return ability->get_shot_count() == 1; }, 3));
+  KelvoLaserProjectile* first = newest_laser(ability);
+  ASSERT_NE(first, nullptr);
+  EXPECT_DOUBLE_EQ(first->get_damage(), 1.0);
+  EXPECT_EQ(first->current_target(), next);
 }

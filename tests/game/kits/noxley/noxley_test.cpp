@@ -12,6 +12,7 @@
 #include "game/kits/noxley/fate_ledger_pickup.hpp"
 #include "game/kits/noxley/noxley_ability.hpp"
 #include "support/kit_test_support.hpp"
+#include "support/wheel_fixture.hpp"
 
 using namespace game;
 using namespace game::testing;
@@ -277,4 +278,24 @@ TEST(NoxleyNotebook, TheCountdownMusicLastsTheWholeCountdown) {
   ASSERT_TRUE(music);
   EXPECT_GE(music->get_length(), NoxleyAbility().countdown_duration) << "no silence before the execution";
   EXPECT_LT(music->get_length(), NoxleyAbility().countdown_duration + 2.0);
+}
+
+TEST(NoxleyNotebook, AWheelSurvivorKeepsItsStateAndGetsNoNewNotebook) {
+  WheelFixture w({"data/actors/noxley"}, {"data/actors/sparring_partner", "data/actors/sparring_partner"});
+  ASSERT_NE(w.stage, nullptr);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  w.driver.frame();
+  NoxleyAbility* ability = ability_of(w.active(0));
+  ASSERT_NE(ability->get_fate_ledger(), nullptr);
+  EXPECT_EQ(ability->get_state(), State::SEARCHING_NOTE);
+
+  WheelFixture::kill(w.active(1));  // beaten before the notebook was taken
+  w.driver.frame();
+  EXPECT_EQ(ability->get_fate_ledger(), nullptr) << "the stage clears the notebook away";
+  EXPECT_EQ(w.projectile_count(), 0);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  w.driver.frame(30);
+  EXPECT_EQ(ability->get_state(), State::SEARCHING_NOTE) << "the survivor keeps its state";
+  EXPECT_EQ(ability->get_fate_ledger(), nullptr) << "and no new notebook is laid";
+  EXPECT_EQ(w.projectile_count(), 0);
 }
