@@ -34,6 +34,7 @@ namespace {
 const char* const USAGE =
     "usage: battle_sim (--duel A,B | --teams \"A,B,C;D,E\") [--seed N] [--max-seconds S] [--data-dir DIR]\n"
     "                  [--events] [--screenshot FILE@T]... [--realtime]\n"
+    "       battle_sim --list-fighters\n"
     "  fighter ids are the file names in data/actors; T is in game seconds, or 'end' for the frame\n"
     "  after the result panel has opened\n";
 
@@ -103,6 +104,7 @@ class Recorder {
     battle->battle_resolved.connect(
         [this, battle](ActorBody*) {
           resolved_ = true;
+          resolved_at_ = event_time();
           json result = describe_result(*battle);
           emit("resolved", result);
         },
@@ -204,6 +206,8 @@ class Recorder {
 
   bool resolved() const { return resolved_; }
   bool ended() const { return ended_; }
+  // Game seconds at the resolution: the battle's length, without the victory sound and the panel.
+  double resolved_at() const { return resolved_at_; }
 
  private:
   struct Fighter {
@@ -213,11 +217,14 @@ class Recorder {
     bool alive = false;
   };
 
+  // Inside a physics step, the time the step ends at.
+  double event_time() const {
+    return tree_.get_game_time() + (tree_.is_in_physics_step() ? tree_.get_physics_step_seconds() : 0.0);
+  }
+
   void emit(const char* event, json fields) {
     if (!print_) return;
-    // Inside a physics step, the time the step ends at.
-    double t = tree_.get_game_time() + (tree_.is_in_physics_step() ? tree_.get_physics_step_seconds() : 0.0);
-    json line = {{"t", rounded(t)}, {"event", event}};
+    json line = {{"t", rounded(event_time())}, {"event", event}};
     for (auto& [k, v] : fields.items()) line[k] = v;
     out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
   }
@@ -229,6 +236,7 @@ class Recorder {
   std::map<engine::ObjectId, Fighter> fighters_;
   bool resolved_ = false;
   bool ended_ = false;
+  double resolved_at_ = 0.0;
 };
 
 // The summary of a run that never got going.
@@ -334,12 +342,18 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
       o.screenshots.push_back(shot);
     } else if (a == "--realtime") {
       o.realtime = true;
+    } else if (a == "--list-fighters") {
+      o.list_fighters = true;
     } else {
       error = "unknown argument " + a;
       return std::nullopt;
     }
   }
-  if (!have_fighters) {
+  if (o.list_fighters && have_fighters) {
+    error = "--list-fighters runs no battle";
+    return std::nullopt;
+  }
+  if (!have_fighters && !o.list_fighters) {
     error = "give the fighters with --duel or --teams";
     return std::nullopt;
   }
@@ -461,6 +475,7 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
   } else {
     summary = json{{"result", "unresolved"}, {"winner", nullptr}};
   }
+  if (resolved) summary["resolved_seconds"] = rounded(recorder.resolved_at());
   summary["game_seconds"] = rounded(tree.get_game_time());
   summary["physics_steps"] = tree.get_physics_step_count();
   summary["wall_seconds"] =
@@ -481,6 +496,14 @@ int battle_sim_main(const std::vector<std::string>& args, std::ostream& out, std
     err << "battle_sim: " << error << "\n" << USAGE;
     print_error_summary(out, error);
     return EXIT_SIM_BAD_ARGUMENTS;
+  }
+  if (options->list_fighters) {
+    // The catalog's own list, so hidden fighters stay hidden here too.
+    ActorCatalog::clear_cache();
+    const std::string prefix = std::string(ActorCatalog::ACTOR_DATA_DIR) + "/";
+    for (const std::string& path : ActorCatalog::get_actor_paths())
+      out << (path.starts_with(prefix) ? path.substr(prefix.size()) : path) << "\n";
+    return 0;
   }
   try {
     return run_battle_sim(*options, out, err);

@@ -6,6 +6,7 @@
 //
 //   battle_sim --duel A,B | --teams "A,B,C;D,E"  [--seed N] [--max-seconds S]
 //              [--data-dir DIR] [--events] [--screenshot FILE@T]... [--realtime]
+//   battle_sim --list-fighters    (the ids of the fighters the screens offer, one a line)
 //
 // Exit status: 0 the battle resolved, 3 --max-seconds ran out, 2 bad
 // arguments or unknown fighter ids, 1 anything else.
@@ -37,6 +38,7 @@ struct SimOptions {
   bool events = false;
   std::vector<Screenshot> screenshots;
   bool realtime = false;
+  bool list_fighters = false;
 };
 
 // Nothing (and a message) for arguments that make no sense.
