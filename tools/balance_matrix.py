@@ -114,14 +114,14 @@ def melee_rosters(fighters):
 def free_for_all_roster(fighters, seed):
     """Eight teams of one, drawn from the fighters by the seed; at most one
     passive fighter, since two of them never start a fight between them."""
+    if all(f in PASSIVE_FIGHTERS for f in fighters):
+        return []
     rng = random.Random(seed)
     roster = []
-    while len(roster) < FREE_FOR_ALL_SIZE and fighters:
+    while len(roster) < FREE_FOR_ALL_SIZE:
         pick = rng.choice(fighters)
         if pick in PASSIVE_FIGHTERS and any(p in PASSIVE_FIGHTERS for p in roster):
             continue
-        if all(f in PASSIVE_FIGHTERS for f in fighters):
-            break
         roster.append(pick)
     return [[f] for f in roster]
 
@@ -152,7 +152,7 @@ def print_duels(results, fighters, seeds):
         for col in fighters:
             wins, n, med, unresolved = duel_cell(results, row, col)
             mark = "!" if unresolved else " "
-            cells.append(f"{f'{wins}/{n} {med:5.1f}s{mark}':>{cell}}")
+            cells.append(f"{f'{wins}/{n} {med:5.1f}s{mark}' if n else 'not run ':>{cell}}")
         print(f"{row:<{width}} " + "".join(cells))
 
 
