@@ -56,6 +56,12 @@ NOT_OFFERED = {
 }
 
 
+# Fighters that fight in the matrix like any other but that no screen lists.
+HIDDEN_BUT_FIGHTING = {
+    "noxley": "hidden from every list, yet its data loads and fights through battle_sim",
+}
+
+
 def data_fighters():
     return sorted(os.path.splitext(os.path.basename(p))[0] for p in glob.glob(os.path.join(DATA_ACTORS, "*.json")))
 
@@ -87,8 +93,9 @@ def main():
     on_disk = data_fighters()
     fighters = [f for f in on_disk if f not in NOT_OFFERED]
     offered = sorted(bm.offered_fighters(args.sim, env))
-    if offered != fighters:
-        failures.append(f"the screens offer {offered}, but data/actors less the fighters kept out has {fighters}")
+    listed = [f for f in fighters if f not in HIDDEN_BUT_FIGHTING]
+    if offered != listed:
+        failures.append(f"the screens offer {offered}, but data/actors less the hidden fighters has {listed}")
     for f in NOT_OFFERED:
         if f not in on_disk:
             failures.append(f"{f} is named as kept out but has no data file")

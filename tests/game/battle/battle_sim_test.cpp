@@ -153,13 +153,16 @@ TEST(BattleSim, ListsTheFightersTheScreensOffer) {
   std::ostringstream out, err;
   EXPECT_EQ(sim::battle_sim_main({"--list-fighters"}, out, err), 0) << err.str();
   std::vector<std::string> ids;
-  for (const auto& entry : std::filesystem::directory_iterator(root.dir.path() / "data/actors"))
-    if (entry.path().filename() != "sparring_partner.json") ids.push_back(entry.path().stem().string());
+  const auto& hidden = ActorCatalog::hidden_actor_paths();
+  for (const auto& entry : std::filesystem::directory_iterator(root.dir.path() / "data/actors")) {
+    if (std::find(hidden.begin(), hidden.end(), "data/actors/" + entry.path().stem().string()) == hidden.end())
+      ids.push_back(entry.path().stem().string());
+  }
   std::sort(ids.begin(), ids.end());
   std::vector<std::string> listed;
   std::istringstream lines(out.str());
   for (std::string line; std::getline(lines, line);) listed.push_back(line);
-  EXPECT_EQ(listed, ids) << "every data file but the hidden sparring partner, by id";
+  EXPECT_EQ(listed, ids) << "every data file but the hidden ones, by id";
 }
 
 TEST(BattleSim, GenericFightersRunOutTheClockTheSameWayForASeed) {
