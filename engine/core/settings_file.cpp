@@ -132,10 +132,18 @@ Parsed parse_vector2(std::string_view s) {
   std::string_view inner = s.substr(kOpen.size(), s.size() - kOpen.size() - 1);
   std::size_t comma = inner.find(',');
   if (comma == std::string_view::npos) return malformed("unreadable Vector2");
-  auto x = parse_number(trim(inner.substr(0, comma)));
-  auto y = parse_number(trim(inner.substr(comma + 1)));
+  // A part is a float written in its shortest form, so -0.0 comes as "-0": the
+  // sign must survive, which reading it as the integer 0 would lose.
+  auto part = [](std::string_view text) -> std::optional<double> {
+    auto n = parse_number(text);
+    if (!n) return std::nullopt;
+    double d = n->as_real();
+    return (d == 0.0 && text.starts_with('-')) ? -0.0 : d;
+  };
+  auto x = part(trim(inner.substr(0, comma)));
+  auto y = part(trim(inner.substr(comma + 1)));
   if (!x || !y) return absent("Vector2 without two finite numbers");
-  Vec2 v(x->as_real(), y->as_real());
+  Vec2 v(*x, *y);
   if (!v.is_finite()) return absent("Vector2 out of range");
   return {Outcome::Value, Value(v)};
 }
