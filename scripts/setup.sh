@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-noto-color-emoji
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool imagemagick
+  clang libclang-rt-dev python3
 )
 
 missing=()
