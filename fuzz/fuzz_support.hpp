@@ -2,8 +2,10 @@
 // What the fuzz targets share: a scratch per-user data folder for the stores,
 // and the way a target reports a broken promise (an abort, which libFuzzer
 // keeps as a finding with its input).
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -19,16 +21,31 @@ namespace fuzz_support {
   std::abort();
 }
 
-// Made on first use and removed at exit; in memory when it can be, since a
-// file opened for every input on a busy disk slows a run a hundredfold.
+// Made on first use as <base>/arena-<target>-<pid>, in memory when it can be
+// (a file opened for every input on a busy disk slows a run a hundredfold).
+// libFuzzer may end without running exit handlers, so the folders of earlier
+// runs whose process is gone are removed here too.
 inline const std::filesystem::path& user_dir(const char* target) {
   static const std::filesystem::path dir = [target] {
-    std::string base = std::filesystem::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
-    std::string tmpl = base + "/arena-" + target + "-XXXXXX";
-    if (!::mkdtemp(tmpl.data())) finding(target, "no scratch folder");
-    engine::set_user_data_dir_override(tmpl);
+    namespace fs = std::filesystem;
+    fs::path base = fs::is_directory("/dev/shm") ? "/dev/shm" : "/tmp";
+    const std::string prefix = std::string("arena-") + target + "-";
+    std::error_code ec;
+    for (fs::directory_iterator it(base, ec), end; !ec && it != end; it.increment(ec)) {
+      std::string name = it->path().filename().string();
+      if (!name.starts_with(prefix)) continue;
+      long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+      if (pid > 0 && ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH) {
+        std::error_code rm;
+        fs::remove_all(it->path(), rm);
+      }
+    }
+    fs::path made = base / (prefix + std::to_string(::getpid()));
+    fs::create_directories(made, ec);
+    if (ec) finding(target, "no scratch folder", made.string());
+    engine::set_user_data_dir_override(made);
     engine::set_log_quiet(true);
-    return std::filesystem::path(tmpl);
+    return made;
   }();
   static const bool cleanup = [] {
     std::atexit([] {
