@@ -78,9 +78,15 @@ def random_battle(rng, ids, kinds):
         most = 10 if rng.random() < 0.1 else 3
         spec = ";".join(",".join(rng.choice(ids) for _ in range(rng.randint(1, most))) for _ in range(teams))
         return kind, ["--teams", spec], 300
-    # The gauntlet: one side against a line of challengers.
-    line = ",".join(rng.choice(ids) for _ in range(rng.randint(2, 5)))
-    return kind, ["--wheel", f"{rng.choice(ids)};{line}"], 600
+    return kind, wheel_arguments(rng, ids), 600
+
+
+def wheel_arguments(rng, ids):
+    """The gauntlet hook: two ordered rosters that fight one after another,
+    in battle_sim's form --wheel "A,B,C;D,E". Played once battle_sim lists
+    --wheel in its usage; change this if that form changes."""
+    roster = lambda: ",".join(rng.choice(ids) for _ in range(rng.randint(1, 3)))
+    return ["--wheel", f"{roster()};{roster()}"]
 
 
 def play(sim, args, env, stop_at):
