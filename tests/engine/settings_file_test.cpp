@@ -340,5 +340,7 @@ TEST(SettingsFile, SurvivesRandomAndMutatedInput) {
     ASSERT_EQ(g.to_string(), written) << "input: " << text;
     log.clear();
   }
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+  // Catches a reader gone quadratic, not a busy machine: the sanitizer build on
+  // a loaded CI machine takes well over a second for these 3000 rounds.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
 }
