@@ -21,9 +21,9 @@
 #include "engine/physics/physics_body.hpp"
 #include "engine/physics/physics_world.hpp"
 #include "fuzz/fuzz_support.hpp"
-#include "game/actor/actor_body.hpp"
-#include "game/actor/actor_collision_profile.hpp"
-#include "game/actor/actor_definition.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/actor_collision_profile.hpp"
+#include "game/fighter/actor_definition.hpp"
 #include "game/settings/actor_settings.hpp"
 
 namespace {

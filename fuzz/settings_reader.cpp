@@ -17,7 +17,7 @@
 #include "game/settings/actor_settings.hpp"
 #include "game/settings/audio_settings.hpp"
 #include "game/settings/map_settings.hpp"
-#include "game/ui/start_screen_config.hpp"
+#include "game/menus/start_screen_config.hpp"
 
 namespace {
 

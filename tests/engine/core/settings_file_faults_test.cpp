@@ -11,7 +11,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/settings_file.hpp"
-#include "engine/scratch_dir.hpp"
+#include "support/scratch_dir.hpp"
 
 TEST(SettingsFileFaults, TheNextSaveRemovesTemporariesOfKilledSaves) {
   ScratchDir dir;

@@ -9,8 +9,8 @@
 #include "engine/core/log.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/render_target.hpp"
-#include "engine/render_fixture.hpp"
-#include "engine/scratch_dir.hpp"
+#include "support/render_fixture.hpp"
+#include "support/scratch_dir.hpp"
 
 TEST(ScreenshotWrite, AWholePictureOrAFailure) {
   RenderHarness h(64, 48);

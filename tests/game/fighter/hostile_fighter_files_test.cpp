@@ -9,8 +9,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
-#include "engine/scratch_dir.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "support/scratch_dir.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/sim/battle_sim.hpp"
 
 using nlohmann::json;

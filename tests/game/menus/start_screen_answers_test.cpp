@@ -12,8 +12,8 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/settings_file.hpp"
-#include "game/settings_fixture.hpp"
-#include "game/ui/start_screen_config.hpp"
+#include "support/settings_fixture.hpp"
+#include "game/menus/start_screen_config.hpp"
 
 namespace cfg = game::start_screen_config;
 
