@@ -82,7 +82,10 @@ void Node::set_name(StringName name) {
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child, int index) {
-  if (!child || child->parent_ || child.get() == this) return child.get();
+  if (!child) return nullptr;
+  // A node that already has an owner is refused; letting go of it here keeps
+  // that owner's copy alive instead of deleting it under them.
+  if (child->parent_ || child.get() == this) return child.release();
   Node* raw = child.get();
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;

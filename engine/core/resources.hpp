@@ -34,6 +34,11 @@ std::optional<std::vector<std::string>> list_resource_dir(std::string_view dir);
 // A whole text file (a UTF-8 byte-order mark is dropped). Nothing when the
 // file is missing or unreadable; the caller decides what to log.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
+// Writes the bytes to the file (created or replaced) and checks every step,
+// the flush to disk included, so a full disk is an error here and not a
+// truncated file later. On failure the partial file is removed (when it is a
+// regular file), `error` says which step failed and why, and the answer is false.
+bool write_file_checked(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 std::optional<std::string> read_text_resource(std::string_view res_path,
                                               std::initializer_list<const char*> extensions = {});
 
