@@ -39,6 +39,7 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/big_dog/sprites/portrait", "assets/actors/big_dog/sprites/dash",
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
     "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
+    "assets/actors/kelvo/laser",             "assets/actors/noxley/fate_ledger",
 };
 
 enum class Kind { kImage, kSound };
