@@ -1,4 +1,4 @@
-"""tiger: the big striped cat that roars, claws and bites. Dominant colour: brown fur.
+"""tiger: the big striped cat that roars, claws and bites. Dominant colour: white fur.
 
 Side view, facing right, on all fours, drawn on the same frame as the other
 cats but heavier: bold dark stripes over the back and tail, a white muzzle and
@@ -14,11 +14,11 @@ from svg import (OUTLINE, WHITE, SHINE, circle, ellipse, group, line, path, poly
                  document, shade, f)
 
 ID = "tiger"
-FUR = "#a8682e"
-FUR_DARK = "#7c4a1e"
+FUR = "#eef2f7"
+FUR_DARK = "#b3bdcc"
 STRIPE = "#1b1530"
 CREAM = "#fff6e4"
-EYE = "#ffd23a"
+EYE = "#4fc3ff"
 GROUND = 140.0
 
 

@@ -40,6 +40,8 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
     "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
     "assets/actors/kelvo/laser",             "assets/actors/noxley/fate_ledger",
+    "assets/actors/tiger/claw_mark",         "assets/actors/tiger/tooth_top",
+    "assets/actors/tiger/tooth_bottom",
 };
 
 enum class Kind { kImage, kSound };
