@@ -14,6 +14,7 @@
 #include "game/kits/tiger/tiger_bleed_status.hpp"
 #include "game/kits/tiger/tiger_fear_status.hpp"
 #include "support/kit_test_support.hpp"
+#include "support/wheel_fixture.hpp"
 
 using namespace game;
 using namespace game::testing;
@@ -372,4 +373,36 @@ TEST(TigerExecution, TheBloodAuraShowsThePool) {
   EXPECT_DOUBLE_EQ(TigerAbility::aura_outer_radius(300.0), 55.0);
   EXPECT_DOUBLE_EQ(TigerAbility::aura_outer_radius(5000.0), 55.0);
   EXPECT_DOUBLE_EQ(TigerAbility::aura_outer_radius(0.0), 0.0);
+}
+
+// The tiger has no round reset: a survivor keeps its pool and its execution
+// rhythm into the next round, and the stage's clean-up takes the beaten
+// fighter with the fear and bleed it carried.
+TEST(TigerWheel, TheSurvivorKeepsItsPoolIntoTheNextRound) {
+  WheelFixture w({"data/actors/tiger"}, {"data/actors/sparring_partner", "data/actors/sparring_partner"});
+  ASSERT_NE(w.stage, nullptr);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  ActorBody* tiger = w.active(0);
+  auto* ability = tiger->get_ability_controller()->get_ability_as<TigerAbility>(TigerAbility::NODE_NAME);
+  ASSERT_NE(ability, nullptr);
+  ActorBody* first = w.active(1);
+  ability->add_execute_pool(50.0);
+  auto* bleed = first->get_status_controller()->add_status_as<TigerBleedStatus>(TigerBleedStatus::SCRIPT);
+  ASSERT_NE(bleed, nullptr);
+  bleed->initialize_bleed(tiger);
+  bleed->add_layer();
+  engine::Weak<ActorBody> beaten(first);
+
+  WheelFixture::kill(first);
+  ASSERT_EQ(w.stage->get_phase(), WheelBattleStage::Phase::INTERMISSION);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 900));
+  EXPECT_EQ(w.active(0), tiger);
+  EXPECT_FALSE(beaten.get()) << "the beaten fighter and its statuses are gone";
+  EXPECT_DOUBLE_EQ(ability->execute_pool, 50.0);
+  ASSERT_NE(ability->get_blood_aura(), nullptr);
+  // The second sparring partner (100 HP) falls to the execution in the new round.
+  engine::Weak<ActorBody> second(w.active(1));
+  ASSERT_NE(second.get(), nullptr);
+  ASSERT_TRUE(w.driver.run_until([&] { return !second.get() || !second->is_alive(); }, 600));
+  EXPECT_DOUBLE_EQ(ability->execute_pool, 0.0) << "the bite emptied the pool";
 }
