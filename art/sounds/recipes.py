@@ -302,6 +302,23 @@ RECIPES = {
                         "triangle", 0.4, -3) + ["synth 0.9 sine 110 gain -8 fade q 0.01 0.9 0.5 pad 0.3"],
         "post": "reverb 35"},
 
+    # --- kravo: the truck ------------------------------------------------------------
+    # a two-tone air horn: two detuned square chords a fourth apart
+    "assets/actors/kravo/sfx/horn": {
+        "layers": notes([(0.0, 0.55, 233.08), (0.0, 0.55, 293.66), (0.0, 0.55, 349.23)], "square", 0.08, -8) +
+        ["synth 0.55 sawtooth 234.5 gain -14 fade q 0.01 0.55 0.08"],
+        "post": "lowpass 3200 overdrive 4 reverb 15"},
+    # a metal crunch: a low thump under bright clanking noise
+    "assets/actors/kravo/sfx/crash": {
+        "layers": [thump(120, 45, 0.22), noise_burst(0.18, 4500), click(0.03, 2500),
+                   "synth 0.2 square 620:380 gain -14 fade q 0.002 0.2 0.17",
+                   "synth 0.16 square 910:520 gain -16 fade q 0.002 0.16 0.14 pad 0.02"],
+        "post": "overdrive 10"},
+    "assets/actors/kravo/sfx/victory": {
+        "layers": notes([(0.0, 0.18, 349.23), (0.0, 0.18, 440.0), (0.26, 0.6, 349.23), (0.26, 0.6, 440.0),
+                         (0.26, 0.6, 523.25)], "square", 0.2, -9) +
+        [thump(90, 40, 0.3, 0.26)],
+        "post": "lowpass 3500 reverb 25"},
     # --- tiger: roar, claw and bite ----------------------------------------------------
     # a roar: a low growling vowel that swells, with rumbling noise under it
     "assets/actors/tiger/sfx/roar": {
