@@ -225,7 +225,6 @@ void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearin
     if (d > 0.0) angle = std::acos(std::clamp(static_cast<double>(offset.normalized().dot(bearing)), -1.0, 1.0)) / DEG;
     if (std::abs(d - radius) > WAVE_HIT_TOLERANCE || angle > half_angle_deg + 6.0) continue;
     record.insert(target->get_instance_id());
-    engine::Weak<ActorBody> keep(target);
     give_fear(target);
     claw_timer_ = CLAW_TIMER_AFTER_SWEEP;
   }
