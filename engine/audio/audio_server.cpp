@@ -16,6 +16,8 @@
 namespace engine {
 
 namespace {
+// Every file decode of the process, for AudioStream::decode_count.
+std::uint64_t g_decode_count = 0;
 
 constexpr int FRAME_BYTES = 2 * AudioServer::OUTPUT_CHANNELS;  // signed 16-bit samples
 constexpr int MIX_BUFFER_FRAMES = 1024;
@@ -106,6 +108,7 @@ struct AudioServer::Impl {
   }
 
   std::shared_ptr<AudioStream> decode(const std::string& file) {
+    ++g_decode_count;
     if (mixer_open) {
       Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
       if (!chunk) {
@@ -320,6 +323,8 @@ AudioStream::AudioStream(std::string file, double length, Mix_Chunk* chunk)
 AudioStream::~AudioStream() {
   if (chunk_) Mix_FreeChunk(chunk_);
 }
+
+std::uint64_t AudioStream::decode_count() { return g_decode_count; }
 
 std::shared_ptr<AudioStream> AudioStream::load(std::string_view res_path) {
   return AudioServer::get().load_stream(res_path);

@@ -1,6 +1,7 @@
 #pragma once
 // A decoded sound (MP3, OGG or WAV) and its length in seconds. Streams are
 // shared: one file is decoded once and every player of it holds the same one.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +16,9 @@ class AudioStream {
   // extension tries ".ogg", ".mp3" and ".wav" in turn. Null, with a warning,
   // when no file matches or it cannot be decoded.
   static std::shared_ptr<AudioStream> load(std::string_view res_path);
+  // How many files have been decoded in this process (a loaded stream is
+  // never decoded again); lets tests and tools see that nothing decodes mid-play.
+  static std::uint64_t decode_count();
 
   AudioStream(std::string file, double length, Mix_Chunk* chunk);
   ~AudioStream();

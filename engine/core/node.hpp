@@ -120,6 +120,9 @@ class Node : public Object {
   // Drawable nodes answer themselves; cheaper than a dynamic_cast on hot paths.
   virtual class CanvasItem* as_canvas_item() { return nullptr; }
   virtual const class CanvasItem* as_canvas_item() const { return nullptr; }
+  // Interface controls answer themselves the same way.
+  virtual class Control* as_control() { return nullptr; }
+  virtual const class Control* as_control() const { return nullptr; }
 
   // --- overridables ---
   virtual void _enter_tree() {}

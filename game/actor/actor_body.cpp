@@ -4,6 +4,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
@@ -169,6 +170,7 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
     footstep_connected_ = true;
     body_entered.connect([this](engine::Node* other) { on_contact_begin(other); }, this);
   }
+  preload_sounds();
   _install_controllers();
   _setup_controllers();
   if (AbilityController* abilities = get_ability_controller()) {
@@ -193,6 +195,15 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
     }
   }
   initialized_ = true;
+}
+
+void ActorBody::preload_sounds() {
+  // Decoding on a sound's first play would stall a battle frame; streams are
+  // decoded once per process and shared, so this costs only the first fighter of a kind.
+  for (const char* step : FOOTSTEPS) engine::AudioStream::load(step);
+  if (!definition) return;
+  for (const auto& [key, path] : definition->audio_library)
+    if (!path.empty()) engine::AudioStream::load(path);
 }
 
 void ActorBody::_install_controllers() {

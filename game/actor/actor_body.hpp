@@ -121,6 +121,8 @@ class ActorBody : public engine::RigidBody2D {
 
   void resolve_nodes();
   void _install_controllers();
+  // Decodes every sound this fighter can play, so none decodes mid-battle.
+  void preload_sounds();
   void _setup_controllers();
 
   static bool is_wall_like(engine::Node* other);
