@@ -1,5 +1,7 @@
 #include "engine/text/fonts.hpp"
 
+#include <algorithm>
+
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 
@@ -136,8 +138,8 @@ Fonts::Fonts() {
 Fonts::~Fonts() {
   // Fonts outlive the scene tree; TTF may already be shut down at exit.
   if (TTF_WasInit()) {
-    for (auto& [key, font] : open_)
-      if (font) TTF_CloseFont(font);
+    for (auto& [key, open] : open_)
+      if (open.font) TTF_CloseFont(open.font);
     for (auto& [key, font] : coverage_)
       if (font) TTF_CloseFont(font);
   }
@@ -158,7 +160,18 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
     outline = 0;
   }
   auto key = std::make_tuple(face_id, px, bold, italic, outline);
-  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  if (auto it = open_.find(key); it != open_.end()) {
+    it->second.last_use = ++use_clock_;
+    return it->second.font;
+  }
+  if (open_.size() >= kMaxOpenFonts) {
+    // Callers use a font right after asking for it, so the oldest can go.
+    auto oldest = std::min_element(open_.begin(), open_.end(), [](const auto& a, const auto& b) {
+      return a.second.last_use < b.second.last_use;
+    });
+    if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+    open_.erase(oldest);
+  }
   const bool real_bold = bold && face_id == kMainFace && !main_bold_.file.empty();
   const FontFace& f = real_bold ? main_bold_ : face(face_id);
   TTF_Font* font = nullptr;
@@ -175,7 +188,7 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
       TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     }
   }
-  open_[key] = font;
+  open_[key] = OpenFont{font, ++use_clock_};
   return font;
 }
 
