@@ -4,6 +4,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/resources.hpp"
 #include "engine/core/tween.hpp"
 
 namespace engine {
@@ -55,7 +56,10 @@ void SceneTree::change_scene_to_node(std::unique_ptr<Node> scene) {
       Node* old = current_scene_;
       current_scene_ = nullptr;
       std::unique_ptr<Node> owned = root_->remove_child(old);
-      if (owned) free_queue_.push_back(std::move(owned));
+      if (owned) {
+        free_queue_.push_back(std::move(owned));
+        scene_freed_ = true;
+      }
     }
     Node* raw = holder->get();
     // Place the scene before nodes that live outside it? Keep it last: services were added first.
@@ -388,6 +392,14 @@ void SceneTree::flush_frees() {
   auto doomed = std::move(free_queue_);
   free_queue_.clear();
   doomed.clear();  // destructors run here
+  if (scene_freed_) {
+    scene_freed_ = false;
+    // A screen or a battle just went: the caches drop what only it used, so
+    // memory after a battle returns to what the menus need. Once more a few
+    // seconds on, when the renderer has let go of the images it alone drew.
+    prune_caches();
+    create_timer(5.0, [] { prune_caches(); }, nullptr, TimeMode::RealAlways);
+  }
 }
 
 }  // namespace engine

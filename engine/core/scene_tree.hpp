@@ -179,6 +179,7 @@ class SceneTree {
   bool in_physics_ = false;
   bool flushing_ = false;
   std::uint64_t structure_version_ = 0;
+  bool scene_freed_ = false;  // a changed-away scene waits in the free queue
   std::vector<std::pair<Node*, ObjectId>> walk_buffer_;
 
   friend class Node;

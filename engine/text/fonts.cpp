@@ -6,6 +6,7 @@
 #include <fontconfig/fontconfig.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/resources.hpp"
 
 namespace engine::text {
 
@@ -114,6 +115,8 @@ Fonts::Fonts() {
     return;
   }
   FcInit();
+  // Open faces reopen on demand in about a millisecond; a gone screen's sizes need not stay.
+  add_cache_pruner([this] { close_open_fonts(); });
   main_ = match_face("Noto Sans CJK SC", "Noto Sans CJK SC");
   if (main_.file.empty()) {
     main_ = any_cjk_face();
@@ -135,11 +138,16 @@ Fonts::Fonts() {
   if (main_.file.empty()) log_error("Fonts: no usable font found; text draws nothing");
 }
 
+void Fonts::close_open_fonts() {
+  for (auto& [key, open] : open_)
+    if (open.font) TTF_CloseFont(open.font);
+  open_.clear();
+}
+
 Fonts::~Fonts() {
   // Fonts outlive the scene tree; TTF may already be shut down at exit.
   if (TTF_WasInit()) {
-    for (auto& [key, open] : open_)
-      if (open.font) TTF_CloseFont(open.font);
+    close_open_fonts();
     for (auto& [key, font] : coverage_)
       if (font) TTF_CloseFont(font);
   }
