@@ -6,6 +6,7 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <map>
 #include <set>
 
@@ -16,8 +17,8 @@
 namespace engine {
 
 namespace {
-// Every file decode of the process, for AudioStream::decode_count.
-std::uint64_t g_decode_count = 0;
+// Every file decode of the process, for AudioStream::decode_count (worker threads decode too).
+std::atomic<std::uint64_t> g_decode_count{0};
 
 constexpr int FRAME_BYTES = 2 * AudioServer::OUTPUT_CHANNELS;  // signed 16-bit samples
 constexpr int MIX_BUFFER_FRAMES = 1024;
@@ -66,7 +67,17 @@ struct AudioServer::Impl {
   std::array<ChannelSlot, MIXER_VOICES> slots;
   std::uint64_t next_token = 1;
   bool warned_voices_full = false;
-  ResourceCache<AudioStream> streams{[this](const std::string& file) { return decode(file); }};
+  ResourceCache<AudioStream> streams{[this](const std::string& file) { return finish_or_decode(file); }};
+  // Files decoding on worker threads; the first load after that takes the result.
+  std::map<std::string, std::shared_future<std::shared_ptr<AudioStream>>, std::less<>> pending;
+
+  std::shared_ptr<AudioStream> finish_or_decode(const std::string& file) {
+    auto it = pending.find(file);
+    if (it == pending.end()) return decode(file);
+    std::shared_ptr<AudioStream> stream = it->second.get();
+    pending.erase(it);
+    return stream;
+  }
 
   Impl() {
     buses[MASTER_BUS] = Bus{};
@@ -324,7 +335,29 @@ AudioStream::~AudioStream() {
   if (chunk_) Mix_FreeChunk(chunk_);
 }
 
-std::uint64_t AudioStream::decode_count() { return g_decode_count; }
+std::shared_future<std::shared_ptr<AudioStream>> AudioServer::load_stream_async(std::string_view res_path) {
+  auto ready = [](std::shared_ptr<AudioStream> stream) {
+    std::promise<std::shared_ptr<AudioStream>> done;
+    done.set_value(std::move(stream));
+    return done.get_future().share();
+  };
+  std::optional<std::filesystem::path> file = resolve_resource(res_path, {".ogg", ".mp3", ".wav"});
+  if (!file) return ready(load_stream(res_path));  // warns
+  std::string key = file->lexically_normal().string();
+  if (impl_->streams.contains(key)) return ready(impl_->streams.get(key));
+  if (auto it = impl_->pending.find(key); it != impl_->pending.end()) return it->second;
+  // Decoding reads only what opening the mixer settled, so it may run beside the game.
+  Impl* impl = impl_.get();
+  auto decoding = std::async(std::launch::async, [impl, key] { return impl->decode(key); }).share();
+  impl_->pending.emplace(key, decoding);
+  return decoding;
+}
+
+std::uint64_t AudioStream::decode_count() { return g_decode_count.load(); }
+
+std::shared_future<std::shared_ptr<AudioStream>> AudioStream::load_async(std::string_view res_path) {
+  return AudioServer::get().load_stream_async(res_path);
+}
 
 std::shared_ptr<AudioStream> AudioStream::load(std::string_view res_path) {
   return AudioServer::get().load_stream(res_path);
