@@ -12,6 +12,7 @@
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
 #include "engine/core/resources.hpp"
 
 namespace engine {
@@ -70,6 +71,8 @@ struct AudioServer::Impl {
   ResourceCache<AudioStream> streams{[this](const std::string& file) { return finish_or_decode(file); }};
   // Files decoding on worker threads; the first load after that takes the result.
   std::map<std::string, std::shared_future<std::shared_ptr<AudioStream>>, std::less<>> pending;
+  // Resource paths already found (under their data root), and their files.
+  std::map<std::string, std::string, std::less<>> files;
 
   std::shared_ptr<AudioStream> finish_or_decode(const std::string& file) {
     auto it = pending.find(file);
@@ -319,13 +322,20 @@ void AudioServer::stop_voice(Voice voice) {
 }
 
 std::shared_ptr<AudioStream> AudioServer::load_stream(std::string_view res_path) {
+  // Sounds are asked for by path at every play; finding the file asks the file system.
+  std::string found_key = data_root().string();
+  found_key += '\x1f';
+  found_key += res_path;
+  if (auto it = impl_->files.find(found_key); it != impl_->files.end()) return impl_->streams.get(it->second);
   std::optional<std::filesystem::path> file = resolve_resource(res_path, {".ogg", ".mp3", ".wav"});
   if (!file) {
     log_warning(strfmt("Audio: no sound file for \"%.*s\"", static_cast<int>(res_path.size()), res_path.data()));
     return nullptr;
   }
   // Keyed by the file, so one sound reached by two spellings is decoded once.
-  return impl_->streams.get(file->lexically_normal().string());
+  std::string key = file->lexically_normal().string();
+  impl_->files.emplace(std::move(found_key), key);
+  return impl_->streams.get(key);
 }
 
 AudioStream::AudioStream(std::string file, double length, Mix_Chunk* chunk)

@@ -138,7 +138,10 @@ void SceneTree::_queue_free(std::unique_ptr<Node> node) {
   if (node) free_queue_.push_back(std::move(node));
 }
 
-void SceneTree::_mark_free(Node* node) { marked_free_.push_back(node->get_instance_id()); }
+void SceneTree::_mark_free(Node* node) {
+  marked_free_.push_back(node->get_instance_id());
+  ++process_settings_version_;  // a node queued for deletion leaves the passes at once
+}
 
 bool SceneTree::_node_can_process(const Node* node) const { return node->can_process(); }
 
@@ -245,12 +248,59 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
   list.swap(walk_buffer_);
 }
 
+// Both lists in one walk: the same rules as collect_processable.
+static void collect_both(Node* node, ProcessMode inherited, bool paused, std::vector<std::pair<Node*, ObjectId>>& physics,
+                         std::vector<std::pair<Node*, ObjectId>>& process) {
+  if (node->is_queued_for_deletion()) return;
+  ProcessMode mode = node->get_process_mode() == ProcessMode::Inherit ? inherited : node->get_process_mode();
+  ProcessMode effective = mode == ProcessMode::Inherit ? ProcessMode::Pausable : mode;
+  bool can = effective != ProcessMode::Disabled && (!paused || effective == ProcessMode::Always);
+  if (can && node->is_physics_processing()) physics.emplace_back(node, node->get_instance_id());
+  if (can && node->is_processing()) process.emplace_back(node, node->get_instance_id());
+  const auto& children = node->children_view();
+  for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, physics, process);
+}
+
+template <typename Call>
+void SceneTree::run_root_pass(bool physics, Call&& call) {
+  RootPasses& p = root_passes_;
+  if (!p.valid || p.structure != structure_version_ || p.settings != process_settings_version_ ||
+      p.paused != paused_) {
+    p.physics.clear();
+    p.process.clear();
+    collect_both(root_.get(), ProcessMode::Inherit, paused_, p.physics, p.process);
+    p.valid = true;
+    p.structure = structure_version_;
+    p.settings = process_settings_version_;
+    p.paused = paused_;
+  }
+  p.in_use = true;
+  const auto& list = physics ? p.physics : p.process;
+  std::uint64_t version = structure_version_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto [node, id] = list[i];
+    // Only a structural change during the pass can have removed or freed a node.
+    if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !node->can_process()))
+      continue;
+    call(node);
+  }
+  p.in_use = false;
+}
+
 void SceneTree::run_process(Node* start, double delta) {
+  if (start == root_.get() && !root_passes_.in_use) {
+    run_root_pass(false, [delta](Node* n) { n->_process(delta); });
+    return;
+  }
   run_pass(start, [](Node* n) { return n->is_processing(); },
            [delta](Node* n) { n->_process(delta); });
 }
 
 void SceneTree::run_physics_process(Node* start, double delta) {
+  if (start == root_.get() && !root_passes_.in_use) {
+    run_root_pass(true, [delta](Node* n) { n->_physics_process(delta); });
+    return;
+  }
   run_pass(start, [](Node* n) { return n->is_physics_processing(); },
            [delta](Node* n) { n->_physics_process(delta); });
 }
