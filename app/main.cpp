@@ -10,7 +10,7 @@
 #include "engine/core/node.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
-#include "game/core/global_services.hpp"
+#include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
 #include "game/core/window_shape.hpp"
 

@@ -1,56 +1,53 @@
 #include "engine/core/time_scale.hpp"
 
-#include <algorithm>
-#include <cmath>
-
 namespace engine {
 
-void TimeScale::set_game_speed(double speed) {
-  game_speed_ = std::isfinite(speed) && speed > 0.0 ? speed : 1.0;
+void TimeScale::set_rule(Rule rule) {
+  rule_ = rule;
   recompute();
 }
 
-void TimeScale::hold_slow_motion(ObjectId holder) {
-  slow_holders_[holder] = true;
+void TimeScale::hold(StringName part, ObjectId holder, double value) {
+  parts_[part][holder] = value;
   recompute();
 }
 
-void TimeScale::release_slow_motion(ObjectId holder) {
-  slow_holders_.erase(holder);
+void TimeScale::release(StringName part, ObjectId holder) {
+  auto it = parts_.find(part);
+  if (it == parts_.end() || it->second.erase(holder) == 0) return;
+  if (it->second.empty()) parts_.erase(it);
   recompute();
 }
 
-bool TimeScale::is_slow_motion_active() const { return !slow_holders_.empty(); }
-
-void TimeScale::hold_dash_factor(ObjectId holder, double factor) {
-  if (!std::isfinite(factor) || factor <= 0.0) factor = MIN_SCALE;
-  dash_factors_[holder] = factor;
-  recompute();
-}
-
-void TimeScale::release_dash_factor(ObjectId holder) {
-  dash_factors_.erase(holder);
-  recompute();
+const TimeScale::Holders& TimeScale::held(StringName part) const {
+  static const Holders none;
+  auto it = parts_.find(part);
+  return it == parts_.end() ? none : it->second;
 }
 
 void TimeScale::drop_holder(ObjectId holder) {
-  bool changed = slow_holders_.erase(holder) > 0;
-  changed = dash_factors_.erase(holder) > 0 || changed;
+  bool changed = false;
+  for (auto it = parts_.begin(); it != parts_.end();) {
+    changed = it->second.erase(holder) > 0 || changed;
+    it = it->second.empty() ? parts_.erase(it) : std::next(it);
+  }
   if (changed) recompute();
 }
 
 void TimeScale::reset() {
-  game_speed_ = 1.0;
-  slow_holders_.clear();
-  dash_factors_.clear();
+  parts_.clear();
   recompute();
 }
 
 void TimeScale::recompute() {
-  double base = slow_holders_.empty() ? game_speed_ : SLOW_MOTION_SCALE;
-  double dash = 1.0;
-  for (const auto& [id, f] : dash_factors_) dash = std::min(dash, f);
-  value_ = std::max(MIN_SCALE, base * dash);
+  if (rule_) {
+    value_ = rule_(*this);
+    return;
+  }
+  double product = 1.0;
+  for (const auto& [part, holders] : parts_)
+    for (const auto& [holder, value] : holders) product *= value;
+  value_ = product;
 }
 
 }  // namespace engine

@@ -1,42 +1,43 @@
 #pragma once
-// The global time scale, derived from its writers. Each writer holds only its
-// own part, so no writer can undo another's:
-//  - the game speed (debug speed widget; reset by restore and by a stage exit),
-//  - slow motion (0.2 while any holder runs, in place of the game speed),
-//  - time-slowing dashes (the strongest running factor, multiplied in).
-// The result is floored at 0.01. Parts held by a node drop when it is freed.
+// The global time scale, derived from parts its writers hold. Each writer
+// holds only its own value of a named part, so no writer can undo another's;
+// a part held by a node drops when the node is freed. How the parts combine
+// is the game's rule; without one the scale is the product of every held
+// value (1.0 when nothing is held).
 #include <map>
 
 #include "engine/core/object.hpp"
+#include "engine/core/string_name.hpp"
 
 namespace engine {
 
 class TimeScale {
  public:
-  static constexpr double SLOW_MOTION_SCALE = 0.2;
-  static constexpr double MIN_SCALE = 0.01;
+  using Holders = std::map<ObjectId, double>;
+  // Turns the held parts into the scale.
+  using Rule = double (*)(const TimeScale&);
 
   double get() const { return value_; }
 
-  void set_game_speed(double speed);
-  double get_game_speed() const { return game_speed_; }
+  void set_rule(Rule rule);
+  Rule get_rule() const { return rule_; }
 
-  void hold_slow_motion(ObjectId holder);
-  void release_slow_motion(ObjectId holder);
-  bool is_slow_motion_active() const;
-
-  void hold_dash_factor(ObjectId holder, double factor);
-  void release_dash_factor(ObjectId holder);
+  // Holder 0 is a part nobody frees (a setting).
+  void hold(StringName part, ObjectId holder, double value);
+  void release(StringName part, ObjectId holder);
+  // The part's values by holder; empty when nobody holds it.
+  const Holders& held(StringName part) const;
+  bool is_held(StringName part) const { return !held(part).empty(); }
 
   // Drops every part held by an object (called when a node is destroyed).
   void drop_holder(ObjectId holder);
+  // Drops every part; the rule stays.
   void reset();
 
  private:
   void recompute();
-  double game_speed_ = 1.0;
-  std::map<ObjectId, bool> slow_holders_;
-  std::map<ObjectId, double> dash_factors_;
+  std::map<StringName, Holders> parts_;
+  Rule rule_ = nullptr;
   double value_ = 1.0;
 };
 

@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
-#include "game/actor/actor_body.hpp"
-#include "game/controllers/ability_controller.hpp"
-#include "game/controllers/health_controller.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/health_controller.hpp"
 
 namespace game {
 
@@ -66,42 +65,6 @@ std::vector<ActorBody*> ActorRegistry::get_alive_actors() {
     if (b->is_alive()) out.push_back(b);
   }
   return out;
-}
-
-void CollisionRouter::register_actor(ActorBody* actor) {
-  if (!actor || is_registered(actor)) return;
-  engine::ObjectId id = actor->get_instance_id();
-  Entry e;
-  e.body = actor;
-  // Bound to the fighter: the subscription dies with it.
-  e.connection = actor->body_entered.connect([this, id](engine::Node* other) { route(id, other); }, actor);
-  registered_[id] = e;
-}
-
-void CollisionRouter::unregister_actor(ActorBody* actor) {
-  if (!actor) return;
-  auto it = registered_.find(actor->get_instance_id());
-  if (it == registered_.end()) return;
-  if (ActorBody* b = it->second.body.get()) b->body_entered.disconnect(it->second.connection);
-  registered_.erase(it);
-}
-
-bool CollisionRouter::is_registered(const ActorBody* actor) const {
-  return actor && registered_.count(actor->get_instance_id()) > 0;
-}
-
-void CollisionRouter::route(engine::ObjectId self_id, engine::Node* other_node) {
-  auto* other = dynamic_cast<ActorBody*>(other_node);
-  if (!other) return;
-  auto* self = dynamic_cast<ActorBody*>(engine::Object::from_id(self_id));
-  if (!self || !self->is_alive() || !other->is_alive()) return;
-  engine::Weak<ActorBody> self_w(self), other_w(other);
-  Vec2 point = (self->get_global_position() + other->get_global_position()) * 0.5f;
-  if (auto* a = self->get_ability_controller()) a->notify_body_collided(other, point);
-  self = self_w.get();
-  other = other_w.get();
-  if (!self || !other) return;
-  if (auto* a = other->get_ability_controller()) a->notify_body_collided(self, point);
 }
 
 }  // namespace game

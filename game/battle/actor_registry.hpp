@@ -1,20 +1,17 @@
 #pragma once
-// The battle's list of fighters (in registration order, which decides ties),
-// and the router that turns contacts between two living fighters into both
-// fighters' on_body_collided hooks.
-#include <unordered_map>
+// The battle's list of fighters (in registration order, which decides ties).
 #include <vector>
 
-#include "engine/core/node.hpp"
 #include "engine/core/signal.hpp"
+#include "game/fighter/fighter_roster.hpp"
 
 namespace game {
 
 class ActorBody;
 
-class ActorRegistry : public engine::Node {
+class ActorRegistry : public FighterRoster {
  public:
-  ActorRegistry() : engine::Node("ActorRegistry") {}
+  ActorRegistry() : FighterRoster("ActorRegistry") {}
 
   engine::Signal<ActorBody*> actor_died;
 
@@ -22,8 +19,8 @@ class ActorRegistry : public engine::Node {
   void unregister_actor(ActorBody* actor);
   bool is_registered(const ActorBody* actor) const;
   // Copies; dead fighters whose bodies still exist are included.
-  std::vector<ActorBody*> get_actors();
-  std::vector<ActorBody*> get_alive_actors();
+  std::vector<ActorBody*> get_actors() override;
+  std::vector<ActorBody*> get_alive_actors() override;
 
  private:
   struct Entry {
@@ -33,23 +30,6 @@ class ActorRegistry : public engine::Node {
   };
   void prune();
   std::vector<Entry> actors_;
-};
-
-class CollisionRouter : public engine::Node {
- public:
-  CollisionRouter() : engine::Node("CollisionRouter") {}
-
-  void register_actor(ActorBody* actor);
-  void unregister_actor(ActorBody* actor);
-  bool is_registered(const ActorBody* actor) const;
-
- private:
-  void route(engine::ObjectId self_id, engine::Node* other);
-  struct Entry {
-    engine::Weak<ActorBody> body;
-    engine::ConnectionId connection = 0;
-  };
-  std::unordered_map<engine::ObjectId, Entry> registered_;
 };
 
 }  // namespace game

@@ -5,12 +5,13 @@
 #include "engine/audio/audio_player.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "game/actor/actor_body.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_registry.hpp"
-#include "game/controllers/ability_controller.hpp"
-#include "game/controllers/audio_controller.hpp"
-#include "game/controllers/movement_controller.hpp"
-#include "game/controllers/status_controller.hpp"
+#include "game/battle/result_texts.hpp"
+#include "game/fighter/ability_controller.hpp"
+#include "game/fighter/audio_controller.hpp"
+#include "game/fighter/movement_controller.hpp"
+#include "game/fighter/status_controller.hpp"
 
 namespace game {
 
@@ -160,19 +161,24 @@ engine::Task BattleController::end_sequence(engine::Weak<ActorBody> winner, Figh
   battle_ended.emit(w);
 }
 
+std::optional<int> BattleController::get_winning_team(ActorBody* winner, const FighterInfo& winner_info) const {
+  if (winner && !winner->is_queued_for_deletion()) return winner->team_id >= 0 ? std::optional<int>(winner->team_id) : std::nullopt;
+  if (winner_info.team_id && *winner_info.team_id >= 0) return winner_info.team_id;
+  return std::nullopt;
+}
+
+std::string BattleController::get_team_name(int team) const {
+  std::string name;
+  if (team >= 0 && team < static_cast<int>(rules_.team_names.size())) name = rules_.team_names[team];
+  if (name.empty()) name = engine::strfmt(result_texts::UNNAMED_TEAM_FORMAT, team + 1);
+  return name;
+}
+
 std::string BattleController::compose_result_text(ActorBody* winner, const FighterInfo& winner_info) const {
   if (!rules_.team_battle_enabled) return {};
-  int team = -1;
-  if (winner && !winner->is_queued_for_deletion()) {
-    team = winner->team_id;
-  } else if (winner_info.team_id) {
-    team = *winner_info.team_id;
-  }
-  if (team < 0) return "平局！";
-  std::string name;
-  if (team < static_cast<int>(rules_.team_names.size())) name = rules_.team_names[team];
-  if (name.empty()) name = engine::strfmt("%d队", team + 1);
-  return engine::strfmt("%s获胜！", name.c_str());
+  std::optional<int> team = get_winning_team(winner, winner_info);
+  if (!team) return result_texts::DRAW;
+  return engine::strfmt(result_texts::TEAM_WINS_FORMAT, get_team_name(*team).c_str());
 }
 
 void BattleController::begin_teardown() {

@@ -15,7 +15,7 @@
 #include "engine/core/signal.hpp"
 #include "engine/core/task.hpp"
 #include "engine/render/canvas.hpp"
-#include "game/battle/battle_phase.hpp"
+#include "game/fighter/battle_state.hpp"
 
 namespace game {
 
@@ -63,7 +63,7 @@ struct BattleRules {
   bool is_wheel_battle = false;
 };
 
-class BattleController : public engine::Node {
+class BattleController : public BattleState {
  public:
   static constexpr const char* BATTLE_AUDIO_GROUP = "battle_audio_players";
   static constexpr const char* REPOSTER_ID = "voxelon_zintu";
@@ -72,7 +72,7 @@ class BattleController : public engine::Node {
   static constexpr double VICTORY_COOLDOWN = 0.5;
   static constexpr double RESULT_DELAY = 0.6;  // game seconds
 
-  BattleController() : engine::Node("BattleController") {}
+  BattleController() : BattleState("BattleController") {}
 
   // `result_panel` and `kill_effect_overlay` are nodes offering ResultDisplay
   // and KillEffectPlayer; either may be null. Returns any phase to READY; the
@@ -80,18 +80,6 @@ class BattleController : public engine::Node {
   void setup(ActorRegistry* registry, engine::Node* result_panel, engine::Node* kill_effect_overlay = nullptr,
              BattleRules rules = {});
   void start_battle();
-
-  BattlePhase get_phase() const { return phase_; }
-  // Damage counts only while the battle is active.
-  bool is_battle_active() const { return phase_ == BattlePhase::ACTIVE; }
-  // Fighters move and their abilities tick while active or resolved, unless motion is paused.
-  bool is_actor_motion_active() const {
-    return (phase_ == BattlePhase::ACTIVE || phase_ == BattlePhase::RESOLVED) && !motion_paused_;
-  }
-  void set_actor_motion_paused(bool paused) { motion_paused_ = paused; }
-  bool is_actor_motion_paused() const { return motion_paused_; }
-  // Direct phase control, for tests.
-  void set_phase(BattlePhase phase) { phase_ = phase; }
 
   // Presentation locks hold the end of the battle (a bomb's explosion, ...).
   void begin_presentation() { ++presentation_lock_count_; }
@@ -110,6 +98,10 @@ class BattleController : public engine::Node {
   // The text handed to the result panel: empty outside team rules, else
   // "%s获胜！" with the winning team's name, or "平局！" without a team.
   std::string compose_result_text(ActorBody* winner, const FighterInfo& winner_info) const;
+  // The winner's team while its body stands, else the remembered team; none for a draw.
+  std::optional<int> get_winning_team(ActorBody* winner, const FighterInfo& winner_info) const;
+  // The team's name under the rules, else "N队" (N from 1).
+  std::string get_team_name(int team) const;
 
   ActorBody* get_last_deceased_actor() const;
   const FighterInfo& get_last_deceased_info() const { return last_deceased_info_; }
@@ -150,8 +142,6 @@ class BattleController : public engine::Node {
   engine::Weak<engine::Node> kill_effect_overlay_;
   engine::ConnectionId died_connection_ = 0;
   BattleRules rules_;
-  BattlePhase phase_ = BattlePhase::READY;
-  bool motion_paused_ = false;
   int presentation_lock_count_ = 0;
   engine::Weak<ActorBody> last_deceased_;
   FighterInfo last_deceased_info_;

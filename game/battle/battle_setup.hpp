@@ -17,8 +17,8 @@
 #include "engine/core/node.hpp"
 #include "engine/core/string_name.hpp"
 #include "engine/core/value.hpp"
-#include "game/actor/actor_catalog.hpp"
-#include "game/actor/actor_definition.hpp"
+#include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/actor_definition.hpp"
 #include "game/core/global_service.hpp"
 
 namespace game {

@@ -4,6 +4,7 @@
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "game/core/game_speed.hpp"
 
 namespace game {
 
@@ -31,7 +32,7 @@ double DebugSettings::get_target_speed() const {
 void DebugSettings::restore_game_speed() {
   engine::SceneTree* tree = get_tree() ? get_tree() : engine::SceneTree::current();
   if (!tree) return;
-  tree->time_scale().set_game_speed(get_target_speed());
+  GameTimeScale(*tree).set_game_speed(get_target_speed());
 }
 
 bool DebugSettings::is_speed_widget_enabled() const {

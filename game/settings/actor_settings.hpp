@@ -17,7 +17,7 @@
 #include "game/core/global_service.hpp"
 #include "engine/core/string_name.hpp"
 #include "engine/core/value.hpp"
-#include "game/actor/actor_definition.hpp"
+#include "game/fighter/actor_definition.hpp"
 #include "game/settings/parameter_spec.hpp"
 
 namespace game {

@@ -14,11 +14,12 @@
 
 #include "engine/core/node.hpp"
 #include "game/core/global_service.hpp"
+#include "game/fighter/sound_volumes.hpp"
 #include "engine/core/string_name.hpp"
 
 namespace game {
 
-class AudioSettings : public engine::Node {
+class AudioSettings : public engine::Node, public FighterSoundVolumes {
  public:
   static constexpr const char* FILE_NAME = "audio_settings.cfg";
   static constexpr const char* SECTION_EFFECT_VOLUMES = "effect_volumes";
@@ -51,7 +52,7 @@ class AudioSettings : public engine::Node {
   // volume that is not a finite number is refused (logged) and changes nothing.
   bool set_effect_volume(engine::StringName actor_id, engine::StringName audio_key, double volume,
                          bool save_immediately = true);
-  double get_effect_volume_db(engine::StringName actor_id, engine::StringName audio_key) const;
+  double get_effect_volume_db(engine::StringName actor_id, engine::StringName audio_key) const override;
   static double get_effect_volume_min_percent() { return MIN_EFFECT_VOLUME * PERCENT_FACTOR; }
   static double get_effect_volume_max_percent() { return MAX_EFFECT_VOLUME * PERCENT_FACTOR; }
   static double get_effect_volume_step_percent() { return EFFECT_VOLUME_STEP * PERCENT_FACTOR; }
@@ -81,6 +82,7 @@ class AudioSettings : public engine::Node {
   std::set<std::string> disabled_ui_sounds_;
   std::map<std::string, double> ui_volumes_;
   ServiceSlot<AudioSettings> slot_{this};
+  ServiceSlot<FighterSoundVolumes> volumes_slot_{this};
 };
 
 }  // namespace game

@@ -14,16 +14,16 @@
 #include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
-#include "game/actor/actor_body.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
-#include "game/battle/battle_stage.hpp"
-#include "game/controllers/health_controller.hpp"
-#include "game/core/global_services.hpp"
+#include "game/stages/battle_stage.hpp"
+#include "game/fighter/health_controller.hpp"
+#include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
-#include "game/ui/result_panel.hpp"
+#include "game/hud/result_panel.hpp"
 
 namespace game::sim {
 
@@ -171,9 +171,8 @@ class Recorder {
     if (o.no_survivors) {
       result = "no_survivors";
     } else if (battle.is_team_battle()) {
-      std::string text = battle.compose_result_text(winner, o.winner_info);
-      const std::string suffix = "获胜！";
-      result = text.size() > suffix.size() && text.ends_with(suffix) ? text.substr(0, text.size() - suffix.size()) : "draw";
+      std::optional<int> team = battle.get_winning_team(winner, o.winner_info);
+      result = team ? battle.get_team_name(*team) : "draw";
     } else if (winner || !o.winner_info.empty()) {
       int player = winner ? winner->player_index : o.winner_info.player_index.value_or(0);
       result = engine::strfmt("P%d %s", player + 1, name.c_str());

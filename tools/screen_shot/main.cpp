@@ -25,7 +25,7 @@
 #include "engine/platform/app_runner.hpp"
 #include "engine/render/view.hpp"
 #include "game/core/scene_cache.hpp"
-#include "game/core/global_services.hpp"
+#include "game/startup/global_services.hpp"
 
 namespace {
 

@@ -23,10 +23,10 @@
 #include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
-#include "game/actor/actor_catalog.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/battle/battle_setup.hpp"
-#include "game/battle/battle_stage.hpp"
-#include "game/core/global_services.hpp"
+#include "game/stages/battle_stage.hpp"
+#include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
 
 namespace {

@@ -1,0 +1,30 @@
+#pragma once
+// Turns contacts between two living fighters into both fighters'
+// on_body_collided hooks.
+#include <unordered_map>
+
+#include "engine/core/node.hpp"
+#include "engine/core/object.hpp"
+
+namespace game {
+
+class ActorBody;
+
+class CollisionRouter : public engine::Node {
+ public:
+  CollisionRouter() : engine::Node("CollisionRouter") {}
+
+  void register_actor(ActorBody* actor);
+  void unregister_actor(ActorBody* actor);
+  bool is_registered(const ActorBody* actor) const;
+
+ private:
+  void route(engine::ObjectId self_id, engine::Node* other);
+  struct Entry {
+    engine::Weak<ActorBody> body;
+    engine::ConnectionId connection = 0;
+  };
+  std::unordered_map<engine::ObjectId, Entry> registered_;
+};
+
+}  // namespace game

@@ -1,0 +1,134 @@
+#include "game/fighter/ability_controller.hpp"
+
+#include <algorithm>
+
+#include "engine/core/log.hpp"
+#include "engine/core/registry.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_state.hpp"
+
+namespace game {
+
+engine::Node* AbilityController::ability_root() const {
+  ActorBody* body = get_body();
+  return body ? body->get_child_by_name("AbilityRoot") : nullptr;
+}
+
+BaseAbility* AbilityController::add_ability(const std::string& ability_script) {
+  if (ability_script.empty() || !context) return nullptr;
+  engine::Node* root = ability_root();
+  if (!root) return nullptr;
+  std::unique_ptr<engine::Node> node = engine::component_registry().create(ability_script);
+  if (!node) return nullptr;
+  StringName node_name(engine::to_upper_camel(engine::kind_key_of(ability_script)));
+  node->set_name(node_name);
+  auto* ability = dynamic_cast<BaseAbility*>(node.get());
+  if (ability && context->definition) {
+    // Parameters arrive before set-up and before any hook, once.
+    for (const auto& [key, value] : context->definition->get_ability_parameters(node_name)) {
+      if (ability->set_field(key, value)) continue;
+      // A misspelt or stale key in a data file would otherwise be silently ignored.
+      const ActorDefinition& def = *context->definition;
+      engine::log_warning(engine::strfmt(
+          "AbilityController: %s: \"ability_parameters\".%s.%s %s; ignored",
+          def.origin.empty() ? def.id.c_str() : def.origin.c_str(), node_name.c_str(), key.c_str(),
+          ability->has_field(key) ? "has a value of the wrong kind" : "is not a parameter of this ability"));
+    }
+  }
+  root->add_child(std::move(node));
+  if (!ability) return nullptr;
+  ability->setup(context);
+  return ability;
+}
+
+void AbilityController::remove_ability(BaseAbility* ability) {
+  if (!ability || ability->is_queued_for_deletion()) return;
+  ability->enabled = false;
+  ability->teardown();
+  ability->detach_and_free();
+}
+
+BaseAbility* AbilityController::get_ability(StringName ability_name) const {
+  if (!context) return nullptr;
+  engine::Node* root = ability_root();
+  if (!root) return nullptr;
+  return dynamic_cast<BaseAbility*>(root->get_child_by_name(ability_name));
+}
+
+std::vector<BaseAbility*> AbilityController::get_abilities() const {
+  std::vector<BaseAbility*> out;
+  engine::Node* root = context ? ability_root() : nullptr;
+  if (!root) return out;
+  // Asked several times a step per fighter: the casts are redone only when the children change.
+  if (root->get_instance_id() != kinds_root_ || root->children_version() != kinds_version_) {
+    kinds_.clear();
+    for (int i = 0, n = root->get_child_count(); i < n; ++i)
+      if (auto* a = dynamic_cast<BaseAbility*>(root->get_child(i))) kinds_.push_back(a);
+    kinds_root_ = root->get_instance_id();
+    kinds_version_ = root->children_version();
+  }
+  for (BaseAbility* a : kinds_)
+    if (a->enabled) out.push_back(a);
+  return out;
+}
+
+namespace {
+// Walks the list taken at the start; skips abilities destroyed or disabled meanwhile.
+template <typename Fn>
+void fan_out(const std::vector<BaseAbility*>& list, Fn&& fn) {
+  std::vector<engine::Weak<BaseAbility>> handles(list.begin(), list.end());
+  for (auto& h : handles) {
+    BaseAbility* a = h.get();
+    if (a && a->enabled) fn(a);
+  }
+}
+}  // namespace
+
+void AbilityController::notify_battle_started() { fan_out(get_abilities(), [](BaseAbility* a) { a->on_battle_started(); }); }
+
+void AbilityController::notify_battle_teardown() {
+  fan_out(get_abilities(), [](BaseAbility* a) {
+    a->enabled = false;
+    a->on_battle_teardown();
+  });
+}
+
+void AbilityController::notify_battle_resolved() { fan_out(get_abilities(), [](BaseAbility* a) { a->on_battle_resolved(); }); }
+void AbilityController::notify_battle_ended() { fan_out(get_abilities(), [](BaseAbility* a) { a->on_battle_ended(); }); }
+void AbilityController::notify_actor_died() { fan_out(get_abilities(), [](BaseAbility* a) { a->on_actor_died(); }); }
+
+void AbilityController::notify_physics_tick(double delta) {
+  if (BattleState* battle = get_battle()) {
+    if (!battle->is_actor_motion_active()) return;
+  }
+  fan_out(get_abilities(), [delta](BaseAbility* a) { a->on_physics_tick(delta); });
+}
+
+void AbilityController::notify_body_collided(ActorBody* other, Vec2 point) {
+  engine::Weak<ActorBody> other_weak(other);
+  fan_out(get_abilities(), [&](BaseAbility* a) { a->on_body_collided(other_weak.get(), point); });
+}
+
+void AbilityController::notify_damage_applied(double amount, ActorBody* source, const Tags& tags) {
+  engine::Weak<ActorBody> w(source);
+  fan_out(get_abilities(), [&](BaseAbility* a) { a->on_damage_applied(amount, w.get(), tags); });
+}
+
+void AbilityController::notify_damage_dealt(double amount, ActorBody* target, const Tags& tags) {
+  engine::Weak<ActorBody> w(target);
+  fan_out(get_abilities(), [&](BaseAbility* a) { a->on_damage_dealt(amount, w.get(), tags); });
+}
+
+double AbilityController::get_death_retire_delay() const {
+  double delay = 0.0;
+  for (BaseAbility* a : get_abilities()) delay = std::max(delay, a->get_death_retire_delay());
+  return delay;
+}
+
+bool AbilityController::is_out_of_bounds_exempt() const {
+  for (BaseAbility* a : get_abilities())
+    if (a->is_out_of_bounds_exempt()) return true;
+  return false;
+}
+
+}  // namespace game

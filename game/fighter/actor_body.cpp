@@ -1,0 +1,410 @@
+#include "game/fighter/damage_gate.hpp"
+#include "game/fighter/actor_body.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <unordered_map>
+
+#include "engine/audio/audio_stream.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/core/registry.hpp"
+#include "game/core/sound.hpp"
+#include "game/fighter/actor_collision_profile.hpp"
+#include "game/fighter/actor_component.hpp"
+#include "game/fighter/fighter_roster.hpp"
+#include "game/fighter/battle_state.hpp"
+#include "game/fighter/ability_controller.hpp"
+#include "game/fighter/audio_controller.hpp"
+#include "game/fighter/health_controller.hpp"
+#include "game/fighter/hitbox_controller.hpp"
+#include "game/fighter/movement_controller.hpp"
+#include "game/fighter/status_controller.hpp"
+
+namespace game {
+
+namespace {
+const char* FOOTSTEPS[3] = {"assets/audio/footsteps/step1", "assets/audio/footsteps/step2",
+                            "assets/audio/footsteps/step3"};
+}
+
+ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make_unique<BodyStepState>()) {
+  set_collision_layer(COLLISION_LAYER);
+  set_collision_mask(COLLISION_MASK);
+}
+
+ActorBody::~ActorBody() = default;
+
+engine::Shape2D ActorBody::to_physics_shape(const CollisionShapeSpec& spec) {
+  using K = CollisionShapeSpec::Kind;
+  switch (spec.kind) {
+    case K::Capsule: return engine::Shape2D::capsule(static_cast<float>(spec.radius), static_cast<float>(spec.height));
+    case K::Rectangle: return engine::Shape2D::rectangle(spec.size);
+    case K::ConvexPolygon: return engine::Shape2D::convex_polygon(spec.points);
+    case K::Circle:
+    default: return engine::Shape2D::circle(static_cast<float>(spec.radius));
+  }
+}
+
+engine::CollisionShape2D* ActorBody::get_body_collision() const {
+  return dynamic_cast<engine::CollisionShape2D*>(get_child_by_name("BodyCollision"));
+}
+
+void ActorBody::disable_collision_after_death() {
+  collision_disabled_ = true;
+  set_collision_layer(0);
+  set_collision_mask(0);
+  if (auto* shape = get_body_collision()) shape->set_disabled(true);
+}
+
+void ActorBody::_integrate_forces(engine::PhysicsBodyState& s) {
+  // Gravity scale 0 and no damping: the world's own integration changes nothing.
+  if (!initialized_) return;
+  // Reused every step, so the contact list allocates only once per fighter.
+  BodyStepState& state = *step_state_;
+  state.position = s.position;
+  state.linear_velocity = s.linear_velocity;
+  state.teleported = false;
+  state.contacts.clear();
+  for (int i = 0, n = s.get_contact_count(); i < n; ++i) {
+    const engine::PhysicsContact& c = s.get_contact(i);
+    state.contacts.push_back({c.collider(), c.normal});
+  }
+  live_state_ = &s;
+  run_physics_step(state, s.step);
+  live_state_ = nullptr;
+  s.linear_velocity = state.linear_velocity;
+  step_velocity_ = state.linear_velocity;
+  if (state.teleported) {
+    s.position = state.position;
+    // A teleport back to where the step began must also undo a direct move made
+    // during the step (an ability freeing itself from a wall), which the state alone cannot tell.
+    if (get_global_position() != state.position) move_now(state.position);
+  }
+}
+
+std::unique_ptr<ActorBody> make_actor_body_scene() {
+  auto body = std::make_unique<ActorBody>();
+  body->add(std::make_unique<engine::CollisionShape2D>(engine::Shape2D::circle(32.0f), StringName("BodyCollision")));
+  auto* presentation = body->make_child<engine::Node2D>("PresentationRoot");
+  auto* visual = presentation->make_child<engine::Node2D>("VisualRoot");
+  visual->make_child<engine::AnimatedSprite2D>(StringName(ActorBody::SPRITE_NAME));
+  presentation->make_child<engine::Node2D>("VfxRoot");
+  auto* anchor = presentation->make_child<engine::Node2D>("HpBarAnchor");
+  anchor->set_position(Vec2(0.0f, 0.0f));
+  body->make_child<engine::Node>("ControllerRoot");
+  body->make_child<engine::Node>("AbilityRoot");
+  body->make_child<engine::Node>("StatusRoot");
+  body->make_child<engine::Node>("AudioRoot");
+  return body;
+}
+
+ARENA_REGISTER_SCENE(ActorBody::SCENE, [] { return std::unique_ptr<engine::Node>(make_actor_body_scene().release()); });
+
+void ActorBody::resolve_nodes() {
+  auto find2d = [this](const char* main, const char* fallback) -> engine::Node2D* {
+    if (auto* n = dynamic_cast<engine::Node2D*>(get_node(main))) return n;
+    return fallback ? dynamic_cast<engine::Node2D*>(get_node(fallback)) : nullptr;
+  };
+  if (!presentation_root) presentation_root = find2d("PresentationRoot", nullptr);
+  if (!visual_root) visual_root = find2d("PresentationRoot/VisualRoot", "VisualRoot");
+  if (!vfx_root) vfx_root = find2d("PresentationRoot/VfxRoot", "VfxRoot");
+  if (!hp_bar_anchor) hp_bar_anchor = find2d("PresentationRoot/HpBarAnchor", "HpBarAnchor");
+  if (!controller_root) controller_root = get_child_by_name("ControllerRoot");
+  if (!ability_root) ability_root = get_child_by_name("AbilityRoot");
+  if (!status_root) status_root = get_child_by_name("StatusRoot");
+  if (!audio_root) audio_root = get_child_by_name("AudioRoot");
+  if (!animated_sprite) {
+    if (visual_root)
+      animated_sprite = dynamic_cast<engine::AnimatedSprite2D*>(visual_root->get_child_by_name(SPRITE_NAME));
+    if (!animated_sprite) animated_sprite = dynamic_cast<engine::AnimatedSprite2D*>(get_node("VisualRoot/AnimatedSprite"));
+  }
+  if (!base_captured_ && (presentation_root || visual_root || vfx_root || hp_bar_anchor)) {
+    base_captured_ = true;
+    if (presentation_root) base_presentation_ = presentation_root->get_position();
+    if (visual_root) base_visual_ = visual_root->get_position();
+    if (vfx_root) base_vfx_ = vfx_root->get_position();
+    if (hp_bar_anchor) base_hp_anchor_ = hp_bar_anchor->get_position();
+    apply_presentation_offset();
+  }
+}
+
+void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, int p_team_id, FighterRoster* registry,
+                           DamageGate* combat, BattleState* battle, engine::Node2D* projectile_root) {
+  resolve_nodes();
+  definition = def;
+  actor_id = def ? def->id : StringName();
+  player_index = p_player_index;
+  team_id = p_team_id;
+  context = std::make_shared<ActorContext>();
+  context->body = this;
+  context->definition = def;
+  context->registry = registry;
+  context->combat = combat;
+  context->battle = battle;
+  context->projectile_root = projectile_root;
+  // Physics of every fighter: frictionless full bounce, locked rotation, no forces.
+  set_mass(def ? std::max(def->mass, 0.001) : 1.0);
+  set_lock_rotation(true);
+  set_gravity_scale(0.0);
+  set_contact_monitor(true);
+  set_max_contacts_reported(MAX_CONTACTS);
+  set_linear_damp(0.0);
+  set_angular_damp(0.0);
+  set_bounce(1.0f);
+  set_friction(0.0f);
+  if (auto* shape = get_body_collision()) {
+    if (def && def->collision_profile) {
+      shape->set_shape(to_physics_shape(def->collision_profile->create_shape(def.get())));
+      shape->set_position(def->collision_profile->get_shape_offset());
+    } else {
+      shape->set_shape(engine::Shape2D::circle(static_cast<float>(std::max(def ? def->body_radius : 32.0, 1.0))));
+      shape->set_position(Vec2());
+    }
+  }
+  if (engine::AnimatedSprite2D* sprite = get_animated_sprite(); sprite && def && def->sprite_frames) {
+    sprite->set_sprite_frames(sprite_frames_for(def->sprite_frames.get()));
+    sprite->set_scale(def->get_animation_scale_vector(def->default_animation));
+    if (sprite->get_sprite_frames()->has_animation(def->default_animation)) sprite->play(def->default_animation);
+  }
+  if (!footstep_connected_) {
+    footstep_connected_ = true;
+    body_entered.connect([this](engine::Node* other) { on_contact_begin(other); }, this);
+  }
+  preload_sounds();
+  _install_controllers();
+  _setup_controllers();
+  if (AbilityController* abilities = get_ability_controller()) {
+    if (def) {
+      for (const std::string& script : def->ability_scripts) {
+        if (!engine::component_registry().has(script)) {
+          engine::log_warning(engine::strfmt("ActorBody: unknown ability kind %s in the data of %s", script.c_str(),
+                                             actor_id.c_str()));
+        }
+        abilities->add_ability(script);
+      }
+    }
+  } else {
+    engine::log_error(engine::strfmt("ActorBody: Actor %s has no AbilityController.", actor_id.c_str()));
+  }
+  auto* health = controller<HealthController>();
+  if (health && hp_bar_anchor) {
+    if (std::unique_ptr<engine::Node> bar = engine::scene_registry().create(HP_BAR_SCENE)) {
+      auto* view = dynamic_cast<HealthBarView*>(bar.get());
+      hp_bar_anchor->add_child(std::move(bar));
+      if (view) view->initialize(health);
+    }
+  }
+  initialized_ = true;
+}
+
+void ActorBody::preload_sounds() {
+  // Decoding on a sound's first play would stall a battle frame; streams are
+  // decoded once per process and shared, so this costs only the first fighter of a kind.
+  for (const char* step : FOOTSTEPS) engine::AudioStream::load(step);
+  if (!definition) return;
+  for (const auto& [key, path] : definition->audio_library)
+    if (!path.empty()) engine::AudioStream::load(path);
+}
+
+void ActorBody::_install_controllers() {
+  if (!controller_root || !definition) return;
+  for (const std::string& script : definition->controller_scripts) {
+    if (script.empty()) continue;
+    std::unique_ptr<engine::Node> node = engine::component_registry().create(script);
+    if (!node) {
+      engine::log_warning(engine::strfmt("ActorBody: unknown controller kind %s in the data of %s", script.c_str(),
+                                         actor_id.c_str()));
+      continue;
+    }
+    node->set_name(StringName(engine::to_upper_camel(engine::kind_key_of(script))));
+    controller_root->add_child(std::move(node));
+  }
+}
+
+void ActorBody::_setup_controllers() {
+  if (!controller_root) return;
+  for (engine::Node* child : controller_root->get_children()) {
+    if (auto* c = dynamic_cast<ActorComponent*>(child)) c->setup(context);
+  }
+}
+
+ActorController* ActorBody::get_controller(StringName controller_name) const {
+  engine::Node* root = controller_root ? controller_root : get_child_by_name("ControllerRoot");
+  if (!root) return nullptr;
+  // Asked many times per step: the controllers are listed once, again only when
+  // the container's children change.
+  if (root != cached_controller_root_ || root->children_version() != cached_controller_version_) {
+    controller_cache_.clear();
+    for (engine::Node* child : root->get_children())
+      if (auto* c = dynamic_cast<ActorController*>(child)) controller_cache_.emplace_back(c->get_name(), c);
+    cached_controller_root_ = root;
+    cached_controller_version_ = root->children_version();
+  }
+  for (const auto& [name, c] : controller_cache_)
+    if (name == controller_name) return c;
+  return nullptr;
+}
+
+AbilityController* ActorBody::get_ability_controller() const {
+  return dynamic_cast<AbilityController*>(get_controller(AbilityController::NODE_NAME));
+}
+
+StatusController* ActorBody::get_status_controller() const {
+  return dynamic_cast<StatusController*>(get_controller(StatusController::NODE_NAME));
+}
+
+bool ActorBody::is_alive() const {
+  auto* health = controller<HealthController>();
+  return health && health->is_alive();
+}
+
+bool ActorBody::is_out_of_bounds_exempt() const {
+  AbilityController* a = get_ability_controller();
+  return a && a->is_out_of_bounds_exempt();
+}
+
+void ActorBody::set_presentation_offset(Vec2 offset) {
+  presentation_offset_ = offset;
+  resolve_nodes();
+  apply_presentation_offset();
+}
+
+void ActorBody::apply_presentation_offset() {
+  if (!base_captured_) return;
+  if (presentation_root) {
+    presentation_root->set_position(base_presentation_ + presentation_offset_);
+    return;
+  }
+  if (visual_root) visual_root->set_position(base_visual_ + presentation_offset_);
+  if (vfx_root) vfx_root->set_position(base_vfx_ + presentation_offset_);
+  if (hp_bar_anchor) hp_bar_anchor->set_position(base_hp_anchor_ + presentation_offset_);
+}
+
+Vec2 ActorBody::get_presented_global_position() {
+  resolve_nodes();
+  if (presentation_root) return presentation_root->get_global_position();
+  if (visual_root) return visual_root->get_global_position();
+  return get_global_position() + presentation_offset_;
+}
+
+void ActorBody::run_physics_step(BodyStepState& state, double delta) {
+  if (!initialized_) return;
+  footstep_cooldown_ = std::max(0.0, footstep_cooldown_ - delta);
+  auto* movement = controller<MovementController>();
+  if (!movement) return;
+  engine::Weak<ActorBody> self(this);
+  movement->begin_frame(delta);
+  if (auto* abilities = get_ability_controller()) abilities->notify_physics_tick(delta);
+  if (!self) return;
+  if (auto* statuses = get_status_controller()) statuses->notify_physics_tick(delta);
+  if (!self) return;
+  if (auto* hitboxes = controller<HitboxController>()) hitboxes->physics_tick(delta);
+  if (!self) return;
+  // Keep-speed continues the velocity as the ticks left it, and a step with no
+  // request keeps a velocity a tick wrote directly.
+  if (live_state_) {
+    state.linear_velocity = live_state_->linear_velocity;
+    state.position = live_state_->position;
+  }
+  movement->resolve_forces(state);
+}
+
+bool ActorBody::is_wall_like(engine::Node* other) {
+  if (!other) return false;
+  if (other->is_in_group("wall") || other->is_in_group("arena_wall") || other->is_in_group("walls")) return true;
+  std::string name = other->get_name().str();
+  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
+  return name.find("wall") != std::string::npos || name.find("border") != std::string::npos ||
+         name.find("boundary") != std::string::npos;
+}
+
+void ActorBody::on_contact_begin(engine::Node* other) {
+  if (!initialized_ || !is_alive() || footstep_cooldown_ > 0.0) return;
+  bool solid = dynamic_cast<engine::StaticBody2D*>(other) || dynamic_cast<engine::KinematicBody2D*>(other);
+  if (!solid && !is_wall_like(other)) return;
+  footstep_cooldown_ = FOOTSTEP_COOLDOWN;
+  const char* sound = FOOTSTEPS[engine::rng().randi_range(0, 2)];
+  if (auto* audio = controller<AudioController>()) {
+    auto request = AudioRequest::from_stream(this, sound, 5, "wall_footstep", FOOTSTEP_COOLDOWN);
+    request->volume_db = -4.0;
+    audio->submit_request(request);
+  } else if (audio_root) {
+    play_one_shot(audio_root, sound, -4.0);
+  }
+}
+
+}  // namespace game
+
+namespace game {
+
+engine::AnimatedSprite2D* ActorBody::get_animated_sprite() {
+  if (!animated_sprite) resolve_nodes();
+  return animated_sprite;
+}
+
+bool ActorBody::has_sprite_frames() {
+  engine::AnimatedSprite2D* s = get_animated_sprite();
+  return s && s->get_sprite_frames();
+}
+
+bool ActorBody::sprite_has_animation(StringName name) {
+  return has_sprite_frames() && get_animated_sprite()->get_sprite_frames()->has_animation(name);
+}
+
+void ActorBody::play_sprite_animation(StringName name, bool flip_h, Vec2 scale) {
+  engine::AnimatedSprite2D* s = get_animated_sprite();
+  if (!s) return;
+  s->set_flip_h(flip_h);
+  s->set_scale(scale);
+  if (!(s->is_playing() && s->get_animation() == name)) s->play(name);
+}
+
+void ActorBody::set_sprite_material(double flash, double purple) {
+  if (engine::AnimatedSprite2D* s = get_animated_sprite()) {
+    s->set_flash_intensity(flash);
+    s->set_purple_intensity(purple);
+  }
+}
+
+std::shared_ptr<engine::SpriteFrames> ActorBody::sprite_frames_for(const FrameSet* frames) {
+  // Frame sets live as long as their loaded record, which the catalog keeps for the run.
+  static std::unordered_map<const FrameSet*, std::shared_ptr<engine::SpriteFrames>> cache;
+  if (!frames) return nullptr;
+  auto it = cache.find(frames);
+  if (it != cache.end()) return it->second;
+  auto out = std::make_shared<engine::SpriteFrames>();
+  for (StringName name : frames->order) {
+    const FrameAnimation* a = frames->get(name);
+    if (!a) continue;
+    out->add_animation(name);
+    out->set_animation_speed(name, a->speed);
+    out->set_animation_loop(name, a->loop);
+    for (const std::string& path : a->frames) {
+      if (auto tex = engine::load_texture(path)) out->add_frame(name, tex);
+    }
+  }
+  cache[frames] = out;
+  return out;
+}
+
+namespace {
+// Collision outlines traced from images read the same textures the sprites show.
+struct ProfileImageLoaderInstaller {
+  ProfileImageLoaderInstaller() {
+    ActorCollisionProfile::set_image_loader([](const std::string& path) -> std::optional<AlphaImage> {
+      auto tex = engine::load_texture(path);
+      if (!tex || tex->get_width() <= 0 || tex->get_height() <= 0) return std::nullopt;
+      AlphaImage img;
+      img.width = tex->get_width();
+      img.height = tex->get_height();
+      img.alpha.resize(static_cast<size_t>(img.width) * img.height);
+      const auto& data = tex->data();
+      for (size_t i = 0; i < img.alpha.size(); ++i) img.alpha[i] = data[i * 4 + 3] / 255.0f;
+      return img;
+    });
+  }
+} install_profile_image_loader;
+}  // namespace
+
+}  // namespace game

@@ -1,0 +1,153 @@
+#pragma once
+// A fighter in the arena: a rigid body with child containers for controllers,
+// abilities, statuses, presentation and audio. It does no fighting itself: it
+// builds itself from a runtime definition and drives its controllers in a
+// fixed order every physics step.
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "engine/core/node2d.hpp"
+#include "engine/core/signal.hpp"
+#include "engine/physics/physics_body.hpp"
+#include "engine/render/animated_sprite2d.hpp"
+#include "game/fighter/actor_context.hpp"
+#include "game/fighter/actor_definition.hpp"
+
+namespace game {
+
+class ActorController;
+class AbilityController;
+class StatusController;
+class FighterRoster;
+class DamageGate;
+class BattleState;
+struct BodyStepState;
+
+// Something that shows a fighter's health (the HP bar scene builds one).
+class HealthBarView {
+ public:
+  virtual ~HealthBarView() = default;
+  virtual void initialize(class HealthController* health) = 0;
+};
+
+class ActorBody : public engine::RigidBody2D {
+ public:
+  static constexpr const char* HP_BAR_SCENE = "scenes/ui/hp_bar";
+  static constexpr const char* SCENE = "scenes/actors/actor_body";
+  static constexpr double FOOTSTEP_COOLDOWN = 0.08;
+  static constexpr int MAX_CONTACTS = 8;
+  // Fighters collide with each other and with the arena walls.
+  static constexpr std::uint32_t COLLISION_LAYER = 1u << 1;
+  static constexpr std::uint32_t COLLISION_MASK = (1u << 0) | (1u << 1);
+
+  ActorBody();
+  ~ActorBody() override;
+
+  StringName actor_id;
+  int player_index = -1;
+  int team_id = -1;
+  std::string battle_label_override;
+  ActorDefinitionPtr definition;
+  ActorContextPtr context;
+
+  // Builds the fighter from its runtime definition (before it enters the tree).
+  void initialize(const ActorDefinitionPtr& definition, int player_index, int team_id, FighterRoster* registry,
+                  DamageGate* combat, BattleState* battle, engine::Node2D* projectile_root = nullptr);
+  bool is_initialized() const { return initialized_; }
+  void set_initialized(bool on) { initialized_ = on; }
+
+  ActorController* get_controller(StringName controller_name) const;
+  template <typename T>
+  T* controller(StringName controller_name) const {
+    return dynamic_cast<T*>(get_controller(controller_name));
+  }
+  // The controller of a kind under its own node name (`controller<HealthController>()`).
+  template <typename T>
+  T* controller() const {
+    return controller<T>(T::NODE_NAME);
+  }
+  AbilityController* get_ability_controller() const;
+  StatusController* get_status_controller() const;
+  // Alive only with a HealthController that reports alive.
+  bool is_alive() const;
+  bool is_out_of_bounds_exempt() const;
+
+  // Display displacement that never moves the physics body.
+  void set_presentation_offset(Vec2 offset);
+  Vec2 get_presentation_offset() const { return presentation_offset_; }
+  void reset_presentation_offset() { set_presentation_offset(Vec2()); }
+  Vec2 get_presented_global_position();
+
+  // Moves the body at once, also outside its physics step.
+  void move_now(Vec2 global_position) { teleport(global_position, false); }
+  // Called once at death: stop touching anything / stop moving for good.
+  void disable_collision_after_death();
+  void freeze_after_death() { set_freeze(true); }
+  bool is_collision_disabled() const { return collision_disabled_; }
+  engine::CollisionShape2D* get_body_collision() const;
+
+  // The fighter's own step (run inside its physics integration).
+  void _integrate_forces(engine::PhysicsBodyState& state) override;
+  virtual void run_physics_step(BodyStepState& state, double delta);
+  // The velocity the fighter's last step handed to the solver.
+  Vec2 get_step_velocity() const { return step_velocity_; }
+  // Wall footsteps: called for each body that starts touching this one.
+  void on_contact_begin(engine::Node* other);
+  double footstep_cooldown() const { return footstep_cooldown_; }
+
+  // Sprite access for the animation controller.
+  static constexpr const char* SPRITE_NAME = "AnimatedSprite";
+  engine::AnimatedSprite2D* get_animated_sprite();
+  bool has_sprite() { return get_animated_sprite() != nullptr; }
+  bool has_sprite_frames();
+  bool sprite_has_animation(StringName name);
+  void play_sprite_animation(StringName name, bool flip_h, Vec2 scale);
+  void set_sprite_material(double flash, double purple);
+  // The engine frame set of a definition's frames (images loaded once, shared).
+  static std::shared_ptr<engine::SpriteFrames> sprite_frames_for(const FrameSet* frames);
+
+  // Node references, resolved on demand (a kit's own fighter type may set them).
+  engine::Node2D* presentation_root = nullptr;
+  engine::Node2D* visual_root = nullptr;
+  engine::Node2D* vfx_root = nullptr;
+  engine::Node2D* hp_bar_anchor = nullptr;
+  engine::Node* controller_root = nullptr;
+  engine::Node* ability_root = nullptr;
+  engine::Node* status_root = nullptr;
+  engine::Node* audio_root = nullptr;
+  engine::AnimatedSprite2D* animated_sprite = nullptr;
+
+  void resolve_nodes();
+  void _install_controllers();
+  // Decodes every sound this fighter can play, so none decodes mid-battle.
+  void preload_sounds();
+  void _setup_controllers();
+
+  static bool is_wall_like(engine::Node* other);
+  static engine::Shape2D to_physics_shape(const struct CollisionShapeSpec& spec);
+
+ private:
+  void apply_presentation_offset();
+  mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
+  mutable const engine::Node* cached_controller_root_ = nullptr;
+  mutable std::uint64_t cached_controller_version_ = 0;
+  Vec2 presentation_offset_;
+  Vec2 step_velocity_;
+  bool base_captured_ = false;
+  Vec2 base_presentation_, base_visual_, base_vfx_, base_hp_anchor_;
+  double footstep_cooldown_ = 0.0;
+  bool initialized_ = false;
+  bool collision_disabled_ = false;
+  bool footstep_connected_ = false;
+  // The physics state of the step being run, so that what the ticks wrote
+  // straight into the body (velocity, position) reaches the movement resolution.
+  engine::PhysicsBodyState* live_state_ = nullptr;
+  std::unique_ptr<BodyStepState> step_state_;
+};
+
+// Builds the body scene: the fighter with its containers, ready for initialize().
+std::unique_ptr<ActorBody> make_actor_body_scene();
+
+}  // namespace game

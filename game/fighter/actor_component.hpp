@@ -1,0 +1,25 @@
+#pragma once
+// Base of every node a fighter is built from (controllers, abilities, statuses).
+#include "engine/core/node.hpp"
+#include "game/fighter/actor_context.hpp"
+
+namespace game {
+
+class ActorComponent : public engine::Node {
+ public:
+  using engine::Node::Node;
+  virtual void setup(const ActorContextPtr& p_context) { context = p_context; }
+  ActorContextPtr context;
+
+  // Shortcuts into the context; nullptr when unset or gone.
+  ActorBody* get_body() const;
+  const ActorDefinition* get_definition() const { return context ? context->definition.get() : nullptr; }
+  BattleState* get_battle() const;
+};
+
+class ActorController : public ActorComponent {
+ public:
+  using ActorComponent::ActorComponent;
+};
+
+}  // namespace game

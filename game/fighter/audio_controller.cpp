@@ -1,0 +1,60 @@
+#include "game/fighter/audio_controller.hpp"
+
+#include "engine/audio/audio_stream.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/core/sound.hpp"
+#include "game/fighter/sound_volumes.hpp"
+
+namespace game {
+
+void AudioController::setup(const ActorContextPtr& p_context) {
+  ActorController::setup(p_context);
+  ticking_ = true;
+}
+
+double AudioController::get_cooldown(StringName key) const {
+  auto it = cooldowns_.find(key);
+  return it == cooldowns_.end() ? 0.0 : it->second;
+}
+
+engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& request) {
+  if (!request) return nullptr;
+  if (!request->cooldown_key.empty() && cooldowns_.count(request->cooldown_key)) return nullptr;
+  const ActorDefinition* def = get_definition();
+  double setting_db = 0.0;
+  if (!request->key.empty() && def) setting_db = effect_volume_db(def->id, request->key);
+  if (setting_db <= MUTE_THRESHOLD_DB) return nullptr;
+  std::string sound = request->stream;
+  if (sound.empty() && def) {
+    auto it = def->audio_library.find(request->key);
+    if (it != def->audio_library.end()) sound = it->second;
+  }
+  if (sound.empty()) return nullptr;
+  double total = request->volume_db + setting_db;
+  if (total <= MUTE_THRESHOLD_DB) return nullptr;
+  ActorBody* body = get_body();
+  engine::Node* root = body ? body->audio_root : nullptr;
+  if (!root && body) root = body->get_child_by_name("AudioRoot");
+  if (!root) return nullptr;
+  auto stream = engine::AudioStream::load(sound);
+  if (!stream) return nullptr;
+  OneShotOptions options;
+  options.volume_db = total;
+  engine::AudioPlayer* player = play_one_shot_stream(root, std::move(stream), options, StringName("SfxPlayer"));
+  if (!request->cooldown_key.empty() && request->cooldown > 0.0) cooldowns_[request->cooldown_key] = request->cooldown;
+  return player;
+}
+
+void AudioController::_process(double delta) {
+  if (!ticking_ || cooldowns_.empty()) return;
+  for (auto it = cooldowns_.begin(); it != cooldowns_.end();) {
+    it->second -= delta;
+    if (it->second <= 0.0) {
+      it = cooldowns_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+}  // namespace game

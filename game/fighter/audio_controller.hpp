@@ -1,0 +1,35 @@
+#pragma once
+// Plays the fighter's sound effects by key (or a given sound), with the
+// viewer's per-sound volume setting and per-fighter cooldown slots.
+#include <unordered_map>
+
+#include "engine/audio/audio_player.hpp"
+#include "game/fighter/actor_component.hpp"
+#include "game/fighter/requests.hpp"
+
+namespace game {
+
+class AudioController : public ActorController {
+ public:
+  static constexpr double MUTE_THRESHOLD_DB = -70.0;
+
+  // The node name it is installed and found under, interned once.
+  static inline const StringName NODE_NAME{"AudioController"};
+
+  AudioController() : ActorController(NODE_NAME) {}
+
+  void setup(const ActorContextPtr& p_context) override;
+  // The started player, or nullptr (refused, muted, missing sound, cooling down). A key is looked up in the
+  // fighter's audio library and the viewer's volume is added; the cooldown starts only when a sound plays.
+  engine::AudioPlayer* submit_request(const AudioRequestPtr& request);
+  bool is_cooling_down(StringName key) const { return cooldowns_.count(key) > 0; }
+  double get_cooldown(StringName key) const;
+
+  void _process(double delta) override;
+
+ private:
+  std::unordered_map<StringName, double> cooldowns_;
+  bool ticking_ = false;
+};
+
+}  // namespace game

@@ -1,0 +1,81 @@
+#include "game/fighter/base_ability.hpp"
+
+#include <algorithm>
+#include <limits>
+
+#include "engine/core/node2d.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/core/view_info.hpp"
+
+namespace game {
+
+namespace {
+// The camera's view is its visible size over its horizontal zoom (a zoom of 0
+// or less counts as 0.001), centred on the camera.
+engine::Rect2 visible_world_rect(const engine::SceneTree& tree) {
+  Vec2 size = engine::get_view_size();
+  if (engine::Camera2D* cam = engine::Camera2D::current_of(tree)) {
+    size = size / std::max(cam->get_zoom().x, 0.001f);
+    return engine::Rect2(cam->get_global_position() - size * 0.5f, size);
+  }
+  return engine::Rect2(Vec2(), size);
+}
+}  // namespace
+
+engine::Rect2 playable_arena_rect_for(const engine::Node* node) {
+  if (node && node->is_inside_tree()) {
+    engine::SceneTree* tree = node->get_tree();
+    if (engine::Node* scene = tree->get_current_scene()) {
+      // 1. The stage publishes its arena and border width.
+      const engine::Value& rect = scene->get_meta("_arena_rect");
+      if (rect.is_rect2()) {
+        const engine::Value& border = scene->get_meta("_arena_border_width");
+        double b = border.is_number() ? std::max(border.as_real(), 0.0) : 0.0;
+        return rect.as_rect2().grow(static_cast<float>(-b));
+      }
+      // 2. The box of the walls under ArenaRoot.
+      if (auto* arena_root = dynamic_cast<engine::Node2D*>(scene->get_child_by_name("ArenaRoot"))) {
+        float min_x = std::numeric_limits<float>::max(), min_y = min_x;
+        float max_x = std::numeric_limits<float>::lowest(), max_y = max_x;
+        bool any = false;
+        for (engine::Node* c : arena_root->get_children()) {
+          auto* wall = dynamic_cast<engine::Node2D*>(c);
+          if (!wall) continue;
+          Vec2 p = wall->get_global_position();
+          min_x = std::min(min_x, p.x);
+          max_x = std::max(max_x, p.x);
+          min_y = std::min(min_y, p.y);
+          max_y = std::max(max_y, p.y);
+          any = true;
+        }
+        if (any && min_x != max_x && min_y != max_y) {
+          return engine::Rect2(min_x, min_y, max_x - min_x, max_y - min_y).grow(-16.0f);
+        }
+      }
+    }
+    // 3. The view: what the current camera shows, else the bare view.
+    std::optional<engine::Rect2> view = current_view_rect(*tree);
+    if (!view) view = visible_world_rect(*tree);
+    if (view->has_area()) return view->grow(-48.0f);
+  }
+  return FALLBACK_ARENA_RECT;
+}
+
+engine::Rect2 BaseAbility::get_playable_arena_rect() const { return playable_arena_rect_for(this); }
+
+Vec2 BaseAbility::clamp_position_to_arena(Vec2 position, double margin) const {
+  engine::Rect2 r = get_playable_arena_rect();
+  if (margin < 0.0) {
+    const ActorDefinition* d = get_definition();
+    margin = std::max(d ? d->body_radius : 42.0, 1.0);
+  }
+  if (r.size.x <= 2.0 * margin || r.size.y <= 2.0 * margin) return r.get_center();
+  float m = static_cast<float>(margin);
+  return Vec2(std::clamp(position.x, r.position.x + m, r.end().x - m),
+              std::clamp(position.y, r.position.y + m, r.end().y - m));
+}
+
+}  // namespace game

@@ -1,0 +1,39 @@
+#include "game/fighter/kit_helpers.hpp"
+
+#include "game/fighter/fighter_roster.hpp"
+#include "game/fighter/audio_controller.hpp"
+#include "game/fighter/vfx_controller.hpp"
+
+namespace game {
+
+ActorBody* find_nearest_enemy(const ActorBody* self, FighterRoster* registry) {
+  if (!self || !registry) return nullptr;
+  const engine::Vec2 from = self->get_global_position();
+  ActorBody* best = nullptr;
+  float best_distance = 0.0f;
+  for (ActorBody* actor : registry->get_alive_actors()) {
+    if (!actor || actor == self || actor->team_id == self->team_id) continue;
+    float d = from.distance_squared_to(actor->get_global_position());
+    if (!best || d < best_distance) {
+      best = actor;
+      best_distance = d;
+    }
+  }
+  return best;
+}
+
+engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* source, engine::StringName key,
+                                      int priority, engine::StringName cooldown_key, double cooldown,
+                                      double volume_db) {
+  if (key.empty() || !actor) return nullptr;
+  auto* audio = actor->controller<AudioController>();
+  if (!audio) return nullptr;
+  return audio->submit_request(AudioRequest::from_key(source, key, priority, cooldown_key, cooldown, volume_db));
+}
+
+engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request) {
+  auto* vfx = actor ? actor->controller<VfxController>() : nullptr;
+  return vfx ? vfx->submit_request(request) : nullptr;
+}
+
+}  // namespace game

@@ -1,0 +1,44 @@
+#pragma once
+// Small services every kit uses: the nearest enemy, a sibling ability of the
+// same fighter by node name, and a sound played through a fighter's audio.
+#include "engine/core/string_name.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/ability_controller.hpp"
+#include "game/fighter/requests.hpp"
+
+namespace engine {
+class AudioPlayer;
+class Label2D;
+}
+
+namespace game {
+
+class FighterRoster;
+
+// The nearest living enemy of `self`: the registry's living fighters in
+// registration order, skipping `self` and its team-mates; a later fighter wins
+// only when strictly nearer (squared distance), so ties go to the earlier one.
+// No range limit. nullptr when there is none (or no self or registry).
+ActorBody* find_nearest_enemy(const ActorBody* self, FighterRoster* registry);
+
+// Another ability of the fighter `self` belongs to, looked up by node name on
+// every call (abilities may be added or removed during a battle); nullptr when
+// the fighter has none of that name and kind.
+template <typename T>
+T* find_sibling_ability(const ActorComponent& self, engine::StringName node_name) {
+  ActorBody* body = self.get_body();
+  AbilityController* abilities = body ? body->get_ability_controller() : nullptr;
+  return abilities ? abilities->get_ability_as<T>(node_name) : nullptr;
+}
+
+// Plays `key` through `actor`'s AudioController, so the actor's library, volume
+// settings and cooldown slots apply. nullptr when the key is empty, there is no
+// actor or controller, or the controller refuses.
+engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* source, engine::StringName key,
+                                      int priority, engine::StringName cooldown_key, double cooldown,
+                                      double volume_db = 0.0);
+
+// Shows a popup through `actor`'s VfxController; the popup's label, or nullptr without one.
+engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request);
+
+}  // namespace game

@@ -1,0 +1,326 @@
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/core/headless.hpp"
+#include "engine/core/node2d.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/core/task.hpp"
+#include "engine/core/tween.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::vector<std::string>* g_log = nullptr;
+
+class Probe : public Node {
+ public:
+  explicit Probe(StringName n) : Node(n) {}
+  void _enter_tree() override { log("enter"); }
+  void _ready() override { log("ready"); }
+  void _exit_tree() override { log("exit"); }
+  void _process(double) override { log("process"); }
+  void _physics_process(double) override { log("physics"); }
+  void log(const char* what) {
+    if (g_log) g_log->push_back(get_name().str() + ":" + what);
+  }
+};
+
+struct TreeFixture : ::testing::Test {
+  SceneTree tree;
+  HeadlessDriver driver{tree};
+  std::vector<std::string> log;
+  void SetUp() override { g_log = &log; }
+  void TearDown() override { g_log = nullptr; }
+};
+
+}  // namespace
+
+TEST_F(TreeFixture, NotificationsAndCallbackOrderWithinAFrame) {
+  auto a = std::make_unique<Probe>("A");
+  a->make_child<Probe>("B");
+  tree.root()->add_child(std::move(a));
+  EXPECT_EQ(log, (std::vector<std::string>{"A:enter", "B:enter", "B:ready", "A:ready"}));
+  log.clear();
+  tree.physics_integrate_hook = [&](double) { log.push_back("integrate"); };
+  tree.physics_solve_hook = [&](double) { log.push_back("solve"); };
+  tree.call_deferred([&] { log.push_back("deferred"); });
+  driver.frame();
+  EXPECT_EQ(log, (std::vector<std::string>{"deferred", "integrate", "A:physics", "B:physics", "solve", "A:process",
+                                           "B:process"}));
+  log.clear();
+  tree.physics_integrate_hook = nullptr;
+  tree.physics_solve_hook = nullptr;
+  Node* a_node = tree.root()->get_node("A");
+  a_node->queue_free();
+  EXPECT_TRUE(a_node->is_queued_for_deletion());
+  EXPECT_NE(tree.root()->get_node("A"), nullptr) << "stays readable until the flush";
+  Weak<Node> weak(a_node);
+  driver.frame();
+  EXPECT_FALSE(weak);
+  EXPECT_EQ(log, (std::vector<std::string>{"B:exit", "A:exit"})) << "a queued node no longer processes";
+}
+
+TEST_F(TreeFixture, NamesStayUniqueAndPathsResolve) {
+  Node* parent = tree.root()->make_child<Node>("Parent");
+  Node* first = parent->make_child<Node>("Child");
+  Node* second = parent->make_child<Node>("Child");
+  EXPECT_NE(first->get_name(), second->get_name());
+  Node* leaf = first->make_child<Node>("Leaf");
+  EXPECT_EQ(tree.root()->get_node("Parent/Child/Leaf"), leaf);
+  EXPECT_EQ(leaf->get_node("../.."), parent);
+  EXPECT_EQ(tree.root()->find_child("Leaf"), leaf);
+  EXPECT_EQ(tree.root()->get_node("Parent/Nope"), nullptr);
+  parent->move_child(second, 0);
+  EXPECT_EQ(parent->get_child(0), second);
+  leaf->detach_and_free();
+  EXPECT_EQ(tree.root()->find_child("Leaf"), nullptr) << "detached at once";
+}
+
+TEST_F(TreeFixture, ReparentKeepsGlobalTransform) {
+  auto* a = tree.root()->make_child<Node2D>("A");
+  a->set_position({100, 50});
+  auto* b = tree.root()->make_child<Node2D>("B");
+  b->set_position({-20, 10});
+  b->set_scale({2, 2});
+  auto* c = a->make_child<Node2D>("C");
+  c->set_position({5, 5});
+  c->reparent(b);
+  EXPECT_EQ(c->get_parent(), b);
+  EXPECT_NEAR(c->get_global_position().x, 105, 1e-4);
+  EXPECT_NEAR(c->get_global_position().y, 55, 1e-4);
+}
+
+TEST_F(TreeFixture, SignalSurvivesListenerFreeingAndReentrantEmission) {
+  Signal<int> sig;
+  auto* receiver = tree.root()->make_child<Node>("R");
+  int calls = 0, nested = 0;
+  sig.connect([&](int v) {
+    calls++;
+    if (v == 1) sig.emit(2);  // re-entrant
+  });
+  sig.connect(
+      [&](int) {
+        nested++;
+        receiver->detach_and_free();
+      },
+      receiver);
+  sig.emit(1);
+  driver.frame();  // destroys the receiver
+  sig.emit(3);
+  EXPECT_EQ(calls, 3);
+  EXPECT_EQ(nested, 2) << "the receiver's connection is cut once it is destroyed";
+  EXPECT_EQ(sig.connection_count(), 1u);
+}
+
+TEST_F(TreeFixture, WaitsFollowTheirClockAtAnyTimeScale) {
+  struct Case {
+    TimeMode mode;
+    double seconds;
+    double scale;
+    int expected_frames;
+  } cases[] = {
+      {TimeMode::Real, 1.2, 0.2, 72},  {TimeMode::Real, 1.2, 1.0, 72},  {TimeMode::Game, 0.6, 0.2, 180},
+      {TimeMode::Game, 0.6, 1.0, 36},  {TimeMode::Physics, 0.5, 0.2, 150}, {TimeMode::RealAlways, 0.5, 0.2, 30},
+  };
+  for (const auto& c : cases) {
+    tree.time_scale().reset();
+    tree.time_scale().hold(StringName("speed"), 0, c.scale);
+    auto* owner = tree.root()->make_child<Node>("Owner");
+    int frames = 0;
+    bool done = false;
+    owner->start_task([](double s, TimeMode m, bool* flag) -> Task {
+      co_await wait_seconds(s, m);
+      *flag = true;
+    }(c.seconds, c.mode, &done));
+    while (!done && frames < 1000) {
+      driver.frame();
+      frames++;
+    }
+    EXPECT_EQ(frames, c.expected_frames) << "mode " << static_cast<int>(c.mode) << " scale " << c.scale;
+    owner->queue_free();
+    driver.frame();
+  }
+}
+
+TEST_F(TreeFixture, TaskOfAFreedOwnerNeverResumes) {
+  auto* owner = tree.root()->make_child<Node>("Owner");
+  int stage = 0;
+  owner->start_task([](int* s) -> Task {
+    *s = 1;
+    co_await wait_seconds(0.1);
+    *s = 2;
+  }(&stage));
+  EXPECT_EQ(stage, 1) << "runs to its first suspension at once";
+  owner->queue_free();
+  driver.frame(30);
+  EXPECT_EQ(stage, 1);
+}
+
+TEST_F(TreeFixture, TasksAwaitTasksAndSignals) {
+  auto* owner = tree.root()->make_child<Node>("Owner");
+  Signal<int, double> hit;
+  std::vector<std::string> steps;
+  auto inner = [](std::vector<std::string>* out) -> Task {
+    out->push_back("inner-start");
+    co_await next_frame();
+    out->push_back("inner-end");
+  };
+  owner->start_task([](std::vector<std::string>* out, Signal<int, double>* sig, auto inner_fn) -> Task {
+    co_await inner_fn(out);
+    auto [a, b] = co_await wait_signal(*sig);
+    out->push_back("signal " + std::to_string(a) + " " + std::to_string(static_cast<int>(b)));
+  }(&steps, &hit, inner));
+  EXPECT_EQ(steps, (std::vector<std::string>{"inner-start"}));
+  driver.frame();
+  hit.emit(7, 2.0);
+  EXPECT_EQ(steps, (std::vector<std::string>{"inner-start", "inner-end", "signal 7 2"}));
+  EXPECT_EQ(owner->running_task_count(), 0);
+}
+
+TEST_F(TreeFixture, PauseModesAndPausedTimers) {
+  auto* pausable = tree.root()->make_child<Probe>("P");
+  auto* always = tree.root()->make_child<Probe>("W");
+  always->set_process_mode(ProcessMode::Always);
+  auto* child = always->make_child<Probe>("C");
+  int game_fired = 0, real_fired = 0, always_fired = 0;
+  tree.create_timer(0.05, [&] { game_fired++; });
+  tree.create_timer(0.05, [&] { real_fired++; }, nullptr, TimeMode::Real);
+  tree.create_timer(0.05, [&] { always_fired++; }, nullptr, TimeMode::RealAlways);
+  tree.set_paused(true);
+  log.clear();
+  driver.frame(10);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "P:process"), 0);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "W:process"), 10);
+  EXPECT_EQ(std::count(log.begin(), log.end(), "C:process"), 10) << "children inherit Always";
+  EXPECT_EQ(std::count(log.begin(), log.end(), "W:physics"), 0) << "no physics steps while paused";
+  EXPECT_EQ(game_fired + real_fired, 0);
+  EXPECT_EQ(always_fired, 1);
+  tree.set_paused(false);
+  driver.frame(4);
+  EXPECT_EQ(game_fired, 1);
+  EXPECT_EQ(real_fired, 1);
+  (void)pausable;
+  (void)child;
+}
+
+TEST_F(TreeFixture, DeferredCallsRunAtTheEndOfTheFrameInOrder) {
+  std::vector<int> order;
+  auto* n = tree.root()->make_child<Node>("N");
+  n->call_deferred([&] {
+    order.push_back(1);
+    tree.call_deferred([&] { order.push_back(3); });  // queued while flushing: same flush
+  });
+  tree.call_deferred([&] { order.push_back(2); });
+  EXPECT_TRUE(order.empty());
+  driver.frame();
+  EXPECT_EQ(order, (std::vector<int>{1, 2, 3}));
+  auto* gone = tree.root()->make_child<Node>("Gone");
+  gone->call_deferred([&] { order.push_back(99); });
+  tree.root()->remove_child(gone).reset();
+  driver.frame();
+  EXPECT_EQ(order.size(), 3u) << "a call bound to a destroyed node is dropped";
+}
+
+TEST_F(TreeFixture, TweensReachExactEndValuesAndDieWithTheirNode) {
+  auto* n = tree.root()->make_child<Node2D>("N");
+  struct Case {
+    Ease ease;
+  } eases[] = {{Ease::Linear}, {Ease::QuadOut}, {Ease::CubicOut}, {Ease::SineInOut}, {Ease::BackOut}};
+  for (auto c : eases) {
+    n->set_position({0, 0});
+    Tween* t = n->create_tween();
+    t->tween_vec2([n](Vec2 v) { n->set_position(v); }, Vec2{0, 0}, Vec2{123.25f, -7.5f}, 0.37)->set_ease(c.ease);
+    bool fin = false;
+    t->finished.connect([&] { fin = true; });
+    driver.frame(40);
+    EXPECT_TRUE(fin);
+    EXPECT_EQ(n->get_position(), (Vec2{123.25f, -7.5f}));
+  }
+  // Sequence, parallel, interval and callback.
+  double a = 0, b = 0;
+  bool called = false;
+  Tween* t = n->create_tween();
+  t->tween_float([&](double v) { a = v; }, 0, 1, 0.5);
+  t->parallel()->tween_float([&](double v) { b = v; }, 0, 2, 0.25);
+  t->tween_interval(0.25);
+  t->tween_callback([&] { called = true; });
+  driver.frame(31);
+  EXPECT_DOUBLE_EQ(a, 1.0);
+  EXPECT_DOUBLE_EQ(b, 2.0);
+  EXPECT_FALSE(called);
+  driver.frame(15);
+  EXPECT_TRUE(called);
+  // A tween bound to a freed node stops.
+  double c = 0;
+  Tween* dies = n->create_tween();
+  dies->tween_float([&](double v) { c = v; }, 0, 10, 1.0);
+  driver.frame(6);
+  double before = c;
+  n->queue_free();
+  driver.frame(60);
+  EXPECT_EQ(c, before);
+}
+
+TEST_F(TreeFixture, TimeScaleWritersHoldOnlyTheirPartAndARuleCombinesThem) {
+  TimeScale& ts = tree.time_scale();
+  auto* a = tree.root()->make_child<Node>("A");
+  auto* b = tree.root()->make_child<Node>("B");
+  const StringName speed("speed"), slow("slow");
+  ts.hold(speed, 0, 3.0);
+  ts.hold(slow, a->get_instance_id(), 0.5);
+  ts.hold(slow, b->get_instance_id(), 0.1);
+  EXPECT_NEAR(ts.get(), 0.15, 1e-12) << "without a rule every held value multiplies in";
+  ts.release(slow, a->get_instance_id());
+  EXPECT_NEAR(ts.get(), 0.3, 1e-12) << "a release drops only the releaser's value";
+  b->queue_free();
+  driver.frame();
+  EXPECT_DOUBLE_EQ(ts.get(), 3.0) << "a freed holder's part drops";
+  EXPECT_FALSE(ts.is_held(slow));
+  ts.hold(slow, a->get_instance_id(), 0.5);
+  ts.set_rule([](const TimeScale& t) { return t.is_held(StringName("slow")) ? 0.2 : 1.0; });
+  EXPECT_DOUBLE_EQ(ts.get(), 0.2) << "a rule replaces the product at once";
+  ts.reset();
+  EXPECT_DOUBLE_EQ(ts.get(), 1.0) << "reset drops the parts and keeps the rule";
+  EXPECT_NE(ts.get_rule(), nullptr);
+  ts.set_rule(nullptr);
+}
+
+TEST_F(TreeFixture, SceneChangeReplacesTheCurrentSceneAtTheFlush) {
+  auto first = std::make_unique<Node>("First");
+  Weak<Node> first_weak(first.get());
+  tree.change_scene_to_node(std::move(first));
+  auto* service = tree.root()->make_child<Node>("Service");
+  driver.frame();
+  ASSERT_EQ(tree.get_current_scene(), first_weak.get());
+  tree.change_scene_to_node(std::make_unique<Node>("Second"));
+  EXPECT_EQ(tree.get_current_scene(), first_weak.get());
+  driver.frame();
+  EXPECT_FALSE(first_weak);
+  EXPECT_EQ(tree.get_current_scene()->get_name(), StringName("Second"));
+  EXPECT_EQ(tree.root()->get_node("Service"), service) << "nodes outside the scene survive";
+  EXPECT_EQ(tree.change_scene_to_path("scenes/does/not/exist"), SceneChangeResult::CantOpen);
+}
+
+// Ids are looked up in a probing table: objects freed out of creation order,
+// across its growth, must leave every other id answering for its own object.
+TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
+  std::vector<std::unique_ptr<Node>> nodes;
+  for (int i = 0; i < 5000; ++i) nodes.push_back(std::make_unique<Node>());
+  std::vector<ObjectId> freed;
+  for (size_t i = 0; i < nodes.size(); i += (i % 7) + 1) {
+    freed.push_back(nodes[i]->get_instance_id());
+    nodes[i].reset();
+  }
+  for (int i = 0; i < 3000; ++i) nodes.push_back(std::make_unique<Node>());
+  for (const auto& n : nodes) {
+    if (n) {
+      EXPECT_EQ(Object::from_id(n->get_instance_id()), n.get());
+    }
+  }
+  for (ObjectId id : freed) EXPECT_EQ(Object::from_id(id), nullptr);
+  EXPECT_EQ(Object::from_id(0), nullptr);
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+#include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
+#include "engine/core/resources.hpp"
+#include "support/scratch_dir.hpp"
+
+using namespace engine;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A data root in a scratch folder, with a file just outside it that no
+// resource path may reach.
+class ResourcesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    scratch.write("secret.txt", "outside the root");
+    scratch.write("root/data/actors/brolo.json", "{}");
+    scratch.write("root/data/actors/Zed.json", "{}");
+    scratch.write("root/data/actors/alpha.json", "{}");
+    scratch.write("root/data/actors/beta", "no extension");
+    fs::create_directories(scratch / "root/data/actors/brolo");  // a folder shadowing the name
+    fs::create_directories(scratch / "root/data/empty");
+    scratch.write("root/assets/actors/gorvak/rocket.png", "png");
+    scratch.write("root/data/ui/agreement.txt", "\xEF\xBB\xBF用户协议\nline 2\n");
+    set_data_root(scratch / "root");
+  }
+  void TearDown() override { set_data_root({}); }
+
+  ScratchDir scratch;
+};
+
+}  // namespace
+
+TEST_F(ResourcesTest, ResolvesPathsWithExtensionsAndRefusesEscapes) {
+  struct Case {
+    const char* res_path;
+    std::initializer_list<const char*> extensions;
+    const char* expected;  // relative to the root; null for no file
+    bool refused;
+  };
+  const Case cases[] = {
+      {"data/actors/brolo", {".json"}, "data/actors/brolo.json", false},
+      {"data/actors/brolo.json", {}, "data/actors/brolo.json", false},
+      {"data/actors/beta", {".json"}, "data/actors/beta", false},  // the path as given comes first
+      {"assets/actors/gorvak/rocket", {"webp", ".png"}, "assets/actors/gorvak/rocket.png", false},
+      {"assets/actors/gorvak/rocket", {}, nullptr, false},
+      {"data/actors/brolo", {}, nullptr, false},  // a folder is not a resource
+      {"data/actors/missing", {".json", ".tres"}, nullptr, false},
+      {"../secret", {".txt"}, nullptr, true},
+      {"data/../../secret.txt", {}, nullptr, true},
+      {"data/actors/../../../secret", {".txt"}, nullptr, true},
+      {"..", {}, nullptr, true},
+      {"/etc/passwd", {}, nullptr, true},
+      {"data//actors/brolo", {".json"}, nullptr, true},
+      {"./data/actors/brolo", {".json"}, nullptr, true},
+      {"data\\..\\..\\secret", {".txt"}, nullptr, true},
+      {"", {".json"}, nullptr, true},
+  };
+  for (const auto& c : cases) {
+    LogCapture log;
+    std::optional<fs::path> got = resolve_resource(c.res_path, c.extensions);
+    if (c.expected) {
+      ASSERT_TRUE(got) << c.res_path;
+      EXPECT_EQ(*got, scratch / "root" / c.expected) << c.res_path;
+    } else {
+      EXPECT_FALSE(got) << c.res_path << " -> " << got.value_or("").string();
+    }
+    EXPECT_EQ(resource_exists(c.res_path, c.extensions), c.expected != nullptr) << c.res_path;
+    EXPECT_EQ(log.contains("refused resource path"), c.refused) << c.res_path;
+  }
+}
+
+TEST_F(ResourcesTest, ListsFolderFilesSortedAndTellsUnreadableFromEmpty) {
+  std::optional<std::vector<std::string>> names = list_resource_dir("data/actors");
+  ASSERT_TRUE(names);
+  EXPECT_EQ(*names, (std::vector<std::string>{"Zed.json", "alpha.json", "beta", "brolo.json"}));
+  EXPECT_EQ(list_resource_dir("data/actors/"), names);
+  std::optional<std::vector<std::string>> empty = list_resource_dir("data/empty");
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  EXPECT_FALSE(list_resource_dir("data/missing"));
+  EXPECT_FALSE(list_resource_dir("data/actors/brolo.json"));  // a file is not a folder
+  LogCapture log;
+  EXPECT_FALSE(list_resource_dir("data/.."));
+  EXPECT_TRUE(log.contains("refused"));
+}
+
+TEST_F(ResourcesTest, ReadsWholeTextFiles) {
+  EXPECT_EQ(read_text_resource("data/ui/agreement", {".txt"}), "用户协议\nline 2\n");
+  EXPECT_EQ(read_text_resource("data/actors/beta"), "no extension");
+  EXPECT_FALSE(read_text_resource("data/ui/missing", {".txt"}));
+  EXPECT_FALSE(read_text_file(scratch / "root/data/actors/brolo"));  // a folder
+  EXPECT_EQ(read_text_file(scratch / "secret.txt"), "outside the root");  // plain files are not confined
+}
+
+TEST(ResourceCache, LoadsOnceAndRemembersFailuresUnlessAskedToRetry) {
+  int calls = 0;
+  auto loader = [&](const std::string& path) -> std::shared_ptr<std::string> {
+    ++calls;
+    if (path == "missing") return nullptr;
+    return std::make_shared<std::string>("loaded " + path);
+  };
+  ResourceCache<std::string> cache(loader);
+  auto a = cache.get("data/actors/brolo");
+  ASSERT_TRUE(a);
+  EXPECT_EQ(*a, "loaded data/actors/brolo");
+  EXPECT_EQ(cache.get(std::string_view("data/actors/brolo")), a);  // the same object
+  EXPECT_FALSE(cache.get("missing"));
+  EXPECT_FALSE(cache.get("missing"));
+  EXPECT_EQ(calls, 2);
+  EXPECT_TRUE(cache.contains("missing"));
+  cache.forget("data/actors/brolo");
+  EXPECT_NE(cache.get("data/actors/brolo"), a);
+  EXPECT_EQ(calls, 3);
+  cache.clear();
+  EXPECT_EQ(cache.size(), 0u);
+
+  calls = 0;
+  ResourceCache<std::string> retrying(loader, ResourceCache<std::string>::Failures::Retry);
+  retrying.get("missing");
+  retrying.get("missing");
+  EXPECT_EQ(calls, 2);
+  EXPECT_FALSE(retrying.contains("missing"));
+}
+
+TEST(Paths, UserFolderAndDataRootFollowOverridesThenEnvironment) {
+  ScratchDir scratch;
+  const fs::path from_env = scratch / "env_user";
+  const fs::path forced = scratch / "forced/user";
+  ::setenv("ARENA_USER_DIR", from_env.c_str(), 1);
+  EXPECT_EQ(user_data_dir(), from_env);
+  EXPECT_TRUE(fs::is_directory(from_env));  // made on first use
+  EXPECT_EQ(user_file("map_settings.cfg"), from_env / "map_settings.cfg");
+  set_user_data_dir_override(forced);
+  EXPECT_EQ(user_file("audio_settings.cfg"), forced / "audio_settings.cfg");
+  EXPECT_TRUE(fs::is_directory(forced));
+  set_user_data_dir_override({});
+  EXPECT_EQ(user_data_dir(), from_env);
+  ::unsetenv("ARENA_USER_DIR");
+
+  const char* old_root = std::getenv("ARENA_DATA_ROOT");
+  std::string saved = old_root ? old_root : "";
+  ::unsetenv("ARENA_DATA_ROOT");
+  EXPECT_EQ(data_root(), fs::path(ARENA_DATA_ROOT));
+  ::setenv("ARENA_DATA_ROOT", scratch.path().c_str(), 1);
+  EXPECT_EQ(data_root(), scratch.path());
+  set_data_root(scratch / "other");
+  EXPECT_EQ(data_root(), scratch / "other");
+  set_data_root({});
+  if (old_root) {
+    ::setenv("ARENA_DATA_ROOT", saved.c_str(), 1);
+  } else {
+    ::unsetenv("ARENA_DATA_ROOT");
+  }
+}

@@ -1,0 +1,63 @@
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <limits>
+
+#include "engine/audio/audio_player.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/draw_tree.hpp"
+#include "engine/render/label2d.hpp"
+#include "engine/render/render_target.hpp"
+#include "game/fighter/vfx_controller.hpp"
+#include "game/settings/audio_settings.hpp"
+#include "support/battle_fixture.hpp"
+#include "support/damage_hook_ability.hpp"
+
+using namespace game;
+using namespace game::testing;
+using engine::Vec2;
+
+TEST(AudioController, CooldownSlotsVolumesAndMuting) {
+  BattleFixture f;
+  auto def = make_definition("brolo");
+  def->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
+  def->audio_library[StringName("drink")] = "assets/actors/brolo/sfx/drink";
+  ActorBody* a = f.spawn(def, {300, 300}, 0);
+  auto* audio = a->controller<AudioController>();
+  AudioSettings settings;  // no file in a fresh user folder: no overrides
+  struct Case {
+    const char* key;
+    StringName cooldown_key;
+    double cooldown;
+    double offset_db;
+    double setting;  // linear, 1 = default
+    bool plays;
+  } cases[] = {
+      {"elbow", "hit", 0.5, 0, 1.0, true},   {"elbow", "hit", 0.5, 0, 1.0, false},  // slot running
+      {"drink", "other", 0.5, 0, 1.0, true}, {"drink", "", 0.0, 0, 1.0, true},
+      {"drink", "", 0.0, 20, 0.0, false},    {"drink", "", 0.0, 0, 0.01, true},     // 1 % is -40 dB
+      {"drink", "", 0.0, -75, 1.0, false},   {"missing", "miss", 1.0, 0, 1.0, false},
+  };
+  for (const auto& c : cases) {
+    settings.set_effect_volume("brolo", c.key, c.setting, false);
+    auto* player = audio->submit_request(AudioRequest::from_key(nullptr, c.key, 0, c.cooldown_key, c.cooldown, c.offset_db));
+    EXPECT_EQ(player != nullptr, c.plays) << c.key << " " << c.cooldown_key.str() << " " << c.offset_db;
+  }
+  EXPECT_FALSE(audio->is_cooling_down("miss")) << "a refused request starts no slot";
+  f.driver.frame(31);
+  EXPECT_FALSE(audio->is_cooling_down("hit"));
+}
+
+TEST(AudioController, AFreedFightersSoundStops) {
+  BattleFixture f;
+  auto def = make_definition("brolo");
+  def->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
+  ActorBody* a = f.spawn(def, {300, 300}, 0);
+  engine::AudioPlayer* player =
+      a->controller<AudioController>()->submit_request(AudioRequest::from_key(nullptr, "elbow"));
+  ASSERT_NE(player, nullptr);
+  ASSERT_TRUE(player->is_playing());
+  engine::Weak<engine::AudioPlayer> weak(player);
+  a->queue_free();
+  f.driver.frame();
+  EXPECT_FALSE(weak) << "the player went with its fighter";
+}

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "support/battle_fixture.hpp"
+#include "engine/core/log.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
+
+using namespace game;
+using namespace game::testing;
+using engine::Vec2;
+
+namespace {
+std::vector<std::string>* g_events = nullptr;
+
+class ProbeAbility : public BaseAbility {
+ public:
+  ProbeAbility() : BaseAbility("ProbeAbility") {}
+  int count = 1;
+  double ratio = 0.5;
+  bool flag = false;
+  int seen_count_at_setup = 0;
+  bool fear_immune = false;
+  StringName immune_to;
+  double retire = 0.0;
+  int ticks = 0;
+  ARENA_TUNABLES(ProbeAbility, BaseAbility, ARENA_FIELD(count), ARENA_FIELD(ratio), ARENA_FIELD(flag))
+  void setup(const ActorContextPtr& c) override {
+    BaseAbility::setup(c);
+    seen_count_at_setup = count;
+  }
+  void on_physics_tick(double) override { ticks++; }
+  bool is_fear_immune() const override { return fear_immune; }
+  bool is_status_immune(StringName n) const override { return n == immune_to; }
+  double get_death_retire_delay() const override { return retire; }
+  bool exempt = false;
+  bool is_out_of_bounds_exempt() const override { return exempt; }
+  void on_battle_teardown() override {
+    if (g_events) g_events->push_back(enabled ? "teardown-enabled" : "teardown-disabled");
+  }
+};
+ARENA_REGISTER_COMPONENT("tests/probe_ability", ProbeAbility);
+
+class ProbeStatus : public BaseStatus {
+ public:
+  ProbeStatus() : BaseStatus("ProbeStatus") {}
+  int ticks = 0;
+  void on_physics_tick(double) override { ticks++; }
+};
+ARENA_REGISTER_COMPONENT("tests/probe_status", ProbeStatus);
+
+class SetupOrderController : public ActorController {
+ public:
+  void setup(const ActorContextPtr& c) override {
+    ActorController::setup(c);
+    if (g_events) g_events->push_back("setup " + get_name().str());
+  }
+};
+ARENA_REGISTER_COMPONENT("tests/first_probe_controller", SetupOrderController);
+ARENA_REGISTER_COMPONENT("tests/second_probe_controller", SetupOrderController);
+}  // namespace
+
+TEST(FighterModel, InitialiseOrderNamesAndInjection) {
+  std::vector<std::string> events;
+  g_events = &events;
+  BattleFixture f;
+  auto def = make_definition("probe", {"tests/probe_ability", "tests/probe_ability"});
+  def->controller_scripts.insert(def->controller_scripts.begin(), {"tests/second_probe_controller", "",
+                                                                   "tests/first_probe_controller"});
+  def->ability_parameters.set("ProbeAbility", ValueMap{{"count", 2.6}, {"ratio", 7}, {"flag", true}, {"nope", 1}});
+  ActorBody* a = f.spawn(def, {400, 300}, 0);
+  g_events = nullptr;
+  EXPECT_EQ(events[0], "setup SecondProbeController") << "controllers set up in data order";
+  EXPECT_EQ(events[1], "setup FirstProbeController");
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  ASSERT_NE(ab, nullptr);
+  EXPECT_EQ(ab->count, 3);
+  EXPECT_EQ(ab->seen_count_at_setup, 3) << "setup already sees injected values";
+  EXPECT_DOUBLE_EQ(ab->ratio, 7.0);
+  EXPECT_TRUE(ab->flag);
+  EXPECT_EQ(a->get_ability_controller()->get_abilities().size(), 2u) << "second of a kind gets a distinct name";
+  def->ability_parameters.set("ProbeAbility", ValueMap{{"count", -2.5}});
+  ActorBody* b = f.spawn(def, {500, 300}, 1);
+  EXPECT_EQ(b->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility")->count, -3);
+  EXPECT_EQ(a->actor_id, StringName("probe"));
+  EXPECT_TRUE(a->is_alive());
+}
+
+TEST(FighterModel, MissingControllersDegradeQuietly) {
+  BattleFixture f;
+  engine::LogCapture log;
+  auto def = make_definition("lonely", {"tests/probe_ability"});
+  def->controller_scripts = {"scripts/controllers/health_controller"};
+  ActorBody* a = f.spawn(def, {400, 300}, 0);
+  EXPECT_TRUE(log.contains("ActorBody: Actor lonely has no AbilityController."));
+  EXPECT_EQ(a->get_ability_controller(), nullptr);
+  auto nohealth = make_definition("ghost");
+  nohealth->controller_scripts = {"scripts/controllers/ability_controller"};
+  ActorBody* g = f.spawn(nohealth, {500, 300}, 1);
+  EXPECT_FALSE(g->is_alive()) << "no HealthController counts as dead";
+  auto nomove = make_definition("still", {"tests/probe_ability"});
+  nomove->controller_scripts = {"scripts/controllers/ability_controller", "scripts/controllers/health_controller"};
+  ActorBody* s = f.spawn(nomove, {600, 300}, 2);
+  f.driver.frame(10);
+  EXPECT_EQ(s->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility")->ticks, 0)
+      << "without a MovementController nothing ticks";
+}
+
+TEST(FighterModel, TickGatesByPhaseAndTeardown) {
+  std::vector<std::string> events;
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  a->get_status_controller()->add_status("tests/probe_status");
+  auto* st = a->get_status_controller()->get_status_as<ProbeStatus>("ProbeStatus");
+  struct Case {
+    BattlePhase phase;
+    bool paused;
+    bool ability_ticks;
+  } cases[] = {{BattlePhase::READY, false, false}, {BattlePhase::ACTIVE, false, true},
+               {BattlePhase::ACTIVE, true, false}, {BattlePhase::RESOLVED, false, true},
+               {BattlePhase::TEARDOWN, false, false}};
+  for (const auto& c : cases) {
+    f.battle->set_phase(c.phase);
+    f.battle->set_actor_motion_paused(c.paused);
+    int a0 = ab->ticks, s0 = st->ticks;
+    f.driver.frame(3);
+    EXPECT_EQ(ab->ticks - a0, c.ability_ticks ? 3 : 0) << static_cast<int>(c.phase) << c.paused;
+    EXPECT_EQ(st->ticks - s0, 3) << "statuses tick in every phase";
+  }
+  g_events = &events;
+  a->get_ability_controller()->notify_battle_teardown();
+  a->get_ability_controller()->notify_battle_teardown();
+  g_events = nullptr;
+  EXPECT_EQ(events, std::vector<std::string>{"teardown-disabled"}) << "disabled first; a second teardown reaches none";
+}
+
+TEST(FighterModel, StatusImmunityDuplicatesAndLookups) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  StatusController* sc = a->get_status_controller();
+  ab->fear_immune = true;
+  ab->immune_to = "PoisonStatus";
+  EXPECT_FALSE(sc->can_apply_status("TigerFearStatus"));
+  EXPECT_FALSE(sc->can_apply_status("fear"));
+  EXPECT_TRUE(sc->can_apply_status("TigerBleedStatus"));
+  EXPECT_FALSE(sc->can_apply_status("PoisonStatus"));
+  EXPECT_EQ(sc->add_status("tests/probe_status", "fear"), nullptr);
+  ab->enabled = false;
+  EXPECT_TRUE(sc->can_apply_status("PoisonStatus")) << "a disabled ability is not asked";
+  EXPECT_EQ(sc->add_status("tests/probe_ability"), nullptr) << "not a status";
+  EXPECT_EQ(a->status_root->get_child_count(), 0);
+  BaseStatus* one = sc->add_status("tests/probe_status", "Named");
+  BaseStatus* two = sc->add_status("tests/probe_status", "Named");
+  EXPECT_NE(one, two);
+  EXPECT_EQ(sc->get_status("Named"), one);
+  EXPECT_EQ(sc->get_status("ProbeStatus"), nullptr);
+  one->enabled = false;
+  EXPECT_TRUE(sc->has_status("Named"));
+  sc->remove_status(one);
+  EXPECT_EQ(sc->get_status("Named"), nullptr) << "removal detaches at once";
+  EXPECT_EQ(sc->get_statuses(), std::vector<BaseStatus*>{two}) << "the second one keeps its generated name";
+  EXPECT_DOUBLE_EQ(sc->get_death_retire_delay(), 0.0);
+  // Two of one name both tick.
+  BaseStatus* three = sc->add_status("tests/probe_status", "Named");
+  f.driver.frame(2);
+  EXPECT_EQ(dynamic_cast<ProbeStatus*>(two)->ticks, 2);
+  EXPECT_EQ(dynamic_cast<ProbeStatus*>(three)->ticks, 2);
+  // A carrier without an AbilityController accepts every status.
+  auto plain = make_definition("plain");
+  plain->controller_scripts = {"scripts/controllers/status_controller", "scripts/controllers/health_controller"};
+  ActorBody* b = f.spawn(plain, {600, 300}, 1);
+  EXPECT_NE(b->get_status_controller()->add_status("tests/probe_status", "fear"), nullptr);
+}
+
+TEST(FighterModel, PlayableRectangleRulesAndClamping) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  f.scene->set_meta("_arena_rect", engine::Rect2(265, -15, 750, 750));
+  f.scene->set_meta("_arena_border_width", 16.0);
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(281, 1, 718, 718));
+  f.scene->set_meta("_arena_border_width", -5.0);
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(265, -15, 750, 750));
+  // The wheel arena: walls under ArenaRoot, box shrunk by 16.
+  f.scene->remove_meta("_arena_rect");
+  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
+  struct W {
+    const char* n;
+    Vec2 p;
+  } walls[] = {{"WallTop", {490, -7}}, {"WallBottom", {490, 727}}, {"WallLeft", {123, 360}}, {"WallRight", {857, 360}}};
+  for (auto& w : walls) f.arena_root->make_child<engine::Node2D>(engine::StringName(w.n))->set_position(w.p);
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(139, 9, 702, 702));
+  // Clamping.
+  f.scene->set_meta("_arena_rect", engine::Rect2(0, 0, 100, 400));
+  f.scene->set_meta("_arena_border_width", 0.0);
+  EXPECT_EQ(ab->clamp_position_to_arena({-50, -50}, 60), Vec2(50, 200)) << "too narrow: the centre";
+  a->definition->body_radius = 0.5;
+  EXPECT_EQ(ab->clamp_position_to_arena({-50, -50}), Vec2(1, 1)) << "default margin at least 1";
+  // Outside the tree: the fixed rectangle.
+  ProbeAbility loose;
+  EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
+}
+
+TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
+  auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
+  f.scene->remove_meta("_arena_rect");
+  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
+  Vec2 view_before = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(48, 48, 1184, 624)) << "the bare view, less 48";
+  // A camera: its visible size over the larger of its horizontal zoom and 0.001, centred on it.
+  auto* cam = f.scene->make_child<engine::Camera2D>("Camera");
+  cam->set_position({1000, 500});
+  cam->set_zoom({2.0f, 0.5f});
+  cam->make_current();
+  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(728, 368, 544, 264));
+  cam->set_zoom({-1.0f, 1.0f});
+  engine::Rect2 wide = ab->get_playable_arena_rect();  // a zoom below 0.001 counts as 0.001
+  EXPECT_NEAR(wide.size.x, 1280 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.size.y, 720 * 1000 - 96, 1.0);
+  EXPECT_NEAR(wide.get_center().x, 1000, 1.0);
+  engine::set_view_size(view_before);
+}
+
+TEST(FighterModel, PresentationOffsetMovesOnlyTheDisplay) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("p"), {400, 300}, 0);
+  Vec2 before = a->presentation_root->get_position();
+  a->set_presentation_offset({0, -20});
+  EXPECT_EQ(a->presentation_root->get_position(), before + Vec2(0, -20));
+  EXPECT_EQ(a->get_presented_global_position(), Vec2(400, 280));
+  EXPECT_EQ(a->get_global_position(), Vec2(400, 300));
+  auto bare = std::make_unique<ActorBody>();
+  bare->set_position({10, 10});
+  bare->set_presentation_offset({3, 4});
+  EXPECT_EQ(bare->get_presented_global_position(), Vec2(13, 14));
+}
+
+TEST(FighterModel, WallFootstepsRespectTheCooldown) {
+  BattleFixture f({0, 0}, {200, 200});
+  auto def = make_definition("runner", {"scripts/abilities/random_bounce_movement_ability"});
+  ActorBody* a = f.spawn(def, {100, 100}, 0);
+  ActorBody* other = f.spawn(make_definition("other"), {20, 20}, 1);
+  a->on_contact_begin(f.arena_root->get_child(0));
+  EXPECT_NEAR(a->footstep_cooldown(), 0.08, 1e-9);
+  f.driver.frame(2);
+  double left = a->footstep_cooldown();
+  a->on_contact_begin(f.arena_root->get_child(1));
+  EXPECT_EQ(a->footstep_cooldown(), left) << "within 0.08 s: one footstep";
+  f.driver.frame(10);
+  a->on_contact_begin(other);
+  EXPECT_EQ(a->footstep_cooldown(), 0.0) << "fighters are no walls";
+}
+
+TEST(FighterModel, WithoutABattleAbilitiesTickAndDisabledOnesCountForNothing) {
+  engine::SceneTree tree;
+  engine::HeadlessDriver driver{tree};
+  auto owned = std::make_unique<engine::Node2D>(engine::StringName("Menu"));
+  engine::Node2D* scene = owned.get();
+  tree.change_scene_to_node(std::move(owned));
+  tree.flush_deferred();
+  auto made = make_actor_body_scene();
+  made->initialize(make_definition("loose", {"tests/probe_ability"}), -1, 0, nullptr, nullptr, nullptr);
+  ActorBody* a = scene->add(std::move(made));
+  AbilityController* ac = a->get_ability_controller();
+  auto* ab = ac->get_ability_as<ProbeAbility>("ProbeAbility");
+  driver.frame(3);
+  EXPECT_EQ(ab->ticks, 3) << "no battle controller: the ticks run";
+  ab->exempt = true;
+  ab->retire = 4.0;
+  EXPECT_TRUE(a->is_out_of_bounds_exempt());
+  EXPECT_DOUBLE_EQ(ac->get_death_retire_delay(), 4.0);
+  ab->enabled = false;
+  EXPECT_FALSE(a->is_out_of_bounds_exempt()) << "a disabled ability exempts nobody";
+  EXPECT_DOUBLE_EQ(ac->get_death_retire_delay(), 0.0);
+  EXPECT_EQ(ac->get_ability("ProbeAbility"), ab) << "found by name while disabled";
+  EXPECT_TRUE(ac->get_abilities().empty());
+  driver.frame(2);
+  EXPECT_EQ(ab->ticks, 3) << "and it hears no hook";
+  EXPECT_EQ(ActorContext().get_controller("HealthController"), nullptr) << "a context with no fighter";
+}
+
+TEST(FighterModel, FootstepsNeedAnInitialisedLivingFighterTouchingAWall) {
+  BattleFixture f({0, 0}, {300, 300});
+  engine::Node* wall = f.arena_root->get_child(0);
+  ActorBody* border_post = f.spawn(make_definition("post"), {250, 250}, 1);
+  border_post->set_name("BorderPost");
+  ActorBody* fighter = f.spawn(make_definition("other"), {50, 250}, 1);
+  struct Case {
+    const char* what;
+    bool alive, initialised;
+    engine::Node* other;
+    bool plays;
+  } cases[] = {
+      {"a wall", true, true, wall, true},
+      {"a dead fighter", false, true, wall, false},
+      {"before initialise", true, false, wall, false},
+      {"another fighter", true, true, fighter, false},
+      {"a fighter named like a border", true, true, border_post, true},
+  };
+  for (const auto& c : cases) {
+    ActorBody* a = f.spawn(make_definition("runner"), {150, 150}, 0);
+    if (!c.alive) BattleFixture::health(a)->set_current_hp(0);
+    a->set_initialized(c.initialised);
+    a->on_contact_begin(c.other);
+    EXPECT_EQ(a->footstep_cooldown() > 0.0, c.plays) << c.what;
+  }
+  // Until initialised the step does nothing of its own: the cooldown does not run.
+  ActorBody* a = f.spawn(make_definition("idle", {"tests/probe_ability"}), {150, 150}, 0);
+  a->on_contact_begin(wall);
+  a->set_initialized(false);
+  f.driver.frame(3);
+  EXPECT_NEAR(a->footstep_cooldown(), 0.08, 1e-9);
+  EXPECT_EQ(a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility")->ticks, 0);
+}

@@ -1,5 +1,0 @@
-#include "kit_test_support.hpp"
-
-namespace game::testing {
-ARENA_REGISTER_COMPONENT(HIT_LOG, TargetHitLogAbility);
-}

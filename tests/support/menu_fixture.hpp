@@ -1,0 +1,140 @@
+#pragma once
+// A menu screen in a headless tree with the game's global services and a
+// scratch per-user folder, driven by simulated pointer input. The fighter
+// list is the game's own, or `use_fighters(n)` makes a scratch data root of
+// n small fighters (named F01, F02, ... in path order, the default one
+// first) for page arithmetic. The scenes the screens lead to are the real
+// ones where they are linked in, else bare stand-ins.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "engine/core/headless.hpp"
+#include "engine/core/input_event.hpp"
+#include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/core/registry.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/render/view.hpp"
+#include "support/scratch_dir.hpp"
+#include "engine/ui/ui.hpp"
+#include "game/fighter/actor_catalog.hpp"
+#include "game/battle/battle_setup.hpp"
+#include "game/startup/global_services.hpp"
+#include "game/core/scene_cache.hpp"
+
+namespace game::testing {
+
+class MenuFixture : public ::testing::Test {
+ protected:
+  static constexpr const char* START_SCREEN = "scenes/ui/start_screen";
+  static constexpr const char* BATTLE_STAGE = "scenes/battle/battle_stage";
+
+  void SetUp() override {
+    engine::set_user_data_dir_override(user_dir.path());
+    engine::set_view_size({1280, 720});
+    engine::rng().pin_seed(11);
+    game_root_ = engine::data_root();
+    if (!engine::scene_registry().has(START_SCREEN)) {
+      engine::scene_registry().add(START_SCREEN,
+                                   [] { return std::make_unique<engine::Node>(engine::StringName("StartScreen")); });
+    }
+  }
+  void TearDown() override {
+    engine::set_mobile_platform_override(std::nullopt);
+    engine::rng().pin_seed(std::nullopt);
+    engine::set_user_data_dir_override({});
+    if (scratch_root_) {
+      ActorCatalog::clear_cache();
+      engine::set_data_root({});
+    }
+  }
+
+  // A scratch data root holding `count` fighters without images: brolo
+  // (the default) and fighter_02 ... fighter_NN, named F01 ... FNN.
+  void use_fighters(int count) {
+    scratch_root_ = std::make_unique<ScratchDir>();
+    for (int i = 1; i <= count; ++i) {
+      std::string file = i == 1 ? "brolo" : engine::strfmt("fighter_%02d", i);
+      scratch_root_->write("data/actors/" + file + ".json",
+                           engine::strfmt(R"({"id": "%s", "display_name": "F%02d"})", file.c_str(), i));
+    }
+    engine::set_data_root(scratch_root_->path());
+    ActorCatalog::clear_cache();
+    for (const char* sound : {"menu_bgm", "button_click", "character_select"})
+      copy_game_file(engine::strfmt("assets/ui/sfx/%s.mp3", sound));
+  }
+  // Another fighter file in the scratch root (after use_fighters), and a copy
+  // of one of the game's own files there (an image for it to show).
+  void write_fighter(const std::string& file, const std::string& json) {
+    scratch_root_->write("data/actors/" + file + ".json", json);
+    ActorCatalog::clear_cache();
+  }
+  void copy_game_file(const std::string& rel) {
+    std::filesystem::path to = scratch_root_->path() / rel;
+    std::filesystem::create_directories(to.parent_path());
+    std::filesystem::copy_file(game_root_ / rel, to, std::filesystem::copy_options::overwrite_existing);
+  }
+  static std::string fighter_path(int number) {
+    return number == 1 ? std::string(ActorCatalog::DEFAULT_ACTOR_PATH) : engine::strfmt("data/actors/fighter_%02d", number);
+  }
+
+  // Creates the services and opens `scene` through the scene cache, then runs one frame.
+  template <typename Screen>
+  Screen* open(const char* scene) {
+    if (!services_made_) {
+      create_global_services(tree);
+      services_made_ = true;
+    }
+    SceneCache::change_to(&tree, scene);
+    driver.frame();
+    auto* screen = dynamic_cast<Screen*>(tree.get_current_scene());
+    EXPECT_NE(screen, nullptr) << scene;
+    return screen;
+  }
+  BattleSetup* setup() const { return BattleSetup::instance(); }
+  std::string current_scene_name() const {
+    engine::Node* s = tree.get_current_scene();
+    return s ? s->get_name().str() : std::string();
+  }
+
+  // --- pointer input at a control's centre ---
+  static engine::Vec2 centre_of(const engine::Control* c) {
+    engine::Rect2 r = c->get_global_rect();
+    return r.position + r.size * 0.5f;
+  }
+  void click(const engine::Control* c, engine::MouseButton b = engine::MouseButton::Left) {
+    ASSERT_NE(c, nullptr);
+    driver.click(centre_of(c), b);
+  }
+  void double_click(const engine::Control* c) {
+    ASSERT_NE(c, nullptr);
+    engine::Vec2 at = centre_of(c);
+    driver.click(at);
+    tree.push_input(engine::InputEvent::mouse_button(at, engine::MouseButton::Left, true, true));
+    driver.frame();
+    tree.push_input(engine::InputEvent::mouse_button(at, engine::MouseButton::Left, false));
+    driver.frame();
+  }
+  // One wheel step at a point, then one frame.
+  void wheel(engine::Vec2 at, bool down) {
+    tree.push_input(engine::InputEvent::mouse_motion(at, {}));
+    tree.push_input(engine::InputEvent::mouse_button(at, down ? engine::MouseButton::WheelDown : engine::MouseButton::WheelUp, true));
+    driver.frame();
+  }
+  void wait(double seconds) { driver.run_real_seconds(seconds); }
+
+  ScratchDir user_dir;
+  engine::SceneTree tree;
+  engine::HeadlessDriver driver{tree};
+
+ private:
+  std::unique_ptr<ScratchDir> scratch_root_;
+  std::filesystem::path game_root_;
+  bool services_made_ = false;
+};
+
+}  // namespace game::testing

@@ -1,0 +1,49 @@
+#pragma once
+// A scratch per-user data folder for one test: the stores read and write
+// their files there and nowhere else.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/core/paths.hpp"
+#include "support/scratch_dir.hpp"
+
+class UserDirTest : public ::testing::Test {
+ protected:
+  void SetUp() override { engine::set_user_data_dir_override(user_dir_.path()); }
+  void TearDown() override { engine::set_user_data_dir_override({}); }
+
+  std::filesystem::path user_file(const std::string& name) const { return user_dir_ / name; }
+  void write_user_file(const std::string& name, const std::string& text) const { user_dir_.write(name, text); }
+  std::string read_user_file(const std::string& name) const { return ScratchDir::read(user_file(name)); }
+  bool user_file_exists(const std::string& name) const { return std::filesystem::exists(user_file(name)); }
+
+  ScratchDir user_dir_;
+};
+
+#include <signal.h>
+#include <sys/resource.h>
+
+// Caps the size of files this process writes while it lives, so a save fails
+// part-way the way it would on a full disk.
+class FileSizeLimit {
+ public:
+  explicit FileSizeLimit(rlim_t bytes) {
+    getrlimit(RLIMIT_FSIZE, &old_);
+    old_handler_ = signal(SIGXFSZ, SIG_IGN);
+    rlimit capped = old_;
+    capped.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &capped);
+  }
+  ~FileSizeLimit() {
+    setrlimit(RLIMIT_FSIZE, &old_);
+    signal(SIGXFSZ, old_handler_);
+  }
+  FileSizeLimit(const FileSizeLimit&) = delete;
+  FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+ private:
+  rlimit old_{};
+  sighandler_t old_handler_ = SIG_DFL;
+};
