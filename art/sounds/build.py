@@ -22,7 +22,8 @@ from recipes import RECIPES  # noqa: E402
 RATE = "44100"
 PEAK_DB = -1.0
 RMS_CAP_DB = -12.0
-MP3_PATHS = {"assets/ui/sfx/button_click", "assets/ui/sfx/character_select", "assets/ui/sfx/menu_bgm"}
+MP3_PATHS = {"assets/ui/sfx/button_click", "assets/ui/sfx/character_select", "assets/ui/sfx/menu_bgm",
+             "assets/ui/sfx/wheel_countdown", "assets/ui/sfx/result_victory"}
 MUSIC = "assets/ui/sfx/menu_bgm"
 MUSIC_BARS_SECONDS = 32.0
 

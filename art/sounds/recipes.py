@@ -58,6 +58,20 @@ RECIPES = {
         ["synth 0.25 sine 1975.5 gain -14 fade q 0.002 0.25 0.22 pad 0.08"],
         "post": "reverb 20 50 40"},
 
+    # --- wheel battle ----------------------------------------------------------------
+    # three ticks a second apart, then the higher "fight" chord on the fourth second
+    "assets/ui/sfx/wheel_countdown": {
+        "layers": notes([(0.0, 0.22, 587.33), (1.0, 0.22, 587.33), (2.0, 0.22, 587.33)], "square", 0.18, -8) +
+        notes([(3.0, 0.7, 880.0), (3.0, 0.7, 1108.73), (3.0, 0.7, 1318.51)], "sawtooth", 0.5, -10) +
+        [thump(160, 60, 0.3, 3.0)],
+        "post": "lowpass 6000 reverb 25 50 50", "length": 4.0},
+    "assets/ui/sfx/result_victory": {
+        "layers": notes([(0.0, 0.14, 392.0), (0.13, 0.14, 523.25), (0.26, 0.14, 659.25), (0.39, 0.3, 783.99),
+                         (0.7, 0.14, 659.25), (0.84, 1.2, 1046.5)], "square", 0.12, -8) +
+        notes([(0.84, 1.2, 523.25), (0.84, 1.2, 659.25), (0.84, 1.2, 783.99)], "triangle", 0.9, -5) +
+        [thump(120, 50, 0.4, 0.84)],
+        "post": "lowpass 5500 reverb 45 50 70"},
+
     # --- brolo -----------------------------------------------------------------------
     "assets/actors/brolo/sfx/basketball_shoot": {
         "layers": ["synth 0.32 pinknoise fade h 0.12 0.32 0.18 bandpass 1400 1.2q",
@@ -173,6 +187,39 @@ RECIPES = {
         vowel(760, 560, 0.14, [(1100, 4, 0), (2400, 5, -6)], 0.2) +
         ["synth 0.6 sine 1200/3200 gain -10 fade q 0.01 0.6 0.3 tremolo 22 60 pad 0.4"],
         "post": "reverb 25"},
+
+    # --- purrkin: the rage cat --------------------------------------------------------
+    # a hiss: bright noise with a little meow-like vowel under it
+    "assets/actors/purrkin/sfx/haqi": {
+        "layers": ["synth 0.32 whitenoise fade q 0.02 0.32 0.2 highpass 2500 lowpass 9000",
+                   "synth 0.32 pinknoise gain -10 fade q 0.02 0.32 0.2 bandpass 5000 2q"]},
+    "assets/actors/purrkin/sfx/claw_swipe": {
+        "layers": ["synth 0.14 whitenoise fade q 0.004 0.14 0.12 bandpass 3200 1.2q bend -f 80 0,900,0.1",
+                   click(0.012, 4000)]},
+    "assets/actors/purrkin/sfx/attack": {
+        "layers": vowel(520, 900, 0.22, [(900, 4, 0), (1800, 5, -6)]) +
+        ["synth 0.22 whitenoise gain -6 fade q 0.004 0.22 0.18 bandpass 2600 1q", thump(160, 70, 0.12)],
+        "post": "overdrive 8"},
+    "assets/actors/purrkin/sfx/hit": {"layers": [thump(210, 90, 0.1), click(0.03, 2600)]},
+    "assets/actors/purrkin/sfx/victory": {
+        "layers": vowel(600, 820, 0.3, [(900, 4, 0), (2000, 5, -6)]) +
+        vowel(820, 560, 0.45, [(900, 4, 0), (2000, 5, -6)], 0.32),
+        "post": "reverb 20"},
+
+    # --- spinzo: the ping-pong master -------------------------------------------------
+    # paddle strokes: a hollow wooden tock at three pitches
+    "assets/actors/spinzo/sfx/paddle_1": {"layers": ["synth 0.07 sine 1180:700 fade q 0.001 0.07 0.06", click(0.012, 3000)]},
+    "assets/actors/spinzo/sfx/paddle_2": {"layers": ["synth 0.07 sine 1040:620 fade q 0.001 0.07 0.06", click(0.012, 2800)]},
+    "assets/actors/spinzo/sfx/paddle_3": {"layers": ["synth 0.07 sine 1320:780 fade q 0.001 0.07 0.06", click(0.012, 3200)]},
+    "assets/actors/spinzo/sfx/ping_pong_hit": {"layers": [thump(260, 120, 0.08), "synth 0.05 sine 2100 gain -8 fade q 0.001 0.05 0.045"]},
+    "assets/actors/spinzo/sfx/ping_pong_wall_bounce": {"layers": ["synth 0.05 sine 1900:1500 fade q 0.001 0.05 0.045", click(0.012, 5000)], "peak": -6},
+    "assets/actors/spinzo/sfx/victory": {
+        "layers": ["synth 0.06 sine 1500 fade q 0.001 0.06 0.05",
+                   "synth 0.06 sine 1500 fade q 0.001 0.06 0.05 pad 0.22",
+                   "synth 0.06 sine 1500 fade q 0.001 0.06 0.05 pad 0.38",
+                   "synth 0.06 sine 1500 fade q 0.001 0.06 0.05 pad 0.5"] +
+        notes([(0.62, 0.12, 783.99), (0.74, 0.3, 1046.5)], "triangle", 0.25, -6),
+        "post": "reverb 20"},
 
     # --- sparring partner: the training dummy's spring --------------------------------
     # a boing: the pitch jumps up, then wobbles back down as the coil settles (bend's finest

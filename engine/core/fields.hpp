@@ -26,7 +26,7 @@
 
 namespace engine {
 
-enum class FieldKind { Int, Real, Bool, Vec2, Rect2, Color, Text, Name, RealList };
+enum class FieldKind { Int, Real, Bool, Vec2, Rect2, Color, Text, Name, RealList, NameList };
 
 class Tunable;
 
@@ -49,6 +49,7 @@ constexpr FieldKind field_kind_of() {
   else if constexpr (std::is_same_v<T, std::string>) return FieldKind::Text;
   else if constexpr (std::is_same_v<T, StringName>) return FieldKind::Name;
   else if constexpr (std::is_same_v<T, std::vector<float>>) return FieldKind::RealList;
+  else if constexpr (std::is_same_v<T, std::vector<StringName>>) return FieldKind::NameList;
   else static_assert(sizeof(T) == 0, "unsupported tunable field type");
 }
 
@@ -92,6 +93,14 @@ bool assign_field(T& field, const Value& v) {
       out.push_back(static_cast<float>(e.as_real()));
     }
     field = std::move(out);
+  } else if constexpr (std::is_same_v<T, std::vector<StringName>>) {
+    if (!v.is_list()) return false;
+    std::vector<StringName> out;
+    for (const Value& e : v.as_list()) {
+      if (!e.is_text()) return false;
+      out.push_back(e.as_name());
+    }
+    field = std::move(out);
   }
   return true;
 }
@@ -104,6 +113,10 @@ Value field_value(const T& field) {
   else if constexpr (std::is_same_v<T, std::vector<float>>) {
     ValueList out;
     for (float f : field) out.emplace_back(static_cast<double>(f));
+    return Value(std::move(out));
+  } else if constexpr (std::is_same_v<T, std::vector<StringName>>) {
+    ValueList out;
+    for (const StringName& n : field) out.emplace_back(n.str());
     return Value(std::move(out));
   } else return Value(field);
 }

@@ -1,12 +1,13 @@
 #include "engine/core/input_event.hpp"
 
+#include <SDL_keycode.h>
+
 namespace engine {
 
-namespace {
-constexpr std::int32_t KEY_ESCAPE = 27;  // SDLK_ESCAPE
+// Escape on a desktop, the back key on a phone.
+bool InputEvent::is_action_cancel() const {
+  return type == InputType::Key && pressed && !echo && (keycode == SDLK_ESCAPE || keycode == SDLK_AC_BACK);
 }
-
-bool InputEvent::is_action_cancel() const { return type == InputType::Key && pressed && !echo && keycode == KEY_ESCAPE; }
 
 InputEvent InputEvent::mouse_button(Vec2 pos, MouseButton b, bool pressed, bool double_click) {
   InputEvent e;

@@ -30,7 +30,7 @@ struct InputEvent {
 
   bool handled = false;
 
-  bool is_action_cancel() const;  // Escape pressed (not echo)
+  bool is_action_cancel() const;  // Escape or a phone's back key pressed (not echo)
   bool is_key_pressed(std::int32_t key) const { return type == InputType::Key && pressed && keycode == key; }
   bool is_mouse_press(MouseButton b) const { return type == InputType::MouseButton && pressed && button == b; }
 

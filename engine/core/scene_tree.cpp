@@ -1,6 +1,7 @@
 #include "engine/core/scene_tree.hpp"
 
 #include <algorithm>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -80,6 +81,7 @@ std::uint64_t SceneTree::create_timer(double seconds, std::function<void()> call
   t.callback = std::move(callback);
   t.owner = owner ? owner->get_instance_id() : 0;
   t.has_owner = owner != nullptr;
+  t.skip = share_already_passed(mode);
   timers_.push_back(std::move(t));
   return timers_.back().id;
 }
@@ -116,7 +118,21 @@ Node* SceneTree::get_first_node_in_group(StringName group) const {
   return it->second.front();
 }
 
-void SceneTree::add_wait(Wait wait) { waits_.push_back(std::move(wait)); }
+void SceneTree::add_wait(Wait wait) {
+  if (wait.frames < 0) wait.skip = share_already_passed(wait.mode);
+  waits_.push_back(std::move(wait));
+}
+
+double SceneTree::share_already_passed(TimeMode mode) const {
+  if (mode == TimeMode::Physics) return in_physics_ ? 1.0 : 0.0;
+  if (advanced_clocks_ & (1u << static_cast<unsigned>(mode))) return 0.0;  // its next advance is next frame's
+  if (paused_ && mode != TimeMode::RealAlways) return 0.0;
+  return frame_share_;
+}
+
+double SceneTree::current_game_time() const {
+  return stepping_ ? game_time_ + frame_share_ * frame_scaled_ : game_time_;
+}
 
 Tween* SceneTree::add_tween(std::unique_ptr<Tween> tween) {
   tweens_.push_back(std::move(tween));
@@ -161,19 +177,25 @@ void SceneTree::iteration(double real_delta) {
   }
   flush_deferred();
 
-  // 2. physics steps
+  // 2. physics steps, at the scale the frame started with
+  const double scale = time_scale_.get();
+  const double scaled = real_delta * scale;
+  frame_scaled_ = scaled;
+  advanced_clocks_ = 0;
   physics_accumulator_ += real_delta;
   int steps = 0;
   const double tick = 1.0 / PHYSICS_TICKS_PER_SECOND;
   while (physics_accumulator_ + STEP_EPSILON >= tick && steps < MAX_PHYSICS_STEPS_PER_FRAME) {
     physics_accumulator_ -= tick;
     ++steps;
-    if (!paused_) physics_step(tick * time_scale_.get());
+    // A step stands for the moment it ends.
+    frame_share_ = real_delta > 0.0 ? std::min(steps * tick / real_delta, 1.0) : 1.0;
+    if (!paused_) physics_step(tick * scale);
   }
   if (steps == MAX_PHYSICS_STEPS_PER_FRAME) physics_accumulator_ = std::min(physics_accumulator_, tick);
 
-  // 3. process
-  double scaled = real_delta * time_scale_.get();
+  // 3. process, at the frame's end
+  frame_share_ = 1.0;
   real_time_ += real_delta;
   if (!paused_) game_time_ += scaled;
   run_process(root_.get(), scaled);
@@ -182,6 +204,7 @@ void SceneTree::iteration(double real_delta) {
   if (!paused_) advance_clock(TimeMode::Real, real_delta);
   advance_clock(TimeMode::RealAlways, real_delta);
   advance_frame_waits(false);
+  frame_share_ = 0.0;
 
   // 4 + 5. deferred calls and frees
   flush_deferred();
@@ -191,7 +214,9 @@ void SceneTree::iteration(double real_delta) {
 }
 
 void SceneTree::physics_step(double step) {
+  stepping_ = true;
   in_physics_ = true;
+  current_step_ = step;
   physics_steps_++;
   if (physics_integrate_hook) physics_integrate_hook(step);
   run_physics_process(root_.get(), step);
@@ -203,6 +228,7 @@ void SceneTree::physics_step(double step) {
   advance_frame_waits(true);
   physics_frame.emit();
   flush_deferred();
+  stepping_ = false;
 }
 
 namespace {
@@ -318,6 +344,7 @@ bool SceneTree::route_unhandled(Node* start, InputEvent& event) {
 }
 
 void SceneTree::advance_clock(TimeMode mode, double delta) {
+  if (mode != TimeMode::Physics) advanced_clocks_ |= 1u << static_cast<unsigned>(mode);
   // Timers: fire in creation order; callbacks may add or cancel timers.
   size_t count = timers_.size();
   bool any_dead = false;
@@ -331,7 +358,7 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
       any_dead = true;
       continue;
     }
-    timers_[i].remaining -= delta;
+    timers_[i].remaining -= delta * (1.0 - std::exchange(timers_[i].skip, 0.0));
     if (timers_[i].remaining <= STEP_EPSILON) {
       auto cb = std::move(timers_[i].callback);
       timers_[i].callback = nullptr;
@@ -347,7 +374,7 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
   // Coroutine waits on this clock.
   resume_due_waits([mode, delta](Wait& w) {
     if (w.frames >= 0 || w.mode != mode) return WaitStep::NotMine;
-    w.remaining -= delta;
+    w.remaining -= delta * (1.0 - std::exchange(w.skip, 0.0));
     return w.remaining <= STEP_EPSILON ? WaitStep::Due : WaitStep::Pending;
   });
 

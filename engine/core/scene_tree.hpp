@@ -12,6 +12,10 @@
 //     d. physics-time timers, waits and tweens advance
 //  3. process callbacks with the scaled delta; game-time timers/waits/tweens by the
 //     scaled delta, real-time ones by the unscaled delta
+// The time scale is read once per frame, after the input: the frame's steps and
+// its game clock agree, and a scale set during the frame acts from the next one.
+// A timer or wait counts from the moment it starts: one started inside a step
+// or a process callback is not credited with the part of the frame before it.
 //  4. deferred calls (calls queued while flushing run in the same flush)
 //  5. deferred frees
 //  6. draw hook (when set)
@@ -75,8 +79,15 @@ class SceneTree {
   double get_time_scale() const { return time_scale_.get(); }
   double get_game_time() const { return game_time_; }  // scaled seconds since start
   double get_real_time() const { return real_time_; }  // unscaled seconds since start
-  double get_physics_step_seconds() const { return (1.0 / PHYSICS_TICKS_PER_SECOND) * time_scale_.get(); }
+  // Inside a step: that step's length; elsewhere the length a step would have now.
+  double get_physics_step_seconds() const {
+    return in_physics_ ? current_step_ : (1.0 / PHYSICS_TICKS_PER_SECOND) * time_scale_.get();
+  }
   bool is_in_physics_step() const { return in_physics_; }
+  // The game time of the present moment: during a step (its callbacks and
+  // flushes), the end of that step (the game clock itself moves on after the
+  // frame's steps); elsewhere get_game_time().
+  double current_game_time() const;
 
   // --- pause ---
   void set_paused(bool paused) { paused_ = paused; }
@@ -120,6 +131,7 @@ class SceneTree {
     std::weak_ptr<bool> alive;
     ObjectId owner = 0;
     int frames = -1;  // >= 0: wait for frames (or physics steps) instead of time
+    double skip = 0.0;  // share of its clock's next advance that passed before it started
   };
   void add_wait(Wait wait);
   Tween* add_tween(std::unique_ptr<Tween> tween);
@@ -134,6 +146,7 @@ class SceneTree {
  private:
   void physics_step(double step);
   void advance_clock(TimeMode mode, double delta);
+  double share_already_passed(TimeMode mode) const;
   void advance_frame_waits(bool physics);
   enum class WaitStep { NotMine, Pending, Due };
   template <typename Step>
@@ -153,6 +166,7 @@ class SceneTree {
     std::function<void()> callback;
     ObjectId owner;
     bool has_owner;
+    double skip = 0.0;  // as Wait::skip
   };
   struct Deferred {
     std::function<void()> fn;
@@ -179,6 +193,11 @@ class SceneTree {
   std::uint64_t next_timer_id_ = 1;
   bool paused_ = false;
   bool in_physics_ = false;
+  bool stepping_ = false;       // from a step's start to the end of its flushes
+  double current_step_ = 0.0;   // the running step's length
+  double frame_scaled_ = 0.0;   // this frame's game-clock advance
+  double frame_share_ = 0.0;    // share of this frame passed at the present moment
+  unsigned advanced_clocks_ = 0;  // bits of the clocks already advanced in this frame
   bool flushing_ = false;
   std::uint64_t structure_version_ = 0;
   bool scene_freed_ = false;  // a changed-away scene waits in the free queue

@@ -289,6 +289,9 @@ bool SettingsFile::load_from_string(std::string_view text, std::string_view sour
     clean = false;
   };
   Section* current = nullptr;
+  // Keys under a broken header belong to no section (not to the one before it,
+  // where the next save would keep them); one line says so for all of them.
+  bool under_broken_header = false, broken_keys_logged = false;
   std::size_t line_no = 0;
   while (!text.empty()) {
     ++line_no;
@@ -298,16 +301,16 @@ bool SettingsFile::load_from_string(std::string_view text, std::string_view sour
     std::string_view line = trim(raw);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
-      if (line.back() != ']') {
-        skip(line_no, "unterminated section header");
-        continue;
-      }
-      std::string_view name = trim(line.substr(1, line.size() - 2));
-      if (!valid_section_name(name)) {
-        skip(line_no, "unreadable section name");
+      std::string_view name = line.back() == ']' ? trim(line.substr(1, line.size() - 2)) : std::string_view();
+      if (line.back() != ']' || !valid_section_name(name)) {
+        skip(line_no, line.back() != ']' ? "unterminated section header" : "unreadable section name");
+        current = nullptr;
+        under_broken_header = true;
+        broken_keys_logged = false;
         continue;
       }
       current = &section_for_write(name);
+      under_broken_header = false;
       continue;
     }
     std::size_t eq = line.find('=');
@@ -321,7 +324,14 @@ bool SettingsFile::load_from_string(std::string_view text, std::string_view sour
       continue;
     }
     if (!current) {
-      skip(line_no, "key outside any section");
+      if (!under_broken_header) {
+        skip(line_no, "key outside any section");
+      } else if (!broken_keys_logged) {
+        log_warning(strfmt("SettingsFile: %s:%zu: key under a broken section header; it and the keys after it "
+                           "are skipped up to the next header",
+                           src.c_str(), line_no));
+        broken_keys_logged = true;
+      }
       continue;
     }
     Parsed parsed = parse_value(trim(line.substr(eq + 1)));

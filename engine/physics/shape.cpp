@@ -110,6 +110,11 @@ std::vector<Vec2> convex_hull(std::vector<Vec2> points) {
   return merged;
 }
 
+bool convex_polygon_has_area(const std::vector<Vec2>& points) {
+  std::vector<Vec2> hull = convex_hull(points);
+  return hull.size() >= 3 && polygon_area(hull) >= MIN_PIECE_AREA;
+}
+
 std::vector<ShapePart> make_shape_parts(const Shape2D& shape, Vec2 offset, float rotation) {
   std::vector<ShapePart> out;
   Placement at{offset, std::cos(rotation), std::sin(rotation)};
@@ -137,7 +142,7 @@ std::vector<ShapePart> make_shape_parts(const Shape2D& shape, Vec2 offset, float
       break;
     case Shape2D::Kind::ConvexPolygon: {
       std::vector<Vec2> hull = convex_hull(shape.points);
-      if (hull.size() < 3 || polygon_area(hull) < MIN_PIECE_AREA) {
+      if (!convex_polygon_has_area(hull)) {
         log_warning(strfmt("Physics: convex polygon of %zu points has no area; it gets no collision",
                            shape.points.size()));
         break;

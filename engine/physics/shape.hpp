@@ -51,4 +51,8 @@ std::vector<ShapePart> make_shape_parts(const Shape2D& shape, Vec2 offset = {}, 
 // closer than half a pixel merged, collinear corners dropped.
 std::vector<Vec2> convex_hull(std::vector<Vec2> points);
 
+// Whether a convex polygon of these corners has the area the physics needs
+// (make_shape_parts refuses one without, and the body then has no collision).
+bool convex_polygon_has_area(const std::vector<Vec2>& points);
+
 }  // namespace engine

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 
-#include <cstring>
 
 #include "engine/core/log.hpp"
 #include "engine/render/draw_tree.hpp"
@@ -212,11 +211,6 @@ Rect2 AppRunner::get_usable_screen_area() const {
   SDL_Rect r{0, 0, 0, 0};
   if (SDL_GetDisplayUsableBounds(std::max(display, 0), &r) != 0) return Rect2();
   return Rect2(static_cast<float>(r.x), static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h));
-}
-
-bool AppRunner::is_mobile_platform() {
-  const char* p = SDL_GetPlatform();
-  return std::strcmp(p, "Android") == 0 || std::strcmp(p, "iOS") == 0;
 }
 
 std::shared_ptr<Texture> capture_frame(SceneTree& tree, int width, int height, Vec2 logical) {

@@ -52,7 +52,6 @@ class AppRunner {
   Vec2 get_window_position() const;
   // The part of the window's current screen not taken by task bars and docks.
   Rect2 get_usable_screen_area() const;
-  static bool is_mobile_platform();
 
  private:
   void pump_events();

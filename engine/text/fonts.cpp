@@ -4,6 +4,7 @@
 
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
+#include <unicode/uchar.h>
 
 #include "engine/core/log.hpp"
 #include "engine/core/resources.hpp"
@@ -98,8 +99,40 @@ void verify_face_index(FontFace& face) {
                      face.index));
 }
 
-bool is_emoji_range(char32_t cp) {
-  return (cp >= 0x1F000 && cp <= 0x1FAFF) || (cp >= 0x2600 && cp <= 0x27BF) || (cp >= 0x2B00 && cp <= 0x2BFF);
+// Characters shown as colour emoji unless asked otherwise (Unicode's
+// Emoji_Presentation); the other symbols and dingbats are text by default.
+bool has_emoji_presentation(char32_t cp) {
+  return u_hasBinaryProperty(static_cast<UChar32>(cp), UCHAR_EMOJI_PRESENTATION) != 0;
+}
+
+// A face that draws `cp` as an ordinary glyph (no colour font), best first as
+// fontconfig sorts them; empty when none has it.
+FontFace text_face_with(char32_t cp) {
+  FontFace out;
+  FcPattern* pattern = FcNameParse(reinterpret_cast<const FcChar8*>("sans-serif"));
+  FcCharSet* cs = FcCharSetCreate();
+  FcCharSetAddChar(cs, static_cast<FcChar32>(cp));
+  FcPatternAddCharSet(pattern, FC_CHARSET, cs);
+  FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
+  FcDefaultSubstitute(pattern);
+  FcResult result;
+  FcFontSet* sorted = FcFontSort(nullptr, pattern, FcFalse, nullptr, &result);
+  for (int i = 0; sorted && i < sorted->nfont && out.file.empty(); ++i) {
+    FcPattern* f = sorted->fonts[i];
+    FcCharSet* fcs = nullptr;
+    FcBool color = FcFalse;
+    FcChar8* file = nullptr;
+    if (FcPatternGetCharSet(f, FC_CHARSET, 0, &fcs) != FcResultMatch || !FcCharSetHasChar(fcs, cp)) continue;
+    if (FcPatternGetBool(f, FC_COLOR, 0, &color) == FcResultMatch && color) continue;
+    if (FcPatternGetString(f, FC_FILE, 0, &file) != FcResultMatch) continue;
+    int index = 0;
+    FcPatternGetInteger(f, FC_INDEX, 0, &index);
+    out = FontFace{reinterpret_cast<const char*>(file), index, ""};
+  }
+  if (sorted) FcFontSetDestroy(sorted);
+  FcCharSetDestroy(cs);
+  FcPatternDestroy(pattern);
+  return out;
 }
 
 }  // namespace
@@ -213,46 +246,24 @@ bool Fonts::provides(int face_id, char32_t cp) {
 }
 
 int Fonts::face_for(char32_t cp, bool prefer_emoji) {
-  if (prefer_emoji || is_emoji_range(cp)) {
-    if (has_emoji() && provides(kEmojiFace, cp) && (prefer_emoji || cp >= 0x1F000)) return kEmojiFace;
-  }
+  // Emoji presentation (by default or asked for with U+FE0F) in colour; every
+  // other character in the text colour from a text face that has it.
+  if ((prefer_emoji || has_emoji_presentation(cp)) && has_emoji() && provides(kEmojiFace, cp)) return kEmojiFace;
   if (auto it = face_of_cp_.find(cp); it != face_of_cp_.end()) return it->second;
   int chosen = kMainFace;
   if (!provides(kMainFace, cp)) {
-    if (has_emoji() && provides(kEmojiFace, cp)) {
-      chosen = kEmojiFace;
-    } else {
-      // Ask fontconfig for a face that covers this character.
-      FcPattern* pattern = FcPatternCreate();
-      FcCharSet* cs = FcCharSetCreate();
-      FcCharSetAddChar(cs, static_cast<FcChar32>(cp));
-      FcPatternAddCharSet(pattern, FC_CHARSET, cs);
-      FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-      FcDefaultSubstitute(pattern);
-      FcResult result;
-      FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-      if (match) {
-        FcCharSet* mcs = nullptr;
-        FcChar8* file = nullptr;
-        int index = 0;
-        if (FcPatternGetCharSet(match, FC_CHARSET, 0, &mcs) == FcResultMatch &&
-            FcCharSetHasChar(mcs, static_cast<FcChar32>(cp)) &&
-            FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch) {
-          FcPatternGetInteger(match, FC_INDEX, 0, &index);
-          FontFace f{reinterpret_cast<const char*>(file), index, ""};
-          int id = -1;
-          for (size_t i = 0; i < fallbacks_.size(); ++i)
-            if (fallbacks_[i] == f) id = static_cast<int>(i) + 2;
-          if (id < 0 && f.file != main_.file && f.file != emoji_.file) {
-            fallbacks_.push_back(f);
-            id = static_cast<int>(fallbacks_.size()) + 1;
-          }
-          if (id >= 2) chosen = id;
-        }
-        FcPatternDestroy(match);
+    FontFace f = text_face_with(cp);
+    if (!f.file.empty() && f.file != main_.file && f.file != emoji_.file) {
+      int id = -1;
+      for (size_t i = 0; i < fallbacks_.size(); ++i)
+        if (fallbacks_[i] == f) id = static_cast<int>(i) + 2;
+      if (id < 0) {
+        fallbacks_.push_back(f);
+        id = static_cast<int>(fallbacks_.size()) + 1;
       }
-      FcCharSetDestroy(cs);
-      FcPatternDestroy(pattern);
+      chosen = id;
+    } else if (has_emoji() && provides(kEmojiFace, cp)) {
+      chosen = kEmojiFace;  // no text face has it: the emoji beats a missing-glyph box
     }
   }
   face_of_cp_[cp] = chosen;

@@ -43,9 +43,11 @@ class Fonts {
   // The size the emoji face's bitmaps are drawn at.
   int emoji_pixel_size() const { return kEmojiFixedSize; }
 
-  // The face to draw a code point with: emoji in colour where the emoji face
-  // has them, the main face where it has the glyph, else a fallback face
-  // found through fontconfig, else the main face (its missing-glyph box).
+  // The face to draw a code point with: the colour emoji face for characters
+  // with emoji presentation (or `prefer_emoji`, a following U+FE0F); else the
+  // main face where it has the glyph, else a text face found through
+  // fontconfig (drawn in the text colour), else the emoji face when only it
+  // has the glyph, else the main face (its missing-glyph box).
   int face_for(char32_t cp, bool prefer_emoji);
 
   static constexpr int kEmojiFixedSize = 109;

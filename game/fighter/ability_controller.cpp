@@ -73,13 +73,16 @@ std::vector<BaseAbility*> AbilityController::get_abilities() const {
 }
 
 namespace {
-// Walks the list taken at the start; skips abilities destroyed or disabled meanwhile.
+// Walks the list of enabled abilities taken at the start. An ability removed
+// meanwhile is skipped; one merely switched off meanwhile still hears this
+// pass (only teardown skips those).
 template <typename Fn>
-void fan_out(const std::vector<BaseAbility*>& list, Fn&& fn) {
+void fan_out(const std::vector<BaseAbility*>& list, Fn&& fn, bool skip_disabled = false) {
   std::vector<engine::Weak<BaseAbility>> handles(list.begin(), list.end());
   for (auto& h : handles) {
     BaseAbility* a = h.get();
-    if (a && a->enabled) fn(a);
+    if (!a || a->is_queued_for_deletion() || (skip_disabled && !a->enabled)) continue;
+    fn(a);
   }
 }
 }  // namespace
@@ -87,10 +90,13 @@ void fan_out(const std::vector<BaseAbility*>& list, Fn&& fn) {
 void AbilityController::notify_battle_started() { fan_out(get_abilities(), [](BaseAbility* a) { a->on_battle_started(); }); }
 
 void AbilityController::notify_battle_teardown() {
-  fan_out(get_abilities(), [](BaseAbility* a) {
-    a->enabled = false;
-    a->on_battle_teardown();
-  });
+  fan_out(
+      get_abilities(),
+      [](BaseAbility* a) {
+        a->enabled = false;
+        a->on_battle_teardown();
+      },
+      /*skip_disabled=*/true);
 }
 
 void AbilityController::notify_battle_resolved() { fan_out(get_abilities(), [](BaseAbility* a) { a->on_battle_resolved(); }); }

@@ -163,7 +163,7 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
     }
   }
   if (engine::AnimatedSprite2D* sprite = get_animated_sprite(); sprite && def && def->sprite_frames) {
-    sprite->set_sprite_frames(sprite_frames_for(def->sprite_frames.get()));
+    sprite->set_sprite_frames(sprite_frames_for(def->sprite_frames));
     sprite->set_scale(def->get_animation_scale_vector(def->default_animation));
     if (sprite->get_sprite_frames()->has_animation(def->default_animation)) sprite->play(def->default_animation);
   }
@@ -367,12 +367,20 @@ void ActorBody::set_sprite_material(double flash, double purple) {
   }
 }
 
-std::shared_ptr<engine::SpriteFrames> ActorBody::sprite_frames_for(const FrameSet* frames) {
-  // Frame sets live as long as their loaded record, which the catalog keeps for the run.
-  static std::unordered_map<const FrameSet*, std::shared_ptr<engine::SpriteFrames>> cache;
+std::shared_ptr<engine::SpriteFrames> ActorBody::sprite_frames_for(const std::shared_ptr<const FrameSet>& frames) {
+  // Built once per frame set and shared by its fighters. The cache holds
+  // neither the record nor the built set, so both go when their last user
+  // does; an entry whose record is gone is stale even if another record now
+  // lives at its address.
+  struct Entry {
+    std::weak_ptr<const FrameSet> record;
+    std::weak_ptr<engine::SpriteFrames> built;
+  };
+  static std::unordered_map<const FrameSet*, Entry> cache;
   if (!frames) return nullptr;
-  auto it = cache.find(frames);
-  if (it != cache.end()) return it->second;
+  std::erase_if(cache, [](const auto& e) { return e.second.record.expired() || e.second.built.expired(); });
+  if (auto it = cache.find(frames.get()); it != cache.end())
+    if (auto built = it->second.built.lock()) return built;
   auto out = std::make_shared<engine::SpriteFrames>();
   for (StringName name : frames->order) {
     const FrameAnimation* a = frames->get(name);
@@ -384,7 +392,7 @@ std::shared_ptr<engine::SpriteFrames> ActorBody::sprite_frames_for(const FrameSe
       if (auto tex = engine::load_texture(path)) out->add_frame(name, tex);
     }
   }
-  cache[frames] = out;
+  cache[frames.get()] = Entry{frames, out};
   return out;
 }
 

@@ -105,8 +105,9 @@ class ActorBody : public engine::RigidBody2D {
   bool sprite_has_animation(StringName name);
   void play_sprite_animation(StringName name, bool flip_h, Vec2 scale);
   void set_sprite_material(double flash, double purple);
-  // The engine frame set of a definition's frames (images loaded once, shared).
-  static std::shared_ptr<engine::SpriteFrames> sprite_frames_for(const FrameSet* frames);
+  // The engine frame set of a definition's frames (images loaded once, shared
+  // by the fighters that show it).
+  static std::shared_ptr<engine::SpriteFrames> sprite_frames_for(const std::shared_ptr<const FrameSet>& frames);
 
   // Node references, resolved on demand (a kit's own fighter type may set them).
   engine::Node2D* presentation_root = nullptr;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/physics/shape.hpp"
 #include "game/fighter/actor_definition.hpp"
 
 namespace game {
@@ -72,6 +73,8 @@ CollisionShapeSpec ActorCollisionProfile::create_shape(const ActorDefinition* d)
       CollisionShapeSpec s;
       s.kind = CollisionShapeSpec::Kind::ConvexPolygon;
       s.points = push_out(hull, pad);
+      // A sliver the physics would refuse would leave the fighter without collision.
+      if (!engine::convex_polygon_has_area(s.points)) return circle(d);
       return s;
     }
     case ShapeMode::CIRCLE:
@@ -103,9 +106,9 @@ std::optional<CollisionShapeSpec> ActorCollisionProfile::trace(const ActorDefini
   CollisionShapeSpec s;
   s.kind = CollisionShapeSpec::Kind::ConvexPolygon;
   s.points = limit_corners(push_out(hull, std::max(padding, 0.0)), max_hull_points);
-  // A few directions on a flat outline may find only its two tips: a line has
-  // no area, and a body without one would not collide at all.
-  if (s.points.size() < 3) return circle(d);
+  // A few directions on a flat outline may find only its two tips: a line, or
+  // a sliver, has no area, and a body without one would not collide at all.
+  if (!engine::convex_polygon_has_area(s.points)) return circle(d);
   return s;
 }
 

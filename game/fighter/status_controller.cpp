@@ -73,33 +73,33 @@ std::vector<BaseStatus*> StatusController::get_statuses() const {
 }
 
 namespace {
+// As the abilities' fan-out: a status removed meanwhile (detached at once) is
+// skipped, one switched off meanwhile still hears this pass, except teardown.
 template <typename Fn>
-void fan_out(const std::vector<BaseStatus*>& list, Fn&& fn) {
+void fan_out(const std::vector<BaseStatus*>& list, Fn&& fn, bool skip_disabled = false) {
   std::vector<engine::Weak<BaseStatus>> handles(list.begin(), list.end());
   for (auto& h : handles) {
     BaseStatus* s = h.get();
-    if (s && s->enabled) fn(s);
+    if (!s || s->is_queued_for_deletion() || (skip_disabled && !s->enabled)) continue;
+    fn(s);
   }
 }
 }  // namespace
 
 void StatusController::notify_battle_teardown() {
-  fan_out(get_statuses(), [](BaseStatus* s) {
-    s->enabled = false;
-    s->on_battle_teardown();
-  });
+  fan_out(
+      get_statuses(),
+      [](BaseStatus* s) {
+        s->enabled = false;
+        s->on_battle_teardown();
+      },
+      /*skip_disabled=*/true);
 }
 void StatusController::notify_battle_resolved() { fan_out(get_statuses(), [](BaseStatus* s) { s->on_battle_resolved(); }); }
 void StatusController::notify_battle_ended() { fan_out(get_statuses(), [](BaseStatus* s) { s->on_battle_ended(); }); }
 void StatusController::notify_actor_died() { fan_out(get_statuses(), [](BaseStatus* s) { s->on_actor_died(); }); }
 void StatusController::notify_physics_tick(double delta) {
-  // Statuses that remove themselves mid-pass are detached at once; the rest still tick.
-  std::vector<BaseStatus*> list = get_statuses();
-  std::vector<engine::Weak<BaseStatus>> handles(list.begin(), list.end());
-  for (auto& h : handles) {
-    BaseStatus* s = h.get();
-    if (s && !s->is_queued_for_deletion() && s->enabled) s->on_physics_tick(delta);
-  }
+  fan_out(get_statuses(), [delta](BaseStatus* s) { s->on_physics_tick(delta); });
 }
 
 double StatusController::get_death_retire_delay() const {

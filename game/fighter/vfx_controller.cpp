@@ -102,13 +102,15 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
                  Vec2(rand_spread(damage ? 30.0 : 20.0), 0.0f);
     label->set_global_position(start);
     engine::Tween* t = label->create_tween();
+    if (!t) return label;  // no tree to animate in: the popup stays as placed
     t->set_parallel(true);
     if (damage) {
       float dx = static_cast<float>(engine::rng().randf_range(-12.0, 12.0));
       t->tween_vec2(setter_pos(label), start, start + Vec2(dx, -51.2f), 0.8)->set_ease(engine::Ease::QuadOut);
-      engine::Tween* pop = label->create_tween();
-      pop->tween_float(setter_scale(label), 1.0, 1.3, 0.05)->set_ease(engine::Ease::SineOut);
-      pop->tween_float(setter_scale(label), 1.3, 1.0, 0.05)->set_ease(engine::Ease::SineIn);
+      if (engine::Tween* pop = label->create_tween()) {
+        pop->tween_float(setter_scale(label), 1.0, 1.3, 0.05)->set_ease(engine::Ease::SineOut);
+        pop->tween_float(setter_scale(label), 1.3, 1.0, 0.05)->set_ease(engine::Ease::SineIn);
+      }
       t->tween_float(setter_alpha(label), 1.0, 0.0, 0.48)->set_delay(0.32);
       t->chain()->tween_callback(freer(label));
     } else {
@@ -132,6 +134,7 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
                Vec2(rand_spread(request->spread.x), rand_spread(request->spread.y));
   label->set_global_position(start);
   engine::Tween* t = label->create_tween();
+  if (!t) return label;
   t->set_parallel(true);
   t->tween_vec2(setter_pos(label), start, start + request->end_offset, life);
   t->tween_float(setter_scale(label), 1.25, 1.0, std::min(0.2 * life, 0.15));

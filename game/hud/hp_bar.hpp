@@ -72,6 +72,8 @@ class HpBar : public engine::Node2D, public HealthBarView {
   // outline, background, fill.
   std::vector<Piece> gauge_pieces() const;
 
+  // A label given after the fighter was built (a wheel battle's) shows once it enters the field.
+  void _ready() override { refresh_labels(); }
   void _process(double delta) override;
   void _draw(engine::Canvas& canvas) override;
 

@@ -23,13 +23,14 @@ engine::StyleBox button_box(const char* fill, const char* border) {
 
 }  // namespace
 
-engine::Button* add_return_button(engine::CanvasLayer* hud, std::function<void()> on_press, engine::Object* receiver) {
+engine::Button* add_return_button(engine::CanvasLayer* hud, std::function<void()> on_press, engine::Object* receiver,
+                                  const ReturnButtonLook& look) {
   if (!hud) return nullptr;
   auto* button = hud->add(std::make_unique<engine::Button>("返回", engine::StringName("ReturnToMenuButton")), 0);
   engine::ButtonStyle style = button->style();
-  style.normal = button_box("#202838", "#ffffff4d");
-  style.hover = button_box("#2d384b", "#ffffff80");
-  style.pressed = button_box("#151b25", "#ffffff66");
+  style.normal = button_box("#202838", look.outline_normal);
+  style.hover = button_box("#2d384b", look.outline_hover);
+  style.pressed = button_box("#151b25", look.outline_pressed);
   style.disabled = button_box("#202632", "#303846");
   style.focus.reset();
   style.font_size = 22;

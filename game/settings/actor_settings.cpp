@@ -7,6 +7,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/settings_file.hpp"
 #include "game/settings/settings_io.hpp"
+#include "game/settings/sum_group.hpp"
 
 namespace game {
 
@@ -76,55 +77,15 @@ std::optional<Value> multiply_scale(const Value& scale, double multiplier) {
   return std::nullopt;
 }
 
-// Members of a sum group always add up to the group's total. Scaling is not
-// clamped (a member may end above its max); only the last member absorbs the
-// rounding rest, and it is clamped, so the group can fall short.
+// Members of a sum group always add up to the group's total, by the same
+// routine the parameters panel shows them with; a member missing from the
+// data counts as 0.
 void normalise_sum_groups(ValueMap& params, const std::vector<ParameterSpec>& specs) {
-  struct Group {
-    std::string name;
-    std::vector<const ParameterSpec*> members;
-  };
-  std::vector<Group> groups;
-  for (const ParameterSpec& s : specs) {
-    if (s.sum_group.empty()) continue;
-    auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.name == s.sum_group; });
-    if (it == groups.end()) it = groups.insert(groups.end(), Group{s.sum_group, {}});
-    it->members.push_back(&s);
-  }
-  for (const Group& g : groups) {
-    double target = ActorSettings::DEFAULT_SUM_TOTAL;
-    for (const ParameterSpec* m : g.members) {
-      if (m->sum_total) {
-        target = std::max(*m->sum_total, 0.0);
-        break;
-      }
-    }
-    if (target <= 0.0) continue;
-    auto value_of = [&](const ParameterSpec* m) { return finite_real(params.get(m->key)).value_or(0.0); };
-    // Huge bounds and totals must not overflow into values that are no numbers.
-    auto put = [&](const ParameterSpec* m, double v) {
-      constexpr double kLimit = std::numeric_limits<double>::max();
-      params.set(m->key, clamp_real(v, -kLimit, kLimit));
-    };
-    double sum = 0.0;
-    for (const ParameterSpec* m : g.members) {
-      double v = clamp_real(value_of(m), m->min, m->max);
-      put(m, v);
-      sum += v;
-    }
-    if (sum <= ActorSettings::DEFAULT_EPSILON) {
-      double share = target / static_cast<double>(g.members.size());
-      for (const ParameterSpec* m : g.members) put(m, clamp_real(share, m->min, m->max));
-    } else {
-      double factor = target / sum;
-      for (const ParameterSpec* m : g.members) put(m, value_of(m) * factor);
-    }
-    double new_sum = 0.0;
-    for (const ParameterSpec* m : g.members) new_sum += value_of(m);
-    double rest = target - new_sum;
-    if (std::abs(rest) <= ActorSettings::DEFAULT_EPSILON) continue;
-    const ParameterSpec* last = g.members.back();
-    put(last, clamp_real(value_of(last) + rest, last->min, last->max));
+  for (const sum_group::Group& g : sum_group::groups_of(specs)) {
+    std::vector<double> values;
+    for (const ParameterSpec* m : g.members) values.push_back(finite_real(params.get(m->key)).value_or(0.0));
+    sum_group::normalise(values, g, g.total());
+    for (std::size_t i = 0; i < values.size(); ++i) params.set(g.members[i]->key, values[i]);
   }
 }
 

@@ -3,7 +3,6 @@
 // In data a spec is a map with the keys "key", "label", "min", "max", "step"
 // and optionally "hint", "type", "sum_group", "sum_total" and "sum_label";
 // this is its parsed form.
-#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,10 +14,11 @@ namespace game {
 struct ParameterSpec {
   std::string key;
   std::string label;
-  // A missing or non-numeric bound leaves that side open.
-  double min = -std::numeric_limits<double>::infinity();
-  double max = std::numeric_limits<double>::infinity();
-  double step = 0.0;  // 0 or less: no snapping
+  // A missing or non-numeric range is 0 to 100 in steps of 1, so a row can
+  // always be drawn for it.
+  double min = 0.0;
+  double max = 100.0;
+  double step = 1.0;  // 0 or less: no snapping
   std::string hint;
   std::string type;
   std::string sum_group;           // empty: not in a sum group

@@ -17,13 +17,17 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/actor_catalog.hpp"
 #include "game/battle/actor_registry.hpp"
+#include "game/battle/collision_router.hpp"
+#include "game/battle/combat_controller.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
-#include "game/stages/battle_stage.hpp"
-#include "game/fighter/health_controller.hpp"
-#include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
+#include "game/fighter/health_controller.hpp"
 #include "game/hud/result_panel.hpp"
+#include "game/hud/wheel_result_panel.hpp"
+#include "game/stages/battle_stage.hpp"
+#include "game/stages/wheel_battle_stage.hpp"
+#include "game/startup/global_services.hpp"
 
 namespace game::sim {
 
@@ -32,10 +36,11 @@ using json = nlohmann::ordered_json;
 namespace {
 
 const char* const USAGE =
-    "usage: battle_sim (--duel A,B | --teams \"A,B,C;D,E\") [--seed N] [--max-seconds S] [--data-dir DIR]\n"
-    "                  [--events] [--screenshot FILE@T]... [--realtime]\n"
-    "  fighter ids are the file names in data/actors; T is in game seconds, or 'end' for the frame\n"
-    "  after the result panel has opened\n";
+    "usage: battle_sim (--duel A,B | --teams \"A,B,C;D,E\" | --wheel \"A,B,C;D,E\") [--seed N] [--max-seconds S]\n"
+    "                  [--data-dir DIR] [--events] [--screenshot FILE@T]... [--realtime]\n"
+    "  fighter ids are the file names in data/actors; --wheel takes two rosters in fighting order;\n"
+    "  T is in game seconds, or 'end' for the frame after the result panel has opened\n"
+    "  (--max-seconds: 300 by default, 1800 for --wheel)\n";
 
 std::vector<std::string> split(const std::string& text, char sep) {
   std::vector<std::string> out;
@@ -94,12 +99,9 @@ class Recorder {
   Recorder(engine::SceneTree& tree, std::ostream& out, bool print) : tree_(tree), out_(out), print_(print) {}
 
   void watch(BattleStage* stage) {
-    stage_ = stage;
+    registry_ = stage->get_registry();
     BattleController* battle = stage->get_battle();
-    battle->battle_started.connect([this] { emit("battle_started", {}); }, battle);
-    battle->kill_effect_started.connect(
-        [this](ActorBody* a, bool slow) { emit("kill_effect", {{"fighter", fighter_json(a)}, {"slow_motion", slow}}); },
-        battle);
+    watch_battle(battle);
     battle->battle_resolved.connect(
         [this, battle](ActorBody*) {
           resolved_ = true;
@@ -116,9 +118,59 @@ class Recorder {
     attach_new_fighters();
   }
 
+  // A wheel match: its rounds, rescues and finish; the battle controller never resolves one.
+  void watch_wheel(WheelBattleStage* stage) {
+    registry_ = stage->services().registry;
+    BattleController* battle = stage->services().battle;
+    watch_battle(battle);
+    // The wheel stage starts its battle as it opens, before anyone could listen.
+    if (battle->is_battle_active()) emit("battle_started", {});
+    stage->round_ended.connect(
+        [this, stage](int winner) {
+          emit("round_ended", {{"winner_side", winner < 0 ? json(nullptr) : json(winner)},
+                               {"double_ko", winner < 0},
+                               {"scores", {stage->team_score(0), stage->team_score(1)}}});
+        },
+        stage);
+    stage->actor_rescued.connect(
+        [this](ActorBody* a, engine::Vec2 p) {
+          emit("rescued", {{"fighter", fighter_json(a)}, {"position", {rounded(p.x), rounded(p.y)}}});
+        },
+        stage);
+    stage->match_finished.connect(
+        [this, stage](int) {
+          resolved_ = true;
+          emit("finished", describe_wheel(*stage));
+        },
+        stage);
+    attach_new_fighters();
+  }
+
+  static json describe_wheel(const WheelBattleStage& stage) {
+    json records = json::array();
+    for (int side = 0; side < 2; ++side) {
+      for (const WheelFighterRecord& r : stage.character_stats(side)) {
+        records.push_back({{"team", r.team_id},
+                           {"team_name", r.team_name},
+                           {"id", r.definition ? json(r.definition->id.str()) : json(nullptr)},
+                           {"name", r.actor_name},
+                           {"damage_dealt", rounded(r.damage_dealt)},
+                           {"kills", r.kills},
+                           {"is_alive", r.is_alive}});
+      }
+    }
+    const int w = stage.winner_side();
+    return json{{"result", w < 0 ? "unresolved" : "finished"},
+                {"winner_side", w < 0 ? json(nullptr) : json(w)},
+                {"winner_name", w < 0 ? json(nullptr) : json(stage.winner_name())},
+                {"team_names", {stage.team_name(0), stage.team_name(1)}},
+                {"scores", {stage.team_score(0), stage.team_score(1)}},
+                {"records", records}};
+  }
+
   // Fighters that kits create during the battle are registered later; they are picked up here.
   void attach_new_fighters() {
-    ActorRegistry* registry = stage_ ? stage_->get_registry() : nullptr;
+    ActorRegistry* registry = registry_;
     if (!registry) return;
     for (ActorBody* a : registry->get_actors()) {
       engine::ObjectId id = a->get_instance_id();
@@ -203,8 +255,16 @@ class Recorder {
 
   bool resolved() const { return resolved_; }
   bool ended() const { return ended_; }
+  void set_ended() { ended_ = true; }
 
  private:
+  void watch_battle(BattleController* battle) {
+    battle->battle_started.connect([this] { emit("battle_started", {}); }, battle);
+    battle->kill_effect_started.connect(
+        [this](ActorBody* a, bool slow) { emit("kill_effect", {{"fighter", fighter_json(a)}, {"slow_motion", slow}}); },
+        battle);
+  }
+
   struct Fighter {
     int order = 0;
     json info;
@@ -214,8 +274,8 @@ class Recorder {
 
   void emit(const char* event, json fields) {
     if (!print_) return;
-    // Inside a physics step, the time the step ends at.
-    double t = tree_.get_game_time() + (tree_.is_in_physics_step() ? tree_.get_physics_step_seconds() : 0.0);
+    // The moment it happened (inside a physics step, the end of that step).
+    double t = tree_.current_game_time();
     json line = {{"t", rounded(t)}, {"event", event}};
     for (auto& [k, v] : fields.items()) line[k] = v;
     out_ << line.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
@@ -224,7 +284,7 @@ class Recorder {
   engine::SceneTree& tree_;
   std::ostream& out_;
   bool print_;
-  BattleStage* stage_ = nullptr;
+  ActorRegistry* registry_ = nullptr;
   std::map<engine::ObjectId, Fighter> fighters_;
   bool resolved_ = false;
   bool ended_ = false;
@@ -248,6 +308,7 @@ std::uint64_t clock_seed() {
 std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& args, std::string& error) {
   SimOptions o;
   bool have_fighters = false;
+  bool max_seconds_given = false;
   for (size_t i = 0; i < args.size(); ++i) {
     const std::string& a = args[i];
     auto value = [&](std::string& v) {
@@ -259,9 +320,9 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
       return true;
     };
     std::string v;
-    if (a == "--duel" || a == "--teams") {
+    if (a == "--duel" || a == "--teams" || a == "--wheel") {
       if (have_fighters) {
-        error = "give one of --duel and --teams, once";
+        error = "give one of --duel, --teams and --wheel, once";
         return std::nullopt;
       }
       if (!value(v)) return std::nullopt;
@@ -276,18 +337,26 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
         o.duel = true;
         o.teams = {{ids[0]}, {ids[1]}};
       } else {
+        const bool wheel = a == "--wheel";
+        const char* usage = wheel ? "--wheel takes two rosters of fighter ids: \"A,B,C;D,E\""
+                                  : "--teams takes teams of fighter ids: \"A,B,C;D,E\"";
         for (const std::string& team : split(v, ';')) {
           std::vector<std::string> ids;
           if (!parse_ids(team, ids)) {
-            error = "--teams takes teams of fighter ids: \"A,B,C;D,E\"";
+            error = usage;
             return std::nullopt;
           }
           o.teams.push_back(ids);
+        }
+        if (wheel && o.teams.size() != 2) {
+          error = usage;
+          return std::nullopt;
         }
         if (o.teams.size() < 2) {
           error = "--teams needs at least two teams";
           return std::nullopt;
         }
+        o.wheel = wheel;
       }
     } else if (a == "--seed") {
       if (!value(v)) return std::nullopt;
@@ -305,6 +374,7 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
         error = "--max-seconds takes a number of game seconds above 0";
         return std::nullopt;
       }
+      max_seconds_given = true;
     } else if (a == "--data-dir") {
       if (!value(v)) return std::nullopt;
       if (v.empty()) {
@@ -339,9 +409,10 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
     }
   }
   if (!have_fighters) {
-    error = "give the fighters with --duel or --teams";
+    error = "give the fighters with --duel, --teams or --wheel";
     return std::nullopt;
   }
+  if (o.wheel && !max_seconds_given) o.max_seconds = DEFAULT_WHEEL_MAX_SECONDS;
   return o;
 }
 
@@ -385,7 +456,11 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
       for (const std::string& id : team) paths.emplace_back(std::string(ActorCatalog::ACTOR_DATA_DIR) + "/" + id);
       teams.emplace_back(engine::ValueMap{{"actor_paths", std::move(paths)}});
     }
-    setup->configure_multiplayer(teams);
+    if (options.wheel) {
+      setup->configure_wheel_battle(teams);
+    } else {
+      setup->configure_multiplayer(teams);
+    }
   }
 
   std::unique_ptr<engine::AppRunner> app;
@@ -402,15 +477,22 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
   } else {
     driver = std::make_unique<engine::HeadlessDriver>(tree);
   }
-  SceneCache::change_to(&tree, BattleStage::SCENE);
+  SceneCache::change_to(&tree, options.wheel ? WheelBattleStage::SCENE : BattleStage::SCENE);
   tree.flush_deferred();
-  auto* stage = dynamic_cast<BattleStage*>(tree.get_current_scene());
-  if (!stage || !stage->get_battle()) {
+  BattleStage* stage = nullptr;
+  WheelBattleStage* wheel_stage = nullptr;
+  if (options.wheel) {
+    wheel_stage = dynamic_cast<WheelBattleStage*>(tree.get_current_scene());
+    if (wheel_stage && wheel_stage->services().battle) recorder.watch_wheel(wheel_stage);
+  } else {
+    stage = dynamic_cast<BattleStage*>(tree.get_current_scene());
+    if (stage && stage->get_battle()) recorder.watch(stage);
+  }
+  if (!(stage && stage->get_battle()) && !(wheel_stage && wheel_stage->services().battle)) {
     err << "battle_sim: the battle stage did not open\n";
     print_error_summary(out, "the battle stage did not open");
     return EXIT_SIM_FAILURE;
   }
-  recorder.watch(stage);
 
   std::vector<bool> taken(options.screenshots.size(), false);
   bool shot_failed = false;
@@ -422,7 +504,8 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
     }
   };
   // The panel has opened once its intro has run (0.9 s of game time); the shot is the frame after.
-  const double panel_intro = ResultPanel::POP_SECONDS + ResultPanel::BUTTON_FADE_SECONDS;
+  const double panel_intro = options.wheel ? WheelResultPanel::BOX_DROP_SECONDS
+                                           : ResultPanel::POP_SECONDS + ResultPanel::BUTTON_FADE_SECONDS;
   double ended_at = -1.0;
   bool finished = false;
   while (!finished) {
@@ -432,6 +515,10 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
       driver->frame();
     }
     recorder.attach_new_fighters();
+    if (wheel_stage && !recorder.ended()) {
+      WheelResultPanel* panel = wheel_stage->get_result_panel();
+      if (panel && panel->is_visible()) recorder.set_ended();
+    }
     // Sums of 1/60 s steps fall just short of whole seconds.
     const double now = tree.get_game_time() + 1e-9;
     for (size_t i = 0; i < options.screenshots.size(); ++i) {
@@ -455,7 +542,9 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
 
   const bool resolved = recorder.resolved();
   json summary;
-  if (resolved) {
+  if (wheel_stage) {
+    summary = Recorder::describe_wheel(*wheel_stage);
+  } else if (resolved) {
     summary = recorder.describe_result(*stage->get_battle());
   } else {
     summary = json{{"result", "unresolved"}, {"winner", nullptr}};

@@ -4,11 +4,15 @@
 // allows (or in a window at normal speed), printing one JSON object per event
 // and a JSON summary as its last line.
 //
-//   battle_sim --duel A,B | --teams "A,B,C;D,E"  [--seed N] [--max-seconds S]
-//              [--data-dir DIR] [--events] [--screenshot FILE@T]... [--realtime]
+//   battle_sim --duel A,B | --teams "A,B,C;D,E" | --wheel "A,B,C;D,E"
+//              [--seed N] [--max-seconds S] [--data-dir DIR] [--events]
+//              [--screenshot FILE@T]... [--realtime]
 //
-// Exit status: 0 the battle resolved, 3 --max-seconds ran out, 2 bad
-// arguments or unknown fighter ids, 1 anything else.
+// --wheel plays a whole wheel battle between two ordered rosters; its summary
+// carries the scores and every roster entry's record.
+//
+// Exit status: 0 the battle resolved (a wheel match finished), 3
+// --max-seconds ran out, 2 bad arguments or unknown fighter ids, 1 anything else.
 #include <cstdint>
 #include <optional>
 #include <ostream>
@@ -28,11 +32,16 @@ struct Screenshot {
   bool at_end = false;      // the frame after the result panel has opened (its intro run)
 };
 
+// Game seconds a run may take unless --max-seconds says otherwise.
+constexpr double DEFAULT_MAX_SECONDS = 300.0;
+constexpr double DEFAULT_WHEEL_MAX_SECONDS = 1800.0;
+
 struct SimOptions {
   bool duel = false;
+  bool wheel = false;  // two rosters fighting one after another
   std::vector<std::vector<std::string>> teams;  // fighter ids; a duel is two teams of one
   std::optional<std::uint64_t> seed;
-  double max_seconds = 300.0;
+  double max_seconds = DEFAULT_MAX_SECONDS;
   std::string data_dir;
   bool events = false;
   std::vector<Screenshot> screenshots;

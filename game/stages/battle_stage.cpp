@@ -13,13 +13,15 @@
 #include "engine/render/sprite2d.hpp"
 #include "engine/render/view.hpp"
 #include "engine/platform/app_runner.hpp"
-#include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_factory.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/collision_router.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/combat_controller.hpp"
+#include "game/stages/stage_parts.hpp"
 #include "game/fighter/health_controller.hpp"
+#include "game/stages/stage_parts.hpp"
 #include "game/core/debug_settings.hpp"
 #include "game/core/game_speed.hpp"
 #include "game/core/scene_cache.hpp"
@@ -37,8 +39,6 @@ using engine::Vec2;
 
 namespace {
 
-const char* const WALL_NAMES[4] = {"WallTop", "WallBottom", "WallLeft", "WallRight"};
-
 std::string format_vec(Vec2 v) { return engine::strfmt("(%.1f, %.1f)", v.x, v.y); }
 std::string format_rect(Rect2 r) {
   return engine::strfmt("[P: (%.1f, %.1f), S: (%.1f, %.1f)]", r.position.x, r.position.y, r.size.x, r.size.y);
@@ -48,28 +48,8 @@ std::string format_rect(Rect2 r) {
 
 std::unique_ptr<BattleStage> make_battle_stage_scene() {
   auto stage = std::make_unique<BattleStage>();
-  auto* watermark = stage->make_child<engine::Sprite2D>(StringName("MapWatermark"));
-  watermark->set_texture(engine::load_texture(BattleStage::WATERMARK_TEXTURE));
-  auto* arena = stage->make_child<engine::Node2D>(StringName("ArenaRoot"));
-  for (const char* name : WALL_NAMES) {
-    auto* wall = arena->make_child<engine::StaticBody2D>(StringName(name));
-    wall->set_collision_layer(1u << 0);
-    wall->set_collision_mask(ActorBody::COLLISION_LAYER);
-    wall->add_to_group("arena_wall");
-    wall->add(std::make_unique<engine::CollisionShape2D>(engine::Shape2D::rectangle(Vec2(16.0f, 16.0f)),
-                                                         StringName("CollisionShape")));
-  }
-  stage->make_child<engine::Node2D>(StringName("ActorRoot"));
-  stage->make_child<engine::Node2D>(StringName("ProjectileRoot"));
-  auto* system = stage->make_child<engine::Node>(StringName("SystemRoot"));
-  system->make_child<ActorRegistry>();
-  system->make_child<CollisionRouter>();
-  system->make_child<CombatController>();
-  system->make_child<BattleController>();
-  auto* hud = stage->make_child<engine::CanvasLayer>(StringName("HudLayer"));
-  hud->set_layer(10);
-  hud->add(make_kill_effect_overlay());
-  hud->add(make_result_panel());
+  stage_parts::add_stage_nodes(stage.get(), BattleStage::WATERMARK_TEXTURE);
+  stage->get_hud_layer()->add(make_result_panel());
   return stage;
 }
 
@@ -96,7 +76,6 @@ Rect2 BattleStage::get_safe_bounds() const {
   return arena_rect_.grow(static_cast<float>(SAFE_BOUNDS_MARGIN_FACTOR * arena_border_width_));
 }
 
-bool BattleStage::is_mobile_platform() { return engine::AppRunner::is_mobile_platform(); }
 
 // --- start sequence ---
 
@@ -146,38 +125,10 @@ void BattleStage::place_walls_and_watermark() {
     float s = static_cast<float>(is_multiplayer_mode_ ? MULTIPLAYER_WATERMARK_SCALE : DUEL_WATERMARK_SCALE);
     watermark->set_scale(Vec2(s, s));
   }
-  const float b = static_cast<float>(arena_border_width_);
-  const float w = arena_size_.x, h = arena_size_.y;
-  const float left = arena_rect_.position.x, top = arena_rect_.position.y;
-  const struct {
-    const char* name;
-    Vec2 centre, size;
-  } walls[] = {
-      {"WallTop", {ARENA_CENTER.x, top + b / 2}, {w, b}},
-      {"WallBottom", {ARENA_CENTER.x, top + h - b / 2}, {w, b}},
-      {"WallLeft", {left + b / 2, ARENA_CENTER.y}, {b, h - 2 * b}},
-      {"WallRight", {left + w - b / 2, ARENA_CENTER.y}, {b, h - 2 * b}},
-  };
-  engine::Node2D* arena = get_arena_root();
-  if (!arena) return;
-  for (const auto& spec : walls) {
-    auto* wall = dynamic_cast<engine::Node2D*>(arena->get_child_by_name(StringName(spec.name)));
-    if (!wall) continue;
-    wall->set_position(spec.centre);
-    // The wall's own shape node: the first collision shape among its children.
-    if (auto* shape = wall->find_child_of_type<engine::CollisionShape2D>(false)) {
-      if (shape->get_shape().kind == engine::Shape2D::Kind::Rectangle) {
-        shape->set_shape(engine::Shape2D::rectangle(Vec2(std::max(spec.size.x, 0.0f), std::max(spec.size.y, 0.0f))));
-      }
-    }
-  }
+  stage_parts::place_walls(get_arena_root(), arena_rect_, static_cast<float>(arena_border_width_));
 }
 
 void BattleStage::create_camera() {
-  battle_camera_ = make_child<engine::Camera2D>(StringName("BattleCamera"));
-  battle_camera_->set_position(ARENA_CENTER);
-  battle_camera_->set_enabled(true);
-  battle_camera_->make_current();
   double zoom;
   if (is_multiplayer_mode_ && is_9by16_mode_) {
     DebugSettings* debug = DebugSettings::instance();
@@ -187,7 +138,7 @@ void BattleStage::create_camera() {
     MapSettings* maps = MapSettings::instance();
     zoom = maps ? maps->get_camera_zoom(mode) : MapSettings::default_settings(mode).camera_zoom;
   }
-  battle_camera_->set_zoom(Vec2(static_cast<float>(zoom), static_cast<float>(zoom)));
+  battle_camera_ = stage_parts::add_camera(this, ARENA_CENTER, zoom);
 }
 
 void BattleStage::setup_battle_services() {
@@ -281,21 +232,13 @@ void BattleStage::spawn_actors() {
   for (const SpawnEntry& e : entries) {
     if (e.team_id >= 0 && std::find(teams.begin(), teams.end(), e.team_id) == teams.end()) teams.push_back(e.team_id);
   }
-  ActorRegistry* registry = get_registry();
-  CollisionRouter* router = get_router();
-  engine::Node2D* actor_root = get_actor_root();
+  const stage_parts::Services services = stage_parts::find_services(this);
   for (const SpawnEntry& e : entries) {
-    if (!e.definition || !actor_root) continue;
+    if (!e.definition) continue;
     Vec2 spawn = is_multiplayer_mode_
                      ? team_spawn_point(e, static_cast<int>(teams.size()), arena_rect_, arena_border_width_)
                      : duel_spawn_point(e.team_id, arena_rect_, arena_border_width_, e.definition->body_radius);
-    std::unique_ptr<ActorBody> body = ActorFactory::create_actor(e.definition, e.player_index, e.team_id, registry,
-                                                                 get_combat(), get_battle(), get_projectile_root());
-    if (!body) continue;
-    ActorBody* actor = actor_root->add(std::move(body));
-    actor->set_global_position(spawn);
-    if (registry) registry->register_actor(actor);
-    if (router) router->register_actor(actor);
+    stage_parts::spawn_fighter(services, e.definition, e.player_index, e.team_id, spawn);
   }
 }
 
@@ -366,23 +309,10 @@ void BattleStage::portrait_camera_step(double delta) {
 }
 
 void BattleStage::_draw(engine::Canvas& canvas) {
-  Vec2 centre = battle_camera_ ? battle_camera_->get_global_position() : ARENA_CENTER;
-  Vec2 zoom = battle_camera_ ? battle_camera_->get_zoom() : Vec2(1.0f, 1.0f);
-  Vec2 view = engine::get_view_size();
-  if (view.x <= 0.0f || view.y <= 0.0f) {
-    view = is_9by16_mode_ ? NINE_BY_SIXTEEN_VIEWPORT_SIZE : (is_multiplayer_mode_ ? MULTIPLAYER_VIEWPORT_SIZE : DUEL_VIEWPORT_SIZE);
-  }
-  const float pad = static_cast<float>(2.0 * BACKGROUND_DRAW_PADDING);
-  Vec2 size(view.x / std::max(std::fabs(zoom.x), 0.001f) + pad, view.y / std::max(std::fabs(zoom.y), 0.001f) + pad);
-  canvas.draw_rect(Rect2(centre - size * 0.5f, size), engine::Color::from_html(ARENA_BACKGROUND_COLOR));
-  const float b = static_cast<float>(arena_border_width_);
-  const float w = arena_size_.x, h = arena_size_.y;
-  const float left = arena_rect_.position.x, top = arena_rect_.position.y;
-  const engine::Color black = engine::Color::black();
-  canvas.draw_rect(Rect2(left, top, w, b), black);
-  canvas.draw_rect(Rect2(left, top + h - b, w, b), black);
-  canvas.draw_rect(Rect2(left, top + b, b, h - 2 * b), black);
-  canvas.draw_rect(Rect2(left + w - b, top + b, b, h - 2 * b), black);
+  Vec2 view = is_9by16_mode_ ? NINE_BY_SIXTEEN_VIEWPORT_SIZE : (is_multiplayer_mode_ ? MULTIPLAYER_VIEWPORT_SIZE : DUEL_VIEWPORT_SIZE);
+  stage_parts::draw_arena(canvas, battle_camera_, ARENA_CENTER, view, static_cast<float>(2.0 * BACKGROUND_DRAW_PADDING),
+                          arena_rect_, static_cast<float>(arena_border_width_),
+                          engine::Color::from_html(ARENA_BACKGROUND_COLOR));
 }
 
 // --- ways out ---
@@ -417,7 +347,7 @@ void BattleStage::_exit_tree() {
 }
 
 void BattleStage::shape_window(Vec2 size) {
-  if (is_mobile_platform()) return;
+  if (SceneCache::is_mobile_platform()) return;
   if (resize_window(size)) window_reshaped_ = true;
 }
 

@@ -25,6 +25,7 @@
 #include "game/battle/collision_router.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
+#include "game/stages/stage_parts.hpp"
 
 namespace game {
 
@@ -80,8 +81,6 @@ class BattleStage : public engine::Node2D {
                                        double body_radius);
   static engine::Vec2 team_spawn_point(const SpawnEntry& entry, int team_count, engine::Rect2 arena_rect,
                                        double border_width);
-  // Android, iOS or another mobile platform.
-  static bool is_mobile_platform();
   // A caption colour: hex (with or without alpha) or a colour name; `fallback` when unreadable.
   static engine::Color parse_caption_color(const std::string& text, engine::Color fallback);
 

@@ -13,7 +13,7 @@ struct LoggedHit {
   double amount = 0.0;
   std::string tag;
   std::string source;
-  double game_time = 0.0;
+  double game_time = 0.0;  // the moment of the hit (inside a physics step, the step's end)
   double real_time = 0.0;
 };
 
@@ -25,7 +25,7 @@ class TargetHitLogAbility : public BaseAbility {
   void on_damage_applied(double amount, ActorBody* source, const Tags& tags) override {
     engine::SceneTree* tree = get_tree();
     hits.push_back({amount, tags.empty() ? std::string() : tags.front().str(),
-                    source ? source->actor_id.str() : std::string(), tree ? tree->get_game_time() : 0.0,
+                    source ? source->actor_id.str() : std::string(), tree ? tree->current_game_time() : 0.0,
                     tree ? tree->get_real_time() : 0.0});
   }
   std::vector<LoggedHit> with_tag(const std::string& tag) const {

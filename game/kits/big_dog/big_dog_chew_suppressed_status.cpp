@@ -150,8 +150,9 @@ void BigDogChewSuppressedStatus::apply_damage(double delta) {
     if (!dog || !target) return;
     combat->submit_damage(
         DamageRequest::create(dog, target, damage_per_tick, target->get_presented_global_position(), {TAG_CHEW}));
-    // A tick that killed the victim has cancelled this status.
-    if (!self || phase_ != Phase::CHEWING) return;
+    // A tick that killed the victim has cancelled this status; its bite is still
+    // heard and counted, and no further tick follows.
+    if (!self) return;
     play_chew_sound();
     if (auto* listener = dynamic_cast<ChewDamageTickListener*>(source_ability.get()))
       listener->register_chew_damage_tick(is_ultimate);

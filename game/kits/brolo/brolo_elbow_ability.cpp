@@ -242,8 +242,16 @@ void BroloElbowAbility::refresh_gauge(double elapsed) {
   if (!panel || !label) return;
   ActorBody* body = get_body();
   // Centred just under the fighter's feet, so that in a crowd each gauge reads as its
-  // fighter's and a fighter by the bottom wall keeps its gauge inside the arena.
-  panel->set_position(Vec2(-POWER_PANEL_SIZE.x * 0.5f, static_cast<float>(body_radius() + PANEL_GAP_BELOW_BODY)));
+  // fighter's; against a wall it is pushed back inside the walls.
+  Vec2 at(-POWER_PANEL_SIZE.x * 0.5f, static_cast<float>(body_radius() + PANEL_GAP_BELOW_BODY));
+  auto* effects = dynamic_cast<engine::Node2D*>(panel->get_parent());
+  engine::Rect2 arena = get_playable_arena_rect();
+  if (effects && arena.size.x >= POWER_PANEL_SIZE.x && arena.size.y >= POWER_PANEL_SIZE.y) {
+    Vec2 global = effects->to_global(at);
+    Vec2 last = arena.end() - POWER_PANEL_SIZE;
+    at = effects->to_local(Vec2(std::clamp(global.x, arena.position.x, last.x), std::clamp(global.y, arena.position.y, last.y)));
+  }
+  panel->set_position(at);
   panel->set_visible(body && body->is_alive());
 
   ElbowGaugeLook look = elbow_gauge_look(elbow_power_stacks_, power_heat_timer_, power_flash_timer_);

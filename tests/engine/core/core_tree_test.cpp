@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/core/headless.hpp"
@@ -144,6 +146,66 @@ TEST_F(TreeFixture, WaitsFollowTheirClockAtAnyTimeScale) {
     owner->queue_free();
     driver.frame();
   }
+}
+
+// A timer or wait counts from the moment it starts: one started inside a
+// physics step or a process callback is owed none of the time that passed
+// before it, so 0.5 s started in frame 1 ends in frame 31 on every clock.
+TEST_F(TreeFixture, WaitsCountFromTheMomentTheyStartInAnyPhase) {
+  struct Starter : Node {
+    using Node::Node;
+    std::function<void()> in_physics, in_process;
+    void _physics_process(double) override {
+      if (in_physics) std::exchange(in_physics, nullptr)();
+    }
+    void _process(double) override {
+      if (in_process) std::exchange(in_process, nullptr)();
+    }
+  };
+  for (bool physics_phase : {true, false}) {
+    for (TimeMode mode : {TimeMode::Game, TimeMode::Physics, TimeMode::Real, TimeMode::RealAlways}) {
+      for (bool timer : {true, false}) {
+        auto* starter = tree.root()->make_child<Starter>("Starter");
+        int frame = 1, ended_in = -1;
+        auto start = [&, starter, mode, timer] {
+          if (timer) {
+            tree.create_timer(0.5, [&] { ended_in = frame; }, nullptr, mode);
+            return;
+          }
+          starter->start_task([](TimeMode m, int* out, const int* now) -> Task {
+            co_await wait_seconds(0.5, m);
+            *out = *now;
+          }(mode, &ended_in, &frame));
+        };
+        (physics_phase ? starter->in_physics : starter->in_process) = start;
+        for (; frame <= 40 && ended_in < 0; ++frame) driver.frame();
+        EXPECT_EQ(ended_in, 31) << (physics_phase ? "physics" : "process") << " mode " << static_cast<int>(mode)
+                                << (timer ? " timer" : " wait");
+        starter->queue_free();
+        driver.frame();
+      }
+    }
+  }
+}
+
+// The game clock of a frame agrees with the physics it ran: a time scale set
+// inside a step acts from the next frame on, for the steps and the clock alike.
+TEST_F(TreeFixture, AScaleSetInsideAStepActsFromTheNextFrame) {
+  struct Slower : Node {
+    using Node::Node;
+    std::vector<double> steps;
+    void _physics_process(double delta) override {
+      steps.push_back(delta);
+      get_tree()->time_scale().hold(engine::StringName("test_speed"), 0, 0.2);
+    }
+  };
+  auto* slower = tree.root()->make_child<Slower>("Slower");
+  driver.frame();
+  EXPECT_DOUBLE_EQ(tree.get_game_time(), 1.0 / 60.0);
+  driver.frame();
+  EXPECT_DOUBLE_EQ(tree.get_game_time(), 1.0 / 60.0 + 0.2 / 60.0);
+  ASSERT_EQ(slower->steps.size(), 2u);
+  EXPECT_DOUBLE_EQ(slower->steps[1], 0.2 / 60.0);
 }
 
 TEST_F(TreeFixture, TaskOfAFreedOwnerNeverResumes) {

@@ -66,3 +66,28 @@ TEST(TunableFields, RealListTakesOnlyAllNumberLists) {
   EXPECT_EQ(s.find_field("spread")->kind, FieldKind::RealList);
   EXPECT_EQ(s.get_field("spread"), Value(ValueList{-0.1f, 0.1f}));
 }
+
+TEST(TunableFields, NameListTakesOnlyAllTextLists) {
+  struct Keys : Tunable {
+    std::vector<StringName> keys{"a", "b"};
+    ARENA_TUNABLES(Keys, Tunable, ARENA_FIELD(keys))
+  };
+  struct Case {
+    Value in;
+    bool accepted;
+    std::vector<StringName> out;
+  } cases[] = {
+      {ValueList{"x", "", "y"}, true, {"x", "", "y"}},  // an empty name is kept: it stands for silence
+      {ValueList{}, true, {}},
+      {ValueList{"x", 1}, false, {"a", "b"}},  // one bad entry keeps the whole old list
+      {"x", false, {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    Keys k;
+    EXPECT_EQ(k.set_field("keys", c.in), c.accepted);
+    EXPECT_EQ(k.keys, c.out);
+  }
+  Keys k;
+  EXPECT_EQ(k.find_field("keys")->kind, FieldKind::NameList);
+  EXPECT_EQ(k.get_field("keys"), Value(ValueList{"a", "b"}));
+}

@@ -77,6 +77,12 @@ TEST(InputTranslate, SdlEventsBecomeEngineEvents) {
   e.key.repeat = 0;
   translate_sdl_event(e, m, out);
   EXPECT_TRUE(out[0].is_action_cancel());
+  e.key.keysym.sym = SDLK_AC_BACK;  // a phone's back key
+  translate_sdl_event(e, m, out);
+  EXPECT_TRUE(out[0].is_action_cancel());
+  e.key.repeat = 1;
+  translate_sdl_event(e, m, out);
+  EXPECT_FALSE(out[0].is_action_cancel());
 
   e = SDL_Event{};
   e.type = SDL_TEXTINPUT;

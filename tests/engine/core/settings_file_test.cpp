@@ -116,12 +116,13 @@ TEST(SettingsFile, MalformedLinesAreSkippedWithOneWarningEach) {
   struct Case {
     const char* line;
     const char* why;
+    bool header = false;  // a broken header: the keys after it belong to no section
   };
   const Case cases[] = {
       {"no equals sign here", "no \"=\""},
-      {"[unterminated", "unterminated section header"},
-      {"[]", "unreadable section name"},
-      {"[a]b]", "unreadable section name"},
+      {"[unterminated", "unterminated section header", true},
+      {"[]", "unreadable section name", true},
+      {"[a]b]", "unreadable section name", true},
       {"= 5", "empty key"},
       {"text=\"never closed", "unterminated quoted text"},
       {"text=\"closed\" trailing", "text after the closing quote"},
@@ -132,12 +133,29 @@ TEST(SettingsFile, MalformedLinesAreSkippedWithOneWarningEach) {
     SettingsFile f;
     LogCapture log;
     EXPECT_FALSE(f.load_from_string(text, "user://bad.cfg")) << c.line;
-    ASSERT_EQ(log.entries().size(), 1u) << c.line;
+    ASSERT_EQ(log.entries().size(), c.header ? 2u : 1u) << c.line;
     EXPECT_EQ(log.entries()[0].level, LogLevel::Warning);
     EXPECT_TRUE(log.contains("user://bad.cfg:3:")) << log.entries()[0].text;
     EXPECT_TRUE(log.contains(c.why)) << log.entries()[0].text;
     EXPECT_EQ(f.get_value("s", "before"), Value(1)) << c.line;
-    EXPECT_EQ(f.get_value("s", "after"), Value(2)) << c.line;
+    EXPECT_EQ(f.has_section_key("s", "after"), !c.header) << c.line;
+    if (c.header) {
+      EXPECT_TRUE(log.contains("user://bad.cfg:4: key under a broken section header")) << c.line;
+    }
+  }
+  {
+    // The keys of a damaged section never land in the one before it, nor in its next save.
+    SettingsFile f;
+    LogCapture log;
+    EXPECT_FALSE(f.load_from_string("[duel]\nwidth=900\n[multiplayer\nwidth=300\nheight=300\n[debug]\nk=1\n",
+                                    "map_settings.cfg"));
+    EXPECT_EQ(f.get_value("duel", "width"), Value(900));
+    EXPECT_FALSE(f.has_section_key("duel", "height"));
+    EXPECT_EQ(f.get_value("debug", "k"), Value(1)) << "a valid header starts a section again";
+    EXPECT_EQ(log.entries().size(), 2u) << "one line for the header, one for all the keys under it";
+    SettingsFile saved = reread(f);
+    EXPECT_EQ(saved.get_section_keys("duel"), std::vector<std::string>{"width"});
+    EXPECT_EQ(saved.get_value("duel", "width"), Value(900));
   }
   SettingsFile f;
   LogCapture log;

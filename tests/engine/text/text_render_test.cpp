@@ -96,6 +96,29 @@ TEST(TextRender, EmojiIsDrawnInColourBesideTheText) {
   EXPECT_GT(measure_text("平局！🎉", style).x, text_w + 30.0f);
 }
 
+// A symbol whose default presentation is text ("✖", U+2716) is drawn from a
+// text face in the text colour; with U+FE0F it is the colour emoji.
+TEST(TextRender, TextStyleSymbolsTakeTheTextColour) {
+  for (Color want : {Color(0.95f, 0.15f, 0.15f, 1.0f), Color(0.1f, 0.8f, 0.2f, 1.0f)}) {
+    TextStyle style;
+    style.font_size = 48;
+    style.color = want;
+    TextFrame f("✖", style, "text_symbol");
+    int in_colour = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 420; ++x)
+        if (dist(f.h.px(x, y), want) < 0.08f) ++in_colour;
+    EXPECT_GT(in_colour, 150) << want.r;
+  }
+  text::Fonts& fonts = text::Fonts::instance();
+  EXPECT_NE(fonts.face_for(0x2716, false), text::kEmojiFace);
+  EXPECT_NE(fonts.face_for(0x2764, false), text::kEmojiFace);  // ❤ alone is a text heart
+  if (fonts.has_emoji()) {
+    EXPECT_EQ(fonts.face_for(0x2716, true), text::kEmojiFace) << "U+FE0F asks for the emoji";
+    EXPECT_EQ(fonts.face_for(0x1F389, false), text::kEmojiFace) << "🎉 is an emoji by default";
+  }
+}
+
 TEST(TextRender, UnchangedTextIsRenderedOnceAndTheCacheStaysInItsBudget) {
   text::clear_text_cache();
   TextStyle style = outlined(20, 2);

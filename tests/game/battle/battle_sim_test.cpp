@@ -115,13 +115,18 @@ TEST(BattleSim, BadArgumentsExitWithTwoAndAMessage) {
     std::vector<std::string> args;
     const char* message;
   } cases[] = {
-      {{}, "--duel or --teams"},
+      {{}, "--duel, --teams or --wheel"},
       {{"--duel", "a"}, "two fighter ids"},
       {{"--duel", "a,b,c"}, "two fighter ids"},
       {{"--duel", "a,"}, "two fighter ids"},
       {{"--teams", "a,b"}, "at least two teams"},
       {{"--teams", "a;;b"}, "teams of fighter ids"},
-      {{"--duel", "a,b", "--teams", "a;b"}, "one of --duel and --teams"},
+      {{"--duel", "a,b", "--teams", "a;b"}, "one of --duel, --teams and --wheel"},
+      {{"--wheel", "a,b;c", "--duel", "a,b"}, "one of --duel, --teams and --wheel"},
+      {{"--wheel", "a,b"}, "two rosters"},
+      {{"--wheel", "a;b;c"}, "two rosters"},
+      {{"--wheel", "a,,b;c"}, "two rosters"},
+      {{"--wheel", "sparring_partner;nobody_here"}, "unknown fighter id \"nobody_here\""},
       {{"--duel", "a,b", "--seed", "-4"}, "--seed"},
       {{"--duel", "a,b", "--seed", "x"}, "--seed"},
       {{"--duel", "a,b", "--max-seconds", "0"}, "--max-seconds"},
@@ -185,12 +190,20 @@ TEST(BattleSim, StrikingDuelResolvesToItsResultPanel) {
   EXPECT_EQ(hits[0]["target"], (json{{"id", "sparring_partner"}, {"player", 1}, {"team", 1}}));
   EXPECT_EQ(hits[0]["amount"], 25.0);
   EXPECT_EQ(hits[0]["tags"], json::array({"test_strike"}));
-  EXPECT_NEAR(hits[3]["t"].get<double>() - hits[0]["t"].get<double>(), 0.75, 0.02);
+  EXPECT_NEAR(hits[3]["t"].get<double>() - hits[0]["t"].get<double>(), 0.75, 1e-6);
   ASSERT_EQ(r.events("died").size(), 1u);
   EXPECT_EQ(r.events("died")[0]["fighter"]["id"], "sparring_partner");
   std::vector<json> kills = r.events("kill_effect");
   ASSERT_EQ(kills.size(), 1u);
   EXPECT_EQ(kills[0]["slow_motion"], true);
+  // Lines follow the game time; the killing hit and the slow motion it set off share their moment.
+  EXPECT_EQ(kills[0]["t"], hits[3]["t"]);
+  double last = 0.0;
+  for (const json& l : r.lines) {
+    if (!l.contains("t")) continue;
+    EXPECT_GE(l["t"].get<double>(), last) << l.dump();
+    last = l["t"].get<double>();
+  }
   std::vector<json> resolved = r.events("resolved");
   ASSERT_EQ(resolved.size(), 1u);
   EXPECT_EQ(resolved[0]["result"], "P1 打手");
@@ -202,4 +215,50 @@ TEST(BattleSim, StrikingDuelResolvesToItsResultPanel) {
   EXPECT_TRUE(std::filesystem::exists(end_shot));
   EXPECT_TRUE(std::filesystem::exists(early_shot));
   EXPECT_GT(std::filesystem::file_size(end_shot), 1000u);
+}
+
+TEST(BattleSim, WheelMatchPlaysEveryRoundToTheResult) {
+  StrikerRoot root;
+  ScratchDir out;
+  std::string end_shot = (out / "end.png").string();
+  SimRun r = run({"--wheel", "striker;sparring_partner,sparring_partner", "--seed", "5", "--events", "--screenshot",
+                  end_shot + "@end", "--data-dir", out.path().string()});
+  ASSERT_EQ(r.code, sim::EXIT_SIM_RESOLVED) << r.err;
+  EXPECT_EQ(r.events("battle_started").size(), 1u);
+  std::vector<json> rounds = r.events("round_ended");
+  ASSERT_EQ(rounds.size(), 2u);
+  EXPECT_EQ(rounds[0]["winner_side"], 0);
+  EXPECT_EQ(rounds[1]["scores"], json::array({2, 0}));
+  // The second round comes after the 2 s intermission and a 4 s countdown, then four strikes.
+  const double gap = rounds[1]["t"].get<double>() - rounds[0]["t"].get<double>();
+  EXPECT_GT(gap, 6.75);
+  EXPECT_LT(gap, 7.25);
+  ASSERT_EQ(r.events("finished").size(), 1u);
+  const json& s = r.summary();
+  EXPECT_EQ(s["result"], "finished");
+  EXPECT_EQ(s["winner_side"], 0);
+  EXPECT_EQ(s["scores"], json::array({2, 0}));
+  ASSERT_EQ(s["records"].size(), 3u);
+  EXPECT_EQ(s["records"][0]["id"], "striker");
+  EXPECT_EQ(s["records"][0]["damage_dealt"], 200.0);
+  EXPECT_EQ(s["records"][0]["kills"], 2);
+  EXPECT_EQ(s["records"][0]["is_alive"], true);
+  EXPECT_EQ(s["records"][2]["team"], 1);
+  EXPECT_EQ(s["records"][2]["is_alive"], false);
+  EXPECT_TRUE(std::filesystem::exists(end_shot));
+}
+
+TEST(BattleSim, WheelMatchThatNeverEndsRunsOutOfTime) {
+  ScratchDir user;
+  SimRun r = run({"--wheel", "sparring_partner;sparring_partner", "--seed", "2", "--max-seconds", "6", "--data-dir",
+                  user.path().string()});
+  EXPECT_EQ(r.code, sim::EXIT_SIM_UNRESOLVED);
+  EXPECT_EQ(r.summary()["result"], "unresolved");
+  EXPECT_EQ(r.summary()["scores"], json::array({0, 0}));
+  EXPECT_EQ(r.summary()["records"].size(), 2u);
+  EXPECT_NEAR(r.summary()["game_seconds"].get<double>(), 6.0, 1e-6);
+  std::string error;
+  auto options = sim::parse_sim_arguments({"--wheel", "a;b"}, error);
+  ASSERT_TRUE(options);
+  EXPECT_EQ(options->max_seconds, sim::DEFAULT_WHEEL_MAX_SECONDS);
 }

@@ -11,6 +11,7 @@
 #include "engine/physics/physics_body.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/battle/actor_factory.hpp"
+#include "game/core/window_shape.hpp"
 #include "game/fighter/hitbox_controller.hpp"
 #include "engine/render/label2d.hpp"
 #include "support/fake_debug_manager.hpp"
@@ -25,6 +26,7 @@ using engine::Vec2;
 namespace {
 
 constexpr int KEY_ESCAPE = 27;  // SDLK_ESCAPE
+constexpr int KEY_AC_BACK = (1 << 30) | 270;  // SDLK_AC_BACK, a phone's back key
 
 void expect_near(Vec2 got, Vec2 want, float tol, const std::string& what) {
   EXPECT_NEAR(got.x, want.x, tol) << what;
@@ -288,8 +290,8 @@ TEST(BattleStage, TwoEscapedDuellistsInOneCheck) {
 }
 
 TEST(BattleStage, OneReturnForEveryWayOut) {
-  enum class Way { EscapeTwice, EscapeThenButton, ButtonThenEscape };
-  for (Way way : {Way::EscapeTwice, Way::EscapeThenButton, Way::ButtonThenEscape}) {
+  enum class Way { EscapeTwice, EscapeThenButton, ButtonThenEscape, PhoneBack };
+  for (Way way : {Way::EscapeTwice, Way::EscapeThenButton, Way::ButtonThenEscape, Way::PhoneBack}) {
     StageFixture f;
     f.configure_teams({1, 1});
     f.open_and_start();
@@ -317,6 +319,9 @@ TEST(BattleStage, OneReturnForEveryWayOut) {
         button->pressed.emit();
         EXPECT_TRUE(button->is_disabled());
         f.driver.key(KEY_ESCAPE);
+        break;
+      case Way::PhoneBack:
+        f.driver.key(KEY_AC_BACK);
         break;
     }
     f.driver.frame(3);
@@ -486,6 +491,25 @@ TEST(BattleStage, PortraitDuelFollowsTheFightersAtItsFixedZoom) {
   f.driver.frame(240);
   EXPECT_NEAR(stage->get_battle_camera()->get_position().x, 830.0f, 0.5f);
   EXPECT_NEAR(stage->get_battle_camera()->get_position().y, 260.0f, 0.5f);
+}
+
+// A phone keeps its screen as it is: only a desktop window is reshaped for portrait.
+TEST(BattleStage, PortraitReshapesOnlyADesktopWindow) {
+  for (bool phone : {false, true}) {
+    engine::set_mobile_platform_override(phone);
+    std::vector<Vec2> sizes;
+    game::set_window_resizer([&](Vec2 size) { sizes.push_back(size); });
+    {
+      WithDebugManager debug;
+      StageFixture f;
+      WithDebugManager::of(f)->portrait = true;
+      f.open();
+      f.driver.frame();
+    }
+    game::set_window_resizer(nullptr);
+    engine::set_mobile_platform_override(std::nullopt);
+    EXPECT_EQ(sizes.empty(), phone) << "phone " << phone;
+  }
 }
 
 TEST(BattleStage, PortraitTeamCaptions) {

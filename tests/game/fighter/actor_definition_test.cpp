@@ -3,6 +3,8 @@
 #include <cmath>
 
 #include "engine/core/log.hpp"
+#include "engine/physics/shape.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/fighter/actor_collision_profile.hpp"
 #include "game/fighter/actor_definition.hpp"
 
@@ -223,6 +225,33 @@ TEST(CollisionProfile, ACornerLimitThatLeavesALineGivesTheCircle) {
     }
   }
   ActorCollisionProfile::set_image_loader(real_loader);  // the game's loader for the tests after
+}
+
+// An outline the physics would refuse (a sliver of almost no area) gives the
+// circle, so the fighter still collides.
+TEST(CollisionProfile, AnOutlineWithoutAreaGivesTheCircle) {
+  struct Case {
+    std::vector<Vec2> points;
+    double padding;
+    CollisionShapeSpec::Kind kind;
+  } cases[] = {
+      {{{0, 0}, {100, 0}, {50, 0.004f}}, 0.0, CollisionShapeSpec::Kind::Circle},
+      {{{0, 0}, {0.3f, 0}, {0, 0.3f}}, 0.0, CollisionShapeSpec::Kind::Circle},
+      {{{0, 0}, {40, 0}, {40, 30}, {0, 30}}, 0.0, CollisionShapeSpec::Kind::ConvexPolygon},
+  };
+  ActorDefinition d;
+  d.body_radius = 30;
+  for (const auto& c : cases) {
+    ActorCollisionProfile p;
+    p.shape_mode = ActorCollisionProfile::ShapeMode::MANUAL_CONVEX_POLYGON;
+    p.manual_points = c.points;
+    p.padding = c.padding;
+    CollisionShapeSpec s = p.create_shape(&d);
+    EXPECT_EQ(s.kind, c.kind) << c.points.size() << " corners, padding " << c.padding;
+    engine::LogCapture log;
+    EXPECT_FALSE(engine::make_shape_parts(ActorBody::to_physics_shape(s)).empty()) << c.padding;
+    EXPECT_TRUE(log.entries().empty()) << "the physics takes the shape without a warning";
+  }
 }
 
 TEST(ActorDefinition, BadCollisionProfileFieldsAreLoggedAndKeepTheirDefaults) {

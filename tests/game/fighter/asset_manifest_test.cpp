@@ -32,11 +32,13 @@ const std::vector<std::string> kFixedAssets = {
     "assets/battle/kill_caption",            "assets/battle/sfx/kill",
     "assets/battle/sfx/result",              "assets/ui/sfx/menu_bgm.mp3",
     "assets/ui/sfx/button_click.mp3",        "assets/ui/sfx/character_select.mp3",
+    "assets/ui/sfx/wheel_countdown.mp3",     "assets/ui/sfx/result_victory.mp3",
     "assets/ui/sponsorship/alipay_qr.jpg",   "assets/ui/sponsorship/wechat_qr.jpg",
     "assets/actors/brolo/basketball",        "assets/actors/gorvak/rocket",
     "assets/actors/gorvak/battle_idle",      "assets/actors/big_dog/sprites/chew",
     "assets/actors/big_dog/sprites/portrait", "assets/actors/big_dog/sprites/dash",
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
+    "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
 };
 
 enum class Kind { kImage, kSound };

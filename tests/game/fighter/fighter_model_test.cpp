@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <new>
+
 #include "support/battle_fixture.hpp"
 #include "engine/core/log.hpp"
+#include "engine/render/animated_sprite2d.hpp"
 #include "engine/render/camera2d.hpp"
 #include "engine/render/view.hpp"
 
@@ -47,6 +50,45 @@ class ProbeStatus : public BaseStatus {
   void on_physics_tick(double) override { ticks++; }
 };
 ARENA_REGISTER_COMPONENT("tests/probe_status", ProbeStatus);
+
+// Records every hook it hears; `disables` is switched off by the first hook it hears.
+class HookRecorder : public BaseAbility {
+ public:
+  HookRecorder() : BaseAbility("HookRecorder") {}
+  BaseAbility* disables = nullptr;
+  std::vector<std::string> heard;
+  void hear(const char* hook) {
+    heard.push_back(hook);
+    if (disables) disables->enabled = false;
+  }
+  void on_battle_started() override { hear("started"); }
+  void on_battle_teardown() override { hear("teardown"); }
+  void on_battle_resolved() override { hear("resolved"); }
+  void on_battle_ended() override { hear("ended"); }
+  void on_actor_died() override { hear("died"); }
+  void on_physics_tick(double) override { hear("tick"); }
+  void on_body_collided(ActorBody*, Vec2) override { hear("collided"); }
+  void on_damage_applied(double, ActorBody*, const Tags&) override { hear("applied"); }
+  void on_damage_dealt(double, ActorBody*, const Tags&) override { hear("dealt"); }
+};
+ARENA_REGISTER_COMPONENT("tests/hook_recorder", HookRecorder);
+
+class StatusRecorder : public BaseStatus {
+ public:
+  StatusRecorder() : BaseStatus("StatusRecorder") {}
+  BaseStatus* disables = nullptr;
+  std::vector<std::string> heard;
+  void hear(const char* hook) {
+    heard.push_back(hook);
+    if (disables) disables->enabled = false;
+  }
+  void on_battle_teardown() override { hear("teardown"); }
+  void on_battle_resolved() override { hear("resolved"); }
+  void on_battle_ended() override { hear("ended"); }
+  void on_actor_died() override { hear("died"); }
+  void on_physics_tick(double) override { hear("tick"); }
+};
+ARENA_REGISTER_COMPONENT("tests/status_recorder", StatusRecorder);
 
 class SetupOrderController : public ActorController {
  public:
@@ -132,6 +174,85 @@ TEST(FighterModel, TickGatesByPhaseAndTeardown) {
   a->get_ability_controller()->notify_battle_teardown();
   g_events = nullptr;
   EXPECT_EQ(events, std::vector<std::string>{"teardown-disabled"}) << "disabled first; a second teardown reaches none";
+}
+
+// A fighter's image set belongs to its record's frame set: a record freed and
+// another made at the same address get their own animations, and a set that
+// no fighter shows any more is let go.
+TEST(FighterModel, ImageSetsFollowTheRecordThatOwnsThem) {
+  BattleFixture f;
+  alignas(FrameSet) unsigned char slot[sizeof(FrameSet)];
+  auto frames_in_slot = [&slot](const char* animation) {
+    auto* set = new (slot) FrameSet();
+    set->animations[animation] = FrameAnimation{{}, 5, true};
+    set->order.push_back(animation);
+    return std::shared_ptr<const FrameSet>(set, [](const FrameSet* p) { p->~FrameSet(); });
+  };
+  std::weak_ptr<engine::SpriteFrames> first_set;
+  {
+    auto d = make_definition("first");
+    d->sprite_frames = frames_in_slot("alpha_only");
+    ActorBody* a = f.spawn(d, {400, 300}, 0);
+    first_set = a->get_animated_sprite()->get_sprite_frames();
+    ASSERT_FALSE(first_set.expired());
+    EXPECT_TRUE(first_set.lock()->has_animation("alpha_only"));
+    a->detach_and_free();
+  }
+  f.driver.frame();
+  EXPECT_TRUE(first_set.expired()) << "no fighter shows the first set any more";
+  auto d = make_definition("second");
+  d->sprite_frames = frames_in_slot("beta_only");
+  ActorBody* b = f.spawn(d, {400, 300}, 0);
+  auto second_set = b->get_animated_sprite()->get_sprite_frames();
+  EXPECT_TRUE(second_set->has_animation("beta_only"));
+  EXPECT_FALSE(second_set->has_animation("alpha_only"));
+  ActorBody* c = f.spawn(d, {500, 300}, 1);
+  EXPECT_EQ(c->get_animated_sprite()->get_sprite_frames(), second_set) << "fighters of one record share one set";
+}
+
+// Switching an ability or status off in the middle of a pass keeps it out of
+// the next passes; only teardown also skips it in the pass that is running.
+TEST(FighterModel, OnlyTeardownSkipsWhatWasSwitchedOffInTheSamePass) {
+  using Notify = std::function<void(AbilityController*, StatusController*)>;
+  struct Case {
+    const char* hook;
+    Notify notify;
+    bool second_hears;
+  } cases[] = {
+      {"started", [](AbilityController* a, StatusController*) { a->notify_battle_started(); }, true},
+      {"resolved", [](AbilityController* a, StatusController* s) { a->notify_battle_resolved(); s->notify_battle_resolved(); }, true},
+      {"ended", [](AbilityController* a, StatusController* s) { a->notify_battle_ended(); s->notify_battle_ended(); }, true},
+      {"died", [](AbilityController* a, StatusController* s) { a->notify_actor_died(); s->notify_actor_died(); }, true},
+      {"tick", [](AbilityController* a, StatusController* s) { a->notify_physics_tick(0.01); s->notify_physics_tick(0.01); }, true},
+      {"collided", [](AbilityController* a, StatusController*) { a->notify_body_collided(nullptr, Vec2()); }, true},
+      {"applied", [](AbilityController* a, StatusController*) { a->notify_damage_applied(1.0, nullptr, {}); }, true},
+      {"dealt", [](AbilityController* a, StatusController*) { a->notify_damage_dealt(1.0, nullptr, {}); }, true},
+      {"teardown", [](AbilityController* a, StatusController* s) { a->notify_battle_teardown(); s->notify_battle_teardown(); }, false},
+  };
+  for (const auto& c : cases) {
+    BattleFixture f;
+    ActorBody* body = f.spawn(make_definition("p", {"tests/hook_recorder", "tests/hook_recorder"}), {400, 300}, 0);
+    AbilityController* ac = body->get_ability_controller();
+    StatusController* sc = body->get_status_controller();
+    ASSERT_EQ(ac->get_abilities().size(), 2u);
+    auto* first = dynamic_cast<HookRecorder*>(ac->get_abilities()[0]);
+    auto* second = dynamic_cast<HookRecorder*>(ac->get_abilities()[1]);
+    auto* first_status = sc->add_status_as<StatusRecorder>("tests/status_recorder", "First");
+    auto* second_status = sc->add_status_as<StatusRecorder>("tests/status_recorder", "Second");
+    ASSERT_TRUE(first && second && first_status && second_status);
+    first->disables = second;
+    first_status->disables = second_status;
+    c.notify(ac, sc);
+    auto heard = [&c](const std::vector<std::string>& h) { return std::count(h.begin(), h.end(), c.hook); };
+    EXPECT_EQ(heard(first->heard), 1) << c.hook;
+    EXPECT_EQ(heard(second->heard), c.second_hears ? 1 : 0) << c.hook;
+    bool status_hook = heard(first_status->heard) > 0;
+    if (status_hook) {
+      EXPECT_EQ(heard(second_status->heard), c.second_hears ? 1 : 0) << c.hook << " (statuses)";
+    }
+    c.notify(ac, sc);
+    EXPECT_EQ(heard(second->heard), c.second_hears ? 1 : 0) << c.hook << ": switched off for the next pass";
+  }
 }
 
 TEST(FighterModel, StatusImmunityDuplicatesAndLookups) {

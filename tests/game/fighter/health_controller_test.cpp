@@ -1,6 +1,9 @@
-#include <filesystem>
 #include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
 #include <limits>
+#include <memory>
 
 #include "game/core/game_speed.hpp"
 #include "engine/audio/audio_player.hpp"
@@ -92,15 +95,49 @@ TEST(DamageRoad, RendersTwoFightersWithPopupsAndAHitFlash) {
   ActorBody* b = f.spawn(load("gorvak"), {760, 360}, 1);
   f.driver.frame();
   f.combat->submit_damage(DamageRequest::create(a, b, 37.4, Vec2()));
-  a->controller<VfxController>()
-      ->submit_request(VfxRequest::text_popup(nullptr, "接住！", a->get_global_position() + Vec2(-90, -90),
-                                               engine::Color(0.4f, 0.9f, 1.0f)));
+  const engine::Color cyan(0.4f, 0.9f, 1.0f);
+  a->controller<VfxController>()->submit_request(
+      VfxRequest::text_popup(nullptr, "接住！", a->get_global_position() + Vec2(-90, -90), cyan));
   f.driver.frame(4);
   auto target = engine::RenderTarget::offscreen(1280, 720);
-  engine::draw_frame(f.tree, *target);
-  ASSERT_TRUE(target->save_png((std::filesystem::temp_directory_path() / "comic_arena_hit_frame.png").string()));
-  EXPECT_GT(a->get_animated_sprite()->get_sprite_frames()->get_frame_count("idle"), 0);
+  auto render = [&] {
+    engine::draw_frame(f.tree, *target);
+    target->end_frame();
+    return target->read_pixels();
+  };
+  std::shared_ptr<engine::Texture> frame = render();
+  ASSERT_TRUE(frame);
+  if (const char* dir = std::getenv("ARENA_TEST_PNG_DIR")) target->save_png(std::string(dir) + "/hit_frame.png");
   EXPECT_GT(b->get_animated_sprite()->get_flash_intensity(), 0.5);
+  b->set_sprite_material(0.0, 0.0);  // the same frame without the flash, to compare
+  std::shared_ptr<engine::Texture> unflashed = render();
+  // Pixels of a box around a point that pass a test.
+  auto count = [](Vec2 centre, float half, auto&& test) {
+    int n = 0;
+    for (int y = static_cast<int>(centre.y - half); y < static_cast<int>(centre.y + half); ++y)
+      for (int x = static_cast<int>(centre.x - half); x < static_cast<int>(centre.x + half); ++x)
+        if (x >= 0 && y >= 0 && x < 1280 && y < 720 && test(x, y)) ++n;
+    return n;
+  };
+  auto near = [](engine::Color c, engine::Color want, float tolerance) {
+    return std::abs(c.r - want.r) < tolerance && std::abs(c.g - want.g) < tolerance &&
+           std::abs(c.b - want.b) < tolerance;
+  };
+  const engine::Color background = frame->get_pixel(5, 5);
+  auto drawn = [&](int x, int y) { return !near(unflashed->get_pixel(x, y), background, 0.05f); };
+  auto brightened = [&](int x, int y) {
+    engine::Color c = frame->get_pixel(x, y), o = unflashed->get_pixel(x, y);
+    return c.r + c.g + c.b > o.r + o.g + o.b + 0.6f;
+  };
+  auto yellow = [&](int x, int y) { return near(frame->get_pixel(x, y), engine::Color(1.0f, 0.85f, 0.0f), 0.12f); };
+  auto popup_cyan = [&](int x, int y) { return near(frame->get_pixel(x, y), cyan, 0.12f); };
+  const Vec2 pa = a->get_global_position(), pb = b->get_global_position();
+  EXPECT_GT(count(pa, 30, drawn), 800) << "the first fighter";
+  EXPECT_GT(count(pb, 30, drawn), 800) << "the second fighter";
+  EXPECT_GT(count(pb, 30, brightened), 300) << "the struck fighter flashes white";
+  EXPECT_EQ(count(pa, 30, brightened), 0) << "the other one does not";
+  EXPECT_GT(count(pb + Vec2(15, 25), 50, yellow), 150) << "the damage popup by the struck one";
+  EXPECT_GT(count(pa + Vec2(-10, -65), 50, popup_cyan), 150) << "the text popup";
 }
 
 TEST(DamageRoad, NotANumberLeavesTheHitPointsAlone) {

@@ -128,7 +128,7 @@ TEST(MovementController, KeepSpeedFallsBackAndTurnsAwayFromWalls) {
     double speed;
     Vec2 expect;
   } cases[] = {
-      {{0, 0}, {0, 0}, 200, {200, 0}},      // at rest, no hint: +x ... then mirrored off the wall
+      {{0, 0}, {0, 0}, 200, {-200, 0}},     // at rest, no hint: +x, which the wall mirrors
       {{300, 0}, {0, 1}, 200, {-200, 0}},   // into the wall: mirrored
       {{-10, 0}, {0, 1}, 200, {-200, 0}},   // already leaving: kept
       {{0, 0}, {0, -1}, 150, {0, -150}},    // hint used at rest
@@ -139,10 +139,8 @@ TEST(MovementController, KeepSpeedFallsBackAndTurnsAwayFromWalls) {
     b.state.linear_velocity = c.velocity;
     b.mc.submit_request(MovementRequest::keep_speed(nullptr, c.speed, c.hint));
     b.mc.resolve_forces(b.state);
-    Vec2 e = c.expect;
-    if (c.velocity == Vec2() && c.hint == Vec2() && c.speed > 0) e = Vec2(-200, 0);
-    EXPECT_NEAR(b.state.linear_velocity.x, e.x, 1e-3);
-    EXPECT_NEAR(b.state.linear_velocity.y, e.y, 1e-3);
+    EXPECT_NEAR(b.state.linear_velocity.x, c.expect.x, 1e-3) << c.velocity.x << "," << c.hint.y;
+    EXPECT_NEAR(b.state.linear_velocity.y, c.expect.y, 1e-3) << c.velocity.x << "," << c.hint.y;
   }
   // An untimed set-velocity into the wall is applied unchanged.
   b.step();

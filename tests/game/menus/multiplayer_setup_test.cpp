@@ -437,6 +437,24 @@ TEST_F(MultiplayerSetupTest, PhonesRemoveByDoubleTapAndIgnoreTheWheel) {
   EXPECT_EQ(screen->teams()[0].actor_paths.size(), 5u);
 }
 
+// Fingers need larger targets than a mouse: the phone form's cards and tiles
+// are at least as large as the desktop's.
+TEST_F(MultiplayerSetupTest, PhonesGetTheLargerTapTargets) {
+  auto sizes = [this] {
+    open_setup();
+    add_member(0);
+    settle();
+    return std::pair(screen->char_cards().at(0)->get_size(), screen->member_tiles(0).at(0)->get_size());
+  };
+  const auto [desktop_card, desktop_tile] = sizes();
+  engine::set_mobile_platform_override(true);
+  const auto [phone_card, phone_tile] = sizes();
+  EXPECT_GT(phone_card.x, desktop_card.x);
+  EXPECT_GT(phone_card.y, desktop_card.y);
+  EXPECT_GT(phone_tile.x, desktop_tile.x);
+  EXPECT_GT(phone_tile.y, desktop_tile.y);
+}
+
 TEST_F(MultiplayerSetupTest, TheDeleteButtonGrowsUnderThePointerOnlyWhileEnabled) {
   ASSERT_NE(open_setup(), nullptr);
   engine::Button* disabled = card(0).delete_button.get();

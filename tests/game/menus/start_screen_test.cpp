@@ -43,15 +43,18 @@ class StartScreenTest : public UserDirTest {
     UserDirTest::SetUp();
     engine::set_view_size({1280, 720});
     SceneCache::clear_cache();
-    // The real screens stay registered for the fixtures that run after this one.
-    for (std::size_t i = 0; i < std::size(kTargets); ++i) saved_targets_[i] = engine::scene_registry().factory(kTargets[i]);
+    for (const char* path : kTargets) real_targets_.emplace_back(path, engine::scene_registry().factory(path));
     new_run();
   }
   void TearDown() override {
     end_run();
-    for (std::size_t i = 0; i < std::size(kTargets); ++i) {
-      engine::scene_registry().remove(kTargets[i]);
-      if (saved_targets_[i]) engine::scene_registry().add(kTargets[i], saved_targets_[i]);
+    // The real screens linked into this binary come back for the tests that follow.
+    for (const auto& [path, factory] : real_targets_) {
+      if (factory) {
+        engine::scene_registry().add(path, factory);
+      } else {
+        engine::scene_registry().remove(path);
+      }
     }
     SceneCache::clear_cache();
     engine::set_mobile_platform_override(std::nullopt);
@@ -70,6 +73,7 @@ class StartScreenTest : public UserDirTest {
     driver.reset();
     tree.reset();
   }
+  std::vector<std::pair<std::string, engine::NodeFactory>> real_targets_;
   // The screens the menu buttons lead to, as stand-ins.
   void register_targets() {
     for (const char* path : kTargets) {
@@ -85,7 +89,6 @@ class StartScreenTest : public UserDirTest {
   }
   StartScreen* screen() const { return dynamic_cast<StartScreen*>(tree->get_current_scene()); }
 
-  engine::NodeFactory saved_targets_[std::size(kTargets)];
   std::string current_scene_name() const { return tree->get_current_scene()->get_name().str(); }
   void click(engine::Control* c) {
     ASSERT_NE(c, nullptr);
@@ -257,6 +260,7 @@ TEST_F(StartScreenTest, AMenuPressWithoutTheAgreementReopensItAndStays) {
 }
 
 TEST_F(StartScreenTest, AScreenThatCannotBeLoadedIsLoggedAndTheViewerStays) {
+  for (const char* path : kTargets) engine::scene_registry().remove(path);
   write_user_file(StartScreen::ANNOUNCEMENT_CONFIG_PATH, kAllAnswered);
   open();
   driver->frame(4);

@@ -185,20 +185,20 @@ TEST_F(ActorSettingsTest, SumGroupsAddUpToTheirTotal) {
     std::vector<double> expected;
   } cases[] = {
       {"thirds", {member("a", 0, 100), member("b", 0, 100), member("c", 0, 100)},
-       {{"a", 10}, {"b", 10}, {"c", 10}}, {100.0 / 3, 100.0 / 3, 100.0 / 3}},
+       {{"a", 10}, {"b", 10}, {"c", 10}}, {33, 33, 34}},
       {"all zero splits evenly", {member("a", 0, 100), member("b", 0, 100)}, {{"a", 0}, {"b", 0}}, {50, 50}},
-      {"scaling is not clamped", {member("a", 0, 40), member("b", 0, 100)}, {{"a", 40}, {"b", 20}},
-       {200.0 / 3, 100.0 / 3}},
+      {"scaling keeps members in range", {member("a", 0, 40), member("b", 0, 100)}, {{"a", 40}, {"b", 20}},
+       {40, 60}},
       {"capped last member leaves the group short", {member("a", 0, 30), member("b", 0, 60)}, {{"a", 0}, {"b", 0}},
        {30, 60}},
       {"members clamped before scaling", {member("a", 0, 10), member("b", 0, 100)}, {{"a", 50}, {"b", 10}},
-       {50, 50}},
+       {10, 90}},
       {"total from the first member that has one", {member("a", 0, 100), member("b", 0, 100, {{"sum_total", 10.0}})},
-       {{"a", 1}, {"b", 3}}, {2.5, 7.5}},
-      {"zero total keeps clamped values", {member("a", 0, 10, {{"sum_total", 0.0}}), member("b", 0, 100)},
-       {{"a", 50}, {"b", 7}}, {10, 7}},
+       {{"a", 1}, {"b", 3}}, {3, 7}},
+      {"zero total empties the group", {member("a", 0, 10, {{"sum_total", 0.0}}), member("b", 0, 100)},
+       {{"a", 50}, {"b", 7}}, {0, 0}},
       {"negative total counts as zero", {member("a", 0, 10, {{"sum_total", -5.0}}), member("b", 0, 100)},
-       {{"a", 3}, {"b", 4}}, {3, 4}},
+       {{"a", 3}, {"b", 4}}, {0, 0}},
       {"missing member counts as zero", {member("a", 0, 100), member("b", 0, 100)}, {{"a", 20}}, {100, 0}},
   };
   for (const auto& c : cases) {

@@ -5,6 +5,7 @@
 #include "engine/core/canvas_layer.hpp"
 #include "engine/render/label2d.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/fighter/audio_controller.hpp"
 #include "game/kits/big_dog/big_dog_chew_ability.hpp"
 #include "game/kits/big_dog/big_dog_chew_suppressed_status.hpp"
 #include "support/kit_test_support.hpp"
@@ -124,14 +125,14 @@ TEST(BigDog, ChewOfTwoSecondsBitesSixTimesForNinetyThenStunsAndFlings) {
     EXPECT_EQ(bites[i].source, "big_dog");
     EXPECT_NEAR(bites[i].game_time - bites[0].game_time, 0.3 * i, 0.5 * FRAME) << "bite " << i + 1;
   }
-  EXPECT_NEAR(f.now() - chew_start, 2.0, 1.5 * FRAME);
+  EXPECT_NEAR(f.now() - chew_start, 2.0, 1e-9);
   EXPECT_DOUBLE_EQ(f.ability->get_ultimate_charge(), 20.0 + 90.0) << "its own bites count as energy";
 
   // The stun: caption, fling at twice the victim's speed, exemption for half a second.
   EXPECT_EQ(caption_of(status), "眩晕");
   EXPECT_EQ(f.ability->get_state(), State::ANGRY_IDLE);
   EXPECT_TRUE(f.dog->get_animated_sprite()->is_visible());
-  EXPECT_NEAR(f.ability->get_catch_cooldown_remaining(), 0.6, 1.5 * FRAME);
+  EXPECT_NEAR(f.ability->get_catch_cooldown_remaining(), 0.6, 1e-9);
   EXPECT_NEAR(f.ability->get_last_exit_direction().dot(status->get_fling_direction()), 1.0, 1e-5)
       << "the dog runs off after its victim";
   EXPECT_NEAR(victim->get_linear_velocity().length(), 600.0, 1.0);
@@ -170,7 +171,7 @@ TEST(BigDog, WithoutAnEnemyThePreparationEndsWithoutADash) {
   EXPECT_EQ(f.ability->get_landing_mark(), nullptr);
   const double prep = f.now();
   ASSERT_TRUE(f.run_until_state(State::ANGRY_IDLE, 60));
-  EXPECT_NEAR(f.now() - prep, 0.6, 1.5 * FRAME);
+  EXPECT_NEAR(f.now() - prep, 0.6, 1e-9);
 }
 
 TEST(BigDog, ADashKeepsItsDirectionAndEndsOnArrivalWhenTheTargetLeft) {
@@ -258,6 +259,9 @@ TEST(BigDog, LosingTheChewLetsTheVictimGoWithoutStun) {
     if (c.end == 0) {
       ASSERT_TRUE(f.driver.run_until([&] { return !victim->is_alive(); }, 200)) << c.what;
       EXPECT_EQ(hit_log(victim)->with_tag("big_dog_chew").size(), 4u) << c.what;
+      // The ticks are 0.3 s apart and a chew sound holds its slot for 0.04 s: a
+      // slot in use now was taken by the bite that killed.
+      EXPECT_TRUE(f.dog->controller<AudioController>()->is_cooling_down("big_dog_chew_tick")) << "the killing bite is heard";
     } else {
       f.driver.frame(20);
       if (c.end == 1) BattleFixture::health(f.dog)->apply_damage(1e9, nullptr);
@@ -354,7 +358,7 @@ TEST(BigDogUltimate, AFullStoreHuntsTheNearestEnemyForADoubleChewWithPhantomsAnd
             40.0f);
 
   ASSERT_TRUE(f.driver.run_until([&] { return f.ability->get_state() == State::ANGRY_IDLE; }, 200));
-  EXPECT_NEAR(f.now() - chew_start, 2.0, 1.5 * FRAME);
+  EXPECT_NEAR(f.now() - chew_start, 2.0, 1e-9);
   auto bites = hit_log(prey)->with_tag("big_dog_chew");
   ASSERT_EQ(bites.size(), 6u);
   for (const auto& b : bites) EXPECT_DOUBLE_EQ(b.amount, 30.0);

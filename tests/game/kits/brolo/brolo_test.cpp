@@ -123,33 +123,37 @@ TEST_F(BroloKit, DrinkHealsThreeTimesThenCoolsDownUntilFourteenPointFourSeconds)
   spawn_dummy({800, 300});
   f.start_battle();
   HealthController* health = BattleFixture::health(b);
-  std::vector<std::pair<double, double>> heals;  // time, hit points after
-  health->hp_changed.connect([&](double current, double) { heals.push_back({now(), current}); });
+  std::vector<std::pair<double, double>> heals;  // moment, hit points after
+  health->hp_changed.connect([&](double current, double) { heals.push_back({f.tree.current_game_time(), current}); });
   run(0.5);
   EXPECT_FALSE(drink(b)->is_drinking());
 
   health->set_current_hp(20.0);
   heals.clear();
-  double start = now();
   run(3.0);
   EXPECT_TRUE(drink(b)->is_drinking());
   ASSERT_EQ(heals.size(), 3u);
+  // The drink starts in the next step and heals at once, then every 1.2 s, to the step.
+  const double start = heals[0].first;
+  EXPECT_NEAR(start - (now() - 3.0), FRAME, 1e-9);
   const double expect_t[] = {0.0, 1.2, 2.4};
   const double expect_hp[] = {70.0, 100.0, 100.0};
   for (int i = 0; i < 3; ++i) {
-    EXPECT_NEAR(heals[i].first - start, expect_t[i], 1.5 * FRAME) << i;
+    EXPECT_NEAR(heals[i].first - start, expect_t[i], 1e-9) << i;
     EXPECT_EQ(heals[i].second, expect_hp[i]) << i;
   }
   EXPECT_GE(count_of(popups(b), "+50"), 1) << "every popup shows the full heal, also when capped";
   // Thumbs-up until 4.4 s, then a 10 s cooldown.
   run(1.5);
   EXPECT_FALSE(drink(b)->is_drinking());
-  EXPECT_NEAR(drink(b)->get_cooldown_remaining(), 10.0 - (now() - start - 4.4), 2 * FRAME);
+  EXPECT_NEAR(drink(b)->get_cooldown_remaining(), 10.0 - (now() - start - 4.4), 1e-9);
 
   health->set_current_hp(20.0);
+  heals.clear();
   bool drank_again = f.driver.run_until([&] { return drink(b)->is_drinking(); }, 20 * 60);
   ASSERT_TRUE(drank_again);
-  EXPECT_NEAR(now() - start, 14.4, 2 * FRAME);
+  ASSERT_EQ(heals.size(), 1u);  // the first heal of the second drink
+  EXPECT_NEAR(heals[0].first - start, 14.4, 1e-9);
   EXPECT_EQ(hp(b), 70.0);
 }
 
@@ -316,6 +320,36 @@ TEST_F(BroloKit, TwoBrolosBumpingSideOnElbowEachOtherOnce) {
   EXPECT_EQ(hp(c), 60.0);
 }
 
+// The gauge hangs just under the fighter, and stays inside the walls when the
+// fighter stands against one.
+TEST_F(BroloKit, TheGaugeStaysInsideTheArenaBesideAWall) {
+  const engine::Rect2 inside(265, 80, 750, 560);  // the fixture's box within its walls
+  const Vec2 size = BroloElbowAbility::POWER_PANEL_SIZE;
+  struct Case {
+    Vec2 at;
+    Vec2 expected_top_left;
+  } cases[] = {
+      {{640, 300}, {640 - 66, 300 + 32 + 2}},                     // in the open: centred under the body
+      {{640, 640 - 32}, {640 - 66, 640 - 36}},                    // on the bottom wall: lifted inside
+      {{265 + 32, 640 - 32}, {265, 640 - 36}},                    // in the bottom-left corner
+      {{1015 - 32, 400}, {1015 - 132, 400 + 32 + 2}},             // on the right wall
+  };
+  for (const auto& c : cases) {
+    ActorBody* b = spawn_brolo(c.at, {ELBOW});
+    f.driver.frame();
+    auto* panel = dynamic_cast<engine::Node2D*>(b->vfx_root->get_child_by_name("ElbowPowerPanel"));
+    ASSERT_NE(panel, nullptr);
+    Vec2 top_left = panel->get_global_position();
+    EXPECT_NEAR(top_left.x, c.expected_top_left.x, 0.5) << c.at.x << "," << c.at.y;
+    EXPECT_NEAR(top_left.y, c.expected_top_left.y, 0.5) << c.at.x << "," << c.at.y;
+    const Vec2 bottom_right = top_left + size;
+    EXPECT_TRUE(top_left.x >= inside.position.x - 0.5f && top_left.y >= inside.position.y - 0.5f &&
+                bottom_right.x <= inside.end().x + 0.5f && bottom_right.y <= inside.end().y + 0.5f)
+        << c.at.x << "," << c.at.y;
+    b->detach_and_free();
+  }
+}
+
 TEST(BroloElbowGauge, HeatSaturatesAtFiveStacks) {
   ElbowGaugeLook none = elbow_gauge_look(0, 1.3, 0.0);
   EXPECT_EQ(none.heat, 0.0);
@@ -356,9 +390,10 @@ TEST_F(BroloKit, ThrowsOneBallAtATimeAndTheNextWhenItExpires) {
   }
   EXPECT_EQ(most, 1u);
   ASSERT_EQ(releases.size(), 2u);
-  // A 1 s windup, a 5 s ball, then the next windup from the first tick after it expired.
-  EXPECT_NEAR(releases[0], 1.0, 2 * FRAME);
-  EXPECT_NEAR(releases[1], 7.0, 3 * FRAME);
+  // A 1 s windup from the first step (which ends a frame after the start), a 5 s
+  // ball, then the next windup from the first step after it expired.
+  EXPECT_NEAR(releases[0], 1.0 + FRAME, 1e-9);
+  EXPECT_NEAR(releases[1], 7.0 + 2 * FRAME, 1e-9);
   EXPECT_EQ(thrower(b)->get_throw_state(), ProjectileThrowAbility::ThrowState::READY);
 }
 
@@ -468,7 +503,7 @@ TEST(BroloThrow, ElbowedTouchesCutAPositiveThrowCooldown) {
       g.driver.run_real_seconds(0.35);
       before -= 0.35;
     }
-    EXPECT_NEAR(thrower(b)->get_cooldown_remaining(), std::max(before - c.expect_cut, 0.0), 2 * FRAME)
+    EXPECT_NEAR(thrower(b)->get_cooldown_remaining(), std::max(before - c.expect_cut, 0.0), 1e-9)
         << c.throw_cooldown << " x" << c.touches;
     EXPECT_NEAR(thrower(b)->get_cooldown_reduction_used(), c.expect_cut, 1e-9);
   }

@@ -93,7 +93,8 @@ TEST(GorvakShotgun, RhythmQuickensAndEveryBlastFromTheSeventhIsADoubleTap) {
   for (const auto& s : shots) {
     if (!blasts.empty() && s.game_time - blasts.back() < 0.2) {
       taps.back()++;
-      EXPECT_NEAR(s.game_time - blasts.back(), 0.12, 1.5 * FRAME) << "second tap";
+      // 0.12 real seconds end at the first frame at or after them, 8 frames on.
+      EXPECT_NEAR(s.game_time - blasts.back(), std::ceil(0.12 / FRAME) * FRAME, 1e-9) << "second tap";
       continue;
     }
     blasts.push_back(s.game_time);
@@ -174,7 +175,7 @@ TEST(GorvakRockets, BeyondRangeEightRocketsSplashTheTargetAndItsNeighbours) {
   f.start_battle();
   ASSERT_TRUE(f.driver.run_until([&] { return f.ability->active_rocket_count() > 0; }, 60));
   EXPECT_TRUE(f.ability->is_attacking());
-  EXPECT_NEAR(f.ability->get_cooldown_remaining(), 1.75, 2 * FRAME);
+  EXPECT_NEAR(f.ability->get_cooldown_remaining(), 1.75, 1e-9);
   f.driver.run_real_seconds(1.2);
   EXPECT_EQ(f.ability->active_rocket_count(), 0);
 
@@ -269,7 +270,7 @@ TEST(GorvakExecution, PinsTheTargetAndKillsItOneAndAHalfSecondsLater) {
   EXPECT_TRUE(hit_log(other)->hits.empty()) << "no other attack during the hold";
   // Free again once the cooldown set at the begin runs out: 0.25 s after the shot.
   ASSERT_TRUE(f.driver.run_until([&] { return !hit_log(other)->hits.empty(); }, 120));
-  EXPECT_NEAR(hit_log(other)->hits[0].game_time - shot.game_time, 0.25, 2 * FRAME);
+  EXPECT_NEAR(hit_log(other)->hits[0].game_time - shot.game_time, 0.25, 1e-9);
 }
 
 TEST(GorvakExecution, CountdownIsGameTimeAndStretchesUnderSlowMotion) {
@@ -315,7 +316,7 @@ TEST(GorvakCounter, BlinksToAScoredSafePointWithAFadingAfterimageTrail) {
 
   // The blink comes 0.3 real seconds after the warning.
   f.driver.run_until([&] { return f.ability->active_afterimage_count() > 0; }, 60);
-  EXPECT_NEAR(f.tree.get_real_time() - warned, 0.3, 1.5 * FRAME);
+  EXPECT_NEAR(f.tree.get_real_time() - warned, 0.3, 1e-9);
   EXPECT_LT(f.gorvak->get_global_position().distance_to(expected), 1.0f);
   engine::Rect2 arena = f.ability->get_playable_arena_rect();
   EXPECT_TRUE(arena.grow(-82.0f).has_point(f.gorvak->get_global_position()));
