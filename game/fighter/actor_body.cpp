@@ -240,6 +240,12 @@ ActorController* ActorBody::get_controller(StringName controller_name) const {
       if (auto* c = dynamic_cast<ActorController*>(child)) controller_cache_.emplace_back(c->get_name(), c);
     cached_controller_root_ = root;
     cached_controller_version_ = root->children_version();
+    cached_health_ = nullptr;
+    for (const auto& [name, c] : controller_cache_)
+      if (name == HealthController::NODE_NAME) {
+        cached_health_ = dynamic_cast<HealthController*>(c);
+        break;
+      }
   }
   for (const auto& [name, c] : controller_cache_)
     if (name == controller_name) return c;
@@ -255,8 +261,9 @@ StatusController* ActorBody::get_status_controller() const {
 }
 
 bool ActorBody::is_alive() const {
-  auto* health = controller<HealthController>();
-  return health && health->is_alive();
+  // The lookup refreshes the cached list (and its health controller) when the controllers change.
+  if (!get_controller(HealthController::NODE_NAME)) return false;
+  return cached_health_ && cached_health_->is_alive();
 }
 
 bool ActorBody::is_out_of_bounds_exempt() const {

@@ -134,6 +134,8 @@ class ActorBody : public engine::RigidBody2D {
   mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
   mutable const engine::Node* cached_controller_root_ = nullptr;
   mutable std::uint64_t cached_controller_version_ = 0;
+  // The health controller of that list, cast once: everyone asks is_alive of everyone.
+  mutable class HealthController* cached_health_ = nullptr;
   Vec2 presentation_offset_;
   Vec2 step_velocity_;
   bool base_captured_ = false;
