@@ -2,7 +2,7 @@
 // The game's fonts: a CJK face found through fontconfig (Noto Sans CJK SC, or
 // any CJK face), the colour emoji face, and per-character fallbacks for what
 // neither covers. Opened TTF fonts are kept per (face, size, style, outline),
-// the least recently used closed beyond a handful (a face is megabytes).
+// the least recently used closed beyond five (a face is megabytes).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -69,7 +69,7 @@ class Fonts {
   };
   // Each open face holds FreeType's copy of its tables (megabytes for CJK),
   // so only the most recently used stay open; text images keep their pixels.
-  static constexpr size_t kMaxOpenFonts = 8;
+  static constexpr size_t kMaxOpenFonts = 5;
   std::map<std::tuple<int, int, bool, bool, int>, OpenFont> open_;
   std::uint64_t use_clock_ = 0;
   std::map<int, TTF_Font*> coverage_;  // one opened font per face for glyph checks
