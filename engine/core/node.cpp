@@ -246,6 +246,25 @@ void Node::call_deferred(std::function<void()> fn) {
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->call_deferred(std::move(fn), this);
 }
 
+// The tree keeps the lists of nodes its passes call; these change who is on them.
+void Node::set_process(bool on) {
+  if (process_enabled_ == on) return;
+  process_enabled_ = on;
+  if (tree_) tree_->_process_settings_changed();
+}
+
+void Node::set_physics_process(bool on) {
+  if (physics_process_enabled_ == on) return;
+  physics_process_enabled_ = on;
+  if (tree_) tree_->_process_settings_changed();
+}
+
+void Node::set_process_mode(ProcessMode mode) {
+  if (process_mode_ == mode) return;
+  process_mode_ = mode;
+  if (tree_) tree_->_process_settings_changed();
+}
+
 bool Node::can_process() const {
   if (!tree_) return false;
   ProcessMode mode = ProcessMode::Inherit;

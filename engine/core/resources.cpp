@@ -3,6 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <cerrno>
@@ -128,6 +131,23 @@ std::optional<std::string> read_text_resource(std::string_view res_path, std::in
   std::optional<fs::path> file = resolve_resource(res_path, extensions);
   if (!file) return std::nullopt;
   return read_text_file(*file);
+}
+
+namespace {
+std::vector<std::function<void()>>& pruners() {
+  static auto* list = new std::vector<std::function<void()>>();
+  return *list;
+}
+}  // namespace
+
+void add_cache_pruner(std::function<void()> prune) { pruners().push_back(std::move(prune)); }
+
+void prune_caches() {
+  for (const auto& prune : pruners()) prune();
+#ifdef __GLIBC__
+  // malloc keeps freed pages for reuse; a battle's worth of them would stay resident.
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace engine

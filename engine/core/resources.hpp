@@ -42,6 +42,12 @@ bool write_file_checked(const std::filesystem::path& path, std::string_view byte
 std::optional<std::string> read_text_resource(std::string_view res_path,
                                               std::initializer_list<const char*> extensions = {});
 
+// Caches that can let go of what nothing uses any more register a pruner;
+// `prune_caches` runs them all and hands the freed memory back to the system
+// (the scene tree does so when a screen or a battle has gone).
+void add_cache_pruner(std::function<void()> prune);
+void prune_caches();
+
 // Loads each path once. The loader answers null for a failure; failures are
 // remembered too (so a missing file is not retried every frame) unless the
 // cache is made with RetryFailures.
