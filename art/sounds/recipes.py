@@ -367,4 +367,37 @@ RECIPES = {
         "layers": vowel(120, 90, 0.5, [(600, 3, 0), (1000, 4, -4)]) +
         vowel(100, 70, 0.7, [(550, 3, 0), (950, 4, -4)], 0.5),
         "post": "overdrive 6 reverb 30"},
+
+    # --- pelko: the milk-crate thrower ---------------------------------------------
+    # gulps: three low bubbly pops
+    "assets/actors/pelko/sfx/pelko_drink": {
+        "layers": [thump(220, 120, 0.09), thump(200, 110, 0.09, 0.16), thump(240, 120, 0.1, 0.32),
+                   "synth 0.45 brownnoise gain -16 fade q 0.02 0.45 0.2 lowpass 900"]},
+    # "ugh...": a sinking groan the first time the milk turns
+    "assets/actors/pelko/sfx/pelko_poison_voice": {
+        "layers": vowel(180, 110, 0.8, UH) + ["synth 0.8 sine 6 gain -30"], "post": "tremolo 7 40"},
+    "assets/actors/pelko/sfx/pelko_sick_1": {"layers": vowel(150, 120, 0.16, OH), "post": "overdrive 6"},
+    "assets/actors/pelko/sfx/pelko_sick_2": {"layers": vowel(170, 130, 0.14, UH) + [noise_burst(0.08, 900)],
+                                             "post": "overdrive 6"},
+    # a heave and a whoosh
+    "assets/actors/pelko/sfx/pelko_throw": {
+        "layers": ["synth 0.3 pinknoise fade q 0.05 0.3 0.2 bandpass 1600 1q",
+                   "synth 0.3 sine 300:160 gain -10 fade q 0.01 0.3 0.2"]},
+    "assets/actors/pelko/sfx/pelko_throw_voice_1": {"layers": vowel(240, 300, 0.32, AH), "post": "overdrive 4"},
+    "assets/actors/pelko/sfx/pelko_throw_voice_2": {"layers": vowel(200, 320, 0.22, OH) + vowel(320, 260, 0.26, AH, 0.2),
+                                                    "post": "overdrive 4"},
+    "assets/actors/pelko/sfx/pelko_throw_voice_3": {"layers": vowel(280, 200, 0.36, AH), "post": "overdrive 4"},
+    # a glass clink
+    "assets/actors/pelko/sfx/pelko_pickup": {
+        "layers": ["synth 0.15 sine 2350 fade q 0.001 0.15 0.13", "synth 0.15 sine 3520 gain -8 fade q 0.001 0.12 0.1",
+                   click(0.01, 5000)]},
+    # a plastic crate bursting: a hollow thud, a rattle and breaking glass
+    "assets/actors/pelko/sfx/pelko_crate_crash": {
+        "layers": [thump(160, 70, 0.16), noise_burst(0.12, 3000), click(0.02, 2000),
+                   "synth 0.25 whitenoise gain -6 fade q 0.001 0.25 0.2 highpass 4500 pad 0.03",
+                   "synth 0.2 sine 3100 gain -12 fade q 0.001 0.2 0.18 pad 0.04"]},
+    "assets/actors/pelko/sfx/victory": {
+        "layers": notes([(0.0, 0.15, 392.0), (0.15, 0.15, 493.88), (0.3, 0.15, 587.33), (0.45, 0.55, 783.99)],
+                        "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
+        "post": "reverb 30"},
 }
