@@ -59,6 +59,18 @@ def vexa_layers():
     return layers
 
 
+# The roll's ticks: 60 ms apart at first, each gap 4.5 % longer, until 2.9 s.
+def _wheel_ticks():
+    out, t, gap = [], 0.0, 0.06
+    while t < 2.9:
+        out.append(round(t, 3))
+        t += gap
+        gap *= 1.045
+    return out
+
+
+WHEEL_TICKS = _wheel_ticks()
+
 RECIPES = {
     # --- battle core -----------------------------------------------------------------
     "assets/audio/footsteps/step1": {"layers": [thump(110, 60, 0.09), noise_burst(0.06, 900, "brownnoise")], "peak": -6, "rms_cap": -18},
@@ -75,6 +87,15 @@ RECIPES = {
         "post": "lowpass 5000 reverb 40 50 70"},
 
     # --- menus -----------------------------------------------------------------------
+    # the wheel battle setup: the computer's roll (3 s of slowing ticks) and its confirmation
+    "assets/ui/sfx/wheel_roll": {
+        "layers": [f"synth 0.03 square {1500 if i % 2 else 1200} gain -8 fade q 0.001 0.03 0.025 pad {t}"
+                   for i, t in enumerate(WHEEL_TICKS)] + ["synth 3.0 sine 220:440 gain -22 fade q 0.2 3.0 0.6"],
+        "length": 3.0},
+    "assets/ui/sfx/wheel_confirm": {
+        "layers": notes([(0.0, 0.12, 783.99), (0.1, 0.12, 987.77), (0.2, 0.5, 1318.5)], "triangle", 0.35, -3) +
+        ["synth 0.5 sine 2637 gain -16 fade q 0.002 0.5 0.45 pad 0.2"],
+        "post": "reverb 30 50 50"},
     "assets/ui/sfx/button_click": {"layers": ["synth 0.035 sine 1900 fade q 0.001 0.035 0.03", click(0.02, 2500)], "peak": -4},
     "assets/ui/sfx/character_select": {
         "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.26, 987.77)], "triangle", 0.2, -3) +
@@ -337,4 +358,31 @@ RECIPES = {
         "layers": notes([(0.0, 0.16, 392.0), (0.16, 0.16, 329.63), (0.32, 0.16, 392.0), (0.48, 0.6, 523.25)],
                         "triangle", 0.3, -4) + ["synth 0.6 sine 130.81 gain -10 fade q 0.01 0.6 0.4 pad 0.48"],
         "post": "reverb 30"},
+    # --- tiger: roar, claw and bite ----------------------------------------------------
+    # a roar: a low growling vowel that swells, with rumbling noise under it
+    "assets/actors/tiger/sfx/roar": {
+        "layers": vowel(110, 80, 0.9, [(600, 3, 0), (1000, 4, -4), (2400, 5, -14)]) +
+        ["synth 0.9 brownnoise gain -4 fade q 0.08 0.9 0.5 lowpass 500 tremolo 18 40", thump(90, 40, 0.5)],
+        "post": "overdrive 10 reverb 30"},
+    "assets/actors/tiger/sfx/claw_roar": {
+        "layers": vowel(160, 120, 0.3, [(700, 4, 0), (1200, 5, -6)]) +
+        ["synth 0.2 whitenoise gain -8 fade q 0.004 0.2 0.16 bandpass 2400 1q"],
+        "post": "overdrive 8"},
+    "assets/actors/tiger/sfx/claw": {
+        "layers": ["synth 0.16 whitenoise fade q 0.003 0.16 0.13 bandpass 2600 1.4q bend -f 80 0,-700,0.1",
+                   thump(180, 70, 0.1), click(0.02, 3500)]},
+    "assets/actors/tiger/sfx/execute_roar": {
+        "layers": vowel(150, 70, 0.7, [(650, 3, 0), (1100, 4, -3), (2500, 5, -12)]) +
+        ["synth 0.7 brownnoise gain -2 fade q 0.02 0.7 0.4 lowpass 700", thump(120, 35, 0.4)],
+        "post": "overdrive 14 reverb 25"},
+    "assets/actors/tiger/sfx/execute_bite_1": {
+        "layers": [thump(200, 50, 0.18), click(0.04, 1800), noise_burst(0.12, 2500, "pinknoise")],
+        "post": "overdrive 10"},
+    "assets/actors/tiger/sfx/execute_bite_2": {
+        "layers": [thump(170, 45, 0.2), click(0.03, 2400), click(0.03, 1500, 0.05), noise_burst(0.1, 1800)],
+        "post": "overdrive 12"},
+    "assets/actors/tiger/sfx/victory": {
+        "layers": vowel(120, 90, 0.5, [(600, 3, 0), (1000, 4, -4)]) +
+        vowel(100, 70, 0.7, [(550, 3, 0), (950, 4, -4)], 0.5),
+        "post": "overdrive 6 reverb 30"},
 }

@@ -42,9 +42,9 @@ class MultiplayerSetup : public engine::Control {
   static constexpr int TEAMS_PER_PAGE = 2;
   static constexpr int TEAM_MEMBERS_PER_PAGE = 4;
   static constexpr int MEMBER_COLUMNS = 2;
-  static constexpr int MIN_TEAMS = 2;
-  static constexpr int MAX_TEAMS = 8;
-  static constexpr int MAX_TEAM_MEMBERS = 10;
+  static constexpr int MIN_TEAMS = BattleSetup::MIN_TEAMS;
+  static constexpr int MAX_TEAMS = BattleSetup::MAX_TEAMS;
+  static constexpr int MAX_TEAM_MEMBERS = BattleSetup::MAX_TEAM_MEMBERS;
   // A start with more fighters than this asks first.
   static constexpr int HIGH_ACTOR_COUNT = 15;
   static constexpr std::array<const char*, 8> TEAM_DEFAULT_NAMES = {"红队", "蓝队", "绿队", "黄队",
@@ -96,7 +96,6 @@ class MultiplayerSetup : public engine::Control {
       "这场战斗将会有%d个人，人数过多有可能会导致地图无法容纳所有角色从而导致某些角色出界。出界的角色将会立刻死亡！";
   static constexpr const char* WARNING_BACK_TEXT = "返回";
   static constexpr const char* WARNING_CONTINUE_TEXT = "继续";
-  static constexpr int WARNING_Z = 100;
 
   // What one team card on screen is made of.
   struct TeamCard {

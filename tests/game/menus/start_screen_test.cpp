@@ -24,6 +24,7 @@
 #include "game/settings/audio_settings.hpp"
 #include "game/audio/menu_audio.hpp"
 #include "game/menus/start_screen.hpp"
+#include "support/menu_music_wait.hpp"
 #include "support/settings_fixture.hpp"
 
 using namespace game;
@@ -265,9 +266,6 @@ TEST_F(StartScreenTest, AScreenThatCannotBeLoadedIsLoggedAndTheViewerStays) {
   driver->frame(4);
   engine::LogCapture log;
   StartScreen* before = screen();
-  click(screen()->wheel_battle_button());
-  EXPECT_TRUE(log.contains("SceneCache: unable to load scene at scenes/ui/wheel_battle_setup"));
-  EXPECT_EQ(screen(), before);
   click(screen()->settings_button());
   EXPECT_TRUE(log.contains("SceneCache: unable to load scene at scenes/ui/settings_screen"));
   EXPECT_EQ(screen(), before);
@@ -432,6 +430,7 @@ TEST_F(StartScreenTest, TheScreenStartsTheMenuMusicAndItsButtonsClickOnce) {
   write_user_file(StartScreen::ANNOUNCEMENT_CONFIG_PATH, kAllAnswered);
   open();
   ASSERT_NE(audio->get_bgm_player(), nullptr);
+  wait_for_menu_music(*driver, *audio);
   EXPECT_TRUE(audio->is_menu_bgm_requested());
   EXPECT_TRUE(audio->get_bgm_player()->is_playing());
   screen()->_show_sponsor_modal();
