@@ -340,6 +340,24 @@ RECIPES = {
                          (0.26, 0.6, 523.25)], "square", 0.2, -9) +
         [thump(90, 40, 0.3, 0.26)],
         "post": "lowpass 3500 reverb 25"},
+
+    # --- grampo: the phone-scrolling old man ---------------------------------------------
+    # a quick whoosh of the phone leaving his hand
+    "assets/actors/grampo/sfx/phone_throw": {
+        "layers": ["synth 0.16 pinknoise fade q 0.01 0.16 0.12 bandpass 1500 2q",
+                   "synth 0.16 sine 700/1300 gain -14 fade q 0.005 0.16 0.1"], "rms_cap": -16},
+    # a plastic smack of the phone on a fighter
+    "assets/actors/grampo/sfx/phone_hit": {
+        "layers": [thump(260, 110, 0.1), click(0.02, 2600), noise_burst(0.06, 3800)], "rms_cap": -16},
+    # the scroll: swipe after swipe of bright little blips for the whole roll
+    "assets/actors/grampo/sfx/scroll_video": {
+        "layers": notes([(0.12 * i, 0.07, [660.0, 880.0, 740.0, 990.0][i % 4]) for i in range(15)], "sine", 0.04, -10) +
+        ["synth 0.12 pinknoise gain -20 fade q 0.01 0.12 0.1 highpass 3000 pad %.2f" % (0.24 * i) for i in range(8)],
+        "length": 1.85, "rms_cap": -18},
+    "assets/actors/grampo/sfx/victory": {
+        "layers": notes([(0.0, 0.16, 392.0), (0.16, 0.16, 329.63), (0.32, 0.16, 392.0), (0.48, 0.6, 523.25)],
+                        "triangle", 0.3, -4) + ["synth 0.6 sine 130.81 gain -10 fade q 0.01 0.6 0.4 pad 0.48"],
+        "post": "reverb 30"},
     # --- tiger: roar, claw and bite ----------------------------------------------------
     # a roar: a low growling vowel that swells, with rumbling noise under it
     "assets/actors/tiger/sfx/roar": {

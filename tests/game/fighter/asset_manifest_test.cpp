@@ -42,7 +42,7 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
     "assets/actors/kelvo/laser",             "assets/actors/noxley/fate_ledger",
     "assets/actors/tiger/claw_mark",         "assets/actors/tiger/tooth_top",
-    "assets/actors/tiger/tooth_bottom",
+    "assets/actors/tiger/tooth_bottom",      "assets/actors/grampo/phone",
 };
 
 enum class Kind { kImage, kSound };
