@@ -17,7 +17,7 @@ class ActorBody;
 class DorrinHatProjectile : public engine::RigidBody2D, public engine::Tunable {
  public:
   static constexpr float RADIUS = 16.0f;
-  static constexpr float HIT_RADIUS = 26.0f;
+  static constexpr float HIT_RADIUS = 36.0f;
   // Hats sit on the projectiles' layer and bounce off the walls only; fighters are met by the hit area.
   static constexpr std::uint32_t COLLISION_LAYER = 1u << 2;
   static constexpr std::uint32_t COLLISION_MASK = 1u << 0;
