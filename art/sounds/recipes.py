@@ -59,6 +59,18 @@ def vexa_layers():
     return layers
 
 
+# The roll's ticks: 60 ms apart at first, each gap 4.5 % longer, until 2.9 s.
+def _wheel_ticks():
+    out, t, gap = [], 0.0, 0.06
+    while t < 2.9:
+        out.append(round(t, 3))
+        t += gap
+        gap *= 1.045
+    return out
+
+
+WHEEL_TICKS = _wheel_ticks()
+
 RECIPES = {
     # --- battle core -----------------------------------------------------------------
     "assets/audio/footsteps/step1": {"layers": [thump(110, 60, 0.09), noise_burst(0.06, 900, "brownnoise")], "peak": -6, "rms_cap": -18},
@@ -75,6 +87,15 @@ RECIPES = {
         "post": "lowpass 5000 reverb 40 50 70"},
 
     # --- menus -----------------------------------------------------------------------
+    # the wheel battle setup: the computer's roll (3 s of slowing ticks) and its confirmation
+    "assets/ui/sfx/wheel_roll": {
+        "layers": [f"synth 0.03 square {1500 if i % 2 else 1200} gain -8 fade q 0.001 0.03 0.025 pad {t}"
+                   for i, t in enumerate(WHEEL_TICKS)] + ["synth 3.0 sine 220:440 gain -22 fade q 0.2 3.0 0.6"],
+        "length": 3.0},
+    "assets/ui/sfx/wheel_confirm": {
+        "layers": notes([(0.0, 0.12, 783.99), (0.1, 0.12, 987.77), (0.2, 0.5, 1318.5)], "triangle", 0.35, -3) +
+        ["synth 0.5 sine 2637 gain -16 fade q 0.002 0.5 0.45 pad 0.2"],
+        "post": "reverb 30 50 50"},
     "assets/ui/sfx/button_click": {"layers": ["synth 0.035 sine 1900 fade q 0.001 0.035 0.03", click(0.02, 2500)], "peak": -4},
     "assets/ui/sfx/character_select": {
         "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.26, 987.77)], "triangle", 0.2, -3) +
@@ -323,4 +344,22 @@ RECIPES = {
         "layers": notes([(0.0, 0.14, 392.0), (0.14, 0.14, 493.88), (0.28, 0.14, 587.33), (0.42, 0.6, 783.99)],
                         "triangle", 0.35, -4) + ["synth 0.4 pinknoise gain -16 fade q 0.02 0.4 0.3 lowpass 1500 pad 0.42"],
         "post": "reverb 30"},
+
+    # --- kravo: the truck ------------------------------------------------------------
+    # a two-tone air horn: two detuned square chords a fourth apart
+    "assets/actors/kravo/sfx/horn": {
+        "layers": notes([(0.0, 0.55, 233.08), (0.0, 0.55, 293.66), (0.0, 0.55, 349.23)], "square", 0.08, -8) +
+        ["synth 0.55 sawtooth 234.5 gain -14 fade q 0.01 0.55 0.08"],
+        "post": "lowpass 3200 overdrive 4 reverb 15"},
+    # a metal crunch: a low thump under bright clanking noise
+    "assets/actors/kravo/sfx/crash": {
+        "layers": [thump(120, 45, 0.22), noise_burst(0.18, 4500), click(0.03, 2500),
+                   "synth 0.2 square 620:380 gain -14 fade q 0.002 0.2 0.17",
+                   "synth 0.16 square 910:520 gain -16 fade q 0.002 0.16 0.14 pad 0.02"],
+        "post": "overdrive 10"},
+    "assets/actors/kravo/sfx/victory": {
+        "layers": notes([(0.0, 0.18, 349.23), (0.0, 0.18, 440.0), (0.26, 0.6, 349.23), (0.26, 0.6, 440.0),
+                         (0.26, 0.6, 523.25)], "square", 0.2, -9) +
+        [thump(90, 40, 0.3, 0.26)],
+        "post": "lowpass 3500 reverb 25"},
 }

@@ -38,6 +38,7 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/gorvak/battle_idle",      "assets/actors/big_dog/sprites/chew",
     "assets/actors/big_dog/sprites/portrait", "assets/actors/big_dog/sprites/dash",
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
+    "assets/ui/sfx/wheel_roll.mp3",          "assets/ui/sfx/wheel_confirm.mp3",
     "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
     "assets/actors/kelvo/laser",             "assets/actors/noxley/fate_ledger",
 };
