@@ -266,8 +266,9 @@ TEST(DorrinQuorv, TheEscapeGoesFarFromTheEnemyOrToTheFarthestCorner) {
     f.spawn_thrower({400, 200});
     ActorBody* enemy = f.dummy("enemy", {300, 120});
     const Vec2 p = f.ability()->pick_escape_teleport_position(enemy);
-    EXPECT_NEAR(p.x, 265 + 300 - 42, 0.5);
-    EXPECT_NEAR(p.y, 80 + 300 - 42, 0.5);
+    const double r = f.thrower->definition->body_radius;  // the safe rectangle keeps his body inside
+    EXPECT_NEAR(p.x, 265 + 300 - r, 0.5);
+    EXPECT_NEAR(p.y, 80 + 300 - r, 0.5);
   }
   {
     HatBattle f(Vec2(265, 80), Vec2(80, 80));
