@@ -14,6 +14,7 @@
 #include "game/kits/dorrin_quorv/water_drag_trap_ability.hpp"
 #include "game/kits/dorrin_quorv/water_dragged_status.hpp"
 #include "support/kit_test_support.hpp"
+#include "support/wheel_fixture.hpp"
 
 using namespace game;
 using namespace game::testing;
@@ -296,4 +297,32 @@ TEST(DorrinQuorv, TheHatComesBackToItsThrowerOnlyAfterThePickupDelay) {
   EXPECT_EQ(ability->get_state(), State::READY);
   f.driver.frame();
   EXPECT_EQ(ability->get_state(), State::THROW_WINDUP) << "a pick-up allows the next throw on the next step";
+}
+
+TEST(DorrinQuorv, ARoundWonMidDragLeavesNoTrapAndTheNextRoundDragsAgain) {
+  WheelFixture w({"data/actors/dorrin_quorv"}, {"data/actors/sparring_partner", "data/actors/sparring_partner"});
+  ASSERT_TRUE(w.stage);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  ActorBody* thrower = w.active(0);
+  auto* ability = thrower->get_ability_controller()->get_ability_as<DorrinQuorvHatAbility>(
+      DorrinQuorvHatAbility::NODE_NAME);
+  ASSERT_TRUE(ability);
+  auto dragging = [&](ActorBody* victim) {
+    return ability->get_state() == State::DRAGGING && HatBattle::dragged(victim) != nullptr;
+  };
+  ActorBody* first = w.active(1);
+  ASSERT_TRUE(w.driver.run_until([&] { return dragging(first); }, 1800));
+  WheelFixture::kill(first);
+  ASSERT_EQ(w.stage->get_phase(), WheelBattleStage::Phase::INTERMISSION);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::COUNTDOWN, 600));
+  EXPECT_EQ(w.projectile_count(), 0) << "the clean-up between rounds takes the water and the hand";
+  // Fighters stand still until the next round fights; the trap's first step then finds its victim gone.
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  w.driver.frame();
+  EXPECT_EQ(thrower->get_ability_controller()->get_ability(WaterDragTrapAbility::NODE_NAME), nullptr);
+  EXPECT_NE(ability->get_state(), State::DRAGGING);
+  ActorBody* second = w.active(1);
+  ASSERT_TRUE(w.driver.run_until([&] { return dragging(second); }, 1800)) << "the next round starts a fresh cycle";
+  EXPECT_EQ(w.projectile_count(), 2) << "one water and one hand: a single trap";
+
 }
