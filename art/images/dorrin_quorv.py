@@ -72,13 +72,13 @@ def animations():
     anims["idle"] = {"frames": idle, "speed": 7.0, "loop": True}
     # the throw lasts 2 s: a long wind-up holding the hat high, then the fling
     throw = []
-    for i, (arm, lean, expr) in enumerate([((150, 170), -4, "focus"), ((170, 175), -8, "focus"),
-                                           ((175, 170), -10, "angry"), ((178, 165), -12, "angry"),
-                                           ((120, 100), 8, "grin"), ((90, 80), 10, "grin")]):
+    for i, (arm, lean, expr) in enumerate([((120, 130), -4, "focus"), ((125, 140), -8, "focus"),
+                                           ((130, 150), -10, "angry"), ((135, 155), -12, "angry"),
+                                           ((100, 90), 8, "grin"), ((80, 70), 10, "grin")]):
         held = i < 4
         throw.append(frame({"near_arm": arm, "far_arm": (-30, 20), "lean": lean, "expr": expr, "no_hat": True,
                             "near_leg": (18, 0), "far_leg": (-16, -4),
-                            "near_items": (lambda h, a: [hat(h[0], h[1] - 10, 22, 20)]) if held else None}))
+                            "near_items": (lambda h, a: [hat(h[0] + 4, h[1] - 6, 17, 25)]) if held else None}))
     anims["throw"] = {"frames": throw, "speed": 3.0, "loop": False}
     anims["death"] = {"frames": death_frames(STYLE), "speed": 8.0, "loop": False}
     return anims
