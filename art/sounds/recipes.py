@@ -362,4 +362,31 @@ RECIPES = {
                          (0.26, 0.6, 523.25)], "square", 0.2, -9) +
         [thump(90, 40, 0.3, 0.26)],
         "post": "lowpass 3500 reverb 25"},
+    # --- tiger: roar, claw and bite ----------------------------------------------------
+    # a roar: a low growling vowel that swells, with rumbling noise under it
+    "assets/actors/tiger/sfx/roar": {
+        "layers": vowel(110, 80, 0.9, [(600, 3, 0), (1000, 4, -4), (2400, 5, -14)]) +
+        ["synth 0.9 brownnoise gain -4 fade q 0.08 0.9 0.5 lowpass 500 tremolo 18 40", thump(90, 40, 0.5)],
+        "post": "overdrive 10 reverb 30"},
+    "assets/actors/tiger/sfx/claw_roar": {
+        "layers": vowel(160, 120, 0.3, [(700, 4, 0), (1200, 5, -6)]) +
+        ["synth 0.2 whitenoise gain -8 fade q 0.004 0.2 0.16 bandpass 2400 1q"],
+        "post": "overdrive 8"},
+    "assets/actors/tiger/sfx/claw": {
+        "layers": ["synth 0.16 whitenoise fade q 0.003 0.16 0.13 bandpass 2600 1.4q bend -f 80 0,-700,0.1",
+                   thump(180, 70, 0.1), click(0.02, 3500)]},
+    "assets/actors/tiger/sfx/execute_roar": {
+        "layers": vowel(150, 70, 0.7, [(650, 3, 0), (1100, 4, -3), (2500, 5, -12)]) +
+        ["synth 0.7 brownnoise gain -2 fade q 0.02 0.7 0.4 lowpass 700", thump(120, 35, 0.4)],
+        "post": "overdrive 14 reverb 25"},
+    "assets/actors/tiger/sfx/execute_bite_1": {
+        "layers": [thump(200, 50, 0.18), click(0.04, 1800), noise_burst(0.12, 2500, "pinknoise")],
+        "post": "overdrive 10"},
+    "assets/actors/tiger/sfx/execute_bite_2": {
+        "layers": [thump(170, 45, 0.2), click(0.03, 2400), click(0.03, 1500, 0.05), noise_burst(0.1, 1800)],
+        "post": "overdrive 12"},
+    "assets/actors/tiger/sfx/victory": {
+        "layers": vowel(120, 90, 0.5, [(600, 3, 0), (1000, 4, -4)]) +
+        vowel(100, 70, 0.7, [(550, 3, 0), (950, 4, -4)], 0.5),
+        "post": "overdrive 6 reverb 30"},
 }
