@@ -322,6 +322,28 @@ RECIPES = {
         "layers": notes([(0.0, 0.18, 440.0), (0.18, 0.18, 523.25), (0.36, 0.18, 622.25), (0.54, 0.6, 880.0)],
                         "triangle", 0.4, -3) + ["synth 0.9 sine 110 gain -8 fade q 0.01 0.9 0.5 pad 0.3"],
         "post": "reverb 35"},
+    # --- dorrin_quorv: the hat thrower's whoosh, plop, splash and drowning gurgles ----
+    "assets/actors/dorrin_quorv/sfx/hat_throw": {
+        "layers": ["synth 0.28 pinknoise fade q 0.02 0.28 0.2 bandpass 1200 2q gain -2",
+                   "synth 0.28 sine 380/900 gain -12 fade q 0.01 0.28 0.2"]},
+    "assets/actors/dorrin_quorv/sfx/hat_hit": {"layers": [thump(240, 110, 0.09), click(0.02, 1800)]},
+    "assets/actors/dorrin_quorv/sfx/dive": {
+        "layers": [noise_burst(0.45, 1800, "pinknoise"), "synth 0.18 sine 900/180 gain -4 fade q 0.002 0.18 0.15",
+                   thump(120, 50, 0.2)],
+        "post": "reverb 30"},
+    "assets/actors/dorrin_quorv/sfx/emerge": {
+        "layers": ["synth 0.35 sine 160/520 gain -3 fade q 0.01 0.35 0.25",
+                   "synth 0.3 brownnoise fade q 0.02 0.3 0.25 lowpass 900"], "post": "reverb 20"},
+    "assets/actors/dorrin_quorv/sfx/drown_1": {
+        "layers": ["synth 0.16 sine 300/700 fade q 0.002 0.16 0.12 tremolo 30 80"], "rms_cap": -16},
+    "assets/actors/dorrin_quorv/sfx/drown_2": {
+        "layers": ["synth 0.14 sine 260/620 fade q 0.002 0.14 0.1 tremolo 36 80"], "rms_cap": -16},
+    "assets/actors/dorrin_quorv/sfx/drown_3": {
+        "layers": ["synth 0.18 sine 340/820 fade q 0.002 0.18 0.14 tremolo 26 80"], "rms_cap": -16},
+    "assets/actors/dorrin_quorv/sfx/victory": {
+        "layers": notes([(0.0, 0.14, 392.0), (0.14, 0.14, 493.88), (0.28, 0.14, 587.33), (0.42, 0.6, 783.99)],
+                        "triangle", 0.35, -4) + ["synth 0.4 pinknoise gain -16 fade q 0.02 0.4 0.3 lowpass 1500 pad 0.42"],
+        "post": "reverb 30"},
 
     # --- kravo: the truck ------------------------------------------------------------
     # a two-tone air horn: two detuned square chords a fourth apart
