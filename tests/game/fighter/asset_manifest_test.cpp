@@ -39,6 +39,11 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/big_dog/sprites/portrait", "assets/actors/big_dog/sprites/dash",
     "assets/actors/agent/aim_marker",        "assets/actors/agent/bullet",
     "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
+    "assets/actors/mintra/note_1",           "assets/actors/mintra/note_2",
+    "assets/actors/mintra/note_3",           "assets/actors/mintra/note_4",
+    "assets/actors/mintra/note_5",           "assets/actors/mintra/note_6",
+    "assets/actors/mintra/coin",             "assets/actors/mintra/ingot",
+    "assets/actors/mintra/sfx_hit",
 };
 
 enum class Kind { kImage, kSound };
