@@ -53,7 +53,8 @@ extras=()
 for f in assets/actors/brolo/basketball.png assets/actors/gorvak/rocket.png assets/actors/agent/bullet.png \
          assets/actors/agent/aim_marker.png assets/actors/gorvak/battle_idle.png \
          assets/actors/big_dog/sprites/chew.png assets/actors/big_dog/sprites/portrait.png \
-         assets/actors/big_dog/sprites/dash.png assets/battle/kill_caption.png; do
+         assets/actors/big_dog/sprites/dash.png assets/battle/kill_caption.png \
+         assets/actors/mintra/note_{1,2,3,4,5,6}.png assets/actors/mintra/coin.png assets/actors/mintra/ingot.png; do
   [ -f "$f" ] && extras+=(-label "${f#assets/}" "$f")
 done
 montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 9x -geometry '+8+8' -background "$BG" \

@@ -37,11 +37,11 @@ def torso(hx, sh_y, hip_y, w):
 
 def head_front(hx, hy, r, p):
     # a tall hat with a gold band, tipped a little back
-    crown = path(f"M{f(hx - r * 0.7)},{f(hy - r * 0.75)} L{f(hx - r * 0.62)},{f(hy - r * 1.9)} "
-                 f"L{f(hx + r * 0.62)},{f(hy - r * 1.9)} L{f(hx + r * 0.7)},{f(hy - r * 0.75)} Z", HAT)
-    band = rect(hx - r * 0.68, hy - r * 1.12, r * 1.36, r * 0.3, GOLD, sw=3)
+    crown = path(f"M{f(hx - r * 0.7)},{f(hy - r * 0.75)} L{f(hx - r * 0.6)},{f(hy - r * 1.55)} "
+                 f"L{f(hx + r * 0.6)},{f(hy - r * 1.55)} L{f(hx + r * 0.7)},{f(hy - r * 0.75)} Z", HAT)
+    band = rect(hx - r * 0.67, hy - r * 1.06, r * 1.34, r * 0.26, GOLD, sw=3)
     brim = ellipse(hx, hy - r * 0.75, r * 1.12, r * 0.2, HAT)
-    shine = path(f"M{f(hx - r * 0.45)},{f(hy - r * 1.75)} L{f(hx - r * 0.45)},{f(hy - r * 1.3)}", "none", SHINE, 3)
+    shine = path(f"M{f(hx - r * 0.42)},{f(hy - r * 1.42)} L{f(hx - r * 0.42)},{f(hy - r * 1.16)}", "none", SHINE, 3)
     moustache = path(f"M{f(hx + r * 0.05)},{f(hy + r * 0.32)} Q{f(hx + r * 0.35)},{f(hy + r * 0.18)} "
                      f"{f(hx + r * 0.7)},{f(hy + r * 0.36)} Q{f(hx + r * 0.35)},{f(hy + r * 0.4)} "
                      f"{f(hx + r * 0.05)},{f(hy + r * 0.32)} Z", "#4a2c16", OUTLINE, 2)
@@ -130,7 +130,7 @@ def animations():
 
     fly = []
     for i in range(4):
-        bob = [-8, -10, -12, -10][i]
+        bob = [-3, -4, -5, -4][i]
         k = [0, 2, 4, 2][i]
         fly.append(frame({"dy": bob, "near_arm": (-60 + 4 * k, -30), "far_arm": (-120, -20), "near_leg": (30, 30),
                           "far_leg": (20, 40), "lean": 8, "expr": "happy",
@@ -139,7 +139,7 @@ def animations():
 
     jinglo = []
     for i, ang in enumerate((-25, 20, -15)):
-        jinglo.append(frame({"near_arm": {"ik": (112, 40)}, "far_arm": (-40, 20), "lean": -4, "expr": "shout",
+        jinglo.append(frame({"near_arm": {"ik": (128, 56)}, "far_arm": (-40, 20), "lean": -4, "expr": "shout",
                              "near_leg": (14, 0), "far_leg": (-12, 0),
                              "near_items": lambda h, a, g=ang: bell(h[0], h[1], g),
                              "fx_front": sparkles(30 + 4 * i, i)}))
