@@ -9,7 +9,7 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libfontconfig-dev libicu-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xdotool imagemagick
+  xvfb xdotool imagemagick python3
 )
 
 missing=()

@@ -37,7 +37,7 @@ for list in "$tmp"/*.list; do
   while read -r label file; do
     args+=(-label "$label" "$file")
   done < <(tail -n +2 "$list")
-  montage "${args[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 9x -geometry '+6+6' \
+  montage "${args[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 11x -geometry '+6+6' \
     -background "$BG" "$tmp/$id.frames.png"
   convert -background "$BG" -fill white -font "$TITLE_FONT" -pointsize 28 label:"$id  $name" \
     "$tmp/$id.title.png"
@@ -53,11 +53,12 @@ extras=()
 for f in assets/actors/brolo/basketball.png assets/actors/gorvak/rocket.png assets/actors/agent/bullet.png \
          assets/actors/agent/aim_marker.png assets/actors/gorvak/battle_idle.png \
          assets/actors/big_dog/sprites/chew.png assets/actors/big_dog/sprites/portrait.png \
-         assets/actors/big_dog/sprites/dash.png assets/battle/kill_caption.png \
+         assets/actors/big_dog/sprites/dash.png assets/actors/kelvo/laser.png assets/actors/noxley/fate_ledger.png \
+         assets/battle/kill_caption.png \
          assets/actors/mintra/note_{1,2,3,4,5,6}.png assets/actors/mintra/coin.png assets/actors/mintra/ingot.png; do
   [ -f "$f" ] && extras+=(-label "${f#assets/}" "$f")
 done
-montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 9x -geometry '+8+8' -background "$BG" \
+montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 11x -geometry '+8+8' -background "$BG" \
   "$tmp/extras.png"
 convert -background "$BG" -fill white -font "$TITLE_FONT" -pointsize 28 label:"projectiles and effects" \
   "$tmp/extras.title.png"

@@ -26,6 +26,8 @@ MP3_PATHS = {"assets/ui/sfx/button_click", "assets/ui/sfx/character_select", "as
              "assets/ui/sfx/wheel_countdown", "assets/ui/sfx/result_victory"}
 MUSIC = "assets/ui/sfx/menu_bgm"
 MUSIC_BARS_SECONDS = 32.0
+# The wheel battle setup's roll and its confirmation.
+MP3_PATHS |= {"assets/ui/sfx/wheel_roll", "assets/ui/sfx/wheel_confirm"}
 
 
 def sox(*args):

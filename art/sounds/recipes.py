@@ -36,6 +36,41 @@ def notes(seq, kind="square", fade=0.12, gain=-6):
     return [f"synth {d} {kind} {fq} gain {gain} fade q 0.005 {d} {round(min(fade, d * 0.9), 4)} pad {s}" for s, d, fq in seq]
 
 
+def vexa_layers():
+    """The countdown music: a low A minor drone, a clock tick on every beat at 120 BPM,
+    a plucked minor figure every bar, and a heartbeat that quickens over the last five seconds."""
+    layers = ["synth 20.5 sawtooth 55 gain -10 lowpass 400 fade q 1.0 20.5 0.3",
+              "synth 20.5 sine 110 gain -14 tremolo 0.5 40 fade q 1.0 20.5 0.3"]
+    for k in range(41):
+        t = round(k * 0.5, 3)
+        hp = 4200 if k % 2 == 0 else 3000
+        layers.append(f"synth 0.03 whitenoise gain -6 fade q 0.001 0.03 0.025 highpass {hp} pad {t}")
+    figure = [220.0, 261.63, 329.63, 261.63, 311.13, 261.63, 246.94, 207.65]
+    for bar in range(10):
+        for j, fq in enumerate(figure):
+            t = round(bar * 2.0 + j * 0.25, 3)
+            layers.append(f"synth 0.22 pluck {fq} gain -8 fade q 0.003 0.22 0.15 pad {t}")
+    beat, t = 1.0, 15.0
+    while t < 20.0:
+        layers.append(thump(70, 40, 0.12, round(t, 3)))
+        layers.append(thump(65, 38, 0.1, round(t + 0.18, 3)))
+        t += beat
+        beat = max(beat * 0.8, 0.35)
+    return layers
+
+
+# The roll's ticks: 60 ms apart at first, each gap 4.5 % longer, until 2.9 s.
+def _wheel_ticks():
+    out, t, gap = [], 0.0, 0.06
+    while t < 2.9:
+        out.append(round(t, 3))
+        t += gap
+        gap *= 1.045
+    return out
+
+
+WHEEL_TICKS = _wheel_ticks()
+
 RECIPES = {
     # --- battle core -----------------------------------------------------------------
     "assets/audio/footsteps/step1": {"layers": [thump(110, 60, 0.09), noise_burst(0.06, 900, "brownnoise")], "peak": -6, "rms_cap": -18},
@@ -52,6 +87,15 @@ RECIPES = {
         "post": "lowpass 5000 reverb 40 50 70"},
 
     # --- menus -----------------------------------------------------------------------
+    # the wheel battle setup: the computer's roll (3 s of slowing ticks) and its confirmation
+    "assets/ui/sfx/wheel_roll": {
+        "layers": [f"synth 0.03 square {1500 if i % 2 else 1200} gain -8 fade q 0.001 0.03 0.025 pad {t}"
+                   for i, t in enumerate(WHEEL_TICKS)] + ["synth 3.0 sine 220:440 gain -22 fade q 0.2 3.0 0.6"],
+        "length": 3.0},
+    "assets/ui/sfx/wheel_confirm": {
+        "layers": notes([(0.0, 0.12, 783.99), (0.1, 0.12, 987.77), (0.2, 0.5, 1318.5)], "triangle", 0.35, -3) +
+        ["synth 0.5 sine 2637 gain -16 fade q 0.002 0.5 0.45 pad 0.2"],
+        "post": "reverb 30 50 50"},
     "assets/ui/sfx/button_click": {"layers": ["synth 0.035 sine 1900 fade q 0.001 0.035 0.03", click(0.02, 2500)], "peak": -4},
     "assets/ui/sfx/character_select": {
         "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.26, 987.77)], "triangle", 0.2, -3) +
@@ -289,4 +333,46 @@ RECIPES = {
         ["synth 0.5 whitenoise gain -18 fade p 0.001 0.5 0.48 highpass 7000 pad 0.48",
          "synth 0.7 triangle 116.54 gain -6 fade q 0.01 0.7 0.5 pad 0.48"],
         "post": "reverb 35"},
+    # --- kelvo: a bright zap per laser, a crackle on the hit (both fire often) -------
+    "assets/actors/kelvo/sfx/shoot": {
+        "layers": ["synth 0.14 square 1800/600 gain -6 fade q 0.002 0.14 0.1 lowpass 5000",
+                   "synth 0.14 sine 2600/900 fade q 0.002 0.14 0.1", click(0.01, 4000)],
+        "rms_cap": -16},
+    "assets/actors/kelvo/sfx/laser_hit": {
+        "layers": ["synth 0.12 whitenoise fade q 0.001 0.12 0.1 bandpass 3000 1q tremolo 60 70",
+                   "synth 0.12 sine 1400/500 gain -6 fade q 0.001 0.12 0.1"], "rms_cap": -16},
+    "assets/actors/kelvo/sfx/victory": {
+        "layers": ["synth 0.5 square 600/2400 gain -8 fade q 0.005 0.5 0.2 lowpass 4000"] +
+        notes([(0.5, 0.12, 1046.5), (0.62, 0.12, 1318.5), (0.74, 0.4, 1568.0)], "square", 0.3, -6),
+        "post": "reverb 25"},
+    # --- noxley: the countdown music runs the whole 20 s countdown, then the execution -
+    "assets/actors/noxley/sfx/vexa_bgm": {"layers": vexa_layers(), "post": "reverb 30 50 60",
+                                          "length": 20.5, "rms_cap": -16},
+    "assets/actors/noxley/sfx/execute_sfx": {
+        "layers": [thump(90, 30, 0.9), noise_burst(0.5, 2500, "pinknoise"),
+                   "synth 1.1 sine 196 gain -4 fade q 0.002 1.1 1.0", "synth 1.1 sine 293.7 gain -8 fade q 0.002 1.0 0.9",
+                   "synth 1.1 sine 415.3 gain -10 fade q 0.002 0.9 0.8", click(0.02, 3000)],
+        "post": "overdrive 5 reverb 50 50 80"},
+    "assets/actors/noxley/sfx/victory": {
+        "layers": notes([(0.0, 0.18, 440.0), (0.18, 0.18, 523.25), (0.36, 0.18, 622.25), (0.54, 0.6, 880.0)],
+                        "triangle", 0.4, -3) + ["synth 0.9 sine 110 gain -8 fade q 0.01 0.9 0.5 pad 0.3"],
+        "post": "reverb 35"},
+
+    # --- kravo: the truck ------------------------------------------------------------
+    # a two-tone air horn: two detuned square chords a fourth apart
+    "assets/actors/kravo/sfx/horn": {
+        "layers": notes([(0.0, 0.55, 233.08), (0.0, 0.55, 293.66), (0.0, 0.55, 349.23)], "square", 0.08, -8) +
+        ["synth 0.55 sawtooth 234.5 gain -14 fade q 0.01 0.55 0.08"],
+        "post": "lowpass 3200 overdrive 4 reverb 15"},
+    # a metal crunch: a low thump under bright clanking noise
+    "assets/actors/kravo/sfx/crash": {
+        "layers": [thump(120, 45, 0.22), noise_burst(0.18, 4500), click(0.03, 2500),
+                   "synth 0.2 square 620:380 gain -14 fade q 0.002 0.2 0.17",
+                   "synth 0.16 square 910:520 gain -16 fade q 0.002 0.16 0.14 pad 0.02"],
+        "post": "overdrive 10"},
+    "assets/actors/kravo/sfx/victory": {
+        "layers": notes([(0.0, 0.18, 349.23), (0.0, 0.18, 440.0), (0.26, 0.6, 349.23), (0.26, 0.6, 440.0),
+                         (0.26, 0.6, 523.25)], "square", 0.2, -9) +
+        [thump(90, 40, 0.3, 0.26)],
+        "post": "lowpass 3500 reverb 25"},
 }

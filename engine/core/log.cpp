@@ -20,6 +20,13 @@ void log_line(LogLevel level, const std::string& text) {
   std::fprintf(stderr, "%s%s\n", prefix, text.c_str());
 }
 
+std::string strip_edges(std::string_view s) {
+  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
+  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
+  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
+  return std::string(s);
+}
+
 std::string strfmt(const char* format, ...) {
   va_list args;
   va_start(args, format);

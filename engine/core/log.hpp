@@ -2,6 +2,7 @@
 // The log sink: plain, warning and error lines. Tests capture lines with LogCapture.
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace engine {
@@ -15,6 +16,8 @@ inline void log_error(const std::string& text) { log_line(LogLevel::Error, text)
 
 // printf-style formatting into a std::string (the game's log lines are printf shaped).
 std::string strfmt(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The text without white space (blanks, tabs, line breaks) at either end.
+std::string strip_edges(std::string_view text);
 
 struct LogEntry {
   LogLevel level;

@@ -86,6 +86,9 @@ struct TextStyle {
 // Size of `text` laid out in `style`; `wrap_width` > 0 wraps (when style.wrap)
 // or cuts (when style.ellipsis) at that width. Includes the outline.
 Vec2 measure_text(std::string_view text, const TextStyle& style, float wrap_width = 0.0f);
+// One line of `text` cut with "…" to fit `max_width` in `style` (outline
+// included), for texts put into other texts; unchanged when it fits.
+std::string elide_text(std::string_view text, const TextStyle& style, float max_width);
 // Height of one line in this style, outline included.
 float text_line_height(const TextStyle& style);
 

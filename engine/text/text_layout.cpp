@@ -598,6 +598,17 @@ Vec2 measure_text(std::string_view text, const TextStyle& style, float wrap_widt
   return text::layout_text(text, style, wrap_width, 0.0f).size;
 }
 
+std::string elide_text(std::string_view text, const TextStyle& style, float max_width) {
+  TextStyle one_line = style;
+  one_line.wrap = false;
+  one_line.ellipsis = true;
+  text::TextLayout layout = text::layout_text(text, one_line, max_width, 0.0f);
+  if (layout.lines.empty()) return std::string(text);
+  std::string out;
+  for (const text::TextRun& run : layout.lines.front().runs) out += run.text;
+  return out;
+}
+
 float text_line_height(const TextStyle& style) {
   return text::layout_text("", style).line_height;
 }

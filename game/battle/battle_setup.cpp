@@ -26,13 +26,6 @@ const char* const kTeamColors[BattleSetup::TEAM_TABLE_SIZE] = {"#ff5555", "#4ea3
 
 std::string player_label(int index) { return engine::strfmt("P%d", index + 1); }
 
-std::string trimmed(std::string_view s) {
-  auto blank = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v'; };
-  while (!s.empty() && blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && blank(s.back())) s.remove_suffix(1);
-  return std::string(s);
-}
-
 // A value as text: texts as they are, nothing for nil, anything else as displayed.
 std::string to_text(const Value& v) {
   if (v.is_nil()) return {};
@@ -50,7 +43,7 @@ std::optional<std::int64_t> to_integer(const Value& v) {
     return i == kNone ? std::nullopt : std::optional<std::int64_t>(i);
   }
   if (v.is_text()) {
-    std::string t = trimmed(v.as_string());
+    std::string t = engine::strip_edges(v.as_string());
     std::int64_t i = 0;
     auto [end, ec] = std::from_chars(t.data(), t.data() + t.size(), i);
     if (ec == std::errc() && end == t.data() + t.size() && !t.empty()) return i;
@@ -156,7 +149,7 @@ void BattleSetup::build_teams(const ValueList& teams) {
     std::vector<std::string> paths = clean_paths(m.get("actor_paths"));
     if (paths.empty()) continue;
     int compact = static_cast<int>(team_configs_.size());
-    std::string name = trimmed(to_text(m.get("name")));
+    std::string name = engine::strip_edges(to_text(m.get("name")));
     if (name.empty()) name = default_team_name(compact);
     std::int64_t color = to_integer(m.get("color_index")).value_or(compact);
     team_configs_.push_back({std::move(name), std::move(paths), color});

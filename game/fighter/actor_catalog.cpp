@@ -66,7 +66,9 @@ std::string sort_label(const ActorDefinition& d) {
 }  // namespace
 
 const std::vector<std::string>& ActorCatalog::hidden_actor_paths() {
-  static const auto* hidden = new std::vector<std::string>{"data/actors/noxley", "data/actors/hoodlum_scooter"};
+  // The sparring partner never attacks: it is for headless runs and tests, not a fighter to pick.
+  static const auto* hidden = new std::vector<std::string>{"data/actors/noxley", "data/actors/hoodlum_scooter",
+                                                           "data/actors/sparring_partner"};
   return *hidden;
 }
 

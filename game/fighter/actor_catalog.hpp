@@ -28,7 +28,7 @@ class ActorCatalog {
   static constexpr const char* ACTOR_RESOURCE_EXTENSION = ".json";
   // Packaged builds may add this to data file names; it is ignored.
   static constexpr const char* EXPORTED_RESOURCE_SUFFIX = ".remap";
-  // Fighters that no list offers (they are made by other fighters' kits).
+  // Fighters that no list offers (made by other fighters' kits, or only for tests).
   static const std::vector<std::string>& hidden_actor_paths();
 
   // The discovered paths in ascending order. With a default path: the list is

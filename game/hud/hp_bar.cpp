@@ -51,7 +51,10 @@ HpBar::HpBar() : engine::Node2D("HpBar") {
   hp_label_->set_text_style(label_style(HP_FONT_SIZE, COLOR_TEXT, HP_OUTLINE_SIZE, 0.9f));
   hp_label_->set_rect(engine::Rect2(-HALF_W, -HALF_T, CROSS_WIDTH, CROSS_THICKNESS));
   player_label_ = make_child<BoxedLabel>("P1", engine::StringName("PlayerLabel"));
-  player_label_->set_text_style(label_style(PLAYER_FONT_SIZE, player_color(0), PLAYER_OUTLINE_SIZE, 0.95f));
+  // Team names are as long as the viewer typed them: the label cuts them to its box.
+  engine::TextStyle player_style = label_style(PLAYER_FONT_SIZE, player_color(0), PLAYER_OUTLINE_SIZE, 0.95f);
+  player_style.ellipsis = true;
+  player_label_->set_text_style(player_style);
   player_label_->set_rect(engine::Rect2(-130.0f, -HALF_H - PLAYER_LABEL_GAP, 260.0f, 28.0f));
   for (engine::Label* l : {hp_label_, player_label_}) l->set_mouse_filter(engine::MouseFilter::Ignore);
 }

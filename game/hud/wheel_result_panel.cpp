@@ -25,6 +25,7 @@ const Color FADED = Color::from_html("#8899aa");
 // Column widths of the table: fighter, side, damage, kills, final state.
 constexpr float COLUMN_WIDTHS[5] = {270.0f, 120.0f, 110.0f, 90.0f, 100.0f};
 constexpr float ROW_HEIGHT = 42.0f;
+constexpr float BANNER_NAME_WIDTH = 340.0f;
 constexpr float PORTRAIT_SIZE = 36.0f;
 
 engine::Label* cell(engine::Control* row, const std::string& text, int column, Color color, int size = 20) {
@@ -161,7 +162,9 @@ void WheelResultPanel::hide_panel() {
 }
 
 void WheelResultPanel::apply_result(const std::string& winner_name, const std::vector<WheelFighterRecord>& stats) {
-  if (engine::Label* b = banner_.get()) b->set_text(engine::strfmt(BANNER_FORMAT, winner_name.c_str()));
+  // The name comes as the viewer typed it: cut to fit, so the banner keeps its brackets and its line.
+  if (engine::Label* b = banner_.get())
+    b->set_text(engine::strfmt(BANNER_FORMAT, engine::elide_text(winner_name, b->get_text_style(), BANNER_NAME_WIDTH).c_str()));
   engine::VBoxContainer* table = table_.get();
   if (!table) return;
   while (table->get_child_count() > 0) table->get_child(table->get_child_count() - 1)->detach_and_free();

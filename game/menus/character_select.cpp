@@ -48,15 +48,11 @@ constexpr engine::Color kDisabledText = engine::Color::rgba8(0x8a, 0x90, 0x99);
 constexpr engine::Color kVsGold = engine::Color::rgba8(0xff, 0xd7, 0x6a);
 
 engine::StyleBox tile_box(engine::Color fill, engine::Color border, float width) {
-  return engine::theme::flat_box(fill, border, width, 12.0f, 0.0f);
+  return menu_style::panel_box(fill, border, width);
 }
 
 engine::StyleBox glow_box(engine::Color colour, float width) {
-  engine::StyleBox box = tile_box(kTileFill.lerp(colour, 0.22f), colour, width);
-  box.shadow_size = 14.0f;
-  box.shadow_color = colour.with_alpha(0.55f);
-  box.shadow_offset = engine::Vec2();
-  return box;
+  return menu_style::with_glow(tile_box(kTileFill.lerp(colour, 0.22f), colour, width), colour.with_alpha(0.55f), 14.0f);
 }
 
 }  // namespace
@@ -104,7 +100,7 @@ void CharacterSelect::build_controls() {
 engine::Control* CharacterSelect::build_fighter_panel(engine::Control* row) {
   Sizes s = Sizes::for_platform();
   auto* panel = row->make_child<engine::PanelContainer>("FighterPanel");
-  panel->set_style(engine::theme::flat_box(kPanelFill, engine::Color(1, 1, 1, 0.16f), 1.0f, 18.0f, 0.0f));
+  panel->set_style(menu_style::panel_box(kPanelFill, engine::Color(1, 1, 1, 0.16f), 1.0f, 18.0f));
   panel->set_v_size_flags(engine::SIZE_SHRINK_CENTER);
   panel->gui_input.connect([this](const engine::InputEvent& e) { on_panel_input(e); }, this);
   fighter_panel_ = panel;
@@ -291,10 +287,10 @@ void CharacterSelect::_animate_char_page_slide(int direction) {
 }
 
 void CharacterSelect::on_panel_input(const engine::InputEvent& e) {
-  if (SceneCache::is_mobile_platform() || e.type != engine::InputType::MouseButton || !e.pressed) return;
-  if (e.button != engine::MouseButton::WheelDown && e.button != engine::MouseButton::WheelUp) return;
+  int step = menu_parts::wheel_step(e);
+  if (SceneCache::is_mobile_platform() || step == 0) return;
   if (engine::Control* panel = fighter_panel_.get()) panel->accept_event();
-  _animate_char_page_slide(e.button == engine::MouseButton::WheelDown ? +1 : -1);
+  _animate_char_page_slide(step);
 }
 
 // --- what tests and tools look at ---

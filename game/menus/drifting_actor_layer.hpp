@@ -43,6 +43,15 @@ struct DriftParams {
   engine::Vec2 layer_min_size;
 };
 
+// The defaults with a screen's own portrait sizes and peak opacity.
+inline DriftParams drift_params(double size_min, double size_max, double peak_alpha) {
+  DriftParams params;
+  params.size_min = size_min;
+  params.size_max = size_max;
+  params.peak_alpha = peak_alpha;
+  return params;
+}
+
 class DriftingActorLayer {
  public:
   static constexpr const char* LAYER_NAME = "DriftingActorLayer";

@@ -89,10 +89,8 @@ engine::Control* make_empty_cell(engine::Control* parent, float side, bool plus)
   return cell;
 }
 
-engine::GridContainer* build_page_grid(engine::Control* area, const std::vector<ActorCatalogEntry>& entries, int page,
-                                       int per_page, int columns, float gap, const Look& look, ImageOf image,
-                                       const char* unknown_name, std::function<void(const std::string&)> on_press,
-                                       const engine::Object* owner, std::vector<GridCell>& cells) {
+engine::GridContainer* build_page_cells(engine::Control* area, const std::vector<ActorCatalogEntry>& entries, int page,
+                                        int per_page, int columns, float gap, float side, const CellMaker& make_cell) {
   auto* grid = area->make_child<engine::GridContainer>("PageGrid");
   grid->set_columns(columns);
   grid->set_h_separation(gap);
@@ -101,18 +99,28 @@ engine::GridContainer* build_page_grid(engine::Control* area, const std::vector<
   int first = page * per_page;
   for (int i = first; i < first + per_page; ++i) {
     if (i >= static_cast<int>(entries.size())) {
-      make_empty_cell(grid, look.side);
+      make_empty_cell(grid, side);
       continue;
     }
-    const ActorCatalogEntry& entry = entries[static_cast<std::size_t>(i)];
-    const ActorDefinition* def = entry.definition.get();
-    engine::Button* button = make_button(grid, image(def), display_name(def, unknown_name), look);
-    button->set_meta(MenuAudioController::META_SOUND_KIND, MenuAudioController::SOUND_KIND_CHARACTER_SELECT);
-    std::string path = entry.path;
-    button->pressed.connect([on_press, path] { on_press(path); }, owner);
-    cells.push_back({path, button});
+    make_cell(grid, entries[static_cast<std::size_t>(i)]);
   }
   return grid;
+}
+
+engine::GridContainer* build_page_grid(engine::Control* area, const std::vector<ActorCatalogEntry>& entries, int page,
+                                       int per_page, int columns, float gap, const Look& look, ImageOf image,
+                                       const char* unknown_name, std::function<void(const std::string&)> on_press,
+                                       const engine::Object* owner, std::vector<GridCell>& cells) {
+  return build_page_cells(area, entries, page, per_page, columns, gap, look.side,
+                          [&](engine::GridContainer* grid, const ActorCatalogEntry& entry) {
+                            const ActorDefinition* def = entry.definition.get();
+                            engine::Button* button = make_button(grid, image(def), display_name(def, unknown_name), look);
+                            button->set_meta(MenuAudioController::META_SOUND_KIND,
+                                             MenuAudioController::SOUND_KIND_CHARACTER_SELECT);
+                            std::string path = entry.path;
+                            button->pressed.connect([on_press, path] { on_press(path); }, owner);
+                            cells.push_back({path, button});
+                          });
 }
 
 void set_all_states(engine::ButtonStyle& style, const engine::StyleBox& box) {

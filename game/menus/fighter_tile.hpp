@@ -42,6 +42,13 @@ engine::Button* make_button(engine::Control* parent, const std::shared_ptr<engin
 // A faint empty square that takes no clicks; `plus` draws a grey "+" in it.
 engine::Control* make_empty_cell(engine::Control* parent, float side, bool plus = false);
 
+// One page of `per_page` cells in rows of `columns`, `gap` apart, added to
+// `area`: `make_cell` builds the cell of each entry from page x per_page on,
+// the rest are faint empty squares of `side`.
+using CellMaker = std::function<void(engine::GridContainer* grid, const ActorCatalogEntry& entry)>;
+engine::GridContainer* build_page_cells(engine::Control* area, const std::vector<ActorCatalogEntry>& entries, int page,
+                                        int per_page, int columns, float gap, float side, const CellMaker& make_cell);
+
 // One page of fighters: `per_page` cells in rows of `columns`, `gap` apart,
 // added to `area`. The entries from page x per_page on become fighter
 // buttons (with the portrait `image` gives, marked for the character-select

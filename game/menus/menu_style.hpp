@@ -3,6 +3,7 @@
 // border, a soft drop shadow, lighter on hover, darker while pressed, no
 // focus frame) and their shared colours.
 #include "engine/ui/button.hpp"
+#include "engine/ui/theme.hpp"
 
 namespace game::menu_style {
 
@@ -17,6 +18,18 @@ inline constexpr engine::Color GREY = engine::Color::rgba8(0x4b, 0x55, 0x63);
 // Highlight colours of the dialogs' texts.
 inline constexpr engine::Color TEXT_GOLD = engine::Color::rgba8(0xff, 0xd7, 0x6a);
 inline constexpr engine::Color BORDER = engine::Color(1.0f, 1.0f, 1.0f, 0.35f);
+
+// A flat panel look: fill, border, rounded corners, no shadow.
+inline engine::StyleBox panel_box(engine::Color fill, engine::Color border, float width, float radius = 12.0f) {
+  return engine::theme::flat_box(fill, border, width, radius, 0.0f);
+}
+// The same box with a glow (a shadow without offset) of `size` around it.
+inline engine::StyleBox with_glow(engine::StyleBox box, engine::Color glow, float size = 12.0f) {
+  box.shadow_size = size;
+  box.shadow_color = glow;
+  box.shadow_offset = engine::Vec2();
+  return box;
+}
 
 inline void apply_flat(engine::Button* button, engine::Color fill, engine::Color text, int font_size) {
   engine::ButtonStyle style = engine::ButtonStyle::flat(fill, text, BORDER, 12.0f);

@@ -51,33 +51,16 @@ constexpr float kThinBorder = 1.5f;
 
 enum WheelArea { kMemberArea, kCharPanel, kTeamPanel };
 
-engine::StyleBox box(engine::Color fill, engine::Color border, float width, float radius = 12.0f) {
-  return engine::theme::flat_box(fill, border, width, radius, 0.0f);
-}
-
-engine::StyleBox with_glow(engine::StyleBox b, engine::Color glow, float size = 12.0f) {
-  b.shadow_size = size;
-  b.shadow_color = glow;
-  b.shadow_offset = engine::Vec2();
-  return b;
-}
+using menu_style::panel_box;
+using menu_style::with_glow;
 
 std::string hex6(engine::Color c) { return engine::strfmt("%02x%02x%02x", c.r8(), c.g8(), c.b8()); }
-
-bool is_wheel_step(const engine::InputEvent& e) {
-  return e.type == engine::InputType::MouseButton && e.pressed &&
-         (e.button == engine::MouseButton::WheelDown || e.button == engine::MouseButton::WheelUp);
-}
 
 }  // namespace
 
 MultiplayerSetup::MultiplayerSetup() : engine::Control("MultiplayerSetup") {
   set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
-  DriftParams params;
-  params.size_min = 72.0;
-  params.size_max = 128.0;
-  params.peak_alpha = 0.18;
-  drift_ = DriftingActorLayer(params);
+  drift_ = DriftingActorLayer(drift_params(72.0, 128.0, 0.18));
 }
 
 std::unique_ptr<MultiplayerSetup> make_multiplayer_setup() { return std::make_unique<MultiplayerSetup>(); }
@@ -261,18 +244,9 @@ void MultiplayerSetup::_on_back_pressed() {
 void MultiplayerSetup::_show_high_actor_count_warning(int count) {
   if (!warning_.get()) {
     Sizes s = Sizes::for_platform();
-    auto* veil = make_child<engine::Veil>(engine::Color(0.0f, 0.0f, 0.0f, 0.72f), "HighActorCountWarning");
-    veil->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
-    veil->set_z_index(WARNING_Z);
-    auto* centre = menu_parts::layout_child<engine::CenterContainer>(veil, "Center");
-    centre->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
-    auto* card = centre->make_child<engine::PanelContainer>("Card");
-    engine::StyleBox style = engine::theme::flat_box(engine::Color::rgba8(0x0d, 0x1b, 0x3a, 0xf5),
-                                                     engine::Color::rgba8(0xf4, 0xc5, 0x6a), 2.0f, 14.0f, 26.0f);
-    card->set_style(with_glow(style, engine::Color(0, 0, 0, 0.45f), 18.0f));
-    card->set_custom_minimum_size(engine::Vec2(SceneCache::is_mobile_platform() ? 720.0f : 560.0f, 0));
-    auto* column = menu_parts::layout_child<engine::VBoxContainer>(card, "Column");
-    column->set_separation(18.0f);
+    engine::VBoxContainer* column = nullptr;
+    engine::Control* veil = menu_parts::modal_box(this, "HighActorCountWarning", engine::Color(0.0f, 0.0f, 0.0f, 0.72f),
+                                                  SceneCache::is_mobile_platform() ? 720.0f : 560.0f, column);
     menu_parts::label(column, "Title", WARNING_TITLE, s.header_font + 4, engine::Color::rgba8(0xff, 0xd7, 0x6a));
     auto* message = menu_parts::label(column, "Message", "", s.description_font + 2);
     message->set_align(engine::HAlign::Left, engine::VAlign::Top);
@@ -298,10 +272,7 @@ void MultiplayerSetup::_show_high_actor_count_warning(int count) {
     warning_ = veil;
   }
   if (engine::Label* message = warning_message_.get()) message->set_text(engine::strfmt(WARNING_FORMAT, count));
-  if (engine::Control* w = warning_.get()) {
-    move_child(w, -1);
-    w->show();
-  }
+  menu_parts::show_modal(this, warning_.get());
 }
 
 // --- what is shown ---
@@ -463,8 +434,8 @@ bool MultiplayerSetup::is_member_sliding(int team_index) const {
 }
 
 void MultiplayerSetup::on_wheel(const engine::InputEvent& e, int area_kind, int team_index, engine::Control* source) {
-  if (SceneCache::is_mobile_platform() || !is_wheel_step(e)) return;
-  int step = e.button == engine::MouseButton::WheelDown ? +1 : -1;
+  int step = menu_parts::wheel_step(e);
+  if (SceneCache::is_mobile_platform() || step == 0) return;
   switch (area_kind) {
     case kMemberArea: {
       // Only the cards of the row at rest page their members; a leaving card passes the step on.
@@ -491,11 +462,7 @@ void MultiplayerSetup::build_controls() {
   Sizes s = Sizes::for_platform();
   background_ = menu_parts::backdrop(this, BACKGROUND_COLOR);
 
-  auto* page = menu_parts::layout_child<engine::MarginContainer>(this, "Page");
-  page->set_anchors_and_offsets_preset(engine::LayoutPreset::FullRect);
-  page->set_margins(s.page_margin_sides, s.page_margin_ends, s.page_margin_sides, s.page_margin_ends);
-  auto* column = menu_parts::layout_child<engine::VBoxContainer>(page, "Column");
-  column->set_separation(10.0f);
+  engine::VBoxContainer* column = menu_parts::page_column(this, s.page_margin_sides, s.page_margin_ends, 10.0f);
   build_header(column);
 
   auto* description = column->make_child<engine::RichTextLabel>("", "Description");
@@ -514,29 +481,17 @@ void MultiplayerSetup::build_controls() {
 
 void MultiplayerSetup::build_header(engine::Control* column) {
   Sizes s = Sizes::for_platform();
-  auto* header = menu_parts::layout_child<engine::HBoxContainer>(column, "Header");
-  header->set_separation(12.0f);
-  auto* back = header->make_child<engine::Button>(BACK_TEXT, "BackButton");
-  menu_style::apply_flat(back, menu_style::RED, engine::Color::white(), s.header_font);
-  back->set_custom_minimum_size(s.header_button);
-  back->pressed.connect([this] { _on_back_pressed(); }, this);
-  back_button_ = back;
-  auto* title = menu_parts::label(header, "Title", TITLE_TEXT, s.title_font);
-  title->set_outline(std::max(3, s.title_font / 7), menu_parts::TEXT_OUTLINE);
-  title->set_h_size_flags(engine::SIZE_EXPAND_FILL);
-  auto* start = header->make_child<engine::Button>(START_TEXT, "StartButton");
-  menu_style::apply_flat(start, menu_style::GOLD, menu_style::GOLD_TEXT, s.header_font);
-  start->style().disabled = start->style().normal;
-  start->style().font_disabled = menu_style::GOLD_TEXT;
-  start->set_custom_minimum_size(s.header_button);
-  start->pressed.connect([this] { _on_start_pressed(); }, this);
-  start_button_ = start;
+  menu_parts::HeaderRow row = menu_parts::header_row(
+      column, TITLE_TEXT, START_TEXT, s.header_button, s.header_font, s.title_font, [this] { _on_back_pressed(); },
+      [this] { _on_start_pressed(); }, this);
+  back_button_ = row.back;
+  start_button_ = row.start;
 }
 
 engine::Control* MultiplayerSetup::build_char_panel(engine::Control* row) {
   Sizes s = Sizes::for_platform();
   auto* panel = row->make_child<engine::PanelContainer>("CharacterPanel");
-  panel->set_style(box(kPanelFill, engine::Color(1, 1, 1, 0.16f), 1.0f, 18.0f));
+  panel->set_style(panel_box(kPanelFill, engine::Color(1, 1, 1, 0.16f), 1.0f, 18.0f));
   panel->set_h_size_flags(engine::SIZE_EXPAND_FILL);
   panel->set_stretch_ratio(0.45f);
   panel->gui_input.connect([this, panel](const engine::InputEvent& e) { on_wheel(e, kCharPanel, -1, panel); }, this);
@@ -563,7 +518,7 @@ engine::Control* MultiplayerSetup::build_char_panel(engine::Control* row) {
 engine::Control* MultiplayerSetup::build_team_panel(engine::Control* row) {
   Sizes s = Sizes::for_platform();
   auto* panel = row->make_child<engine::PanelContainer>("TeamPanel");
-  panel->set_style(box(kPanelFill, engine::Color(1, 1, 1, 0.16f), 1.0f, 18.0f));
+  panel->set_style(panel_box(kPanelFill, engine::Color(1, 1, 1, 0.16f), 1.0f, 18.0f));
   panel->set_h_size_flags(engine::SIZE_EXPAND_FILL);
   panel->set_stretch_ratio(0.55f);
   panel->gui_input.connect([this, panel](const engine::InputEvent& e) { on_wheel(e, kTeamPanel, -1, panel); }, this);
@@ -605,10 +560,10 @@ void MultiplayerSetup::style_char_card(engine::Button* card) const {
   engine::Color colour = _teams.empty() ? engine::Color::white()
                                         : team_color(_teams[static_cast<std::size_t>(_active_team_index)].color_index);
   engine::ButtonStyle& style = card->style();
-  style.normal = box(kTileFill, kTileBorder, 2.0f);
+  style.normal = panel_box(kTileFill, kTileBorder, 2.0f);
   style.disabled = style.normal;
-  style.hover = with_glow(box(colour.with_alpha(0.2f), colour.lightened(0.1f), 2.0f), colour.with_alpha(0.35f));
-  style.pressed = box(colour.with_alpha(0.35f), colour, 2.0f);
+  style.hover = with_glow(panel_box(colour.with_alpha(0.2f), colour.lightened(0.1f), 2.0f), colour.with_alpha(0.35f));
+  style.pressed = panel_box(colour.with_alpha(0.35f), colour, 2.0f);
 }
 
 engine::Control* MultiplayerSetup::build_team_row(int page) {
@@ -717,9 +672,9 @@ void MultiplayerSetup::style_team_card(int team_index) {
   engine::Color colour = team_color(_teams[static_cast<std::size_t>(team_index)].color_index);
   bool active = team_index == _active_team_index;
   if (engine::PanelContainer* card = refs.card.get()) {
-    card->set_style(active ? with_glow(box(colour.with_alpha(0.18f), colour, 3.0f * kThinBorder, 14.0f),
+    card->set_style(active ? with_glow(panel_box(colour.with_alpha(0.18f), colour, 3.0f * kThinBorder, 14.0f),
                                        colour.with_alpha(0.3f), 14.0f)
-                           : box(colour.with_alpha(0.08f), colour.with_alpha(0.35f), kThinBorder, 14.0f));
+                           : panel_box(colour.with_alpha(0.08f), colour.with_alpha(0.35f), kThinBorder, 14.0f));
   }
   if (engine::Button* select = refs.select_button.get()) {
     Sizes s = Sizes::for_platform();
@@ -770,8 +725,8 @@ engine::Control* MultiplayerSetup::build_member_grid(engine::Control* area, int 
     const ActorDefinition* def = fighter_tile::find_definition(_actor_entries, paths[static_cast<std::size_t>(slot)]);
     engine::Button* tile = fighter_tile::make_button(grid, fighter_tile::portrait_image(def),
                                                      fighter_tile::display_name(def, UNKNOWN_MEMBER_NAME), s.member_look);
-    fighter_tile::set_all_states(tile->style(), box(kTileFill, kTileBorder, 1.5f, 10.0f));
-    tile->style().hover = box(kTileFill.lightened(0.08f), kTileBorder.lightened(0.2f), 1.5f, 10.0f);
+    fighter_tile::set_all_states(tile->style(), panel_box(kTileFill, kTileBorder, 1.5f, 10.0f));
+    tile->style().hover = panel_box(kTileFill.lightened(0.08f), kTileBorder.lightened(0.2f), 1.5f, 10.0f);
     tile->pointer_pressed.connect([this, team_index, slot, mobile](engine::MouseButton b, bool double_click) {
       bool remove = mobile ? (b == engine::MouseButton::Left && double_click) : b == engine::MouseButton::Right;
       if (remove) _remove_member_at_slot(team_index, slot);

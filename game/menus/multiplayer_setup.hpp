@@ -96,7 +96,6 @@ class MultiplayerSetup : public engine::Control {
       "这场战斗将会有%d个人，人数过多有可能会导致地图无法容纳所有角色从而导致某些角色出界。出界的角色将会立刻死亡！";
   static constexpr const char* WARNING_BACK_TEXT = "返回";
   static constexpr const char* WARNING_CONTINUE_TEXT = "继续";
-  static constexpr int WARNING_Z = 100;
 
   // What one team card on screen is made of.
   struct TeamCard {

@@ -38,6 +38,7 @@ namespace {
 const char* const USAGE =
     "usage: battle_sim (--duel A,B | --teams \"A,B,C;D,E\" | --wheel \"A,B,C;D,E\") [--seed N] [--max-seconds S]\n"
     "                  [--data-dir DIR] [--events] [--screenshot FILE@T]... [--realtime]\n"
+    "       battle_sim --list-fighters\n"
     "  fighter ids are the file names in data/actors; --wheel takes two rosters in fighting order;\n"
     "  T is in game seconds, or 'end' for the frame after the result panel has opened\n"
     "  (--max-seconds: 300 by default, 1800 for --wheel)\n";
@@ -105,6 +106,7 @@ class Recorder {
     battle->battle_resolved.connect(
         [this, battle](ActorBody*) {
           resolved_ = true;
+          resolved_at_ = tree_.current_game_time();
           json result = describe_result(*battle);
           emit("resolved", result);
         },
@@ -140,6 +142,7 @@ class Recorder {
     stage->match_finished.connect(
         [this, stage](int) {
           resolved_ = true;
+          resolved_at_ = tree_.current_game_time();
           emit("finished", describe_wheel(*stage));
         },
         stage);
@@ -256,6 +259,9 @@ class Recorder {
   bool resolved() const { return resolved_; }
   bool ended() const { return ended_; }
   void set_ended() { ended_ = true; }
+  // Game seconds at the resolution (a wheel match: its finish): the battle's length, without the
+  // victory sound and the panel.
+  double resolved_at() const { return resolved_at_; }
 
  private:
   void watch_battle(BattleController* battle) {
@@ -288,6 +294,7 @@ class Recorder {
   std::map<engine::ObjectId, Fighter> fighters_;
   bool resolved_ = false;
   bool ended_ = false;
+  double resolved_at_ = 0.0;
 };
 
 // The summary of a run that never got going.
@@ -403,12 +410,18 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
       o.screenshots.push_back(shot);
     } else if (a == "--realtime") {
       o.realtime = true;
+    } else if (a == "--list-fighters") {
+      o.list_fighters = true;
     } else {
       error = "unknown argument " + a;
       return std::nullopt;
     }
   }
-  if (!have_fighters) {
+  if (o.list_fighters && have_fighters) {
+    error = "--list-fighters runs no battle";
+    return std::nullopt;
+  }
+  if (!have_fighters && !o.list_fighters) {
     error = "give the fighters with --duel, --teams or --wheel";
     return std::nullopt;
   }
@@ -549,6 +562,7 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
   } else {
     summary = json{{"result", "unresolved"}, {"winner", nullptr}};
   }
+  if (resolved) summary["resolved_seconds"] = rounded(recorder.resolved_at());
   summary["game_seconds"] = rounded(tree.get_game_time());
   summary["physics_steps"] = tree.get_physics_step_count();
   summary["wall_seconds"] =
@@ -569,6 +583,14 @@ int battle_sim_main(const std::vector<std::string>& args, std::ostream& out, std
     err << "battle_sim: " << error << "\n" << USAGE;
     print_error_summary(out, error);
     return EXIT_SIM_BAD_ARGUMENTS;
+  }
+  if (options->list_fighters) {
+    // The catalog's own list, so hidden fighters stay hidden here too.
+    ActorCatalog::clear_cache();
+    const std::string prefix = std::string(ActorCatalog::ACTOR_DATA_DIR) + "/";
+    for (const std::string& path : ActorCatalog::get_actor_paths())
+      out << (path.starts_with(prefix) ? path.substr(prefix.size()) : path) << "\n";
+    return 0;
   }
   try {
     return run_battle_sim(*options, out, err);

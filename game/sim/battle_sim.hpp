@@ -7,6 +7,7 @@
 //   battle_sim --duel A,B | --teams "A,B,C;D,E" | --wheel "A,B,C;D,E"
 //              [--seed N] [--max-seconds S] [--data-dir DIR] [--events]
 //              [--screenshot FILE@T]... [--realtime]
+//   battle_sim --list-fighters    (the ids of the fighters the screens offer, one a line)
 //
 // --wheel plays a whole wheel battle between two ordered rosters; its summary
 // carries the scores and every roster entry's record.
@@ -46,6 +47,7 @@ struct SimOptions {
   bool events = false;
   std::vector<Screenshot> screenshots;
   bool realtime = false;
+  bool list_fighters = false;
 };
 
 // Nothing (and a message) for arguments that make no sense.

@@ -12,6 +12,8 @@ namespace {
 
 const Color GOLD = Color::from_html("#ffd76a");
 const char* const SIDE_COLORS[2] = {"#ff7777", "#55aaff"};
+// How wide each side's name may be in the score line, which the board's width holds with the score between.
+constexpr float SCORE_NAME_WIDTH = 80.0f;
 
 engine::StyleBox style_box(Color fill, const char* border, float width, float corner) {
   engine::StyleBox s;
@@ -119,8 +121,11 @@ void WheelScoreBoard::build() {
 }
 
 void WheelScoreBoard::set_score(const std::array<std::string, 2>& names, const std::array<int, 2>& scores) {
-  if (engine::Label* l = score_label_.get())
-    l->set_text(engine::strfmt("%s  %d : %d  %s", names[0].c_str(), scores[0], scores[1], names[1].c_str()));
+  engine::Label* l = score_label_.get();
+  if (!l) return;
+  // Each side's name is cut on its own, so long names never hide the score between them.
+  auto shown = [l](const std::string& name) { return engine::elide_text(name, l->get_text_style(), SCORE_NAME_WIDTH); };
+  l->set_text(engine::strfmt("%s  %d : %d  %s", shown(names[0]).c_str(), scores[0], scores[1], shown(names[1]).c_str()));
 }
 
 void WheelScoreBoard::set_rows(const std::array<std::string, 2>& names,

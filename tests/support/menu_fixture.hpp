@@ -64,7 +64,7 @@ class MenuFixture : public ::testing::Test {
     }
     engine::set_data_root(scratch_root_->path());
     ActorCatalog::clear_cache();
-    for (const char* sound : {"menu_bgm", "button_click", "character_select"})
+    for (const char* sound : {"menu_bgm", "button_click", "character_select", "wheel_roll", "wheel_confirm"})
       copy_game_file(engine::strfmt("assets/ui/sfx/%s.mp3", sound));
   }
   // Another fighter file in the scratch root (after use_fighters), and a copy
@@ -126,6 +126,25 @@ class MenuFixture : public ::testing::Test {
     driver.frame();
   }
   void wait(double seconds) { driver.run_real_seconds(seconds); }
+  // A left-button drag from a control's centre to a point: the press, four
+  // moves and the release, each followed by one frame.
+  void drag(const engine::Control* from, engine::Vec2 to) {
+    ASSERT_NE(from, nullptr);
+    engine::Vec2 at = centre_of(from);
+    tree.push_input(engine::InputEvent::mouse_motion(at, {}));
+    driver.press(at);
+    driver.frame();
+    for (int i = 1; i <= 4; ++i) {
+      tree.push_input(engine::InputEvent::mouse_motion(at.lerp(to, static_cast<float>(i) / 4.0f), {}));
+      driver.frame();
+    }
+    driver.release(to);
+    driver.frame();
+  }
+  void drag(const engine::Control* from, const engine::Control* to) {
+    ASSERT_NE(to, nullptr);
+    drag(from, centre_of(to));
+  }
 
   ScratchDir user_dir;
   engine::SceneTree tree;

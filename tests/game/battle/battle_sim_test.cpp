@@ -2,6 +2,7 @@
 // and a duel that resolves to its result panel with a damaging test fighter.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -134,6 +135,7 @@ TEST(BattleSim, BadArgumentsExitWithTwoAndAMessage) {
       {{"--duel", "a,b", "--screenshot", "shot.png"}, "FILE@T"},
       {{"--duel", "a,b", "--screenshot", "shot.png@soon"}, "'end'"},
       {{"--duel", "a,b", "--frobnicate"}, "unknown argument --frobnicate"},
+      {{"--list-fighters", "--duel", "a,b"}, "runs no battle"},
       {{"--duel", "sparring_partner,nobody_here"}, "unknown fighter id \"nobody_here\""},
       {{"--duel", "sparring_partner,../sparring_partner"}, "unknown fighter id"},
   };
@@ -144,6 +146,23 @@ TEST(BattleSim, BadArgumentsExitWithTwoAndAMessage) {
     ASSERT_FALSE(r.lines.empty());
     EXPECT_EQ(r.summary()["result"], "error") << "the last line is still a summary";
   }
+}
+
+TEST(BattleSim, ListsTheFightersTheScreensOffer) {
+  StrikerRoot root;
+  std::ostringstream out, err;
+  EXPECT_EQ(sim::battle_sim_main({"--list-fighters"}, out, err), 0) << err.str();
+  std::vector<std::string> ids;
+  const auto& hidden = ActorCatalog::hidden_actor_paths();
+  for (const auto& entry : std::filesystem::directory_iterator(root.dir.path() / "data/actors")) {
+    if (std::find(hidden.begin(), hidden.end(), "data/actors/" + entry.path().stem().string()) == hidden.end())
+      ids.push_back(entry.path().stem().string());
+  }
+  std::sort(ids.begin(), ids.end());
+  std::vector<std::string> listed;
+  std::istringstream lines(out.str());
+  for (std::string line; std::getline(lines, line);) listed.push_back(line);
+  EXPECT_EQ(listed, ids) << "every data file but the hidden ones, by id";
 }
 
 TEST(BattleSim, GenericFightersRunOutTheClockTheSameWayForASeed) {
@@ -210,6 +229,9 @@ TEST(BattleSim, StrikingDuelResolvesToItsResultPanel) {
   EXPECT_EQ(r.summary()["result"], "P1 打手");
   EXPECT_EQ(r.summary()["result_panel"], true);
   EXPECT_EQ(resolved[0]["result_panel"], false) << "it opens 0.6 s of game time after the end";
+  // The battle's length stops at the resolution, before the victory sound and the panel.
+  EXPECT_NEAR(r.summary()["resolved_seconds"].get<double>(), resolved[0]["t"].get<double>(), 1e-6);
+  EXPECT_LT(r.summary()["resolved_seconds"].get<double>() + 0.6, r.summary()["game_seconds"].get<double>());
   EXPECT_EQ(r.summary()["fighters"][1]["alive"], false);
   EXPECT_EQ(r.summary()["fighters"][1]["hp"], 0.0);
   EXPECT_TRUE(std::filesystem::exists(end_shot));

@@ -24,6 +24,7 @@
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/stages/wheel_battle_stage.hpp"
+#include "game/stages/wheel_score_board.hpp"
 #include "game/fighter/ability_controller.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -509,4 +510,16 @@ TEST_F(WheelStage, ReturnLeavesAtOnceInEveryPhase) {
   frames(120);
   EXPECT_NE(dynamic_cast<StartScreen*>(tree.get_current_scene()), nullptr);
   EXPECT_FALSE(panel_weak) << "the result panel never showed";
+}
+
+TEST(WheelScoreBoardNames, LongSideNamesAreCutOneByOneSoTheScoreStaysInView) {
+  engine::SceneTree tree;
+  auto* board = tree.root()->make_child<WheelScoreBoard>();
+  std::string name = "Thunder Dragons of the Northern Mountains Super Club";
+  board->set_score({name, "乱斗队"}, {3, 2});
+  const std::string& text = board->score_label()->get_text();
+  EXPECT_NE(text.find("…  3 : 2  乱斗队"), std::string::npos) << text;
+  EXPECT_LE(engine::measure_text(text, board->score_label()->get_text_style()).x, WheelScoreBoard::SIZE.x - 24.0f);
+  board->set_score({"碰碰队", "乱斗队"}, {0, 1});
+  EXPECT_EQ(board->score_label()->get_text(), "碰碰队  0 : 1  乱斗队");
 }

@@ -30,6 +30,7 @@ TEST_F(ActorCatalogTest, ListsEachFighterFileOnceInOrderWithoutHiddenOnes) {
   write_fighter("gorvak.json.remap", "gorvak");  // packaged only: listed, though its record does not load here
   write_fighter("noxley.json", "noxley");
   write_fighter("hoodlum_scooter.json", "hoodlum_scooter");
+  write_fighter("sparring_partner.json", "sparring_partner");
   write_data("data/actors/notes.txt", "not a fighter");
   write_data("data/actors/.json", "{}");
   write_fighter("folder.json/inner.json", "inner");  // a folder, not a file
@@ -51,10 +52,12 @@ TEST_F(ActorCatalogTest, ListsEachFighterFileOnceInOrderWithoutHiddenOnes) {
   }
 
   // Hidden fighters load by path all the same.
-  auto noxley = ActorCatalog::load_actor_definition("data/actors/noxley");
-  ASSERT_NE(noxley, nullptr);
-  EXPECT_EQ(noxley->id, engine::StringName("noxley"));
-  for (const auto& d : ActorCatalog::get_actor_definitions()) EXPECT_NE(d->id, engine::StringName("noxley"));
+  for (const char* id : {"noxley", "sparring_partner"}) {
+    auto hidden = ActorCatalog::load_actor_definition(std::string("data/actors/") + id);
+    ASSERT_NE(hidden, nullptr) << id;
+    EXPECT_EQ(hidden->id, engine::StringName(id));
+    for (const auto& d : ActorCatalog::get_actor_definitions()) EXPECT_NE(d->id, engine::StringName(id));
+  }
 
   log.clear();
   auto entries = ActorCatalog::get_actor_entries("data/actors/woofrel", true);

@@ -232,3 +232,30 @@ TEST_F(HpBarTest, BarsLookRightOnScreen) {
   expect_color(at(low, -38, 8), empty, "10: the arms are empty", quantised);
   expect_color(at(full, -43, 0), over(HpBar::COLOR_OUTLINE, clear), "the outline just outside the arm", quantised);
 }
+
+TEST_F(HpBarTest, ALongLabelIsCutToItsBoxInsteadOfSpreadingOverTheArena) {
+  engine::set_view_size({900, 200});
+  ActorBody* a = spawn(0, 0, 100.0, {450, 170});
+  a->set_freeze(true);
+  a->battle_label_override = "Thunder Dragons of the Northern Mountains Super Club-Thunder Dragons of the Northern Mountains";
+  game::testing::BattleFixture::health(a)->set_current_hp(99);  // the label is read again with the hit points
+  f.driver.frame();
+  const Color clear(0.35f, 0.45f, 0.4f);
+  auto target = engine::RenderTarget::offscreen(900, 200);
+  engine::set_clear_color(clear);
+  engine::draw_frame(f.tree, *target);
+  engine::set_clear_color(Color(0, 0, 0));
+  auto px = target->read_pixels();
+  Rect2 box = bar_of(a)->get_player_label()->get_global_rect();
+  int inked_inside = 0, inked_outside = 0;
+  for (int y = static_cast<int>(box.position.y); y < static_cast<int>(box.end().y); ++y)
+    for (int x = 0; x < 900; ++x) {
+      Color c = px->get_pixel(x, y);
+      bool inked = std::abs(c.r - clear.r) + std::abs(c.g - clear.g) + std::abs(c.b - clear.b) > 0.05f;
+      if (!inked) continue;
+      bool inside = x >= box.position.x - 2 && x <= box.end().x + 2;
+      (inside ? inked_inside : inked_outside) += 1;
+    }
+  EXPECT_GT(inked_inside, 200) << "the label is drawn";
+  EXPECT_EQ(inked_outside, 0) << "and nothing of it outside its 260 px box";
+}

@@ -205,3 +205,17 @@ TEST(WheelResultPanel, ButtonsRestoreTheSpeedAndLeave) {
     }
   }
 }
+
+TEST(WheelResultPanel, ALongWinnerNameIsCutInsideTheBanner) {
+  PanelTree t;
+  WheelResultPanel* panel = t.add_panel();
+  std::string name;
+  for (int i = 0; i < 20; ++i) name += "超级无敌";
+  panel->show_result(name, {});
+  const std::string& text = panel->banner()->get_text();
+  EXPECT_EQ(text.rfind("🎉 【", 0), 0u) << text;
+  EXPECT_NE(text.find("…】获得最终胜利！ 🎉"), std::string::npos) << text;
+  EXPECT_LE(engine::measure_text(text, panel->banner()->get_text_style()).x, 760.0f - 48.0f) << "one line inside the box";
+  panel->show_result("碰碰队", {});
+  EXPECT_EQ(panel->banner()->get_text(), "🎉 【碰碰队】获得最终胜利！ 🎉") << "short names stay whole";
+}

@@ -265,9 +265,6 @@ TEST_F(StartScreenTest, AScreenThatCannotBeLoadedIsLoggedAndTheViewerStays) {
   driver->frame(4);
   engine::LogCapture log;
   StartScreen* before = screen();
-  click(screen()->wheel_battle_button());
-  EXPECT_TRUE(log.contains("SceneCache: unable to load scene at scenes/ui/wheel_battle_setup"));
-  EXPECT_EQ(screen(), before);
   click(screen()->settings_button());
   EXPECT_TRUE(log.contains("SceneCache: unable to load scene at scenes/ui/settings_screen"));
   EXPECT_EQ(screen(), before);

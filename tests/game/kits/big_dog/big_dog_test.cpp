@@ -26,7 +26,9 @@ struct DogBattle : BattleFixture {
   BigDogChewAbility* ability = nullptr;
 
   BigDogChewAbility* spawn_dog(Vec2 at, int team = 0) {
-    dog = spawn(fighter_definition("big_dog", {"scripts/abilities/big_dog_chew_ability", HIT_LOG}), at, team);
+    ActorDefinitionPtr def = fighter_definition("big_dog", {"scripts/abilities/big_dog_chew_ability", HIT_LOG});
+    def->move_speed = 250.0;  // the run-off after a fling is timed at this speed, whatever the data says
+    dog = spawn(def, at, team);
     ability = dog->get_ability_controller()->get_ability_as<BigDogChewAbility>("BigDogChewAbility");
     return ability;
   }

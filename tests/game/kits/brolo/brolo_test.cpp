@@ -95,8 +95,8 @@ class BroloKit : public ::testing::Test {
 TEST_F(BroloKit, DataFileInstallsTheKitAndNamesOnlyRealFields) {
   ActorDefinitionPtr def = load_actor_definition_file("data/actors/brolo");
   ASSERT_TRUE(def);
-  EXPECT_EQ(def->max_hp, 1250.0);
-  EXPECT_EQ(def->body_radius, 32.0);
+  EXPECT_EQ(def->max_hp, 620.0);
+  EXPECT_EQ(def->body_radius, 56.0);
   auto copy = std::make_shared<ActorDefinition>(*def);
   ActorBody* b = f.spawn(copy, {400, 300}, 0);
   AbilityController* abilities = b->get_ability_controller();

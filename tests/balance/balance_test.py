@@ -1,0 +1,177 @@
+#!/usr/bin/env python3
+"""Every battle the game can set up must end. Runs, through battle_sim, the duel
+of every pairing of the fighters in data/actors (mirrors included) on seeds
+1..10, the eight-team melees of ten and the free-for-alls of eight, and fails
+when one of them runs out of time or when a pairing's median duel is too quick
+or too slow to watch.
+
+  balance_test.py --sim PATH/battle_sim [--jobs 8]
+"""
+import argparse
+import glob
+import json
+import os
+import sys
+
+sys.dont_write_bytecode = True  # the tree stays clean after a run
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "..", "tools"))
+import balance_matrix as bm  # noqa: E402
+
+DATA_ACTORS = os.path.join(HERE, "..", "..", "data", "actors")
+SEEDS = range(1, 11)
+MELEE_SEEDS = range(1, 4)
+FREE_FOR_ALL_SEEDS = range(1, 11)
+MAX_SECONDS = 300
+MEDIAN_SECONDS = (15.0, 90.0)
+# An execution is a finisher: every fighter starts at least this many times above the highest
+# hit points at which some kit executes.
+EXECUTION_MARGIN = 2.0
+
+# Pairings that cannot end by design, with the reason.
+NEVER_ENDING_DUELS = {
+    ("big_dog", "big_dog"): "a big dog only fights back once it is hurt, so two of them never start a fight",
+}
+# Pairings whose duels end, but sooner than the window allows, with the reason.
+QUICK_BY_DESIGN = {
+    ("gorvak", "woofrel"): "the woofrel deals nothing for its first 6.1 s (start delay and a 5.66 s charge) and has to"
+                           " stay slow (see TWO_SURVIVORS), so the gorvak's barrages (8 rockets in 0.5 s, landing"
+                           " 0.18-0.28 s later) hit it in full; its first fire rarely kills a gorvak before that",
+}
+# Two fighters of one kind left far apart in the team arena, which must still end: two woofrels
+# wandering faster than about 120 px/s pass each other during their 5.66 s charge and fire out of
+# reach for ever.
+TWO_SURVIVORS = ["woofrel"]
+TWO_SURVIVOR_SEEDS = range(1, 6)
+# Melees left to fighters of these kinds alone are known to run out of time: shown, not failed,
+# until their kits change.
+KNOWN_OPEN = {
+    "brolo": "brolos far apart in the team arena hurt each other by about 5 HP/s (one ball of 30 at a time,"
+             " living 5 s; rare elbows) while each heals 150 per 14.4 s once at 30 %",
+}
+# Fighters in data/actors that no screen offers, kept out of the matrix.
+NOT_OFFERED = {
+    "sparring_partner": "never attacks: a target for headless runs and tests; its duel against itself or a big dog"
+                        " cannot end, against any other fighter it always loses",
+}
+
+
+# Fighters that fight in the matrix like any other but that no screen lists.
+HIDDEN_BUT_FIGHTING = {
+    "noxley": "hidden from every list, yet its data loads and fights through battle_sim",
+}
+
+
+def data_fighters():
+    return sorted(os.path.splitext(os.path.basename(p))[0] for p in glob.glob(os.path.join(DATA_ACTORS, "*.json")))
+
+
+def read_fighter(fighter):
+    with open(os.path.join(DATA_ACTORS, fighter + ".json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def execution_thresholds(records):
+    """(fighter, ability, threshold) of every execution threshold in the fighters' data."""
+    found = []
+    for fighter, record in records.items():
+        for ability, params in (record.get("ability_parameters") or {}).items():
+            for key, value in params.items():
+                if "execute" in key and "threshold" in key and isinstance(value, (int, float)):
+                    found.append((fighter, ability, float(value)))
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sim", required=True)
+    parser.add_argument("--jobs", type=int, default=8)
+    args = parser.parse_args()
+    env = bm.sim_env()
+    failures = []
+
+    on_disk = data_fighters()
+    fighters = [f for f in on_disk if f not in NOT_OFFERED]
+    offered = sorted(bm.offered_fighters(args.sim, env))
+    listed = [f for f in fighters if f not in HIDDEN_BUT_FIGHTING]
+    if offered != listed:
+        failures.append(f"the screens offer {offered}, but data/actors less the hidden fighters has {listed}")
+    for f in NOT_OFFERED:
+        if f not in on_disk:
+            failures.append(f"{f} is named as kept out but has no data file")
+    for pair in list(NEVER_ENDING_DUELS) + list(QUICK_BY_DESIGN):
+        if any(f not in fighters for f in pair):
+            failures.append(f"exempt pairing {pair} names a fighter that is not offered")
+
+    records = {f: read_fighter(f) for f in fighters}
+    thresholds = execution_thresholds(records)
+    if thresholds:
+        top = max(thresholds, key=lambda t: t[2])
+        for f, record in records.items():
+            if float(record.get("max_hp", 0)) < EXECUTION_MARGIN * top[2]:
+                failures.append(f"{f} starts at {record.get('max_hp')} hit points, not {EXECUTION_MARGIN:g} times above"
+                                f" the {top[2]:g} at which {top[0]}'s {top[1]} executes")
+
+    pairings = [p for p in bm.duel_pairings(fighters) if p not in NEVER_ENDING_DUELS]
+    duels = [([[a], [b]], s) for a, b in pairings for s in SEEDS]
+    melee_labels, melees = [], []
+    for label, teams in bm.melee_rosters(fighters).items():
+        for s in MELEE_SEEDS:
+            melee_labels.append(f"melee {label}, seed {s}")
+            melees.append((teams, s))
+    for s in FREE_FOR_ALL_SEEDS:
+        teams = bm.free_for_all_roster(fighters, s)
+        melee_labels.append(f"free-for-all seed {s}: {','.join(t[0] for t in teams)}")
+        melees.append((teams, s))
+    for f in TWO_SURVIVORS:
+        for s in TWO_SURVIVOR_SEEDS:
+            melee_labels.append(f"two {f}s in the team arena, seed {s}")
+            melees.append(([[f], [f]], s))
+
+    results = bm.run_all(args.sim, duels + melees, MAX_SECONDS, env, args.jobs)
+    duel_results, melee_results = results[:len(duels)], results[len(duels):]
+
+    for r in results:
+        if r["error"]:
+            failures.append(f"battle_sim failed on {r['teams']} seed {r['seed']}: {r['error']}")
+    for a, b in pairings:
+        rows = [r for r in duel_results if r["teams"] == [[a], [b]]]
+        unresolved = [r["seed"] for r in rows if not r["resolved"]]
+        if unresolved:
+            failures.append(f"{a} vs {b} ran out of {MAX_SECONDS} s on seeds {unresolved}")
+        med = bm.median([r["seconds"] for r in rows])
+        low = 0.0 if (a, b) in QUICK_BY_DESIGN else MEDIAN_SECONDS[0]
+        if not low <= med <= MEDIAN_SECONDS[1]:
+            failures.append(f"{a} vs {b}: median duel {med:.1f} s, outside {MEDIAN_SECONDS[0]:.0f}-"
+                            f"{MEDIAN_SECONDS[1]:.0f} s")
+    known_open = []
+    for label, r in zip(melee_labels, melee_results):
+        if r["resolved"]:
+            continue
+        if r["survivors"] and all(f in KNOWN_OPEN for f in r["survivors"]):
+            known_open.append(f"{label}: {','.join(r['survivors'])} left at {MAX_SECONDS} s")
+        else:
+            failures.append(f"{label} ran out of {MAX_SECONDS} s with {','.join(r['survivors'])} left")
+
+    bm.print_duels(duel_results, fighters, len(SEEDS))
+    for pair, reason in NEVER_ENDING_DUELS.items():
+        print(f"not run: {pair[0]} vs {pair[1]}: {reason}")
+    for pair, reason in QUICK_BY_DESIGN.items():
+        print(f"no lower bound on the median of {pair[0]} vs {pair[1]}: {reason}")
+    for f, reason in NOT_OFFERED.items():
+        print(f"not in the matrix: {f}: {reason}")
+    print()
+    bm.print_melees(melee_results, melee_labels)
+    for line in known_open:
+        print("known open:", line)
+    for f, reason in KNOWN_OPEN.items():
+        print(f"known open ({f}): {reason}")
+    print()
+    for f in failures:
+        print("FAIL:", f)
+    print("balance: ok" if not failures else f"balance: {len(failures)} failures")
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
