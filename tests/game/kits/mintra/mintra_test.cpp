@@ -281,9 +281,10 @@ TEST(Mintra, ItemsFlyThroughWallsToTheFighterAndVanishWhenHeDies) {
 
   MintraWealthProjectile* late = f.item(Wealth::INGOT, {640, -400}, 3.0);
   late->energy_gained.connect([&](double e) { got += e; });
+  engine::Weak<MintraWealthProjectile> late_ref(late);
   BattleFixture::health(f.mintra)->set_current_hp(0);
   f.driver.frame(2);
-  EXPECT_TRUE(late->is_consumed());
+  EXPECT_FALSE(late_ref.get()) << "removed on its next step";
   EXPECT_DOUBLE_EQ(got, 1.5) << "gone without energy";
 }
 
@@ -305,8 +306,12 @@ TEST(Mintra, NotesPassAlliesHurtEnemiesAndBreakOnWalls) {
 
   auto* to_wall = f.projectile_root->add(std::make_unique<MintraNoteProjectile>());
   to_wall->setup(nullptr, {400, 200}, {0, -1}, 10.0, f.mintra, f.combat, "");
-  f.driver.frame(30);  // 325 px up: past the top wall at y 80
-  EXPECT_TRUE(to_wall->has_hit());
+  engine::Weak<MintraNoteProjectile> to_wall_ref(to_wall);
+  f.driver.frame(10);  // 108 px up: still inside
+  ASSERT_TRUE(to_wall_ref.get());
+  EXPECT_FALSE(to_wall->has_hit());
+  f.driver.frame(20);  // 325 px up in all: past the top wall at y 80
+  EXPECT_FALSE(to_wall_ref.get()) << "broken on the wall";
 }
 
 TEST(Mintra, FlightSpraysNotesThatDoDamageAndDeathInFlightStopsTheHumAtOnce) {
