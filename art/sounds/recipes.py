@@ -375,4 +375,64 @@ RECIPES = {
                          (0.26, 0.6, 523.25)], "square", 0.2, -9) +
         [thump(90, 40, 0.3, 0.26)],
         "post": "lowpass 3500 reverb 25"},
+    # --- tiger: roar, claw and bite ----------------------------------------------------
+    # a roar: a low growling vowel that swells, with rumbling noise under it
+    "assets/actors/tiger/sfx/roar": {
+        "layers": vowel(110, 80, 0.9, [(600, 3, 0), (1000, 4, -4), (2400, 5, -14)]) +
+        ["synth 0.9 brownnoise gain -4 fade q 0.08 0.9 0.5 lowpass 500 tremolo 18 40", thump(90, 40, 0.5)],
+        "post": "overdrive 10 reverb 30"},
+    "assets/actors/tiger/sfx/claw_roar": {
+        "layers": vowel(160, 120, 0.3, [(700, 4, 0), (1200, 5, -6)]) +
+        ["synth 0.2 whitenoise gain -8 fade q 0.004 0.2 0.16 bandpass 2400 1q"],
+        "post": "overdrive 8"},
+    "assets/actors/tiger/sfx/claw": {
+        "layers": ["synth 0.16 whitenoise fade q 0.003 0.16 0.13 bandpass 2600 1.4q bend -f 80 0,-700,0.1",
+                   thump(180, 70, 0.1), click(0.02, 3500)]},
+    "assets/actors/tiger/sfx/execute_roar": {
+        "layers": vowel(150, 70, 0.7, [(650, 3, 0), (1100, 4, -3), (2500, 5, -12)]) +
+        ["synth 0.7 brownnoise gain -2 fade q 0.02 0.7 0.4 lowpass 700", thump(120, 35, 0.4)],
+        "post": "overdrive 14 reverb 25"},
+    "assets/actors/tiger/sfx/execute_bite_1": {
+        "layers": [thump(200, 50, 0.18), click(0.04, 1800), noise_burst(0.12, 2500, "pinknoise")],
+        "post": "overdrive 10"},
+    "assets/actors/tiger/sfx/execute_bite_2": {
+        "layers": [thump(170, 45, 0.2), click(0.03, 2400), click(0.03, 1500, 0.05), noise_burst(0.1, 1800)],
+        "post": "overdrive 12"},
+    "assets/actors/tiger/sfx/victory": {
+        "layers": vowel(120, 90, 0.5, [(600, 3, 0), (1000, 4, -4)]) +
+        vowel(100, 70, 0.7, [(550, 3, 0), (950, 4, -4)], 0.5),
+        "post": "overdrive 6 reverb 30"},
+
+    # --- pelko: the milk-crate thrower ---------------------------------------------
+    # gulps: three low bubbly pops
+    "assets/actors/pelko/sfx/pelko_drink": {
+        "layers": [thump(220, 120, 0.09), thump(200, 110, 0.09, 0.16), thump(240, 120, 0.1, 0.32),
+                   "synth 0.45 brownnoise gain -16 fade q 0.02 0.45 0.2 lowpass 900"]},
+    # "ugh...": a sinking groan the first time the milk turns
+    "assets/actors/pelko/sfx/pelko_poison_voice": {
+        "layers": vowel(180, 110, 0.8, UH) + ["synth 0.8 sine 6 gain -30"], "post": "tremolo 7 40"},
+    "assets/actors/pelko/sfx/pelko_sick_1": {"layers": vowel(150, 120, 0.16, OH), "post": "overdrive 6"},
+    "assets/actors/pelko/sfx/pelko_sick_2": {"layers": vowel(170, 130, 0.14, UH) + [noise_burst(0.08, 900)],
+                                             "post": "overdrive 6"},
+    # a heave and a whoosh
+    "assets/actors/pelko/sfx/pelko_throw": {
+        "layers": ["synth 0.3 pinknoise fade q 0.05 0.3 0.2 bandpass 1600 1q",
+                   "synth 0.3 sine 300:160 gain -10 fade q 0.01 0.3 0.2"]},
+    "assets/actors/pelko/sfx/pelko_throw_voice_1": {"layers": vowel(240, 300, 0.32, AH), "post": "overdrive 4"},
+    "assets/actors/pelko/sfx/pelko_throw_voice_2": {"layers": vowel(200, 320, 0.22, OH) + vowel(320, 260, 0.26, AH, 0.2),
+                                                    "post": "overdrive 4"},
+    "assets/actors/pelko/sfx/pelko_throw_voice_3": {"layers": vowel(280, 200, 0.36, AH), "post": "overdrive 4"},
+    # a glass clink
+    "assets/actors/pelko/sfx/pelko_pickup": {
+        "layers": ["synth 0.15 sine 2350 fade q 0.001 0.15 0.13", "synth 0.15 sine 3520 gain -8 fade q 0.001 0.12 0.1",
+                   click(0.01, 5000)]},
+    # a plastic crate bursting: a hollow thud, a rattle and breaking glass
+    "assets/actors/pelko/sfx/pelko_crate_crash": {
+        "layers": [thump(160, 70, 0.16), noise_burst(0.12, 3000), click(0.02, 2000),
+                   "synth 0.25 whitenoise gain -6 fade q 0.001 0.25 0.2 highpass 4500 pad 0.03",
+                   "synth 0.2 sine 3100 gain -12 fade q 0.001 0.2 0.18 pad 0.04"]},
+    "assets/actors/pelko/sfx/victory": {
+        "layers": notes([(0.0, 0.15, 392.0), (0.15, 0.15, 493.88), (0.3, 0.15, 587.33), (0.45, 0.55, 783.99)],
+                        "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
+        "post": "reverb 30"},
 }
