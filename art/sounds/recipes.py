@@ -265,6 +265,41 @@ RECIPES = {
         notes([(0.62, 0.12, 783.99), (0.74, 0.3, 1046.5)], "triangle", 0.25, -6),
         "post": "reverb 20"},
 
+    # --- mintra: the wealth character; the two flight sounds set the flights' lengths --
+    "assets/actors/mintra/sfx/mintra_fly_1": {
+        "layers": notes([(0.4 * i, 0.36, fq) for i, fq in enumerate(
+            [523.25, 659.25, 783.99, 659.25, 587.33, 698.46, 880.0, 698.46,
+             523.25, 659.25, 783.99, 1046.5, 987.77, 783.99, 659.25, 523.25])], "triangle", 0.2, -6) +
+        ["synth 6.2 sine 130.81 gain -16 fade q 0.3 6.2 0.6 tremolo 5 40"],
+        "post": "reverb 20", "length": 6.2, "rms_cap": -18},
+    "assets/actors/mintra/sfx/mintra_fly_2": {
+        "layers": notes([(0.4 * i, 0.36, fq) for i, fq in enumerate(
+            [587.33, 739.99, 880.0, 739.99, 659.25, 783.99, 987.77, 783.99,
+             587.33, 739.99, 880.0, 1174.66])], "triangle", 0.2, -6) +
+        ["synth 4.8 sine 146.83 gain -16 fade q 0.3 4.8 0.6 tremolo 5 40"],
+        "post": "reverb 20", "length": 4.8, "rms_cap": -18},
+    # a soft wind-like hum that loops under a flight
+    "assets/actors/mintra/sfx/mintra_hum": {
+        "layers": ["synth 1.0 pinknoise fade q 0.0 1.0 0.0 bandpass 420 1.2q tremolo 3 30",
+                   "synth 1.0 sine 110 gain -12"], "length": 1.0, "rms_cap": -26},
+    # jinglo: a little bell shake at three pitches
+    "assets/actors/mintra/sfx/mintra_jinglo_1": {
+        "layers": notes([(0.0, 0.18, 1568.0), (0.07, 0.18, 1975.5), (0.14, 0.3, 2349.3)], "sine", 0.25, -4) +
+        [click(0.02, 5000), click(0.02, 5000, 0.07)], "post": "reverb 25"},
+    "assets/actors/mintra/sfx/mintra_jinglo_2": {
+        "layers": notes([(0.0, 0.18, 1396.9), (0.07, 0.18, 1760.0), (0.14, 0.3, 2093.0)], "sine", 0.25, -4) +
+        [click(0.02, 5000), click(0.02, 5000, 0.07)], "post": "reverb 25"},
+    "assets/actors/mintra/sfx/mintra_jinglo_3": {
+        "layers": notes([(0.0, 0.18, 1760.0), (0.07, 0.18, 2217.5), (0.14, 0.3, 2637.0)], "sine", 0.25, -4) +
+        [click(0.02, 5000), click(0.02, 5000, 0.07)], "post": "reverb 25"},
+    "assets/actors/mintra/sfx/victory": {
+        "layers": notes([(0.0, 0.14, 783.99), (0.12, 0.14, 987.77), (0.24, 0.14, 1174.66), (0.36, 0.6, 1567.98)],
+                        "triangle", 0.4, -4) + [click(0.02, 5000, 0.36)],
+        "post": "reverb 30"},
+    # the hit of a note, a coin or an ingot: a bright metallic clink (loaded by path, not a library key)
+    "assets/actors/mintra/sfx_hit": {
+        "layers": ["synth 0.12 sine 2600:1900 fade q 0.001 0.12 0.11", thump(240, 110, 0.06), click(0.015, 4000)]},
+
     # --- sparring partner: the training dummy's spring --------------------------------
     # a boing: the pitch jumps up, then wobbles back down as the coil settles (bend's finest
     # step is 1/80 s, fine enough for a 40 ms wobble)

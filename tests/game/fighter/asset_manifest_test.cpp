@@ -43,6 +43,11 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/kelvo/laser",             "assets/actors/noxley/fate_ledger",
     "assets/actors/tiger/claw_mark",         "assets/actors/tiger/tooth_top",
     "assets/actors/tiger/tooth_bottom",      "assets/actors/grampo/phone",
+    "assets/actors/mintra/note_1",           "assets/actors/mintra/note_2",
+    "assets/actors/mintra/note_3",           "assets/actors/mintra/note_4",
+    "assets/actors/mintra/note_5",           "assets/actors/mintra/note_6",
+    "assets/actors/mintra/coin",             "assets/actors/mintra/ingot",
+    "assets/actors/mintra/sfx_hit",
 };
 
 enum class Kind { kImage, kSound };
