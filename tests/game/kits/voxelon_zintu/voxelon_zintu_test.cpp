@@ -8,7 +8,9 @@
 #include "game/kits/voxelon_zintu/voxelon_zintu_ability.hpp"
 #include "game/kits/voxelon_zintu/voxelon_zintu_video_pickup.hpp"
 #include "game/kits/voxelon_zintu/voxelon_zintu_video_projectile.hpp"
+#include "game/battle/battle_controller.hpp"
 #include "support/kit_test_support.hpp"
+#include "support/wheel_fixture.hpp"
 
 using namespace game;
 using namespace game::testing;
@@ -110,24 +112,34 @@ TEST(VoxelonZintuVideos, ThrowsEveryHeldVideoAtTheNearestEnemyInRange) {
   struct Case {
     double distance;
     bool dies_after_first;
-    int first_volley;
+    std::vector<double> launches;  // seconds after the first launch
   };
-  for (const Case& c : {Case{700, false, 3}, Case{761, false, 0}, Case{700, true, 1}}) {
+  for (const Case& c : {Case{700, false, {0.0, 0.08, 0.16, 2.0, 2.08, 2.16}}, Case{761, false, {}},
+                        Case{700, true, {0.0}}}) {
     SCOPED_TRACE(c.distance);
     BattleFixture f({0, 0}, {1400, 600});
     ActorBody* a = follower(f, {100, 300}, 0);
     ActorBody* enemy = f.spawn(dummy_definition("target", 10000), {static_cast<float>(100 + c.distance), 300}, 1);
     ability_of(a)->receive_video_ids({{"v1", 0}, {"v2", 1}, {"v3", 2}});
     f.start_battle();
-    int thrown = 0;
-    // The first throw comes within 0.75 s of the start.
-    f.driver.run_until([&] { return count_projectiles(f.projectile_root) > 0; }, 50);
-    if (c.dies_after_first && count_projectiles(f.projectile_root) > 0)
-      BattleFixture::health(enemy)->set_current_hp(0.0);
-    f.driver.run_real_seconds(0.2);
-    thrown = count_projectiles(f.projectile_root);
-    EXPECT_LE(thrown, c.first_volley);
-    EXPECT_GE(thrown, c.first_volley);
+    std::vector<double> seen;
+    int known = 0;
+    double t = 0.0;
+    bool killed = false;
+    for (int i = 0; i < 200; ++i) {  // 3.3 s: the first throw comes within 0.75 s
+      f.driver.frame();
+      t += STEP;
+      int now = count_projectiles(f.projectile_root);
+      for (int k = known; k < now; ++k) seen.push_back(t);
+      known = now;
+      if (c.dies_after_first && !seen.empty() && !killed) {
+        BattleFixture::health(enemy)->set_current_hp(0.0);  // the body goes soon after
+        killed = true;
+      }
+    }
+    ASSERT_EQ(seen.size(), c.launches.size());
+    // Waits end on a 60 Hz frame.
+    for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_NEAR(seen[k] - seen[0], c.launches[k], 2 * STEP) << k;
   }
 }
 
@@ -197,4 +209,61 @@ TEST(VoxelonZintuSplit, LivingFollowersOfOneMotherAreCapped) {
     f.combat->submit_damage(DamageRequest::create(enemy, mother, 1.0, {700, 450}));
   }
   EXPECT_EQ(ability_of(mother)->count_living_followers(), VoxelonZintuAbility::MAX_LIVING_FOLLOWERS);
+}
+
+namespace {
+struct KillCounter : engine::Node, KillEffectPlayer {
+  KillCounter() : engine::Node("KillCounter") {}
+  void play_kill_effect(bool) override { ++plays; }
+  int plays = 0;
+};
+}  // namespace
+
+// The battle marks only the fall of a team's last reposter body: a follower made by a real split
+// dies quietly while its mother lives, and the mother's death then plays the kill effect.
+TEST(VoxelonZintuSplit, OnlyTheLastBodyOfATeamGetsTheKillEffect) {
+  BattleFixture f;
+  auto* kills = f.system_root->make_child<KillCounter>();
+  BattleRules rules;
+  rules.team_battle_enabled = true;
+  f.battle->setup(f.registry, nullptr, kills, rules);
+  ActorBody* mother = f.spawn(reposter_definition(100), {400, 300}, 0);
+  ActorBody* enemy = f.spawn(dummy_definition("enemy", 1000), {800, 500}, 1);
+  ActorBody* other = f.spawn(dummy_definition("enemy", 1000), {200, 500}, 2);
+  f.battle->start_battle();
+  f.start_battle();
+  f.combat->submit_damage(DamageRequest::create(enemy, mother, 30.0, {400, 300}));
+  ActorBody* clone = ability_of(mother)->get_last_follower();
+  ASSERT_NE(clone, nullptr);
+  BattleFixture::health(clone)->apply_damage(1000.0, other);
+  EXPECT_EQ(kills->plays, 0) << "the mother lives on";
+  BattleFixture::health(mother)->apply_damage(1000.0, other);
+  EXPECT_EQ(kills->plays, 1);
+}
+
+// Between two wheel rounds the stage asks the kit which bodies are followers and removes them with
+// the videos on the floor; the surviving mother fights the next round and makes the layer again.
+TEST(VoxelonZintuWheel, FollowersAndTheFloorVideosGoBetweenRounds) {
+  WheelFixture w({"data/actors/voxelon_zintu"}, {"data/actors/brolo", "data/actors/brolo"});
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  ActorBody* mother = w.active(0);
+  ASSERT_NE(mother, nullptr);
+  ASSERT_TRUE(w.driver.run_until([&] { return w.stage->get_child_by_name(VoxelonZintuAbility::GROUND_ROOT); }, 400));
+  engine::Node* ground = w.stage->get_child_by_name(VoxelonZintuAbility::GROUND_ROOT);
+  auto* health = mother->controller<HealthController>();
+  health->set_current_hp(health->max_hp);
+  ActorBody* enemy = w.active(1);
+  health->apply_damage(10.0, enemy);
+  ActorBody* clone = ability_of(mother)->get_last_follower();
+  ASSERT_NE(clone, nullptr);
+  WheelFixture::kill(enemy);
+  ASSERT_EQ(w.stage->get_phase(), WheelBattleStage::Phase::INTERMISSION);
+  EXPECT_TRUE(clone->is_queued_for_deletion());
+  EXPECT_FALSE(mother->is_queued_for_deletion());
+  EXPECT_TRUE(ground->is_queued_for_deletion());
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  EXPECT_EQ(w.active(0), mother);
+  EXPECT_TRUE(ability_of(mother)->is_mother());
+  EXPECT_TRUE(w.driver.run_until(
+      [&] { return count_pickups(w.stage) > 0; }, 400)) << "the next video makes the layer again";
 }
