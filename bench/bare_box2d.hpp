@@ -31,7 +31,8 @@ inline void add_bare_wall(b2World& world, engine::Rect2 r) {
   body->CreateFixture(&fd);
 }
 
-inline void add_bare_ball(b2World& world, engine::Vec2 position, engine::Vec2 velocity, float radius) {
+inline void add_bare_ball(b2World& world, engine::Vec2 position, engine::Vec2 velocity, float radius,
+                          float mass = 1.0f) {
   using engine::to_b2;
   b2BodyDef def;
   def.type = b2_dynamicBody;
@@ -52,7 +53,7 @@ inline void add_bare_ball(b2World& world, engine::Vec2 position, engine::Vec2 ve
   body->CreateFixture(&fd);
   b2MassData md;
   body->GetMassData(&md);
-  md.mass = 1.0f;
+  md.mass = mass;
   body->SetMassData(&md);
 }
 

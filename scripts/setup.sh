@@ -9,7 +9,8 @@ PACKAGES=(
   libbox2d-dev nlohmann-json3-dev libfontconfig-dev libicu-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xdotool imagemagick python3
+  xvfb xdotool imagemagick
+  clang libclang-rt-dev python3
 )
 
 missing=()

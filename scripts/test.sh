@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test.
-# ARENA_SANITIZE=1 builds and tests the AddressSanitizer/UBSan flavour in build-asan/.
+# ARENA_SANITIZE=1 builds and tests the AddressSanitizer/UBSan flavour in build-asan/;
+# ARENA_CLANG=1 builds and tests with clang in build-clang/.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 JOBS="$(nproc)"
-if [ "${ARENA_SANITIZE:-0}" = "1" ]; then
+if [ "${ARENA_CLANG:-0}" = "1" ]; then
+  dir=build-clang
+  CC=clang CXX=clang++ cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARENA_WERROR=ON >/dev/null
+elif [ "${ARENA_SANITIZE:-0}" = "1" ]; then
   dir=build-asan
   export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"

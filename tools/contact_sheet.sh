@@ -55,10 +55,13 @@ for f in assets/actors/brolo/basketball.png assets/actors/gorvak/rocket.png asse
          assets/actors/big_dog/sprites/chew.png assets/actors/big_dog/sprites/portrait.png \
          assets/actors/big_dog/sprites/dash.png assets/actors/kelvo/laser.png assets/actors/noxley/fate_ledger.png \
          assets/actors/voxelon_zintu/videos/video_1.png assets/actors/voxelon_zintu/videos/video_4.png \
+         assets/actors/grampo/phone.png \
+         assets/actors/tiger/claw_mark.png assets/actors/tiger/tooth_top.png assets/actors/tiger/tooth_bottom.png \
+         assets/actors/pelko/milk_crate.png assets/actors/pelko/milk_bottle.png \
          assets/battle/kill_caption.png; do
   [ -f "$f" ] && extras+=(-label "${f#assets/}" "$f")
 done
-montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 11x -geometry '+8+8' -background "$BG" \
+montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 14x -geometry '+8+8' -background "$BG" \
   "$tmp/extras.png"
 convert -background "$BG" -fill white -font "$TITLE_FONT" -pointsize 28 label:"projectiles and effects" \
   "$tmp/extras.title.png"

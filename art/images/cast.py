@@ -5,7 +5,9 @@ import importlib
 DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog": "憨憨大狗", "woofrel": "激光小汪",
                  "agent": "墨镜特工", "sparring_partner": "陪练",
                  "purrkin": "怒气猫猫", "spinzo": "乒乓大师", "kelvo": "追光小凯", "noxley": "命簿书记",
-                 "kravo": "狂飙卡车", "voxelon_zintu": "搬运视频哥"}
+                 "kravo": "狂飙卡车", "tiger": "猛虎",
+                 "pelko": "牛奶箱小哥", "grampo": "刷视频老汉", "dorrin_quorv": "水帽多林",
+                 "voxelon_zintu": "搬运视频哥"}
 
 
 def fighters():

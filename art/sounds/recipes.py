@@ -322,6 +322,28 @@ RECIPES = {
         "layers": notes([(0.0, 0.18, 440.0), (0.18, 0.18, 523.25), (0.36, 0.18, 622.25), (0.54, 0.6, 880.0)],
                         "triangle", 0.4, -3) + ["synth 0.9 sine 110 gain -8 fade q 0.01 0.9 0.5 pad 0.3"],
         "post": "reverb 35"},
+    # --- dorrin_quorv: the hat thrower's whoosh, plop, splash and drowning gurgles ----
+    "assets/actors/dorrin_quorv/sfx/hat_throw": {
+        "layers": ["synth 0.28 pinknoise fade q 0.02 0.28 0.2 bandpass 1200 2q gain -2",
+                   "synth 0.28 sine 380/900 gain -12 fade q 0.01 0.28 0.2"]},
+    "assets/actors/dorrin_quorv/sfx/hat_hit": {"layers": [thump(240, 110, 0.09), click(0.02, 1800)]},
+    "assets/actors/dorrin_quorv/sfx/dive": {
+        "layers": [noise_burst(0.45, 1800, "pinknoise"), "synth 0.18 sine 900/180 gain -4 fade q 0.002 0.18 0.15",
+                   thump(120, 50, 0.2)],
+        "post": "reverb 30"},
+    "assets/actors/dorrin_quorv/sfx/emerge": {
+        "layers": ["synth 0.35 sine 160/520 gain -3 fade q 0.01 0.35 0.25",
+                   "synth 0.3 brownnoise fade q 0.02 0.3 0.25 lowpass 900"], "post": "reverb 20"},
+    "assets/actors/dorrin_quorv/sfx/drown_1": {
+        "layers": ["synth 0.16 sine 300/700 fade q 0.002 0.16 0.12 tremolo 30 80"], "rms_cap": -16},
+    "assets/actors/dorrin_quorv/sfx/drown_2": {
+        "layers": ["synth 0.14 sine 260/620 fade q 0.002 0.14 0.1 tremolo 36 80"], "rms_cap": -16},
+    "assets/actors/dorrin_quorv/sfx/drown_3": {
+        "layers": ["synth 0.18 sine 340/820 fade q 0.002 0.18 0.14 tremolo 26 80"], "rms_cap": -16},
+    "assets/actors/dorrin_quorv/sfx/victory": {
+        "layers": notes([(0.0, 0.14, 392.0), (0.14, 0.14, 493.88), (0.28, 0.14, 587.33), (0.42, 0.6, 783.99)],
+                        "triangle", 0.35, -4) + ["synth 0.4 pinknoise gain -16 fade q 0.02 0.4 0.3 lowpass 1500 pad 0.42"],
+        "post": "reverb 30"},
 
     # --- kravo: the truck ------------------------------------------------------------
     # a two-tone air horn: two detuned square chords a fourth apart
@@ -362,5 +384,82 @@ RECIPES = {
     "assets/actors/voxelon_zintu/sfx/victory": {
         "layers": notes([(0.0, 0.15, 659.25), (0.15, 0.15, 783.99), (0.3, 0.15, 1046.5), (0.45, 0.5, 1318.5)],
                         "sine", 0.3, -4) + ["synth 0.95 triangle 329.6 gain -10 fade q 0.01 0.95 0.5"],
+        "post": "reverb 30"},
+    # --- grampo: the phone-scrolling old man ---------------------------------------------
+    # a quick whoosh of the phone leaving his hand
+    "assets/actors/grampo/sfx/phone_throw": {
+        "layers": ["synth 0.16 pinknoise fade q 0.01 0.16 0.12 bandpass 1500 2q",
+                   "synth 0.16 sine 700/1300 gain -14 fade q 0.005 0.16 0.1"], "rms_cap": -16},
+    # a plastic smack of the phone on a fighter
+    "assets/actors/grampo/sfx/phone_hit": {
+        "layers": [thump(260, 110, 0.1), click(0.02, 2600), noise_burst(0.06, 3800)], "rms_cap": -16},
+    # the scroll: swipe after swipe of bright little blips for the whole roll
+    "assets/actors/grampo/sfx/scroll_video": {
+        "layers": notes([(0.12 * i, 0.07, [660.0, 880.0, 740.0, 990.0][i % 4]) for i in range(15)], "sine", 0.04, -10) +
+        ["synth 0.12 pinknoise gain -20 fade q 0.01 0.12 0.1 highpass 3000 pad %.2f" % (0.24 * i) for i in range(8)],
+        "length": 1.85, "rms_cap": -18},
+    "assets/actors/grampo/sfx/victory": {
+        "layers": notes([(0.0, 0.16, 392.0), (0.16, 0.16, 329.63), (0.32, 0.16, 392.0), (0.48, 0.6, 523.25)],
+                        "triangle", 0.3, -4) + ["synth 0.6 sine 130.81 gain -10 fade q 0.01 0.6 0.4 pad 0.48"],
+        "post": "reverb 30"},
+    # --- tiger: roar, claw and bite ----------------------------------------------------
+    # a roar: a low growling vowel that swells, with rumbling noise under it
+    "assets/actors/tiger/sfx/roar": {
+        "layers": vowel(110, 80, 0.9, [(600, 3, 0), (1000, 4, -4), (2400, 5, -14)]) +
+        ["synth 0.9 brownnoise gain -4 fade q 0.08 0.9 0.5 lowpass 500 tremolo 18 40", thump(90, 40, 0.5)],
+        "post": "overdrive 10 reverb 30"},
+    "assets/actors/tiger/sfx/claw_roar": {
+        "layers": vowel(160, 120, 0.3, [(700, 4, 0), (1200, 5, -6)]) +
+        ["synth 0.2 whitenoise gain -8 fade q 0.004 0.2 0.16 bandpass 2400 1q"],
+        "post": "overdrive 8"},
+    "assets/actors/tiger/sfx/claw": {
+        "layers": ["synth 0.16 whitenoise fade q 0.003 0.16 0.13 bandpass 2600 1.4q bend -f 80 0,-700,0.1",
+                   thump(180, 70, 0.1), click(0.02, 3500)]},
+    "assets/actors/tiger/sfx/execute_roar": {
+        "layers": vowel(150, 70, 0.7, [(650, 3, 0), (1100, 4, -3), (2500, 5, -12)]) +
+        ["synth 0.7 brownnoise gain -2 fade q 0.02 0.7 0.4 lowpass 700", thump(120, 35, 0.4)],
+        "post": "overdrive 14 reverb 25"},
+    "assets/actors/tiger/sfx/execute_bite_1": {
+        "layers": [thump(200, 50, 0.18), click(0.04, 1800), noise_burst(0.12, 2500, "pinknoise")],
+        "post": "overdrive 10"},
+    "assets/actors/tiger/sfx/execute_bite_2": {
+        "layers": [thump(170, 45, 0.2), click(0.03, 2400), click(0.03, 1500, 0.05), noise_burst(0.1, 1800)],
+        "post": "overdrive 12"},
+    "assets/actors/tiger/sfx/victory": {
+        "layers": vowel(120, 90, 0.5, [(600, 3, 0), (1000, 4, -4)]) +
+        vowel(100, 70, 0.7, [(550, 3, 0), (950, 4, -4)], 0.5),
+        "post": "overdrive 6 reverb 30"},
+
+    # --- pelko: the milk-crate thrower ---------------------------------------------
+    # gulps: three low bubbly pops
+    "assets/actors/pelko/sfx/pelko_drink": {
+        "layers": [thump(220, 120, 0.09), thump(200, 110, 0.09, 0.16), thump(240, 120, 0.1, 0.32),
+                   "synth 0.45 brownnoise gain -16 fade q 0.02 0.45 0.2 lowpass 900"]},
+    # "ugh...": a sinking groan the first time the milk turns
+    "assets/actors/pelko/sfx/pelko_poison_voice": {
+        "layers": vowel(180, 110, 0.8, UH) + ["synth 0.8 sine 6 gain -30"], "post": "tremolo 7 40"},
+    "assets/actors/pelko/sfx/pelko_sick_1": {"layers": vowel(150, 120, 0.16, OH), "post": "overdrive 6"},
+    "assets/actors/pelko/sfx/pelko_sick_2": {"layers": vowel(170, 130, 0.14, UH) + [noise_burst(0.08, 900)],
+                                             "post": "overdrive 6"},
+    # a heave and a whoosh
+    "assets/actors/pelko/sfx/pelko_throw": {
+        "layers": ["synth 0.3 pinknoise fade q 0.05 0.3 0.2 bandpass 1600 1q",
+                   "synth 0.3 sine 300:160 gain -10 fade q 0.01 0.3 0.2"]},
+    "assets/actors/pelko/sfx/pelko_throw_voice_1": {"layers": vowel(240, 300, 0.32, AH), "post": "overdrive 4"},
+    "assets/actors/pelko/sfx/pelko_throw_voice_2": {"layers": vowel(200, 320, 0.22, OH) + vowel(320, 260, 0.26, AH, 0.2),
+                                                    "post": "overdrive 4"},
+    "assets/actors/pelko/sfx/pelko_throw_voice_3": {"layers": vowel(280, 200, 0.36, AH), "post": "overdrive 4"},
+    # a glass clink
+    "assets/actors/pelko/sfx/pelko_pickup": {
+        "layers": ["synth 0.15 sine 2350 fade q 0.001 0.15 0.13", "synth 0.15 sine 3520 gain -8 fade q 0.001 0.12 0.1",
+                   click(0.01, 5000)]},
+    # a plastic crate bursting: a hollow thud, a rattle and breaking glass
+    "assets/actors/pelko/sfx/pelko_crate_crash": {
+        "layers": [thump(160, 70, 0.16), noise_burst(0.12, 3000), click(0.02, 2000),
+                   "synth 0.25 whitenoise gain -6 fade q 0.001 0.25 0.2 highpass 4500 pad 0.03",
+                   "synth 0.2 sine 3100 gain -12 fade q 0.001 0.2 0.18 pad 0.04"]},
+    "assets/actors/pelko/sfx/victory": {
+        "layers": notes([(0.0, 0.15, 392.0), (0.15, 0.15, 493.88), (0.3, 0.15, 587.33), (0.45, 0.55, 783.99)],
+                        "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
         "post": "reverb 30"},
 }

@@ -6,16 +6,20 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <future>
 #include <map>
 #include <set>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/paths.hpp"
 #include "engine/core/resources.hpp"
 
 namespace engine {
 
 namespace {
+// Every file decode of the process, for AudioStream::decode_count (worker threads decode too).
+std::atomic<std::uint64_t> g_decode_count{0};
 
 constexpr int FRAME_BYTES = 2 * AudioServer::OUTPUT_CHANNELS;  // signed 16-bit samples
 constexpr int MIX_BUFFER_FRAMES = 1024;
@@ -64,7 +68,19 @@ struct AudioServer::Impl {
   std::array<ChannelSlot, MIXER_VOICES> slots;
   std::uint64_t next_token = 1;
   bool warned_voices_full = false;
-  ResourceCache<AudioStream> streams{[this](const std::string& file) { return decode(file); }};
+  ResourceCache<AudioStream> streams{[this](const std::string& file) { return finish_or_decode(file); }};
+  // Files decoding on worker threads; the first load after that takes the result.
+  std::map<std::string, std::shared_future<std::shared_ptr<AudioStream>>, std::less<>> pending;
+  // Resource paths already found (under their data root), and their files.
+  std::map<std::string, std::string, std::less<>> files;
+
+  std::shared_ptr<AudioStream> finish_or_decode(const std::string& file) {
+    auto it = pending.find(file);
+    if (it == pending.end()) return decode(file);
+    std::shared_ptr<AudioStream> stream = it->second.get();
+    pending.erase(it);
+    return stream;
+  }
 
   Impl() {
     buses[MASTER_BUS] = Bus{};
@@ -106,6 +122,7 @@ struct AudioServer::Impl {
   }
 
   std::shared_ptr<AudioStream> decode(const std::string& file) {
+    ++g_decode_count;
     if (mixer_open) {
       Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
       if (!chunk) {
@@ -305,13 +322,20 @@ void AudioServer::stop_voice(Voice voice) {
 }
 
 std::shared_ptr<AudioStream> AudioServer::load_stream(std::string_view res_path) {
+  // Sounds are asked for by path at every play; finding the file asks the file system.
+  std::string found_key = data_root().string();
+  found_key += '\x1f';
+  found_key += res_path;
+  if (auto it = impl_->files.find(found_key); it != impl_->files.end()) return impl_->streams.get(it->second);
   std::optional<std::filesystem::path> file = resolve_resource(res_path, {".ogg", ".mp3", ".wav"});
   if (!file) {
     log_warning(strfmt("Audio: no sound file for \"%.*s\"", static_cast<int>(res_path.size()), res_path.data()));
     return nullptr;
   }
   // Keyed by the file, so one sound reached by two spellings is decoded once.
-  return impl_->streams.get(file->lexically_normal().string());
+  std::string key = file->lexically_normal().string();
+  impl_->files.emplace(std::move(found_key), key);
+  return impl_->streams.get(key);
 }
 
 AudioStream::AudioStream(std::string file, double length, Mix_Chunk* chunk)
@@ -319,6 +343,30 @@ AudioStream::AudioStream(std::string file, double length, Mix_Chunk* chunk)
 
 AudioStream::~AudioStream() {
   if (chunk_) Mix_FreeChunk(chunk_);
+}
+
+std::shared_future<std::shared_ptr<AudioStream>> AudioServer::load_stream_async(std::string_view res_path) {
+  auto ready = [](std::shared_ptr<AudioStream> stream) {
+    std::promise<std::shared_ptr<AudioStream>> done;
+    done.set_value(std::move(stream));
+    return done.get_future().share();
+  };
+  std::optional<std::filesystem::path> file = resolve_resource(res_path, {".ogg", ".mp3", ".wav"});
+  if (!file) return ready(load_stream(res_path));  // warns
+  std::string key = file->lexically_normal().string();
+  if (impl_->streams.contains(key)) return ready(impl_->streams.get(key));
+  if (auto it = impl_->pending.find(key); it != impl_->pending.end()) return it->second;
+  // Decoding reads only what opening the mixer settled, so it may run beside the game.
+  Impl* impl = impl_.get();
+  auto decoding = std::async(std::launch::async, [impl, key] { return impl->decode(key); }).share();
+  impl_->pending.emplace(key, decoding);
+  return decoding;
+}
+
+std::uint64_t AudioStream::decode_count() { return g_decode_count.load(); }
+
+std::shared_future<std::shared_ptr<AudioStream>> AudioStream::load_async(std::string_view res_path) {
+  return AudioServer::get().load_stream_async(res_path);
 }
 
 std::shared_ptr<AudioStream> AudioStream::load(std::string_view res_path) {

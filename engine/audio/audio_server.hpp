@@ -12,6 +12,7 @@
 // stretches with the time scale and headless runs stay deterministic.
 #include <cstdint>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -91,6 +92,8 @@ class AudioServer {
 
   // Streams by resource path, decoded once per file (see AudioStream::load).
   std::shared_ptr<AudioStream> load_stream(std::string_view res_path);
+  // The same, decoded on a worker thread (see AudioStream::load_async).
+  std::shared_future<std::shared_ptr<AudioStream>> load_stream_async(std::string_view res_path);
 
   struct Impl;
 

@@ -1,6 +1,8 @@
 #pragma once
 // A decoded sound (MP3, OGG or WAV) and its length in seconds. Streams are
 // shared: one file is decoded once and every player of it holds the same one.
+#include <cstdint>
+#include <future>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -15,6 +17,13 @@ class AudioStream {
   // extension tries ".ogg", ".mp3" and ".wav" in turn. Null, with a warning,
   // when no file matches or it cannot be decoded.
   static std::shared_ptr<AudioStream> load(std::string_view res_path);
+  // How many files have been decoded in this process (a loaded stream is
+  // never decoded again); lets tests and tools see that nothing decodes mid-play.
+  static std::uint64_t decode_count();
+  // Starts decoding on a worker thread and returns at once (long music would
+  // hold a frame). Ready at once for a stream already loaded; once ready, the
+  // next `load` of the path returns the stream without decoding again.
+  static std::shared_future<std::shared_ptr<AudioStream>> load_async(std::string_view res_path);
 
   AudioStream(std::string file, double length, Mix_Chunk* chunk);
   ~AudioStream();

@@ -82,7 +82,10 @@ void Node::set_name(StringName name) {
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child, int index) {
-  if (!child || child->parent_ || child.get() == this) return child.get();
+  if (!child) return nullptr;
+  // A node that already has an owner is refused; letting go of it here keeps
+  // that owner's copy alive instead of deleting it under them.
+  if (child->parent_ || child.get() == this) return child.release();
   Node* raw = child.get();
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;
@@ -241,6 +244,25 @@ void Node::detach_and_free() {
 
 void Node::call_deferred(std::function<void()> fn) {
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->call_deferred(std::move(fn), this);
+}
+
+// The tree keeps the lists of nodes its passes call; these change who is on them.
+void Node::set_process(bool on) {
+  if (process_enabled_ == on) return;
+  process_enabled_ = on;
+  if (tree_) tree_->_process_settings_changed();
+}
+
+void Node::set_physics_process(bool on) {
+  if (physics_process_enabled_ == on) return;
+  physics_process_enabled_ = on;
+  if (tree_) tree_->_process_settings_changed();
+}
+
+void Node::set_process_mode(ProcessMode mode) {
+  if (process_mode_ == mode) return;
+  process_mode_ = mode;
+  if (tree_) tree_->_process_settings_changed();
 }
 
 bool Node::can_process() const {

@@ -94,13 +94,13 @@ class Node : public Object {
   void call_deferred(std::function<void()> fn);
 
   // --- processing ---
-  void set_process(bool on) { process_enabled_ = on; }
-  void set_physics_process(bool on) { physics_process_enabled_ = on; }
+  void set_process(bool on);
+  void set_physics_process(bool on);
   bool is_processing() const { return process_enabled_; }
   bool is_physics_processing() const { return physics_process_enabled_; }
   void set_process_unhandled_input(bool on) { unhandled_input_enabled_ = on; }
   bool is_processing_unhandled_input() const { return unhandled_input_enabled_; }
-  void set_process_mode(ProcessMode mode) { process_mode_ = mode; }
+  void set_process_mode(ProcessMode mode);
   ProcessMode get_process_mode() const { return process_mode_; }
   // Whether callbacks run now, given the pause state and the inherited mode.
   bool can_process() const;
@@ -120,6 +120,9 @@ class Node : public Object {
   // Drawable nodes answer themselves; cheaper than a dynamic_cast on hot paths.
   virtual class CanvasItem* as_canvas_item() { return nullptr; }
   virtual const class CanvasItem* as_canvas_item() const { return nullptr; }
+  // Interface controls answer themselves the same way.
+  virtual class Control* as_control() { return nullptr; }
+  virtual const class Control* as_control() const { return nullptr; }
 
   // --- overridables ---
   virtual void _enter_tree() {}

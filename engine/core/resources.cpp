@@ -1,6 +1,15 @@
 #include "engine/core/resources.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <system_error>
@@ -89,10 +98,56 @@ std::optional<std::string> read_text_file(const fs::path& path) {
   return text;
 }
 
+bool write_file_checked(const fs::path& path, std::string_view bytes, std::string* error) {
+  auto fail = [&](const char* step, int err) {
+    if (error) *error = strfmt("%s: %s", step, std::strerror(err));
+    return false;
+  };
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) return fail("open", errno);
+  const char* step = nullptr;
+  int err = 0;
+  std::string_view rest = bytes;
+  while (!rest.empty()) {
+    ssize_t n = ::write(fd, rest.data(), rest.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      step = "write", err = n < 0 ? errno : ENOSPC;
+      break;
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  struct stat st {};
+  const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+  // Devices and pipes cannot be flushed to disk; that is no failure.
+  if (!step && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) step = "flush", err = errno;
+  if (::close(fd) != 0 && !step) step = "close", err = errno;
+  if (!step) return true;
+  if (regular) ::unlink(path.c_str());
+  return fail(step, err);
+}
+
 std::optional<std::string> read_text_resource(std::string_view res_path, std::initializer_list<const char*> extensions) {
   std::optional<fs::path> file = resolve_resource(res_path, extensions);
   if (!file) return std::nullopt;
   return read_text_file(*file);
+}
+
+namespace {
+std::vector<std::function<void()>>& pruners() {
+  static auto* list = new std::vector<std::function<void()>>();
+  return *list;
+}
+}  // namespace
+
+void add_cache_pruner(std::function<void()> prune) { pruners().push_back(std::move(prune)); }
+
+void prune_caches() {
+  for (const auto& prune : pruners()) prune();
+#ifdef __GLIBC__
+  // malloc keeps freed pages for reuse; a battle's worth of them would stay resident.
+  malloc_trim(0);
+#endif
 }
 
 }  // namespace engine

@@ -34,8 +34,19 @@ std::optional<std::vector<std::string>> list_resource_dir(std::string_view dir);
 // A whole text file (a UTF-8 byte-order mark is dropped). Nothing when the
 // file is missing or unreadable; the caller decides what to log.
 std::optional<std::string> read_text_file(const std::filesystem::path& path);
+// Writes the bytes to the file (created or replaced) and checks every step,
+// the flush to disk included, so a full disk is an error here and not a
+// truncated file later. On failure the partial file is removed (when it is a
+// regular file), `error` says which step failed and why, and the answer is false.
+bool write_file_checked(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
 std::optional<std::string> read_text_resource(std::string_view res_path,
                                               std::initializer_list<const char*> extensions = {});
+
+// Caches that can let go of what nothing uses any more register a pruner;
+// `prune_caches` runs them all and hands the freed memory back to the system
+// (the scene tree does so when a screen or a battle has gone).
+void add_cache_pruner(std::function<void()> prune);
+void prune_caches();
 
 // Loads each path once. The loader answers null for a failure; failures are
 // remembered too (so a missing file is not retried every frame) unless the

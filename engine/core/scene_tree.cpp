@@ -5,6 +5,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/resources.hpp"
 #include "engine/core/tween.hpp"
 
 namespace engine {
@@ -56,7 +57,10 @@ void SceneTree::change_scene_to_node(std::unique_ptr<Node> scene) {
       Node* old = current_scene_;
       current_scene_ = nullptr;
       std::unique_ptr<Node> owned = root_->remove_child(old);
-      if (owned) free_queue_.push_back(std::move(owned));
+      if (owned) {
+        free_queue_.push_back(std::move(owned));
+        scene_freed_ = true;
+      }
     }
     Node* raw = holder->get();
     // Place the scene before nodes that live outside it? Keep it last: services were added first.
@@ -150,7 +154,10 @@ void SceneTree::_queue_free(std::unique_ptr<Node> node) {
   if (node) free_queue_.push_back(std::move(node));
 }
 
-void SceneTree::_mark_free(Node* node) { marked_free_.push_back(node->get_instance_id()); }
+void SceneTree::_mark_free(Node* node) {
+  marked_free_.push_back(node->get_instance_id());
+  ++process_settings_version_;  // a node queued for deletion leaves the passes at once
+}
 
 bool SceneTree::_node_can_process(const Node* node) const { return node->can_process(); }
 
@@ -267,12 +274,59 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
   list.swap(walk_buffer_);
 }
 
+// Both lists in one walk: the same rules as collect_processable.
+static void collect_both(Node* node, ProcessMode inherited, bool paused, std::vector<std::pair<Node*, ObjectId>>& physics,
+                         std::vector<std::pair<Node*, ObjectId>>& process) {
+  if (node->is_queued_for_deletion()) return;
+  ProcessMode mode = node->get_process_mode() == ProcessMode::Inherit ? inherited : node->get_process_mode();
+  ProcessMode effective = mode == ProcessMode::Inherit ? ProcessMode::Pausable : mode;
+  bool can = effective != ProcessMode::Disabled && (!paused || effective == ProcessMode::Always);
+  if (can && node->is_physics_processing()) physics.emplace_back(node, node->get_instance_id());
+  if (can && node->is_processing()) process.emplace_back(node, node->get_instance_id());
+  const auto& children = node->children_view();
+  for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, physics, process);
+}
+
+template <typename Call>
+void SceneTree::run_root_pass(bool physics, Call&& call) {
+  RootPasses& p = root_passes_;
+  if (!p.valid || p.structure != structure_version_ || p.settings != process_settings_version_ ||
+      p.paused != paused_) {
+    p.physics.clear();
+    p.process.clear();
+    collect_both(root_.get(), ProcessMode::Inherit, paused_, p.physics, p.process);
+    p.valid = true;
+    p.structure = structure_version_;
+    p.settings = process_settings_version_;
+    p.paused = paused_;
+  }
+  p.in_use = true;
+  const auto& list = physics ? p.physics : p.process;
+  std::uint64_t version = structure_version_;
+  for (size_t i = 0; i < list.size(); ++i) {
+    auto [node, id] = list[i];
+    // Only a structural change during the pass can have removed or freed a node.
+    if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !node->can_process()))
+      continue;
+    call(node);
+  }
+  p.in_use = false;
+}
+
 void SceneTree::run_process(Node* start, double delta) {
+  if (start == root_.get() && !root_passes_.in_use) {
+    run_root_pass(false, [delta](Node* n) { n->_process(delta); });
+    return;
+  }
   run_pass(start, [](Node* n) { return n->is_processing(); },
            [delta](Node* n) { n->_process(delta); });
 }
 
 void SceneTree::run_physics_process(Node* start, double delta) {
+  if (start == root_.get() && !root_passes_.in_use) {
+    run_root_pass(true, [delta](Node* n) { n->_physics_process(delta); });
+    return;
+  }
   run_pass(start, [](Node* n) { return n->is_physics_processing(); },
            [delta](Node* n) { n->_physics_process(delta); });
 }
@@ -415,6 +469,14 @@ void SceneTree::flush_frees() {
   auto doomed = std::move(free_queue_);
   free_queue_.clear();
   doomed.clear();  // destructors run here
+  if (scene_freed_) {
+    scene_freed_ = false;
+    // A screen or a battle just went: the caches drop what only it used, so
+    // memory after a battle returns to what the menus need. Once more a few
+    // seconds on, when the renderer has let go of the images it alone drew.
+    prune_caches();
+    create_timer(5.0, [] { prune_caches(); }, nullptr, TimeMode::RealAlways);
+  }
 }
 
 }  // namespace engine

@@ -1,6 +1,7 @@
 #include "engine/core/settings_file.hpp"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -132,10 +133,18 @@ Parsed parse_vector2(std::string_view s) {
   std::string_view inner = s.substr(kOpen.size(), s.size() - kOpen.size() - 1);
   std::size_t comma = inner.find(',');
   if (comma == std::string_view::npos) return malformed("unreadable Vector2");
-  auto x = parse_number(trim(inner.substr(0, comma)));
-  auto y = parse_number(trim(inner.substr(comma + 1)));
+  // A part is a float written in its shortest form, so -0.0 comes as "-0": the
+  // sign must survive, which reading it as the integer 0 would lose.
+  auto part = [](std::string_view text) -> std::optional<double> {
+    auto n = parse_number(text);
+    if (!n) return std::nullopt;
+    double d = n->as_real();
+    return (d == 0.0 && text.starts_with('-')) ? -0.0 : d;
+  };
+  auto x = part(trim(inner.substr(0, comma)));
+  auto y = part(trim(inner.substr(comma + 1)));
   if (!x || !y) return absent("Vector2 without two finite numbers");
-  Vec2 v(x->as_real(), y->as_real());
+  Vec2 v(*x, *y);
   if (!v.is_finite()) return absent("Vector2 out of range");
   return {Outcome::Value, Value(v)};
 }
@@ -224,6 +233,29 @@ std::optional<Value> storable(const Value& v) {
   }
 }
 
+constexpr std::size_t kMaxSkipWarnings = 10;
+
+// Temporary files that an earlier save of `path` left behind when it was
+// killed between writing and renaming: ours by name, from a process that is
+// gone. Removed, so they do not pile up for good.
+void remove_stale_temporaries(const fs::path& path) {
+  const std::string prefix = "." + path.filename().string() + ".tmp-";
+  fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
+  std::error_code ec;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    std::string name = it->path().filename().string();
+    if (!name.starts_with(prefix)) continue;
+    std::string_view rest = std::string_view(name).substr(prefix.size());
+    long pid = 0;
+    auto [p, err] = std::from_chars(rest.data(), rest.data() + rest.size(), pid);
+    if (err != std::errc() || p == rest.data() + rest.size() || *p != '-' || pid <= 0) continue;
+    if (pid == static_cast<long>(::getpid())) continue;  // a save of this process may be under way
+    if (::kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;  // its writer still runs
+    std::error_code rm;
+    if (fs::remove(it->path(), rm)) log_info(strfmt("SettingsFile: removed the stale %s", it->path().string().c_str()));
+  }
+}
+
 bool write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     ssize_t n = ::write(fd, data.data(), data.size());
@@ -284,8 +316,11 @@ bool SettingsFile::load_from_string(std::string_view text, std::string_view sour
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   const std::string src(source);
   bool clean = true;
+  // A huge damaged file must not flood the log: the first few lines are named, the rest counted.
+  std::size_t skipped = 0;
   auto skip = [&](std::size_t line_no, const char* reason) {
-    log_warning(strfmt("SettingsFile: %s:%zu: %s, line skipped", src.c_str(), line_no, reason));
+    if (++skipped <= kMaxSkipWarnings)
+      log_warning(strfmt("SettingsFile: %s:%zu: %s, line skipped", src.c_str(), line_no, reason));
     clean = false;
   };
   Section* current = nullptr;
@@ -327,9 +362,10 @@ bool SettingsFile::load_from_string(std::string_view text, std::string_view sour
       if (!under_broken_header) {
         skip(line_no, "key outside any section");
       } else if (!broken_keys_logged) {
-        log_warning(strfmt("SettingsFile: %s:%zu: key under a broken section header; it and the keys after it "
-                           "are skipped up to the next header",
-                           src.c_str(), line_no));
+        if (++skipped <= kMaxSkipWarnings)
+          log_warning(strfmt("SettingsFile: %s:%zu: key under a broken section header; it and the keys after it "
+                             "are skipped up to the next header",
+                             src.c_str(), line_no));
         broken_keys_logged = true;
       }
       continue;
@@ -341,6 +377,8 @@ bool SettingsFile::load_from_string(std::string_view text, std::string_view sour
     }
     put(*current, key, std::move(parsed.value));
   }
+  if (skipped > kMaxSkipWarnings)
+    log_warning(strfmt("SettingsFile: %s: %zu more lines skipped", src.c_str(), skipped - kMaxSkipWarnings));
   return clean;
 }
 
@@ -428,6 +466,7 @@ bool SettingsFile::save(const fs::path& path) const {
     return false;
   };
   if (path.filename().empty()) return fail("no file name", EINVAL);
+  remove_stale_temporaries(path);
   // A name of our own beside the target: same file system, so the rename is atomic.
   static std::atomic<unsigned> counter{0};
   fs::path tmp = path;

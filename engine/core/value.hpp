@@ -34,14 +34,15 @@ class ValueMap {
   Value& operator[](std::string_view key);  // inserts nil when absent
   void set(std::string_view key, Value v);
   bool erase(std::string_view key);
-  std::size_t size() const { return entries_.size(); }
-  bool empty() const { return entries_.empty(); }
-  void clear() { entries_.clear(); }
+  // Defined below Value: their bodies need Value complete.
+  std::size_t size() const;
+  bool empty() const;
+  void clear();
   std::vector<std::string> keys() const;
-  auto begin() const { return entries_.begin(); }
-  auto end() const { return entries_.end(); }
-  auto begin() { return entries_.begin(); }
-  auto end() { return entries_.end(); }
+  std::vector<Entry>::const_iterator begin() const;
+  std::vector<Entry>::const_iterator end() const;
+  std::vector<Entry>::iterator begin();
+  std::vector<Entry>::iterator end();
   bool operator==(const ValueMap& o) const;
 
  private:
@@ -125,5 +126,13 @@ class Value {
                Boxed<ValueList>, Boxed<ValueMap>>
       data_;
 };
+
+inline std::size_t ValueMap::size() const { return entries_.size(); }
+inline bool ValueMap::empty() const { return entries_.empty(); }
+inline void ValueMap::clear() { entries_.clear(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::begin() const { return entries_.begin(); }
+inline std::vector<ValueMap::Entry>::const_iterator ValueMap::end() const { return entries_.end(); }
+inline std::vector<ValueMap::Entry>::iterator ValueMap::begin() { return entries_.begin(); }
+inline std::vector<ValueMap::Entry>::iterator ValueMap::end() { return entries_.end(); }
 
 }  // namespace engine

@@ -41,11 +41,83 @@ void add_circle(std::vector<ShapePart>& out, const Placement& at, Vec2 centre, f
   out.push_back(part);
 }
 
+// Box2D asserts (and aborts) on a polygon it cannot use, so its own weld,
+// hull and centroid steps are repeated here on the very corners it would get:
+// the same float operations give the same answers. A thin sliver that passes
+// the area test in pixels can still fail them once placed and turned.
+bool box2d_accepts(const b2Vec2* corners, int count) {
+  if (count < 3 || count > b2_maxPolygonVertices) return false;
+  b2Vec2 ps[b2_maxPolygonVertices];
+  int n = 0;
+  const float weld = 0.5f * b2_linearSlop;
+  for (int i = 0; i < count; ++i) {
+    if (!corners[i].IsValid()) return false;
+    bool unique = true;
+    for (int j = 0; j < n; ++j) {
+      if (b2DistanceSquared(corners[i], ps[j]) < weld * weld) {
+        unique = false;
+        break;
+      }
+    }
+    if (unique) ps[n++] = corners[i];
+  }
+  if (n < 3) return false;
+  int i0 = 0;
+  float x0 = ps[0].x;
+  for (int i = 1; i < n; ++i) {
+    float x = ps[i].x;
+    if (x > x0 || (x == x0 && ps[i].y < ps[i0].y)) {
+      i0 = i;
+      x0 = x;
+    }
+  }
+  int hull[b2_maxPolygonVertices];
+  int m = 0;
+  int ih = i0;
+  for (;;) {
+    if (m >= b2_maxPolygonVertices) return false;
+    hull[m] = ih;
+    int ie = 0;
+    for (int j = 1; j < n; ++j) {
+      if (ie == ih) {
+        ie = j;
+        continue;
+      }
+      b2Vec2 r = ps[ie] - ps[hull[m]];
+      b2Vec2 v = ps[j] - ps[hull[m]];
+      float c = b2Cross(r, v);
+      if (c < 0.0f) ie = j;
+      if (c == 0.0f && v.LengthSquared() > r.LengthSquared()) ie = j;
+    }
+    ++m;
+    ih = ie;
+    if (ie == i0) break;
+  }
+  if (m < 3) return false;
+  for (int i = 0; i < m; ++i) {
+    b2Vec2 edge = ps[hull[(i + 1) % m]] - ps[hull[i]];
+    if (edge.LengthSquared() <= b2_epsilon * b2_epsilon) return false;
+  }
+  // The centroid's area, as Box2D sums it: triangles fanned from the first corner.
+  b2Vec2 s = ps[hull[0]];
+  float area = 0.0f;
+  for (int i = 0; i < m; ++i) {
+    b2Vec2 e1 = ps[hull[i]] - s;
+    b2Vec2 e2 = (i + 1 < m ? ps[hull[i + 1]] : ps[hull[0]]) - s;
+    area += 0.5f * b2Cross(e1, e2);
+  }
+  return area > b2_epsilon;
+}
+
 void add_polygon(std::vector<ShapePart>& out, const Placement& at, const std::vector<Vec2>& corners) {
   if (corners.size() < 3 || polygon_area(corners) < MIN_PIECE_AREA) return;
   b2Vec2 v[b2_maxPolygonVertices];
   int n = 0;
   for (Vec2 c : corners) v[n++] = to_b2(at.apply(c));
+  if (!box2d_accepts(v, n)) {
+    log_warning(strfmt("Physics: a polygon piece of %d corners is too thin for the physics; it gets no collision", n));
+    return;
+  }
   ShapePart part;
   part.is_circle = false;
   part.polygon.Set(v, n);

@@ -3,7 +3,10 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <string>
+
 #include "engine/core/log.hpp"
+#include "engine/core/resources.hpp"
 
 namespace engine {
 
@@ -173,10 +176,39 @@ bool RenderTarget::save_png(const std::string& path) const {
                                                       frame->get_width(), frame->get_height(), 32,
                                                       frame->get_width() * 4, SDL_PIXELFORMAT_RGBA32);
   if (!s) return false;
-  bool ok = IMG_SavePNG(s, path.c_str()) == 0;
-  if (!ok) log_error(strfmt("Render: cannot save \"%s\": %s", path.c_str(), IMG_GetError()));
+  // Encoded in memory and written by us: SDL's file stream ignores a failed
+  // close, so a full disk would otherwise pass for a saved picture.
+  std::string png;
+  SDL_RWops* sink = SDL_AllocRW();
+  if (!sink) {
+    SDL_FreeSurface(s);
+    return false;
+  }
+  sink->type = SDL_RWOPS_UNKNOWN;
+  sink->hidden.unknown.data1 = &png;
+  sink->size = [](SDL_RWops*) -> Sint64 { return -1; };
+  sink->seek = [](SDL_RWops*, Sint64, int) -> Sint64 { return -1; };
+  sink->read = [](SDL_RWops*, void*, size_t, size_t) -> size_t { return 0; };
+  sink->write = [](SDL_RWops* ctx, const void* data, size_t size, size_t count) -> size_t {
+    static_cast<std::string*>(ctx->hidden.unknown.data1)->append(static_cast<const char*>(data), size * count);
+    return count;
+  };
+  sink->close = [](SDL_RWops* ctx) -> int {
+    SDL_FreeRW(ctx);
+    return 0;
+  };
+  bool encoded = IMG_SavePNG_RW(s, sink, 1) == 0;
   SDL_FreeSurface(s);
-  return ok;
+  if (!encoded) {
+    log_error(strfmt("Render: cannot encode \"%s\": %s", path.c_str(), IMG_GetError()));
+    return false;
+  }
+  std::string error;
+  if (!write_file_checked(path, png, &error)) {
+    log_error(strfmt("Render: cannot save \"%s\" (%s)", path.c_str(), error.c_str()));
+    return false;
+  }
+  return true;
 }
 
 }  // namespace engine

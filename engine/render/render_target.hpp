@@ -34,6 +34,8 @@ class RenderTarget {
 
   SDL_Renderer* sdl() const { return renderer_; }
   bool is_offscreen() const { return surface_ != nullptr; }
+  // The offscreen surface (ARGB8888) the renderer draws into; null for windows.
+  SDL_Surface* surface() const { return surface_; }
 
   // The real pixels (a window's drawable size changes with resizing).
   Vec2 output_size() const;

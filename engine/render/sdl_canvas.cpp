@@ -2,7 +2,9 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/log.hpp"
 #include "engine/text/text_layout.hpp"
@@ -85,6 +87,11 @@ void SdlCanvas::submit(SDL_Texture* texture, int blend) {
     v[i].tex_coord = SDL_FPoint{m.uv.x, m.uv.y};
   }
   SDL_BlendMode mode = blend == 2 ? SDL_BLENDMODE_ADD : SDL_BLENDMODE_BLEND;
+  // An opaque untextured shape needs no blending; the software renderer then
+  // writes its triangles straight in instead of through a scratch surface each.
+  if (!texture && mode == SDL_BLENDMODE_BLEND &&
+      std::all_of(v.begin(), v.end(), [](const SDL_Vertex& x) { return x.color.a == 255; }))
+    mode = SDL_BLENDMODE_NONE;
   if (texture) {
     SDL_SetTextureBlendMode(texture, mode);
   } else {
@@ -106,15 +113,156 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
     const Rect2 sides[4] = {Rect2(p.x, p.y, s.x, w), Rect2(p.x, p.y + s.y - w, s.x, w),
                             Rect2(p.x, p.y + w, w, s.y - 2 * w), Rect2(p.x + s.x - w, p.y + w, w, s.y - 2 * w)};
     for (const Rect2& r : sides) {
+      if (software_ && axis_aligned(full_)) {
+        fill_output_rect(Rect2(out(r.position), Vec2{}).expand(out(r.end())), c);
+        continue;
+      }
       const Vec2 q[4] = {out(r.position), out({r.end().x, r.position.y}), out(r.end()), out({r.position.x, r.end().y})};
       mesh_.fill_convex(q, c, false);
     }
+  } else if (software_ && axis_aligned(full_)) {
+    fill_output_rect(Rect2(out(rect.position), Vec2{}).expand(out(rect.end())), c);
+    return;
   } else {
     const Vec2 q[4] = {out(rect.position), out({rect.end().x, rect.position.y}), out(rect.end()),
                        out({rect.position.x, rect.end().y})};
     mesh_.fill_convex(q, c, false);
   }
   submit();
+}
+
+bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || p.size() < 3 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const SDL_Color sc = to_sdl(c);
+  if (sc.a == 0) return true;
+  float top = p[0].y, bottom = p[0].y;
+  for (const Vec2& v : p) {
+    top = std::min(top, v.y);
+    bottom = std::max(bottom, v.y);
+  }
+  // Pixels whose centres lie inside, as the triangles would cover them.
+  const int y0 = std::max(clip_px_[1], static_cast<int>(std::ceil(top - 0.5f)));
+  const int y1 = std::min({clip_px_[3], static_cast<int>(std::ceil(bottom - 0.5f)), surface->h});
+  if (y1 <= y0) return true;
+  // Whatever the renderer still holds is drawn first, so the order stays.
+  SDL_RenderFlush(target_.sdl());
+  const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
+  const std::uint32_t a = sc.a, inv = 255 - a;
+  const std::uint32_t sr = sc.r * a, sg = sc.g * a, sb = sc.b * a;
+  const std::uint32_t opaque = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
+  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  const size_t n = p.size();
+  for (int y = std::max(y0, 0); y < y1; ++y) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    float left = 1e30f, right = -1e30f;
+    for (size_t i = 0; i < n; ++i) {
+      const Vec2 e0 = p[i], e1 = p[(i + 1) % n];
+      if ((e0.y <= yc) == (e1.y <= yc)) continue;
+      const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (right < left) continue;
+    const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)));
+    const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)));
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    if (a == 255) {
+      std::fill(row + std::max(xs, 0), row + std::max(xe, 0), opaque);
+      continue;
+    }
+    for (int x = xs; x < xe; ++x) {
+      const std::uint32_t d = row[x];
+      const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff;
+      row[x] = ((a + div255(da * inv)) << 24) | (div255(sr + dr * inv) << 16) | (div255(sg + dg * inv) << 8) |
+               div255(sb + db * inv);
+    }
+  }
+  ++submissions_;
+  return true;
+}
+
+bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 uv[4], Color c) {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  // Only the upright quads the sprite and text paths make: corners clockwise from the top left.
+  if (q[0].y != q[1].y || q[2].y != q[3].y || q[0].x != q[3].x || q[1].x != q[2].x) return false;
+  if (uv[0].y != uv[1].y || uv[2].y != uv[3].y || uv[0].x != uv[3].x || uv[1].x != uv[2].x) return false;
+  const int tw = texture.get_width(), th = texture.get_height();
+  const std::vector<std::uint8_t>& src = texture.data();
+  if (tw <= 0 || th <= 0 || src.size() < static_cast<size_t>(tw) * th * 4) return false;
+  float left = q[0].x, right = q[1].x, top = q[0].y, bottom = q[3].y;
+  float u0 = uv[0].x, u1 = uv[1].x, v0 = uv[0].y, v1 = uv[3].y;
+  if (right < left) {
+    std::swap(left, right);
+    std::swap(u0, u1);
+  }
+  if (bottom < top) {
+    std::swap(top, bottom);
+    std::swap(v0, v1);
+  }
+  if (right - left < 1e-3f || bottom - top < 1e-3f) return true;
+  const int x0 = std::max({clip_px_[0], 0, static_cast<int>(std::ceil(left - 0.5f))});
+  const int x1 = std::min({clip_px_[2], surface->w, static_cast<int>(std::ceil(right - 0.5f))});
+  const int y0 = std::max({clip_px_[1], 0, static_cast<int>(std::ceil(top - 0.5f))});
+  const int y1 = std::min({clip_px_[3], surface->h, static_cast<int>(std::ceil(bottom - 0.5f))});
+  if (x1 <= x0 || y1 <= y0) return true;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const SDL_Color m = to_sdl(Color{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)});
+  const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
+  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  // Texel columns of the covered pixels, worked out once.
+  std::vector<int> columns(static_cast<size_t>(x1 - x0));
+  const float du = (u1 - u0) / (right - left) * static_cast<float>(tw);
+  for (int x = x0; x < x1; ++x) {
+    float u = u0 * static_cast<float>(tw) + (static_cast<float>(x) + 0.5f - left) * du;
+    columns[static_cast<size_t>(x - x0)] = std::clamp(static_cast<int>(std::floor(u)), 0, tw - 1);
+  }
+  const float dv = (v1 - v0) / (bottom - top) * static_cast<float>(th);
+  for (int y = y0; y < y1; ++y) {
+    float v = v0 * static_cast<float>(th) + (static_cast<float>(y) + 0.5f - top) * dv;
+    const std::uint8_t* texels = src.data() + static_cast<size_t>(std::clamp(static_cast<int>(std::floor(v)), 0, th - 1)) * tw * 4;
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (int x = x0; x < x1; ++x) {
+      const std::uint8_t* t = texels + columns[static_cast<size_t>(x - x0)] * 4;
+      std::uint32_t sr = t[0], sg = t[1], sb = t[2], sa = t[3];
+      if (!plain) {
+        sr = div255(sr * m.r);
+        sg = div255(sg * m.g);
+        sb = div255(sb * m.b);
+        sa = div255(sa * m.a);
+      }
+      if (sa == 0) continue;
+      if (sa == 255) {
+        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+        continue;
+      }
+      const std::uint32_t d = row[x], inv = 255 - sa;
+      row[x] = ((sa + div255((d >> 24) * inv)) << 24) | (div255(sr * sa + ((d >> 16) & 0xff) * inv) << 16) |
+               (div255(sg * sa + ((d >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (d & 0xff) * inv);
+    }
+  }
+  ++submissions_;
+  return true;
+}
+
+void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
+  // The pixels whose centres the rectangle covers, as the triangles would give.
+  const int x0 = static_cast<int>(std::floor(r.position.x + 0.5f)), x1 = static_cast<int>(std::floor(r.end().x + 0.5f));
+  const int y0 = static_cast<int>(std::floor(r.position.y + 0.5f)), y1 = static_cast<int>(std::floor(r.end().y + 0.5f));
+  if (x1 <= x0 || y1 <= y0) return;
+  const SDL_Color sc = to_sdl(c);
+  if (sc.a == 0) return;
+  if (sc.a != 255) {
+    const Vec2 q[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
+    if (fill_convex_direct(q, c)) return;
+  }
+  SDL_Renderer* renderer = target_.sdl();
+  SDL_SetRenderDrawBlendMode(renderer, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
+  SDL_SetRenderDrawColor(renderer, sc.r, sc.g, sc.b, sc.a);
+  const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
+  SDL_RenderFillRect(renderer, &rect);
+  ++submissions_;
 }
 
 void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, float width, bool antialiased) {
@@ -155,6 +303,7 @@ void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled,
   std::vector<Vec2> pts(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) pts[static_cast<size_t>(i)] = out(center + Vec2::from_angle(static_cast<float>(TAU * i / n)) * radius);
   if (filled) {
+    if (!antialiased && software_ && fill_convex_direct(pts, c)) return;
     mesh_.fill_convex(pts, c, antialiased);
   } else {
     mesh_.stroke(pts, true, width > 0.0f ? width * px : 1.0f, c, antialiased, false);
@@ -202,7 +351,7 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
                      out({dst.position.x, dst.end().y})};
   // Vertex colours stop at 1: components above 1 brighten through a second, additive pass.
   Color base{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)};
-  textured_quad(t, q, uvs, base, 1);
+  if (!software_ || !blit_direct(texture, q, uvs, base)) textured_quad(t, q, uvs, base, 1);
   Color extra{std::max(c.r - 1.0f, 0.0f), std::max(c.g - 1.0f, 0.0f), std::max(c.b - 1.0f, 0.0f), base.a};
   if (extra.r > 0.0f || extra.g > 0.0f || extra.b > 0.0f) textured_quad(t, q, uvs, extra, 2);
   if (material.is_plain()) return;
@@ -217,8 +366,14 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
   const bool outline_shows = style.outline_size > 0 && style.outline_color.a > 0.0f;
   if (text.empty() || modulate_.a <= 0.0f || (style.color.a <= 0.0f && !outline_shows)) return;
-  const float px = pixel_scale();
+  float px = pixel_scale();
   if (px <= 1e-4f) return;
+  // Text under a zoom or a scale effect (popups grow and shrink every frame)
+  // renders at a few steps of the zoom, a quarter octave apart, and is scaled
+  // the rest: every new pixel size would open another font face and image.
+  const float target_scale = std::sqrt(std::abs(to_output_.x.cross(to_output_.y)));
+  if (target_scale > 1e-4f && std::abs(px / target_scale - 1.0f) > 1e-3f)
+    px = target_scale * std::exp2(std::round(std::log2(px / target_scale) * 4.0f) / 4.0f);
   const float max_w = (style.wrap || style.ellipsis) ? box.size.x : 0.0f;
   const float max_h = (style.wrap && style.ellipsis) ? box.size.y : 0.0f;
   text::TextImage img = text::text_image(text, style, max_w, max_h, px);
@@ -246,12 +401,12 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
     Vec2 o = out(pos);
     o = Vec2{std::round(o.x), std::round(o.y)};
     const Vec2 q[4] = {o, o + Vec2{tex_size.x, 0.0f}, o + tex_size, o + Vec2{0.0f, tex_size.y}};
-    textured_quad(t, q, uvs, c, 1);
+    if (!software_ || !blit_direct(*img.texture, q, uvs, c)) textured_quad(t, q, uvs, c, 1);
     return;
   }
   const Vec2 size = tex_size / img.scale;
   const Vec2 q[4] = {out(pos), out(pos + Vec2{size.x, 0.0f}), out(pos + size), out(pos + Vec2{0.0f, size.y})};
-  textured_quad(t, q, uvs, c, 1);
+  if (!software_ || !blit_direct(*img.texture, q, uvs, c)) textured_quad(t, q, uvs, c, 1);
 }
 
 void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
@@ -312,6 +467,10 @@ void SdlCanvas::apply_clip() {
               static_cast<int>(std::ceil(c.size.x)), static_cast<int>(std::ceil(c.size.y))};
   if (sr.w <= 0 || sr.h <= 0) sr = SDL_Rect{-2, -2, 1, 1};  // an empty clip draws nothing
   SDL_RenderSetClipRect(target_.sdl(), &sr);
+  clip_px_[0] = sr.x;
+  clip_px_[1] = sr.y;
+  clip_px_[2] = sr.x + sr.w;
+  clip_px_[3] = sr.y + sr.h;
 }
 
 void SdlCanvas::push_clip_rect(Rect2 rect) {

@@ -50,6 +50,14 @@ class SdlCanvas : public Canvas {
   void submit(SDL_Texture* texture = nullptr, int blend = 1);
   void textured_quad(SDL_Texture* t, const Vec2 corners[4], const Vec2 uvs[4], Color c, int blend);
   void apply_clip();
+  // A rectangle in output pixels through the renderer's fill path.
+  void fill_output_rect(Rect2 r, Color c);
+  // Blends a convex polygon of one colour (output pixels) straight into an
+  // offscreen target's pixels; false when the target has none to write.
+  bool fill_convex_direct(std::span<const Vec2> points, Color c);
+  // Blends an upright texture quad (output pixels, nearest texel, modulated
+  // by `c` up to 1) straight into an offscreen target; false when it cannot.
+  bool blit_direct(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], Color c);
 
   RenderTarget& target_;
   Transform2D to_output_;  // logical to output pixels
@@ -59,6 +67,7 @@ class SdlCanvas : public Canvas {
   Color modulate_ = Color::white();
   std::vector<Transform2D> transforms_;
   std::vector<Rect2> clips_;  // output pixels
+  int clip_px_[4] = {0, 0, 0, 0};  // the clip in force: x0, y0, x1, y1 (exclusive)
   Mesh mesh_;
   std::uint64_t submissions_ = 0;
   bool software_ = false;

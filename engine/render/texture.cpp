@@ -77,7 +77,16 @@ void Texture::set_pixel(int x, int y, Color c) {
   ++version_;
 }
 
+// Images no node holds any more go when the caches are pruned (a battle's
+// fighters after the battle); a failed path stays remembered.
+void prune_unused_textures() {
+  std::lock_guard lock(cache_mutex);
+  std::erase_if(texture_cache, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
+}
+
 std::shared_ptr<Texture> load_texture(std::string_view path) {
+  static const bool pruner_added = (add_cache_pruner(prune_unused_textures), true);
+  (void)pruner_added;
   std::string key(path);
   {
     std::lock_guard lock(cache_mutex);

@@ -1,10 +1,13 @@
 #include "engine/text/fonts.hpp"
 
+#include <algorithm>
+
 #include <SDL_ttf.h>
 #include <fontconfig/fontconfig.h>
 #include <unicode/uchar.h>
 
 #include "engine/core/log.hpp"
+#include "engine/core/resources.hpp"
 
 namespace engine::text {
 
@@ -145,6 +148,8 @@ Fonts::Fonts() {
     return;
   }
   FcInit();
+  // Open faces reopen on demand in about a millisecond; a gone screen's sizes need not stay.
+  add_cache_pruner([this] { close_open_fonts(); });
   main_ = match_face("Noto Sans CJK SC", "Noto Sans CJK SC");
   if (main_.file.empty()) {
     main_ = any_cjk_face();
@@ -166,11 +171,16 @@ Fonts::Fonts() {
   if (main_.file.empty()) log_error("Fonts: no usable font found; text draws nothing");
 }
 
+void Fonts::close_open_fonts() {
+  for (auto& [key, open] : open_)
+    if (open.font) TTF_CloseFont(open.font);
+  open_.clear();
+}
+
 Fonts::~Fonts() {
   // Fonts outlive the scene tree; TTF may already be shut down at exit.
   if (TTF_WasInit()) {
-    for (auto& [key, font] : open_)
-      if (font) TTF_CloseFont(font);
+    close_open_fonts();
     for (auto& [key, font] : coverage_)
       if (font) TTF_CloseFont(font);
   }
@@ -191,7 +201,18 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
     outline = 0;
   }
   auto key = std::make_tuple(face_id, px, bold, italic, outline);
-  if (auto it = open_.find(key); it != open_.end()) return it->second;
+  if (auto it = open_.find(key); it != open_.end()) {
+    it->second.last_use = ++use_clock_;
+    return it->second.font;
+  }
+  if (open_.size() >= kMaxOpenFonts) {
+    // Callers use a font right after asking for it, so the oldest can go.
+    auto oldest = std::min_element(open_.begin(), open_.end(), [](const auto& a, const auto& b) {
+      return a.second.last_use < b.second.last_use;
+    });
+    if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+    open_.erase(oldest);
+  }
   const bool real_bold = bold && face_id == kMainFace && !main_bold_.file.empty();
   const FontFace& f = real_bold ? main_bold_ : face(face_id);
   TTF_Font* font = nullptr;
@@ -208,7 +229,7 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
       TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     }
   }
-  open_[key] = font;
+  open_[key] = OpenFont{font, ++use_clock_};
   return font;
 }
 

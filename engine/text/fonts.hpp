@@ -1,7 +1,8 @@
 #pragma once
 // The game's fonts: a CJK face found through fontconfig (Noto Sans CJK SC, or
 // any CJK face), the colour emoji face, and per-character fallbacks for what
-// neither covers. Opened TTF fonts are kept per (face, size, style, outline).
+// neither covers. Opened TTF fonts are kept per (face, size, style, outline),
+// the least recently used closed beyond five (a face is megabytes).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -55,13 +56,22 @@ class Fonts {
   Fonts();
   const FontFace& face(int id) const;
   bool provides(int face, char32_t cp);
+  void close_open_fonts();
 
   FontFace main_;
   FontFace main_bold_;  // empty when no real bold face exists: bold is then synthetic
   FontFace emoji_;
   std::vector<FontFace> fallbacks_;
   std::unordered_map<char32_t, int> face_of_cp_;
-  std::map<std::tuple<int, int, bool, bool, int>, TTF_Font*> open_;
+  struct OpenFont {
+    TTF_Font* font = nullptr;
+    std::uint64_t last_use = 0;
+  };
+  // Each open face holds FreeType's copy of its tables (megabytes for CJK),
+  // so only the most recently used stay open; text images keep their pixels.
+  static constexpr size_t kMaxOpenFonts = 5;
+  std::map<std::tuple<int, int, bool, bool, int>, OpenFont> open_;
+  std::uint64_t use_clock_ = 0;
   std::map<int, TTF_Font*> coverage_;  // one opened font per face for glyph checks
 };
 

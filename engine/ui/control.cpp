@@ -1,6 +1,9 @@
 #include "engine/ui/control.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <vector>
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -12,11 +15,16 @@ namespace engine {
 
 namespace {
 
-// Layout bookkeeping shared by every control: one process, one tree.
-bool g_layout_dirty = true;
+// Layout bookkeeping shared by every control: one process, one tree laid out
+// at a time. A change lists the outermost control of its control tree, so a
+// read lays out only the control trees that changed (a fighter's bar moving
+// every step must not lay out the whole interface).
 bool g_in_layout = false;
 const SceneTree* g_laid_out_tree = nullptr;
 Vec2 g_laid_out_viewport{-1.0f, -1.0f};
+std::vector<Control*> g_dirty_roots;
+// Raised by every change, in a tree or not: a pass that raised it needs another.
+std::uint64_t g_layout_changes = 0;
 
 Vec2 max_vec(Vec2 a, Vec2 b) { return {std::max(a.x, b.x), std::max(a.y, b.y)}; }
 
@@ -45,18 +53,30 @@ Control::Control(StringName name) : CanvasItem(name) {
       this);
 }
 
-Control::~Control() = default;
+Control::~Control() {
+  if (root_dirty_) std::erase(g_dirty_roots, this);
+}
 
 // --- placement ---
 
-Control* Control::get_parent_control() const { return dynamic_cast<Control*>(get_parent()); }
+Control* Control::get_parent_control() const {
+  Node* p = get_parent();
+  return p ? p->as_control() : nullptr;
+}
+
+Control* Control::layout_root() {
+  Control* top = this;
+  while (Control* p = top->get_parent_control()) top = p;
+  return top;
+}
 
 Vec2 Control::parent_size_for_anchors() const {
   if (is_top_level()) return ui_viewport_size();
   Node* p = get_parent();
-  if (auto* pc = dynamic_cast<Control*>(p)) return pc->size_;
+  if (!p) return ui_viewport_size();
+  if (Control* pc = p->as_control()) return pc->size_;
   // Under a 2D node a control has no rectangle to anchor to; it just moves with the node.
-  if (dynamic_cast<CanvasItem*>(p)) return {};
+  if (p->as_canvas_item()) return {};
   return ui_viewport_size();
 }
 
@@ -165,7 +185,10 @@ void Control::offsets_from_rect(Vec2 pos, Vec2 size) {
 
 void Control::set_position(Vec2 position) {
   ensure_layout();
+  float before[4] = {offset_[0], offset_[1], offset_[2], offset_[3]};
   offsets_from_rect(position, size_);
+  // Set every frame by things that follow a fighter: an unchanged place changes nothing.
+  if (position == pos_ && std::equal(before, before + 4, offset_)) return;
   set_rect_raw(position, size_);
   queue_layout();
 }
@@ -231,7 +254,15 @@ Transform2D Control::get_local_transform() const {
 
 // --- layout pass ---
 
-void Control::queue_layout() { g_layout_dirty = true; }
+void Control::queue_layout() {
+  ++g_layout_changes;
+  // Outside a tree every read lays the control tree out; entering a tree lists it.
+  if (!is_inside_tree()) return;
+  Control* root = layout_root();
+  if (root->root_dirty_) return;
+  root->root_dirty_ = true;
+  g_dirty_roots.push_back(root);
+}
 
 void Control::set_rect_raw(Vec2 pos, Vec2 size) {
   bool resized_now = size != size_;
@@ -269,7 +300,7 @@ void Control::apply_anchors(Vec2 ps) {
 std::vector<Control*> Control::layout_children() const {
   std::vector<Control*> out;
   for (int i = 0; i < get_child_count(); ++i) {
-    auto* c = dynamic_cast<Control*>(get_child(i));
+    Control* c = get_child(i)->as_control();
     if (c && c->is_visible() && !c->is_top_level()) out.push_back(c);
   }
   return out;
@@ -302,7 +333,7 @@ void Control::layout_pass() {
   bool placed = _places_children();
   for (int i = 0; i < get_child_count(); ++i) {
     Node* n = get_child(i);
-    if (auto* c = dynamic_cast<Control*>(n)) {
+    if (Control* c = n->as_control()) {
       if (!placed || c->is_top_level()) c->apply_anchors(c->parent_size_for_anchors());
       c->layout_pass();
     } else {
@@ -315,7 +346,7 @@ namespace {
 void layout_roots(Node* n) {
   for (int i = 0; i < n->get_child_count(); ++i) {
     Node* child = n->get_child(i);
-    if (auto* c = dynamic_cast<Control*>(child)) {
+    if (Control* c = child->as_control()) {
       Control::_layout_root(c);
     } else {
       layout_roots(child);
@@ -337,25 +368,45 @@ void Control::run_layout(const SceneTree* tree, const Control* self) {
   if (g_in_layout) return;
   if (!tree && !self) return;
   Vec2 vp = ui_viewport_size();
-  if (!g_layout_dirty && tree && tree == g_laid_out_tree && vp == g_laid_out_viewport) return;
+  bool full = tree && (tree != g_laid_out_tree || vp != g_laid_out_viewport);
+  if (tree && !full && g_dirty_roots.empty()) return;
   g_in_layout = true;
+  if (full) {
+    // Every control tree is laid out below: nothing listed stays due.
+    for (Control* c : g_dirty_roots) c->root_dirty_ = false;
+    g_dirty_roots.clear();
+  }
   // Wrapped text may ask for more height once its width is known: a few passes settle it.
   for (int pass = 0; pass < 4; ++pass) {
-    g_layout_dirty = false;
-    if (tree) {
+    std::uint64_t changes = g_layout_changes;
+    if (!tree) {
+      _layout_root(const_cast<Control*>(self)->layout_root());
+    } else if (full && pass == 0) {
       layout_roots(tree->root());
-    } else {
-      Control* top = const_cast<Control*>(self);
-      while (Control* p = top->get_parent_control()) top = p;
-      _layout_root(top);
+    } else if (!layout_dirty_roots(tree)) {
+      break;
     }
-    if (!g_layout_dirty) break;
+    if (changes == g_layout_changes) break;
+  }
+  if (tree) {
+    // What a pass listed after the last one settled is left for the next read.
+    g_laid_out_viewport = vp;
+    g_laid_out_tree = tree;
   }
   g_in_layout = false;
-  g_laid_out_viewport = vp;
-  g_laid_out_tree = tree;
-  // Controls outside a tree are laid out one control tree at a time; others may still be stale.
-  if (!tree) g_layout_dirty = true;
+}
+
+bool Control::layout_dirty_roots(const SceneTree* tree) {
+  if (g_dirty_roots.empty()) return false;
+  std::vector<Control*> roots;
+  roots.swap(g_dirty_roots);
+  for (Control* c : roots) c->root_dirty_ = false;
+  for (Control* c : roots) {
+    // Controls of another tree get a full layout when that tree is read next.
+    if (c->get_tree() != tree) continue;
+    _layout_root(c->layout_root());  // it may have moved under a control since it was listed
+  }
+  return true;
 }
 
 void Control::_visibility_changed() {

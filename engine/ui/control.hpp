@@ -5,10 +5,11 @@
 // moves with that node), with a minimum size, a pivot, scale and rotation for
 // effects, a mouse filter and a focus mode.
 //
-// Layout is lazy: changes mark the layout dirty and every geometry getter
-// brings the whole tree's layout up to date first, so code may read sizes
-// right after building controls. Containers place their children during that
-// pass.
+// Layout is lazy: changes mark the control tree they belong to (the outermost
+// control above them) dirty and every geometry getter brings the dirty
+// control trees up to date first, so code may read sizes right after building
+// controls. Containers place their children during that pass. A change of
+// the view size, or a tree read for the first time, lays out every control.
 //
 // Input reaches a control through `_gui_input` (and the `gui_input` signal
 // before it) with the pointer position in the control's own coordinates. The
@@ -67,6 +68,9 @@ class Control : public CanvasItem {
  public:
   explicit Control(StringName name = "Control");
   ~Control() override;
+
+  Control* as_control() override { return this; }
+  const Control* as_control() const override { return this; }
 
   // --- placement ---
   // Anchors are fractions of the parent rectangle; offsets are pixels added to them.
@@ -184,8 +188,8 @@ class Control : public CanvasItem {
 
   // Tells the layout that this control's content size may have changed.
   void update_minimum_size();
-  // Marks the whole layout for an update before the next geometry read.
-  static void queue_layout();
+  // Marks this control's control tree for an update before the next geometry read.
+  void queue_layout();
   // Brings the layout of the tree this control is in (or of its own control tree) up to date.
   void ensure_layout() const;
   // Brings the layout of every control in `tree` up to date.
@@ -210,6 +214,8 @@ class Control : public CanvasItem {
  private:
   friend class Gui;
   static void run_layout(const SceneTree* tree, const Control* self);
+  static bool layout_dirty_roots(const SceneTree* tree);
+  Control* layout_root();
   void apply_anchors(Vec2 parent_size);
   void set_rect_raw(Vec2 pos, Vec2 size);
   void layout_pass();
@@ -234,6 +240,7 @@ class Control : public CanvasItem {
   FocusMode focus_mode_ = FocusMode::None;
   bool hovered_ = false;
   bool focused_ = false;
+  bool root_dirty_ = false;  // on the outermost control of a tree: listed for the next layout
   mutable Vec2 min_cache_;
   mutable bool min_cache_valid_ = false;  // only used while in a tree
 };

@@ -59,6 +59,7 @@ void Range::set_max(double v) { set_range(min_, v, step_); }
 void Range::set_step(double v) { set_range(min_, max_, v); }
 
 void Range::set_range(double min, double max, double step) {
+  if (min == min_ && max == max_ && std::max(0.0, step) == step_ && snapped(value_) == value_) return;
   min_ = min;
   max_ = max;
   step_ = std::max(0.0, step);

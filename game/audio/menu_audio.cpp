@@ -1,6 +1,7 @@
 #include "game/audio/menu_audio.hpp"
 
 #include <algorithm>
+#include <chrono>
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/button.hpp"
@@ -23,7 +24,8 @@ double ui_sound_volume_db(engine::StringName key) {
 }  // namespace
 
 MenuAudioController::MenuAudioController() : engine::Node("MenuAudio") {
-  bgm_stream_ = engine::AudioStream::load(MENU_BGM_PATH);
+  // The music decodes beside the first frames and starts when it is ready.
+  bgm_loading_ = engine::AudioStream::load_async(MENU_BGM_PATH);
   click_stream_ = engine::AudioStream::load(BUTTON_CLICK_PATH);
   select_stream_ = engine::AudioStream::load(CHARACTER_SELECT_PATH);
 }
@@ -57,6 +59,14 @@ void MenuAudioController::_ready() {
   call_deferred([this] {
     if (engine::SceneTree* tree = get_tree()) bind_subtree(tree->root());
   });
+}
+
+void MenuAudioController::_process(double /*delta*/) {
+  if (!bgm_loading_.valid() || bgm_loading_.wait_for(std::chrono::seconds(0)) != std::future_status::ready) return;
+  bgm_loading_ = {};
+  bgm_stream_ = engine::AudioStream::load(MENU_BGM_PATH);
+  if (engine::AudioPlayer* p = bgm_player_.get(); p && !p->get_stream()) p->set_stream(bgm_stream_);
+  if (menu_bgm_requested_) refresh_menu_bgm();
 }
 
 void MenuAudioController::bind_button(engine::Button* button) {

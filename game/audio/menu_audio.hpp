@@ -38,7 +38,8 @@ class MenuAudioController : public engine::Node {
   static constexpr const char* SOUND_KIND_CHARACTER_SELECT = "character_select";
   static constexpr int UI_SOUND_VOICES = 8;
 
-  // Loads the three sounds (a missing one stays silent).
+  // Loads the two short sounds and starts decoding the music, which its
+  // player gets once ready (a missing one stays silent).
   MenuAudioController();
   // The service made last and still alive; nullptr before start-up made one.
   static MenuAudioController* instance() { return ServiceSlot<MenuAudioController>::get(); }
@@ -62,6 +63,7 @@ class MenuAudioController : public engine::Node {
 
   void _enter_tree() override;
   void _ready() override;
+  void _process(double delta) override;
 
  private:
   void bind_button(engine::Button* button);
@@ -72,7 +74,8 @@ class MenuAudioController : public engine::Node {
   void stop_bgm_player();
   engine::AudioPlayer* make_player(engine::StringName name, int voices);
 
-  std::shared_ptr<engine::AudioStream> bgm_stream_;
+  std::shared_ptr<engine::AudioStream> bgm_stream_;  // null until decoded
+  std::shared_future<std::shared_ptr<engine::AudioStream>> bgm_loading_;
   std::shared_ptr<engine::AudioStream> click_stream_;
   std::shared_ptr<engine::AudioStream> select_stream_;
   engine::Weak<engine::AudioPlayer> bgm_player_;

@@ -53,6 +53,10 @@ class BattleSetup : public engine::Node {
   // Sound players that kits attach for a battle (some outside the stage, so they outlive it).
   static constexpr const char* BATTLE_AUDIO_GROUP = "battle_audio_players";
   static constexpr int TEAM_TABLE_SIZE = 8;
+  // A team battle has 2 to 8 teams of 1 to 10 fighters.
+  static constexpr int MIN_TEAMS = 2;
+  static constexpr int MAX_TEAMS = TEAM_TABLE_SIZE;
+  static constexpr int MAX_TEAM_MEMBERS = 10;
 
   // "红队", "蓝队", ... for 0 to 7, else "%d队" with index + 1.
   static std::string default_team_name(int index);

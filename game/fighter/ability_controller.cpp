@@ -59,10 +59,16 @@ std::vector<BaseAbility*> AbilityController::get_abilities() const {
   std::vector<BaseAbility*> out;
   engine::Node* root = context ? ability_root() : nullptr;
   if (!root) return out;
-  for (int i = 0, n = root->get_child_count(); i < n; ++i) {
-    auto* a = dynamic_cast<BaseAbility*>(root->get_child(i));
-    if (a && a->enabled) out.push_back(a);
+  // Asked several times a step per fighter: the casts are redone only when the children change.
+  if (root->get_instance_id() != kinds_root_ || root->children_version() != kinds_version_) {
+    kinds_.clear();
+    for (int i = 0, n = root->get_child_count(); i < n; ++i)
+      if (auto* a = dynamic_cast<BaseAbility*>(root->get_child(i))) kinds_.push_back(a);
+    kinds_root_ = root->get_instance_id();
+    kinds_version_ = root->children_version();
   }
+  for (BaseAbility* a : kinds_)
+    if (a->enabled) out.push_back(a);
   return out;
 }
 

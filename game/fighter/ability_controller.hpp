@@ -51,6 +51,11 @@ class AbilityController : public ActorController {
 
  private:
   engine::Node* ability_root() const;
+
+  // The abilities among the ability root's children, as of its children version.
+  mutable std::vector<BaseAbility*> kinds_;
+  mutable engine::ObjectId kinds_root_ = 0;
+  mutable std::uint64_t kinds_version_ = 0;
 };
 
 }  // namespace game

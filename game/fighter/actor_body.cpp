@@ -5,6 +5,7 @@
 #include <cctype>
 #include <unordered_map>
 
+#include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
@@ -170,6 +171,7 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
     footstep_connected_ = true;
     body_entered.connect([this](engine::Node* other) { on_contact_begin(other); }, this);
   }
+  preload_sounds();
   _install_controllers();
   _setup_controllers();
   if (AbilityController* abilities = get_ability_controller()) {
@@ -194,6 +196,15 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
     }
   }
   initialized_ = true;
+}
+
+void ActorBody::preload_sounds() {
+  // Decoding on a sound's first play would stall a battle frame; streams are
+  // decoded once per process and shared, so this costs only the first fighter of a kind.
+  for (const char* step : FOOTSTEPS) engine::AudioStream::load(step);
+  if (!definition) return;
+  for (const auto& [key, path] : definition->audio_library)
+    if (!path.empty()) engine::AudioStream::load(path);
 }
 
 void ActorBody::_install_controllers() {
@@ -229,6 +240,12 @@ ActorController* ActorBody::get_controller(StringName controller_name) const {
       if (auto* c = dynamic_cast<ActorController*>(child)) controller_cache_.emplace_back(c->get_name(), c);
     cached_controller_root_ = root;
     cached_controller_version_ = root->children_version();
+    cached_health_ = nullptr;
+    for (const auto& [name, c] : controller_cache_)
+      if (name == HealthController::NODE_NAME) {
+        cached_health_ = dynamic_cast<HealthController*>(c);
+        break;
+      }
   }
   for (const auto& [name, c] : controller_cache_)
     if (name == controller_name) return c;
@@ -244,8 +261,9 @@ StatusController* ActorBody::get_status_controller() const {
 }
 
 bool ActorBody::is_alive() const {
-  auto* health = controller<HealthController>();
-  return health && health->is_alive();
+  // The lookup refreshes the cached list (and its health controller) when the controllers change.
+  if (!get_controller(HealthController::NODE_NAME)) return false;
+  return cached_health_ && cached_health_->is_alive();
 }
 
 bool ActorBody::is_out_of_bounds_exempt() const {

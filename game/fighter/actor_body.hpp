@@ -122,6 +122,8 @@ class ActorBody : public engine::RigidBody2D {
 
   void resolve_nodes();
   void _install_controllers();
+  // Decodes every sound this fighter can play, so none decodes mid-battle.
+  void preload_sounds();
   void _setup_controllers();
 
   static bool is_wall_like(engine::Node* other);
@@ -132,6 +134,8 @@ class ActorBody : public engine::RigidBody2D {
   mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
   mutable const engine::Node* cached_controller_root_ = nullptr;
   mutable std::uint64_t cached_controller_version_ = 0;
+  // The health controller of that list, cast once: everyone asks is_alive of everyone.
+  mutable class HealthController* cached_health_ = nullptr;
   Vec2 presentation_offset_;
   Vec2 step_velocity_;
   bool base_captured_ = false;

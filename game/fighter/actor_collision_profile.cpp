@@ -98,7 +98,9 @@ std::optional<CollisionShapeSpec> ActorCollisionProfile::trace(const ActorDefini
   auto img = loader(image_path);
   if (!img || img->width <= 0 || img->height <= 0) return std::nullopt;
   // Only the overall visual scale sizes the outline; per-animation scales do not.
-  double scale = (d && d->visual_scale > 0.0) ? d->visual_scale : 1.0;
+  double scale = (d && d->visual_scale > 0.0 && std::isfinite(d->visual_scale)) ? d->visual_scale : 1.0;
+  // However large the image or its scale, the outline stays within a fighter's largest size.
+  scale = std::min(scale, 2.0 * ActorDefinition::MAX_LENGTH / std::max(img->width, img->height));
   auto pts = boundary_points(*img, scale);
   if (pts.size() < 3) return circle(d);
   auto hull = convex_hull(pts);

@@ -76,6 +76,8 @@ std::string ActorDefinition::portrait_frame() const {
 
 namespace {
 
+bool in_range(double v, double lo, double hi) { return std::isfinite(v) && v >= lo && v <= hi; }
+
 struct Reader {
   const ValueMap& root;
   const std::string& origin;
@@ -92,6 +94,13 @@ struct Reader {
     const Value* v = get(field);
     if (!v) return;
     if (!v->is_number() || !std::isfinite(v->as_real())) return bad(field, "a finite number");
+    out = v->as_real();
+  }
+  // A finite number within [lo, hi].
+  void bounded(const char* field, double& out, double lo, double hi, const char* expected) const {
+    const Value* v = get(field);
+    if (!v) return;
+    if (!v->is_number() || !in_range(v->as_real(), lo, hi)) return bad(field, expected);
     out = v->as_real();
   }
   void text(const char* field, std::string& out) const {
@@ -127,15 +136,48 @@ struct Reader {
   }
 };
 
-Vec2 read_vec2(const Value& v, Vec2 fallback) {
-  if (v.is_vec2()) return v.as_vec2();
-  const ValueList& l = v.as_list();
-  // A part beyond a float's range would turn infinite: it counts as absent.
-  auto fits = [](const Value& n) {
-    return n.is_number() && std::abs(n.as_real()) <= static_cast<double>(std::numeric_limits<float>::max());
-  };
-  if (v.is_list() && l.size() == 2 && fits(l[0]) && fits(l[1])) return Vec2(l[0].as_real(), l[1].as_real());
+constexpr const char* kLengthExpected = "a finite length of at most 1000 px either way";
+constexpr const char* kScaleExpected = "a finite scale from 0.01 to 10";
+constexpr const char* kVectorExpected = "a vector [x, y] or {\"x\", \"y\"} of lengths of at most 1000 px either way";
+
+// A 2D vector in either form ([x, y] or {"x": .., "y": ..}); nothing unless
+// both parts lie within [lo, hi]. The object form arrives as floats, so a part
+// beyond a float's range is already infinite there and fails the same test.
+std::optional<Vec2> vec2_within(const Value& v, double lo, double hi) {
+  double x = 0.0, y = 0.0;
+  if (v.is_vec2()) {
+    x = v.as_vec2().x;
+    y = v.as_vec2().y;
+    // The bounds as floats too, so that {"x": 0.01} is not just below 0.01.
+    lo = static_cast<float>(lo);
+    hi = static_cast<float>(hi);
+  } else if (const ValueList& l = v.as_list(); v.is_list() && l.size() == 2 && l[0].is_number() && l[1].is_number()) {
+    x = l[0].as_real();
+    y = l[1].as_real();
+  } else {
+    return std::nullopt;
+  }
+  if (!in_range(x, lo, hi) || !in_range(y, lo, hi)) return std::nullopt;
+  return Vec2(x, y);
+}
+
+// A present vector field that is out of bounds is logged and keeps its default.
+Vec2 read_length_vec2(const Reader& r, const ValueMap& m, const char* key, Vec2 fallback) {
+  const Value& v = m.get(key);
+  if (v.is_nil()) return fallback;
+  if (auto out = vec2_within(v, -ActorDefinition::MAX_LENGTH, ActorDefinition::MAX_LENGTH)) return *out;
+  r.bad((std::string("collision_profile.") + key).c_str(), kVectorExpected);
   return fallback;
+}
+
+// An animation's scale, a number or a vector in either form; nothing when it is out of bounds.
+std::optional<Value> read_scale(const Value& v) {
+  if (v.is_number()) {
+    if (!in_range(v.as_real(), ActorDefinition::MIN_SCALE, ActorDefinition::MAX_SCALE)) return std::nullopt;
+    return v;
+  }
+  if (auto s = vec2_within(v, ActorDefinition::MIN_SCALE, ActorDefinition::MAX_SCALE)) return Value(*s);
+  return std::nullopt;
 }
 
 // Numbers inside nested maps must be finite too: non-finite ones count as absent.
@@ -214,19 +256,38 @@ std::shared_ptr<const ActorCollisionProfile> read_profile(const Reader& r) {
     double d = m.get(k).as_real(out);
     if (std::isfinite(d)) out = d;
   };
+  auto length = [&](const char* k, double& out) {
+    const Value& v = m.get(k);
+    if (v.is_nil()) return;
+    if (!v.is_number() ||
+        !in_range(v.as_real(), -ActorDefinition::MAX_LENGTH, ActorDefinition::MAX_LENGTH)) {
+      r.bad((std::string("collision_profile.") + k).c_str(), kLengthExpected);
+      return;
+    }
+    out = v.as_real();
+  };
   wrong("sample_step", m.get("sample_step").is_number());
   wrong("max_hull_points", m.get("max_hull_points").is_number());
   num("padding", p->padding);
-  num("circle_radius", p->circle_radius);
-  num("capsule_radius", p->capsule_radius);
-  num("capsule_height", p->capsule_height);
+  length("circle_radius", p->circle_radius);
+  length("capsule_radius", p->capsule_radius);
+  length("capsule_height", p->capsule_height);
   num("alpha_threshold", p->alpha_threshold);
   p->padding = std::clamp(p->padding, 0.0, 256.0);
-  p->shape_offset = read_vec2(m.get("shape_offset"), p->shape_offset);
-  p->rectangle_size = read_vec2(m.get("rectangle_size"), p->rectangle_size);
+  p->shape_offset = read_length_vec2(r, m, "shape_offset", p->shape_offset);
+  p->rectangle_size = read_length_vec2(r, m, "rectangle_size", p->rectangle_size);
   p->sample_step = static_cast<int>(std::clamp<std::int64_t>(m.get("sample_step").as_int(p->sample_step), 1, 64));
   p->max_hull_points = static_cast<int>(std::clamp<std::int64_t>(m.get("max_hull_points").as_int(p->max_hull_points), 3, 64));
-  for (const Value& pt : m.get("manual_points").as_list()) p->manual_points.push_back(read_vec2(pt, Vec2()));
+  // One corner out of bounds spoils the outline: the field keeps its default (none).
+  for (const Value& pt : m.get("manual_points").as_list()) {
+    auto corner = vec2_within(pt, -ActorDefinition::MAX_LENGTH, ActorDefinition::MAX_LENGTH);
+    if (!corner) {
+      r.bad("collision_profile.manual_points", "a list of corners of at most 1000 px either way");
+      p->manual_points.clear();
+      break;
+    }
+    p->manual_points.push_back(*corner);
+  }
   return p;
 }
 
@@ -251,13 +312,23 @@ ActorDefinitionPtr parse_actor_definition(const std::string& json_text, const st
   r.text("display_name", d->display_name);
   r.real("max_hp", d->max_hp);
   r.real("mass", d->mass);
-  r.real("body_radius", d->body_radius);
+  r.bounded("body_radius", d->body_radius, -ActorDefinition::MAX_LENGTH, ActorDefinition::MAX_LENGTH, kLengthExpected);
   d->collision_profile = read_profile(r);
   r.real("move_speed", d->move_speed);
-  r.real("visual_scale", d->visual_scale);
+  r.bounded("visual_scale", d->visual_scale, ActorDefinition::MIN_SCALE, ActorDefinition::MAX_SCALE, kScaleExpected);
   r.map("animation_scales", d->animation_scales);
-  for (auto& [k, v] : d->animation_scales) v = v.is_list() ? Value(read_vec2(v, Vec2(1, 1))) : v;
-  drop_non_finite(d->animation_scales);
+  {
+    // A scale out of bounds is dropped (logged): the visual scale stands in for it.
+    ValueMap scales;
+    for (const auto& [anim, v] : d->animation_scales) {
+      if (auto s = read_scale(v)) {
+        scales.set(anim, *s);
+      } else {
+        r.bad(("animation_scales." + anim).c_str(), kScaleExpected);
+      }
+    }
+    d->animation_scales = std::move(scales);
+  }
   d->sprite_frames = read_frames(r);
   r.name("default_animation", d->default_animation);
   if (d->default_animation.empty()) d->default_animation = "idle";

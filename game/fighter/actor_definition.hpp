@@ -47,6 +47,14 @@ struct FrameSet {
 
 class ActorDefinition {
  public:
+  // What a fighter record may ask of the arena and the physics: a length (a
+  // radius, a size, an offset, a corner) of at most MAX_LENGTH px either way,
+  // and image scales within [MIN_SCALE, MAX_SCALE]. The loader logs a field
+  // beyond them and keeps its default.
+  static constexpr double MAX_LENGTH = 1000.0;
+  static constexpr double MIN_SCALE = 0.01;
+  static constexpr double MAX_SCALE = 10.0;
+
   StringName id;
   // Where the record was read from, for log lines; empty for records made in code.
   std::string origin;

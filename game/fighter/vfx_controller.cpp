@@ -66,7 +66,6 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
   if (!parent || parent->is_queued_for_deletion()) return nullptr;
   using Kind = VfxRequest::Kind;
   engine::Label2D* label = nullptr;
-  engine::Weak<engine::Label2D> weak;
   auto setter_pos = [&](engine::Label2D* l) {
     engine::Weak<engine::Label2D> w(l);
     return [w](Vec2 p) {

@@ -42,9 +42,9 @@ class MultiplayerSetup : public engine::Control {
   static constexpr int TEAMS_PER_PAGE = 2;
   static constexpr int TEAM_MEMBERS_PER_PAGE = 4;
   static constexpr int MEMBER_COLUMNS = 2;
-  static constexpr int MIN_TEAMS = 2;
-  static constexpr int MAX_TEAMS = 8;
-  static constexpr int MAX_TEAM_MEMBERS = 10;
+  static constexpr int MIN_TEAMS = BattleSetup::MIN_TEAMS;
+  static constexpr int MAX_TEAMS = BattleSetup::MAX_TEAMS;
+  static constexpr int MAX_TEAM_MEMBERS = BattleSetup::MAX_TEAM_MEMBERS;
   // A start with more fighters than this asks first.
   static constexpr int HIGH_ACTOR_COUNT = 15;
   static constexpr std::array<const char*, 8> TEAM_DEFAULT_NAMES = {"红队", "蓝队", "绿队", "黄队",

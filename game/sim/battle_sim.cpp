@@ -353,14 +353,22 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
             error = usage;
             return std::nullopt;
           }
+          if (!wheel && ids.size() > static_cast<size_t>(BattleSetup::MAX_TEAM_MEMBERS)) {
+            error = "--teams allows at most " + std::to_string(BattleSetup::MAX_TEAM_MEMBERS) + " fighters a team";
+            return std::nullopt;
+          }
           o.teams.push_back(ids);
         }
         if (wheel && o.teams.size() != 2) {
           error = usage;
           return std::nullopt;
         }
-        if (o.teams.size() < 2) {
+        if (o.teams.size() < static_cast<size_t>(BattleSetup::MIN_TEAMS)) {
           error = "--teams needs at least two teams";
+          return std::nullopt;
+        }
+        if (o.teams.size() > static_cast<size_t>(BattleSetup::MAX_TEAMS)) {
+          error = "--teams allows at most " + std::to_string(BattleSetup::MAX_TEAMS) + " teams";
           return std::nullopt;
         }
         o.wheel = wheel;
@@ -440,7 +448,10 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
   for (const auto& team : options.teams) {
     for (const std::string& id : team) {
       std::string path = std::string(ActorCatalog::ACTOR_DATA_DIR) + "/" + id;
-      bool exists = std::filesystem::exists(engine::data_root() / (path + ActorCatalog::ACTOR_RESOURCE_EXTENSION));
+      // A name too long for the file system or a link loop is an unknown id, not a thrown error.
+      std::error_code ec;
+      bool exists = std::filesystem::is_regular_file(
+          engine::data_root() / (path + ActorCatalog::ACTOR_RESOURCE_EXTENSION), ec);
       if (id.find('/') != std::string::npos || !exists || !ActorCatalog::load_actor_definition(path)) {
         std::string message = "unknown fighter id \"" + id + "\" (no loadable " + path +
                               ActorCatalog::ACTOR_RESOURCE_EXTENSION + ")";
@@ -572,6 +583,11 @@ int run_battle_sim(const SimOptions& options, std::ostream& out, std::ostream& e
   out << summary.dump(-1, ' ', false, json::error_handler_t::replace) << "\n";
   out.flush();
   engine::rng().pin_seed(std::nullopt);
+  // A full disk or a closed pipe on standard output loses the events and the summary.
+  if (!out) {
+    err << "battle_sim: could not write the events and the summary to the output\n";
+    return EXIT_SIM_FAILURE;
+  }
   if (shot_failed) return EXIT_SIM_FAILURE;
   return resolved ? EXIT_SIM_RESOLVED : EXIT_SIM_UNRESOLVED;
 }

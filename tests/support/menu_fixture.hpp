@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "engine/audio/audio_stream.hpp"
 #include "engine/core/headless.hpp"
 #include "engine/core/input_event.hpp"
 #include "engine/core/log.hpp"
@@ -24,6 +25,7 @@
 #include "game/fighter/actor_catalog.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/startup/global_services.hpp"
+#include "game/audio/menu_audio.hpp"
 #include "game/core/scene_cache.hpp"
 
 namespace game::testing {
@@ -87,6 +89,9 @@ class MenuFixture : public ::testing::Test {
   Screen* open(const char* scene) {
     if (!services_made_) {
       create_global_services(tree);
+      // The music decodes on a worker thread; waiting for it here lets the
+      // first frame hand it to its player, as screens' tests expect.
+      engine::AudioStream::load(MenuAudioController::MENU_BGM_PATH);
       services_made_ = true;
     }
     SceneCache::change_to(&tree, scene);

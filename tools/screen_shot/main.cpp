@@ -8,6 +8,7 @@
 //                                 each followed by --frames frames
 //               [--data-dir DIR]  the per-user data folder (default: the game's own)
 // Exit status: 0 picture written; 2 bad arguments or unknown scene; 1 picture not written.
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,7 +68,8 @@ bool parse_pair(const char* text, char sep, double& a, double& b) {
   a = std::strtod(first.c_str(), &end);
   if (first.empty() || *end != '\0') return false;
   b = std::strtod(mid + 1, &end);
-  return mid[1] != '\0' && *end == '\0';
+  // "nan" and "inf" parse too, and every range check passes a NaN.
+  return mid[1] != '\0' && *end == '\0' && std::isfinite(a) && std::isfinite(b);
 }
 
 // 0 when the options are whole, else the exit status after the message.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -364,4 +365,24 @@ TEST_F(TreeFixture, SceneChangeReplacesTheCurrentSceneAtTheFlush) {
   EXPECT_EQ(tree.get_current_scene()->get_name(), StringName("Second"));
   EXPECT_EQ(tree.root()->get_node("Service"), service) << "nodes outside the scene survive";
   EXPECT_EQ(tree.change_scene_to_path("scenes/does/not/exist"), SceneChangeResult::CantOpen);
+}
+
+// Ids are looked up in a probing table: objects freed out of creation order,
+// across its growth, must leave every other id answering for its own object.
+TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
+  std::vector<std::unique_ptr<Node>> nodes;
+  for (int i = 0; i < 5000; ++i) nodes.push_back(std::make_unique<Node>());
+  std::vector<ObjectId> freed;
+  for (size_t i = 0; i < nodes.size(); i += (i % 7) + 1) {
+    freed.push_back(nodes[i]->get_instance_id());
+    nodes[i].reset();
+  }
+  for (int i = 0; i < 3000; ++i) nodes.push_back(std::make_unique<Node>());
+  for (const auto& n : nodes) {
+    if (n) {
+      EXPECT_EQ(Object::from_id(n->get_instance_id()), n.get());
+    }
+  }
+  for (ObjectId id : freed) EXPECT_EQ(Object::from_id(id), nullptr);
+  EXPECT_EQ(Object::from_id(0), nullptr);
 }

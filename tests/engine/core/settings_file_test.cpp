@@ -58,6 +58,7 @@ TEST(SettingsFile, ValuesRoundTripWithTheirKinds) {
       {"chinese", "主菜单BGM", "\"主菜单BGM\""},
       {"empty_text", "", "\"\""},
       {"vector", Vec2(1.5f, -2.25f), "Vector2(1.5, -2.25)"},
+      {"vector_negative_zero", Vec2(-0.0f, 1.0f), "Vector2(-0, 1)"},
   };
   SettingsFile f;
   for (const auto& c : cases) f.set_value("values", c.name, c.value);
@@ -75,6 +76,9 @@ TEST(SettingsFile, ValuesRoundTripWithTheirKinds) {
     EXPECT_EQ(got, c.value) << c.name << ": " << got.to_display();
     if (c.value.is_real()) {
       EXPECT_EQ(std::signbit(got.as_real()), std::signbit(c.value.as_real())) << c.name;
+    }
+    if (c.value.is_vec2()) {
+      EXPECT_EQ(std::signbit(got.as_vec2().x), std::signbit(c.value.as_vec2().x)) << c.name;
     }
   }
   EXPECT_NEAR(g.get_value("values", "zoom").as_real(), 0.92, 0.001);

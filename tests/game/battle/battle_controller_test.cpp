@@ -171,8 +171,9 @@ TEST(BattleFlow, DuelDeathResolvesAndShowsTheSurvivor) {
   auto [p1, p2] = f.duel();
   hook_log().clear();
   int resolved = 0, ended = 0;
-  f.battle->battle_resolved.connect([&](ActorBody* w) { resolved += (w == p1); });
-  f.battle->battle_ended.connect([&](ActorBody* w) { ended += (w == p1); });
+  ActorBody* survivor = p1;  // a plain local: clang 14 cannot capture a structured binding
+  f.battle->battle_resolved.connect([&](ActorBody* w) { resolved += (w == survivor); });
+  f.battle->battle_ended.connect([&](ActorBody* w) { ended += (w == survivor); });
   f.kill_now(p2);
   EXPECT_EQ(f.kill->calls, std::vector<bool>{true});
   EXPECT_EQ(f.battle->get_phase(), BattlePhase::RESOLVED);

@@ -109,6 +109,23 @@ class StrikerRoot {
   ScratchDir dir;
 };
 
+// `teams` teams of `size` sparring partners, in the --teams form.
+std::string teams_of(int teams, int size) {
+  std::string out;
+  for (int t = 0; t < teams; ++t) {
+    if (t) out += ';';
+    for (int i = 0; i < size; ++i) out += i ? ",sparring_partner" : "sparring_partner";
+  }
+  return out;
+}
+
+// An output that takes nothing, as standard output on a full disk.
+class FullStreamBuf : public std::streambuf {
+ protected:
+  int_type overflow(int_type) override { return traits_type::eof(); }
+  std::streamsize xsputn(const char*, std::streamsize) override { return 0; }
+};
+
 }  // namespace
 
 TEST(BattleSim, BadArgumentsExitWithTwoAndAMessage) {
@@ -138,6 +155,10 @@ TEST(BattleSim, BadArgumentsExitWithTwoAndAMessage) {
       {{"--list-fighters", "--duel", "a,b"}, "runs no battle"},
       {{"--duel", "sparring_partner,nobody_here"}, "unknown fighter id \"nobody_here\""},
       {{"--duel", "sparring_partner,../sparring_partner"}, "unknown fighter id"},
+      {{"--teams", "a;b;c;d;e;f;g;h;i"}, "at most 8 teams"},
+      {{"--teams", "a,a,a,a,a,a,a,a,a,a,a;b"}, "at most 10 fighters a team"},
+      {{"--teams", teams_of(20, 20)}, "at most 10 fighters a team"},
+      {{"--duel", "sparring_partner," + std::string(5000, 'x')}, "unknown fighter id"},
   };
   for (const auto& c : cases) {
     SimRun r = run(c.args);
@@ -237,6 +258,32 @@ TEST(BattleSim, StrikingDuelResolvesToItsResultPanel) {
   EXPECT_TRUE(std::filesystem::exists(end_shot));
   EXPECT_TRUE(std::filesystem::exists(early_shot));
   EXPECT_GT(std::filesystem::file_size(end_shot), 1000u);
+}
+
+TEST(BattleSim, LimitsOfTheGameAreAcceptedAndAFighterFileLoopIsAnUnknownId) {
+  ScratchDir user;
+  SimRun largest = run({"--teams", teams_of(8, 10), "--max-seconds", "0.05", "--data-dir", user.path().string()});
+  EXPECT_EQ(largest.code, sim::EXIT_SIM_UNRESOLVED) << largest.err;
+  EXPECT_EQ(largest.summary()["fighters"].size(), 80u);
+
+  StrikerRoot root;
+  std::filesystem::path loop = root.dir / "data/actors/loop.json";
+  std::filesystem::create_symlink(loop, loop);
+  SimRun looped = run({"--duel", "striker,loop"});
+  EXPECT_EQ(looped.code, sim::EXIT_SIM_BAD_ARGUMENTS) << looped.err;
+  EXPECT_NE(looped.err.find("unknown fighter id \"loop\""), std::string::npos) << looped.err;
+}
+
+TEST(BattleSim, AnOutputThatCannotBeWrittenIsAFailure) {
+  ScratchDir user;
+  FullStreamBuf full;
+  std::ostream out(&full);
+  std::ostringstream err;
+  int code = sim::battle_sim_main({"--duel", "sparring_partner,sparring_partner", "--max-seconds", "0.1", "--data-dir",
+                                   user.path().string()},
+                                  out, err);
+  EXPECT_EQ(code, sim::EXIT_SIM_FAILURE);
+  EXPECT_NE(err.str().find("could not write"), std::string::npos) << err.str();
 }
 
 TEST(BattleSim, WheelMatchPlaysEveryRoundToTheResult) {

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "engine/audio/audio_player.hpp"
 #include "game/core/game_speed.hpp"
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
@@ -84,6 +85,35 @@ TEST(BattleStage, DefaultDuelLayout) {
   EXPECT_EQ(f.battle()->get_phase(), BattlePhase::ACTIVE);
   f.driver.frame(30);
   EXPECT_NE(fighters[0]->get_global_position(), Vec2(390, 360)) << "the generic fighters wander";
+}
+
+// A sound decoded on its first play would stall that frame: every sound a
+// fighter can make is decoded when it is made, so a battle of all the shipped
+// fighters plays many sounds and decodes none.
+TEST(BattleStage, NoSoundDecodesDuringTheBattle) {
+  StageFixture f;
+  engine::ValueList teams;
+  for (int t = 0; t < 2; ++t) {
+    engine::ValueList paths;
+    for (const std::string& p : ActorCatalog::get_actor_paths())
+      if (p != GENERIC_FIGHTER) paths.emplace_back(p);
+    teams.emplace_back(engine::ValueMap{{"actor_paths", std::move(paths)}});
+  }
+  f.setup->configure_multiplayer(teams);
+  ASSERT_NE(f.open(), nullptr);
+  const std::uint64_t decoded = engine::AudioStream::decode_count();
+  int sounds = 0;
+  f.tree.node_added.connect(
+      [&sounds](engine::Node* n) {
+        if (dynamic_cast<engine::AudioPlayer*>(n)) ++sounds;
+      },
+      f.stage);
+  for (int frame = 0; frame < 60 * 60 && f.battle()->get_phase() != BattlePhase::TEARDOWN; ++frame) {
+    f.driver.frame();
+    if (f.battle()->get_phase() == BattlePhase::RESOLVED && sounds > 0) break;
+  }
+  EXPECT_GT(sounds, 10) << "the fighters made hardly any sound";
+  EXPECT_EQ(engine::AudioStream::decode_count(), decoded);
 }
 
 TEST(BattleStage, TeamArenaLayouts) {

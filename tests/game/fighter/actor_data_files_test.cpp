@@ -25,6 +25,20 @@ using game::testing::BattleFixture;
 
 namespace {
 
+// The ability kind whose node name is `node_name` (upper camel case back to the kind key).
+std::string ability_script_of(const std::string& node_name) {
+  std::string key;
+  for (char c : node_name) {
+    if (c >= 'A' && c <= 'Z') {
+      if (!key.empty()) key += '_';
+      key += static_cast<char>(c - 'A' + 'a');
+    } else {
+      key += c;
+    }
+  }
+  return "scripts/abilities/" + key;
+}
+
 std::vector<std::string> data_files() {
   std::vector<std::string> files;
   for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::path(ARENA_DATA_ROOT) / "data/actors"))
@@ -63,9 +77,15 @@ TEST_P(ActorDataFilesTest, EverythingTheFileNamesExists) {
       EXPECT_TRUE(ability->has_field(key->as_string())) << name << " has a spec of no parameter \"" << key->as_string() << "\"";
     }
   }
-  for (const auto& [name, params] : def->ability_parameters)
-    EXPECT_NE(std::find(ability_names.begin(), ability_names.end(), name), ability_names.end())
-        << "parameters of an ability the fighter does not have: " << name;
+  for (const auto& [name, params] : def->ability_parameters) {
+    if (std::find(ability_names.begin(), ability_names.end(), name) != ability_names.end()) continue;
+    // A kit may add an ability at run time; it takes its parameters by node name too.
+    std::unique_ptr<engine::Node> node = engine::component_registry().create(ability_script_of(name));
+    auto* ability = dynamic_cast<BaseAbility*>(node.get());
+    ASSERT_NE(ability, nullptr) << "parameters of an ability the fighter does not have: " << name;
+    for (const auto& [key, value] : def->get_ability_parameters(StringName(name)))
+      EXPECT_TRUE(ability->set_field(key, value)) << name << "." << key << " is not a parameter that takes its value";
+  }
   for (const auto& [name, specs] : def->ability_parameter_specs)
     EXPECT_NE(std::find(ability_names.begin(), ability_names.end(), name), ability_names.end())
         << "specs of an ability the fighter does not have: " << name;

@@ -41,6 +41,8 @@ const std::vector<std::string> kFixedAssets = {
     "assets/ui/sfx/wheel_roll.mp3",          "assets/ui/sfx/wheel_confirm.mp3",
     "assets/actors/purrkin/sprites/claw",    "assets/actors/spinzo/ping_pong_ball",
     "assets/actors/kelvo/laser",             "assets/actors/noxley/fate_ledger",
+    "assets/actors/tiger/claw_mark",         "assets/actors/tiger/tooth_top",
+    "assets/actors/tiger/tooth_bottom",      "assets/actors/grampo/phone",
 };
 
 enum class Kind { kImage, kSound };

@@ -16,6 +16,7 @@
 #include "engine/ui/button.hpp"
 #include "game/settings/audio_settings.hpp"
 #include "game/audio/menu_audio.hpp"
+#include "support/menu_music_wait.hpp"
 #include "support/settings_fixture.hpp"
 
 using namespace game;
@@ -33,6 +34,7 @@ class MenuAudioTest : public UserDirTest {
     screen = scene.get();
     tree.change_scene_to_node(std::move(scene));
     driver.frame();
+    wait_for_menu_music(driver, *audio);
   }
   int clicks() const { return audio->get_click_player()->get_voice_count(); }
   int selects() const { return audio->get_select_player()->get_voice_count(); }

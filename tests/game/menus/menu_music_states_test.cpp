@@ -3,15 +3,18 @@
 // it leads to and where the track then stands.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <string>
+#include <thread>
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/core/headless.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/settings/audio_settings.hpp"
 #include "game/audio/menu_audio.hpp"
+#include "support/menu_music_wait.hpp"
 #include "support/settings_fixture.hpp"
 
 using namespace game;
@@ -48,7 +51,7 @@ class MenuMusicStatesTest : public UserDirTest {
     driver = std::make_unique<engine::HeadlessDriver>(*tree);
     settings = tree->root()->make_child<AudioSettings>();
     audio = tree->root()->make_child<MenuAudioController>();
-    driver->frame();
+    wait_for_menu_music(*driver, *audio);
     ASSERT_NE(audio->get_bgm_player()->get_stream(), nullptr);
   }
   Music state() const {

@@ -14,6 +14,7 @@
 #include "engine/ui/ui.hpp"
 #include "game/startup/global_services.hpp"
 #include "game/audio/menu_audio.hpp"
+#include "support/menu_music_wait.hpp"
 
 namespace game::testing {
 
@@ -28,6 +29,7 @@ class SettingsPanelFixture : public ::testing::Test {
     tree.change_scene_to_node(std::move(host));
     driver.frame();
     host_ = dynamic_cast<engine::Control*>(tree.get_current_scene());
+    wait_for_menu_music(driver, *audio());
     audio()->play_menu_bgm();
   }
   void TearDown() override { engine::set_user_data_dir_override({}); }

@@ -24,6 +24,7 @@
 #include "game/settings/audio_settings.hpp"
 #include "game/audio/menu_audio.hpp"
 #include "game/menus/start_screen.hpp"
+#include "support/menu_music_wait.hpp"
 #include "support/settings_fixture.hpp"
 
 using namespace game;
@@ -429,6 +430,7 @@ TEST_F(StartScreenTest, TheScreenStartsTheMenuMusicAndItsButtonsClickOnce) {
   write_user_file(StartScreen::ANNOUNCEMENT_CONFIG_PATH, kAllAnswered);
   open();
   ASSERT_NE(audio->get_bgm_player(), nullptr);
+  wait_for_menu_music(*driver, *audio);
   EXPECT_TRUE(audio->is_menu_bgm_requested());
   EXPECT_TRUE(audio->get_bgm_player()->is_playing());
   screen()->_show_sponsor_modal();

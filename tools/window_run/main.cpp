@@ -1,0 +1,196 @@
+// Runs the game in a real window (an X display, Xvfb will do) through a few
+// 8 x 10 melees of the shipped fighters and back to the start screen each
+// time, and reports how long the first frame took and the resident memory.
+//   window_run [--melees N] [--seconds S] [--software] [--data-dir DIR]
+//     --melees   how many melees in a row (default 3)
+//     --seconds  real seconds each melee plays before going back (default 20)
+//     --data-dir the per-user data folder (default: a fresh temporary one)
+// Prints one JSON line per phase and a summary line; exit 0, 1 when the
+// window or a scene cannot be opened, 2 for bad arguments.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+#include "engine/audio/audio_server.hpp"
+#include "engine/audio/audio_stream.hpp"
+#include "engine/core/paths.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/core/scene_tree.hpp"
+#include "engine/platform/app_runner.hpp"
+#include "game/fighter/actor_catalog.hpp"
+#include "game/battle/battle_setup.hpp"
+#include "game/stages/battle_stage.hpp"
+#include "game/startup/global_services.hpp"
+#include "game/core/scene_cache.hpp"
+
+namespace {
+
+using clock_type = std::chrono::steady_clock;
+
+// Resident and peak resident memory in MB, from /proc/self/status.
+struct Memory {
+  double rss_mb = 0.0;
+  double peak_mb = 0.0;
+};
+
+Memory read_memory() {
+  Memory m;
+  std::ifstream in("/proc/self/status");
+  std::string key;
+  while (in >> key) {
+    double kb = 0.0;
+    if (key == "VmRSS:" && in >> kb) m.rss_mb = kb / 1024.0;
+    if (key == "VmHWM:" && in >> kb) m.peak_mb = kb / 1024.0;
+  }
+  return m;
+}
+
+// Seconds since the process started (the kernel counts in clock ticks).
+double seconds_since_launch() {
+  std::ifstream stat("/proc/self/stat");
+  std::string line;
+  std::getline(stat, line);
+  // Field 22 is the start time; the command name (field 2) may hold spaces, so count after its ')'.
+  std::size_t at = line.rfind(')');
+  if (at == std::string::npos) return -1.0;
+  std::istringstream rest(line.substr(at + 2));
+  std::string field;
+  unsigned long long start_ticks = 0;
+  for (int i = 3; i <= 22 && rest >> field; ++i)
+    if (i == 22) start_ticks = std::stoull(field);
+  std::ifstream uptime_file("/proc/uptime");
+  double uptime = 0.0;
+  uptime_file >> uptime;
+  return uptime - static_cast<double>(start_ticks) / static_cast<double>(sysconf(_SC_CLK_TCK));
+}
+
+engine::ValueList melee_teams() {
+  std::vector<std::string> roster;
+  for (std::string& p : game::ActorCatalog::get_actor_paths())
+    if (p != "data/actors/sparring_partner") roster.push_back(std::move(p));
+  engine::ValueList teams;
+  std::size_t next = 0;
+  for (int t = 0; t < 8; ++t) {
+    engine::ValueList paths;
+    for (int i = 0; i < 10; ++i) paths.emplace_back(roster[next++ % roster.size()]);
+    teams.emplace_back(engine::ValueMap{{"actor_paths", std::move(paths)}});
+  }
+  return teams;
+}
+
+int bad(const std::string& message) {
+  std::fprintf(stderr, "window_run: %s\nusage: window_run [--melees N] [--seconds S] [--software] [--data-dir DIR]\n",
+               message.c_str());
+  return 2;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto launched = clock_type::now();
+  int melees = 3;
+  double seconds = 20.0;
+  std::string data_dir;
+  engine::AppConfig config;
+  config.title = "碰碰乱斗";
+  for (int i = 1; i < argc; ++i) {
+    std::string a = argv[i];
+    auto value = [&]() -> const char* { return i + 1 < argc ? argv[++i] : nullptr; };
+    if (a == "--melees") {
+      const char* v = value();
+      if (!v || (melees = std::atoi(v)) < 0) return bad("--melees needs a count");
+    } else if (a == "--seconds") {
+      const char* v = value();
+      if (!v || (seconds = std::atof(v)) <= 0.0) return bad("--seconds needs a positive number");
+    } else if (a == "--data-dir") {
+      const char* v = value();
+      if (!v) return bad("--data-dir needs a folder");
+      data_dir = v;
+    } else if (a == "--software") {
+      config.software_renderer = true;
+    } else {
+      return bad("unknown argument " + a);
+    }
+  }
+  std::error_code ec;
+  std::filesystem::path temp_dir;
+  if (data_dir.empty()) {
+    temp_dir = std::filesystem::temp_directory_path() / ("window_run_" + std::to_string(getpid()));
+    data_dir = temp_dir.string();
+  }
+  std::filesystem::create_directories(data_dir, ec);
+  engine::set_user_data_dir_override(data_dir);
+
+  engine::SceneTree tree;
+  engine::AppRunner app(tree, config);
+  auto ms_since = [](clock_type::time_point t) {
+    return std::chrono::duration<double, std::milli>(clock_type::now() - t).count();
+  };
+  // The start-up the game's own entry point does, timed step by step.
+  auto t = clock_type::now();
+  if (!app.open()) return 1;
+  const double open_ms = ms_since(t);
+  t = clock_type::now();
+  engine::AudioServer::get();
+  const double audio_ms = ms_since(t);
+  t = clock_type::now();
+  game::create_global_services(tree);
+  const double services_ms = ms_since(t);
+  t = clock_type::now();
+  if (game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN) != game::SceneChangeCode::OK) return 1;
+  const double scene_ms = ms_since(t);
+  t = clock_type::now();
+  app.step();
+  const double frame_ms = ms_since(t);
+  const double first_frame_ms = ms_since(launched);
+  const double since_launch_ms = seconds_since_launch() * 1000.0;
+  std::printf(
+      "{\"phase\":\"first_frame\",\"ms_from_main\":%.1f,\"ms_from_launch\":%.0f,\"window_ms\":%.1f,"
+      "\"audio_ms\":%.1f,\"services_ms\":%.1f,\"scene_ms\":%.1f,\"frame_ms\":%.1f}\n",
+      first_frame_ms, since_launch_ms, open_ms, audio_ms, services_ms, scene_ms, frame_ms);
+
+  auto run_for = [&](double s) {
+    const auto until = clock_type::now() + std::chrono::duration<double>(s);
+    while (clock_type::now() < until)
+      if (!app.step()) return false;
+    return true;
+  };
+  auto report = [](const char* phase, int melee) {
+    Memory m = read_memory();
+    std::printf("{\"phase\":\"%s\",\"melee\":%d,\"rss_mb\":%.1f,\"peak_mb\":%.1f,\"decodes\":%llu}\n", phase, melee,
+                m.rss_mb, m.peak_mb, static_cast<unsigned long long>(engine::AudioStream::decode_count()));
+    std::fflush(stdout);
+    return m;
+  };
+
+  int code = 0;
+  run_for(3.0);
+  const Memory start = report("start_screen", 0);
+  for (int m = 1; m <= melees && code == 0; ++m) {
+    game::BattleSetup::instance()->configure_multiplayer(melee_teams());
+    if (game::SceneCache::change_to(&tree, game::BattleStage::SCENE) != game::SceneChangeCode::OK) code = 1;
+    if (code == 0 && !run_for(1.0)) code = 1;
+    report("battle_started", m);
+    if (code == 0 && !run_for(seconds)) code = 1;
+    report("battle", m);
+    if (code == 0 && game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN) != game::SceneChangeCode::OK)
+      code = 1;
+    // Long enough for the renderer to drop the battle's images (and the memory to go back).
+    if (code == 0 && !run_for(6.0)) code = 1;
+    report("back_on_start_screen", m);
+  }
+  const Memory end = read_memory();
+  std::printf(
+      "{\"summary\":true,\"first_frame_ms\":%.1f,\"start_screen_rss_mb\":%.1f,\"end_rss_mb\":%.1f,"
+      "\"peak_rss_mb\":%.1f,\"melees\":%d}\n",
+      first_frame_ms, start.rss_mb, end.rss_mb, end.peak_mb, melees);
+  app.request_quit();
+  if (!temp_dir.empty()) std::filesystem::remove_all(temp_dir, ec);
+  return code;
+}
