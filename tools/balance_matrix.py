@@ -36,7 +36,9 @@ DEFAULT_SIM = os.path.join(HERE, "..", "build", "tools", "battle_sim")
 
 # Fighters that never start a fight: a big dog only fights back once hurt.
 # Two of them left facing each other never end a battle.
-PASSIVE_FIGHTERS = {"big_dog"}
+# Fighters that never start a fight: a big dog fights back only once hurt, the video
+# reposter's mother never attacks (its followers, made when an enemy hurts it, do).
+PASSIVE_FIGHTERS = {"big_dog", "voxelon_zintu"}
 
 MELEE_TEAMS = 8
 MELEE_TEAM_SIZE = 10

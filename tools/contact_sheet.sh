@@ -54,6 +54,7 @@ for f in assets/actors/brolo/basketball.png assets/actors/gorvak/rocket.png asse
          assets/actors/agent/aim_marker.png assets/actors/gorvak/battle_idle.png \
          assets/actors/big_dog/sprites/chew.png assets/actors/big_dog/sprites/portrait.png \
          assets/actors/big_dog/sprites/dash.png assets/actors/kelvo/laser.png assets/actors/noxley/fate_ledger.png \
+         assets/actors/voxelon_zintu/videos/video_1.png assets/actors/voxelon_zintu/videos/video_4.png \
          assets/actors/grampo/phone.png \
          assets/actors/tiger/claw_mark.png assets/actors/tiger/tooth_top.png assets/actors/tiger/tooth_bottom.png \
          assets/actors/pelko/milk_crate.png assets/actors/pelko/milk_bottle.png \

@@ -398,6 +398,28 @@ RECIPES = {
         [thump(90, 40, 0.3, 0.26)],
         "post": "lowpass 3500 reverb 25"},
 
+    # --- voxelon_zintu: the video reposter (videos finished, taken, thrown, landing) -----
+    # a bright two-note "ding" when a video is finished
+    "assets/actors/voxelon_zintu/sfx/zintu_video_produce": {
+        "layers": notes([(0.0, 0.09, 1174.66), (0.09, 0.16, 1567.98)], "sine", 0.1, -4) + [click(0.01, 5000)],
+        "post": "reverb 20"},
+    # a soft upward blip when a follower takes one
+    "assets/actors/voxelon_zintu/sfx/zintu_video_pickup": {
+        "layers": ["synth 0.12 sine 700/1500 fade q 0.002 0.12 0.08", click(0.01, 4000)]},
+    # the first throw: a little tape-rewind whirr
+    "assets/actors/voxelon_zintu/sfx/zintu_video_attack": {
+        "layers": ["synth 0.3 square 300/1400 gain -10 fade q 0.005 0.3 0.1 lowpass 3000",
+                   noise_burst(0.25, 3000)]},
+    # every later throw: a short whoosh
+    "assets/actors/voxelon_zintu/sfx/zintu_video_throw": {
+        "layers": [noise_burst(0.14, 2500), "synth 0.14 sine 900/500 gain -10 fade q 0.002 0.14 0.1"]},
+    # a plastic clack on a hit
+    "assets/actors/voxelon_zintu/sfx/zintu_video_hit": {
+        "layers": [click(0.02, 3000), thump(260, 120, 0.1), noise_burst(0.08, 5000)]},
+    "assets/actors/voxelon_zintu/sfx/victory": {
+        "layers": notes([(0.0, 0.15, 659.25), (0.15, 0.15, 783.99), (0.3, 0.15, 1046.5), (0.45, 0.5, 1318.5)],
+                        "sine", 0.3, -4) + ["synth 0.95 triangle 329.6 gain -10 fade q 0.01 0.95 0.5"],
+        "post": "reverb 30"},
     # --- grampo: the phone-scrolling old man ---------------------------------------------
     # a quick whoosh of the phone leaving his hand
     "assets/actors/grampo/sfx/phone_throw": {

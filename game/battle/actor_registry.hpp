@@ -15,7 +15,7 @@ class ActorRegistry : public FighterRoster {
 
   engine::Signal<ActorBody*> actor_died;
 
-  void register_actor(ActorBody* actor);
+  void register_actor(ActorBody* actor) override;
   void unregister_actor(ActorBody* actor);
   bool is_registered(const ActorBody* actor) const;
   // Copies; dead fighters whose bodies still exist are included.

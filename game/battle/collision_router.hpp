@@ -5,16 +5,17 @@
 
 #include "engine/core/node.hpp"
 #include "engine/core/object.hpp"
+#include "game/fighter/fighter_roster.hpp"
 
 namespace game {
 
 class ActorBody;
 
-class CollisionRouter : public engine::Node {
+class CollisionRouter : public engine::Node, public FighterContactRouting {
  public:
   CollisionRouter() : engine::Node("CollisionRouter") {}
 
-  void register_actor(ActorBody* actor);
+  void register_actor(ActorBody* actor) override;
   void unregister_actor(ActorBody* actor);
   bool is_registered(const ActorBody* actor) const;
 

@@ -15,9 +15,21 @@ class FighterRoster : public engine::Node {
   virtual std::vector<ActorBody*> get_actors() = 0;
   // The same without the dead.
   virtual std::vector<ActorBody*> get_alive_actors() = 0;
+  // Takes in a fighter that joins during the battle (one a kit makes, as a split).
+  virtual void register_actor(ActorBody* actor) = 0;
 
  protected:
   explicit FighterRoster(engine::StringName name) : engine::Node(name) {}
+};
+
+// The battle's contact routing, for a fighter that joins during the battle:
+// without it the newcomer's touches reach no ability. It sits next to the
+// roster, under the name ROUTER_NAME.
+class FighterContactRouting {
+ public:
+  static constexpr const char* ROUTER_NAME = "CollisionRouter";
+  virtual ~FighterContactRouting() = default;
+  virtual void register_actor(ActorBody* actor) = 0;
 };
 
 }  // namespace game

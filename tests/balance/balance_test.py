@@ -31,6 +31,9 @@ EXECUTION_MARGIN = 2.0
 # Pairings that cannot end by design, with the reason.
 NEVER_ENDING_DUELS = {
     ("big_dog", "big_dog"): "a big dog only fights back once it is hurt, so two of them never start a fight",
+    ("big_dog", "voxelon_zintu"): "neither starts a fight: the big dog waits to be hurt, the reposter never attacks",
+    ("voxelon_zintu", "voxelon_zintu"): "the video reposter never attacks: only its followers throw, and a follower"
+                                        " splits off only when an enemy hurts it, so two of them never start a fight",
 }
 # Pairings whose duels end, but sooner than the window allows, with the reason.
 QUICK_BY_DESIGN = {
