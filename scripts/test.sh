@@ -7,6 +7,9 @@ cd "$(dirname "$0")/.."
 scripts/setup.sh
 export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-dummy}"
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# Compiler cache keys relative to the project root, so a fresh clone in any
+# folder (as CI makes) reuses what an earlier build of the same sources cached.
+export CCACHE_BASEDIR="${CCACHE_BASEDIR:-$PWD}" CCACHE_NOHASHDIR="${CCACHE_NOHASHDIR:-1}"
 JOBS="$(nproc)"
 if [ "${ARENA_CLANG:-0}" = "1" ]; then
   dir=build-clang
