@@ -14,12 +14,12 @@ namespace game::sum_group {
 inline constexpr double DEFAULT_SUM_TOTAL = 100.0;
 inline constexpr double SUM_EPSILON = 0.001;
 
-// The value clamped into the spec's range (capped at `cap` too), then put on
+// The value clamped into its parameter entry's range (capped at `cap` too), then put on
 // the nearest step from the minimum (halves away from zero) when the step is
 // above 0, and clamped again.
 double snap(double value, const ParameterSpec& spec, std::optional<double> cap = std::nullopt);
 
-// The members of each group of a spec list, groups in order of their first member.
+// The members of each group of a list of parameter entries, groups in order of their first member.
 struct Group {
   std::string name;
   std::vector<const ParameterSpec*> members;

@@ -1,5 +1,5 @@
 // Every fighter data file against the code: each ability and controller it
-// names is a registered kind, each ability parameter and spec key is a field
+// names is a registered kind, each ability parameter and the key of each parameter entry is a field
 // of its ability, each animation it names is in its frame set, and each sound
 // it names is a file. A misspelt key in a data file is otherwise ignored.
 #include <gtest/gtest.h>
@@ -71,10 +71,10 @@ TEST_P(ActorDataFilesTest, EverythingTheFileNamesExists) {
       EXPECT_TRUE(ability->set_field(key, value)) << name << "." << key << " does not take its value";
     }
     for (const engine::Value& spec : def->get_ability_parameter_specs(StringName(name))) {
-      ASSERT_TRUE(spec.is_map()) << name << " has a spec that is not a map";
+      ASSERT_TRUE(spec.is_map()) << name << " has a parameter entry that is not a map";
       const engine::Value* key = spec.as_map().find("key");
-      ASSERT_NE(key, nullptr) << name << " has a spec without a key";
-      EXPECT_TRUE(ability->has_field(key->as_string())) << name << " has a spec of no parameter \"" << key->as_string() << "\"";
+      ASSERT_NE(key, nullptr) << name << " has a parameter entry without a key";
+      EXPECT_TRUE(ability->has_field(key->as_string())) << name << " has a parameter entry of no parameter \"" << key->as_string() << "\"";
     }
   }
   for (const auto& [name, params] : def->ability_parameters) {
@@ -88,7 +88,7 @@ TEST_P(ActorDataFilesTest, EverythingTheFileNamesExists) {
   }
   for (const auto& [name, specs] : def->ability_parameter_specs)
     EXPECT_NE(std::find(ability_names.begin(), ability_names.end(), name), ability_names.end())
-        << "specs of an ability the fighter does not have: " << name;
+        << "parameter entries of an ability the fighter does not have: " << name;
 
   ASSERT_NE(def->sprite_frames, nullptr);
   EXPECT_NE(def->sprite_frames->get(def->default_animation), nullptr) << "default animation " << def->default_animation.str();

@@ -1,6 +1,6 @@
 // Random and mutated fighter data through the loader and the settings store:
 // nothing crashes, and every runtime record that comes out is usable (base
-// values in range, scales and spec'd parameters finite).
+// values in range, scales and parameters with an entry finite).
 #include <gtest/gtest.h>
 
 #include <cmath>

@@ -118,7 +118,7 @@ TEST_F(ParametersPanelTest, RowsSwitchesAndResets) {
   frames->order = {"walk", "idle"};
   panel->display_actor(record);
 
-  // A spec without a range gets 0 to 100 in steps of 1; one without a key gets no row.
+  // A parameter entry without a range gets 0 to 100 in steps of 1; one without a key gets no row.
   const settings_rows::SliderRow* bare = panel->ability_row("Mix", "bare");
   ASSERT_NE(bare, nullptr);
   EXPECT_DOUBLE_EQ(bare->slider.get()->get_max(), 100.0);

@@ -103,7 +103,7 @@ TEST_F(BroloKit, DataFileInstallsTheKitAndNamesOnlyRealFields) {
   for (const char* name : {"RandomBounceMovementAbility", "ProjectileThrowAbility", "BroloElbowAbility",
                            "BroloDrinkAbility"})
     EXPECT_TRUE(abilities->get_ability(name)) << name;
-  // A misspelt parameter or spec key would silently do nothing.
+  // A misspelt parameter or parameter-entry key would silently do nothing.
   for (const auto& [ability_name, params] : def->ability_parameters) {
     auto* ability = dynamic_cast<engine::Tunable*>(abilities->get_ability(ability_name));
     ASSERT_TRUE(ability) << ability_name;
