@@ -36,4 +36,17 @@ engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request
   return vfx ? vfx->submit_request(request) : nullptr;
 }
 
+void setup_thrown_body(engine::RigidBody2D& body, const ThrownBodyMotion& motion) {
+  body.set_mass(motion.mass);
+  body.set_bounce(motion.bounce);
+  body.set_friction(0.0f);
+  body.set_gravity_scale(0.0);
+  if (motion.lock_rotation) body.set_lock_rotation(true);
+  body.set_collision_layer(motion.layer);
+  body.set_collision_mask(motion.mask);
+  if (motion.contact_monitor) body.set_contact_monitor(true);
+  body.set_max_contacts_reported(8);
+  body.set_z_index(20);
+}
+
 }  // namespace game

@@ -1,7 +1,10 @@
 #pragma once
 // Small services every kit uses: the nearest enemy, a sibling ability of the
 // same fighter by node name, and a sound played through a fighter's audio.
+#include <cstdint>
+
 #include "engine/core/string_name.hpp"
+#include "engine/physics/physics_body.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/ability_controller.hpp"
 #include "game/fighter/requests.hpp"
@@ -37,6 +40,19 @@ T* find_sibling_ability(const ActorComponent& self, engine::StringName node_name
 engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* source, engine::StringName key,
                                       int priority, engine::StringName cooldown_key, double cooldown,
                                       double volume_db = 0.0);
+
+// How a kit's thrown rigid body moves: no gravity, no friction, `bounce` on
+// every touch, on `layer` seeing `mask`, up to 8 contacts reported, drawn
+// above the fighters.
+struct ThrownBodyMotion {
+  double mass = 1.0;
+  float bounce = 1.0f;
+  std::uint32_t layer = 0;
+  std::uint32_t mask = 0;
+  bool lock_rotation = true;
+  bool contact_monitor = true;
+};
+void setup_thrown_body(engine::RigidBody2D& body, const ThrownBodyMotion& motion);
 
 // Shows a popup through `actor`'s VfxController; the popup's label, or nullptr without one.
 engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request);

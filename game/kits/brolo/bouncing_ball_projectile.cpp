@@ -37,16 +37,7 @@ std::unique_ptr<engine::Node> make_basketball_scene() {
 ARENA_REGISTER_SCENE(BouncingBallProjectile::SCENE, make_basketball_scene);
 
 BouncingBallProjectile::BouncingBallProjectile(engine::StringName name) : engine::RigidBody2D(name) {
-  set_mass(BALL_MASS);
-  set_bounce(1.0f);
-  set_friction(0.0f);
-  set_gravity_scale(0.0);
-  set_lock_rotation(true);
-  set_collision_layer(COLLISION_LAYER);
-  set_collision_mask(COLLISION_MASK);
-  set_contact_monitor(true);
-  set_max_contacts_reported(8);
-  set_z_index(20);  // above the fighters
+  setup_thrown_body(*this, {BALL_MASS, 1.0f, COLLISION_LAYER, COLLISION_MASK, true, true});
 }
 
 void BouncingBallProjectile::setup(Vec2 start_pos, Vec2 target_pos, ActorBody* owner_actor,

@@ -39,15 +39,7 @@ std::unique_ptr<engine::Node> make_phone_scene() {
 ARENA_REGISTER_SCENE(PhoneProjectile::SCENE, make_phone_scene);
 
 PhoneProjectile::PhoneProjectile(engine::StringName name) : engine::RigidBody2D(name) {
-  set_mass(PHONE_MASS);
-  set_bounce(1.0f);
-  set_friction(0.0f);
-  set_gravity_scale(0.0);
-  set_collision_layer(COLLISION_LAYER);
-  set_collision_mask(COLLISION_MASK);
-  set_contact_monitor(true);
-  set_max_contacts_reported(8);
-  set_z_index(20);  // above the fighters
+  setup_thrown_body(*this, {PHONE_MASS, 1.0f, COLLISION_LAYER, COLLISION_MASK, false, true});
 }
 
 void PhoneProjectile::setup(engine::Vec2 start_pos, engine::Vec2 target_pos, ActorBody* owner_actor,

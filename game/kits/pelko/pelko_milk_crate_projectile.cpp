@@ -39,15 +39,7 @@ std::unique_ptr<engine::Node> make_milk_crate_scene() {
 ARENA_REGISTER_SCENE(PelkoMilkCrateProjectile::SCENE, make_milk_crate_scene);
 
 PelkoMilkCrateProjectile::PelkoMilkCrateProjectile(engine::StringName name) : engine::RigidBody2D(name) {
-  set_mass(CRATE_MASS);
-  set_bounce(0.0f);
-  set_friction(0.0f);
-  set_gravity_scale(0.0);
-  set_lock_rotation(true);
-  set_collision_layer(COLLISION_LAYER);
-  set_collision_mask(COLLISION_MASK);
-  set_max_contacts_reported(8);
-  set_z_index(20);  // above the fighters
+  setup_thrown_body(*this, {CRATE_MASS, 0.0f, COLLISION_LAYER, COLLISION_MASK, true, false});
 }
 
 void PelkoMilkCrateProjectile::setup(ActorBody* owner, Vec2 direction, PelkoMilkAbility* ability,
