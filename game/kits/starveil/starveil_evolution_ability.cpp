@@ -275,15 +275,17 @@ void StarveilEvolutionAbility::start_attack(ActorBody* target) {
                    ATTACK_PRIORITY, starveil_keys::COOLDOWN_ATTACK, ATTACK_SOUND_COOLDOWN);
   spawn_projectile(aim);
   if (stage == FINAL_STAGE) use_bullet();
-  start_task(finish_windup(seq, windup, engine::Weak<ActorBody>(target)));
+  start_task(finish_windup(seq, windup));
 }
 
-engine::Task StarveilEvolutionAbility::finish_windup(int seq, double windup, engine::Weak<ActorBody> target) {
+engine::Task StarveilEvolutionAbility::finish_windup(int seq, double windup) {
   co_await engine::wait_seconds(windup, engine::TimeMode::Game);
   if (seq != sequence_) co_return;
   attacking_ = false;
-  if (!can_act() || !target.get()) co_return;
+  if (!can_act()) co_return;
   // The stage of this moment: an evolution during the windup gives the new stage's rhythm at once.
+  // The cooldown holds even when the target has left the battle meanwhile, so the next enemy
+  // gets no attack sooner than the rhythm allows.
   cooldown_ = stage_cooldown(stage_);
 }
 

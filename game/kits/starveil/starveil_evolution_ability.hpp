@@ -117,7 +117,7 @@ class StarveilEvolutionAbility : public BaseAbility {
  private:
   bool can_act() const;
   void start_attack(ActorBody* target);
-  engine::Task finish_windup(int seq, double windup, engine::Weak<ActorBody> target);
+  engine::Task finish_windup(int seq, double windup);
   Vec2 stage_4_aim(Vec2 target_position) const;
   engine::Node* spawn_projectile(Vec2 aim);
   void on_projectile_hit(engine::Node* projectile);

@@ -77,8 +77,18 @@ StarveilProjectile::StarveilProjectile(engine::StringName name) : engine::Area2D
   body_entered.connect(this, &StarveilProjectile::on_body_entered);
 }
 
-engine::Sprite2D* StarveilProjectile::sprite() const {
-  return dynamic_cast<engine::Sprite2D*>(get_child_by_name(SPRITE_NAME));
+engine::Sprite2D* StarveilProjectile::sprite() {
+  if (!parts_found_) {
+    parts_found_ = true;
+    sprite_ = dynamic_cast<engine::Sprite2D*>(get_child_by_name(SPRITE_NAME));
+    shape_ = dynamic_cast<engine::CollisionShape2D*>(get_child_by_name(SHAPE_NAME));
+  }
+  return sprite_.get();
+}
+
+engine::CollisionShape2D* StarveilProjectile::shape() {
+  sprite();
+  return shape_.get();
 }
 
 engine::Shape2D StarveilProjectile::hit_shape() const {
@@ -97,9 +107,9 @@ void StarveilProjectile::configure(const Settings& settings) {
     image->set_scale(Vec2(s, s));
     image->set_rotation(turn);
   }
-  if (auto* shape = dynamic_cast<engine::CollisionShape2D*>(get_child_by_name(SHAPE_NAME))) {
-    shape->set_rotation(turn);
-    shape->set_shape(hit_shape());
+  if (engine::CollisionShape2D* area_shape = shape()) {
+    area_shape->set_rotation(turn);
+    area_shape->set_shape(hit_shape());
   }
 }
 
@@ -243,8 +253,7 @@ void StarveilProjectile::finish(bool skip_fade) {
   fading_ = true;
   set_physics_process(false);
   call_deferred([this] {
-    if (auto* shape = dynamic_cast<engine::CollisionShape2D*>(get_child_by_name(SHAPE_NAME)))
-      shape->set_disabled(true);
+    if (engine::CollisionShape2D* area_shape = shape()) area_shape->set_disabled(true);
   });
   engine::Tween* fade = image->create_tween();
   fade->tween_float([image](double a) { image->set_opacity(a); }, image->get_opacity(), 0.0,

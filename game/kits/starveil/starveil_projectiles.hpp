@@ -106,9 +106,14 @@ class StarveilProjectile : public engine::Area2D, public StarveilShotEvents {
   void on_body_entered(engine::Node* body);
   void finish(bool skip_fade);
   void end_now();
-  engine::Sprite2D* sprite() const;
+  // The layout's image and hit shape, looked up once.
+  engine::Sprite2D* sprite();
+  engine::CollisionShape2D* shape();
 
   Settings settings_;
+  engine::Weak<engine::Sprite2D> sprite_;
+  engine::Weak<engine::CollisionShape2D> shape_;
+  bool parts_found_ = false;
   engine::Weak<ActorBody> owner_actor_;
   engine::Weak<DamageGate> combat_;
   engine::Vec2 start_position_;

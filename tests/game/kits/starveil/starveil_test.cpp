@@ -432,6 +432,15 @@ TEST(StarveilEvolution, TheRifleReloadsAfterItsClip) {
   }
 }
 
+TEST(StarveilEvolution, ATargetLeavingTheBattleDuringTheWindupKeepsTheRhythm) {
+  Duel d;
+  ASSERT_TRUE(d.log.run_until(d.f, [&] { return d.log.shots.size() == 1; }, 60));
+  d.target->queue_free();
+  d.f.spawn(heavy_dummy("next"), {300, 600}, 1);
+  ASSERT_TRUE(d.log.run_until(d.f, [&] { return d.log.shots.size() == 2; }, 400));
+  EXPECT_NEAR((d.log.shots[1].frame - d.log.shots[0].frame) * STEP, 3.0, STEP + 1e-9);
+}
+
 TEST(StarveilEvolution, WithOnlyTeamMatesLeftItDoesNotAttack) {
   BattleFixture f;
   ActorBody* starveil = f.spawn(starveil_definition(), {300, 360}, 0);
