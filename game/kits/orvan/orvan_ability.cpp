@@ -140,7 +140,7 @@ void OrvanAbility::teardown() {
   ++overheat_sequence_;
   if (OrvanLaserDraw* draw = laser_draw_.get()) draw->detach_and_free();
   laser_draw_.reset();
-  if (engine::AudioPlayer2D* laser = laser_player_.get()) laser->stop();
+  stop_hum();
   BaseAbility::teardown();
 }
 
@@ -172,6 +172,7 @@ void OrvanAbility::on_physics_tick(double delta) {
   ActorBody* body = get_body();
   if (!enabled || !body || !body->is_alive()) {
     hide_beams();
+    stop_hum();
     return;
   }
   if (zither_cooldown_ > 0.0) zither_cooldown_ -= delta;
@@ -182,6 +183,16 @@ void OrvanAbility::on_physics_tick(double delta) {
   follow_heart_rate();
   update_heat_and_lasers(enemy, d, delta);
   update_zither(enemy, d);
+}
+
+void OrvanAbility::on_actor_died() {
+  hide_beams();
+  stop_hum();
+}
+
+// The hum loops: it must not outlive the last shot.
+void OrvanAbility::stop_hum() {
+  if (engine::AudioPlayer2D* laser = laser_player_.get(); laser && laser->is_playing()) laser->stop();
 }
 
 // --- heart rate ---
@@ -219,6 +230,7 @@ void OrvanAbility::update_heart_rate(ActorBody* enemy, double d, double delta) {
   if (engine::Label* rate = rate_label_.get()) {
     char text[32];
     std::snprintf(text, sizeof text, "心率: %d", displayed_heart_rate_);
+    // A new text relayouts the meter: only when the number changes.
     if (rate->get_text() != text) rate->set_text(text);
     rate->set_font_color(heart_rate_color(displayed_heart_rate_));
   }
@@ -304,7 +316,7 @@ void OrvanAbility::update_heat_and_lasers(ActorBody* enemy, double d, double del
   const bool in_band = enemy && d >= min_laser_range && d <= max_laser_range;
   if (!in_band) {
     hide_beams();
-    if (laser && laser->is_playing()) laser->stop();
+    stop_hum();
     if (heat_ > 0.0) {
       overheat_clock_ += delta;
       heat_ = std::max(0.0, heat_ - delta / (COOLING_TIME_FACTOR * overheat_build_time));
@@ -337,7 +349,7 @@ void OrvanAbility::enter_overheat() {
   overheated_ = true;
   overheat_clock_ = 0.0;
   hide_beams();
-  if (engine::AudioPlayer2D* laser = laser_player_.get()) laser->stop();
+  stop_hum();
   if (engine::AudioPlayer2D* sound = overheat_player_.get()) sound->play(0.0);
   show_overheat_popup();
   start_task(teammate_popup_later(++overheat_sequence_));

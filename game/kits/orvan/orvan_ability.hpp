@@ -68,6 +68,8 @@ class OrvanAbility : public BaseAbility {
   void setup(const ActorContextPtr& p_context) override;
   void teardown() override;
   void on_physics_tick(double delta) override;
+  // A dead fighter's abilities tick no more: the beams and the hum stop at the death itself.
+  void on_actor_died() override;
 
   // The colour of the rate label for a displayed rate.
   static engine::Color heart_rate_color(int displayed);
@@ -107,6 +109,7 @@ class OrvanAbility : public BaseAbility {
   void show_heat(engine::Color fill);
   void reset_heat_display();
   void hide_beams();
+  void stop_hum();
   void update_zither(ActorBody* enemy, double d);
   void knock_back(ActorBody* fighter, Vec2 direction, double speed);
 

@@ -434,3 +434,17 @@ TEST(OrvanWheel, HeatAndHeartCarryIntoTheNextRound) {
   engine::Weak<ActorBody> second(w.active(1));
   ASSERT_TRUE(w.driver.run_until([&] { return !second.get() || !second->is_alive(); }, 60 * 120));
 }
+
+TEST(OrvanAbility, DeathSilencesTheBeams) {
+  OrvanFixture f;
+  f.place(350.0);
+  f.driver.frame(10);
+  ASSERT_TRUE(f.kit->get_laser_draw()->active);
+  ASSERT_TRUE(f.kit->get_laser_player()->is_playing()) << "the hum runs while the beams fire";
+  f.health(f.orvan)->apply_damage(1e6, nullptr);
+  const double dealt = hit_log(f.enemy)->total();
+  f.driver.frame(3);
+  EXPECT_FALSE(f.kit->get_laser_draw()->active);
+  EXPECT_FALSE(f.kit->get_laser_player()->is_playing());
+  EXPECT_DOUBLE_EQ(hit_log(f.enemy)->total(), dealt);
+}
