@@ -498,3 +498,20 @@ RECIPES = {
                         "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
         "post": "reverb 30"},
 }
+
+# --- dealer_guy: the card dealer (a card dealt, a card striking, his win) ----------
+RECIPES.update({
+    # a quick paper flick: a short bright noise swish with a tiny snap
+    "assets/actors/dealer_guy/sfx/deal": {
+        "layers": ["synth 0.07 whitenoise fade q 0.002 0.07 0.06 bandpass 3800 1.5q", click(0.012, 6000)],
+        "rms_cap": -18},
+    # a card edge slicing in: a thin high swish ending on a dry tap
+    "assets/actors/dealer_guy/sfx/card_hit": {
+        "layers": ["synth 0.1 whitenoise fade q 0.001 0.1 0.08 highpass 2500 bend -f 80 0,-600,0.08",
+                   thump(300, 140, 0.05, 0.04), click(0.01, 3500, 0.04)], "rms_cap": -16},
+    # a riffle of cards, then a bright little fanfare
+    "assets/actors/dealer_guy/sfx/victory": {
+        "layers": [click(0.012, 4000, round(0.025 * i, 3)) for i in range(12)] +
+        notes([(0.34, 0.12, 659.25), (0.46, 0.12, 830.61), (0.58, 0.45, 987.77)], "triangle", 0.35, -4),
+        "post": "reverb 25"},
+})

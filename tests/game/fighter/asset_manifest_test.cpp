@@ -206,3 +206,12 @@ TEST_F(AssetManifest, TimingSoundsHaveFittingLengths) {
 }
 
 }  // namespace
+
+// The card fighters name their 52 faces by a pattern (suit word and rank), so the list is made here.
+TEST_F(AssetManifest, CardDecksLoad) {
+  std::vector<std::string> paths = {"assets/actors/dealer_guy/cards/card_back"};
+  for (const char* suit : {"spade", "heart", "club", "diamond"})
+    for (int rank = 1; rank <= 13; ++rank)
+      paths.push_back("assets/actors/dealer_guy/cards/" + std::string(suit) + "_" + std::to_string(rank));
+  for (const auto& rel : paths) check_loads(rel, "card deck");
+}
