@@ -10,6 +10,8 @@ DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog"
                  "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥"}
 # The card dealer.
 DISPLAY_NAMES["dealer_guy"] = "扑克荷官"
+# The French gambler.
+DISPLAY_NAMES["french_gambler"] = "法国赌徒"
 
 
 def fighters():

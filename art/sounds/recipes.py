@@ -515,3 +515,30 @@ RECIPES.update({
         notes([(0.34, 0.12, 659.25), (0.46, 0.12, 830.61), (0.58, 0.45, 987.77)], "triangle", 0.35, -4),
         "post": "reverb 25"},
 })
+
+# --- french_gambler: cards flicked, a shoe flung, and the taunts of his recall --------
+# the taunt and the shoe taunt set how long the recall waits, so their lengths are fixed
+RECIPES.update({
+    # a stiff card snapping into a body
+    "assets/actors/french_gambler/sfx/french_card_hit": {
+        "layers": [click(0.015, 3000), thump(280, 130, 0.06), "synth 0.05 whitenoise fade q 0.001 0.05 0.04 bandpass 2800 2q"],
+        "rms_cap": -16},
+    # a heavy whoosh of a shoe leaving his hand
+    "assets/actors/french_gambler/sfx/french_shoe_fire": {
+        "layers": ["synth 0.22 pinknoise fade q 0.02 0.22 0.16 bandpass 900 1.5q", thump(150, 90, 0.12)]},
+    # "hoh-hoh-hon": three smug low chuckles
+    "assets/actors/french_gambler/sfx/french_taunt_1": {
+        "layers": vowel(180, 150, 0.13, OH) + vowel(170, 140, 0.13, OH, 0.16) + vowel(200, 130, 0.16, UH, 0.32),
+        "post": "overdrive 4 reverb 15", "length": 0.5},
+    # a riffle: the lying cards answering his call
+    "assets/actors/french_gambler/sfx/french_check_cards": {
+        "layers": [click(0.012, 3500, round(0.02 * i, 3)) for i in range(14)], "length": 0.32, "rms_cap": -16},
+    # "ah-HA!": a rising call as the shoes fly
+    "assets/actors/french_gambler/sfx/french_taunt_shoe": {
+        "layers": vowel(170, 200, 0.2, AH) + vowel(260, 340, 0.3, AH, 0.22),
+        "post": "overdrive 5 reverb 20", "length": 0.6},
+    "assets/actors/french_gambler/sfx/victory": {
+        "layers": notes([(0.0, 0.14, 523.25), (0.14, 0.14, 659.25), (0.28, 0.14, 783.99), (0.42, 0.55, 1046.5)],
+                        "triangle", 0.35, -4) + vowel(200, 240, 0.3, AH, 0.45),
+        "post": "reverb 25"},
+})
