@@ -344,6 +344,7 @@ engine::Task DealerCardAbility::phase_attack(int generation) {
         scoring.emplace_back(index, card);
   if (scoring.empty()) co_return;
 
+  const engine::Weak<ActorBody> aimed(target);
   const Vec2 aim_at = target->get_global_position();
   for (const auto& [index, card] : scoring) {
     engine::Tween* tween = card->create_tween();
@@ -356,7 +357,6 @@ engine::Task DealerCardAbility::phase_attack(int generation) {
   co_await engine::wait_seconds(std::max(aim_duration, 0.0));
   if (!can_continue(generation)) co_return;
 
-  engine::Weak<ActorBody> aimed(target);
   target = aimed.get();
   if (!is_valid_enemy(target)) target = find_nearest_enemy_target();
   if (!target) co_return;
