@@ -130,7 +130,7 @@ void RovikAbility::reset_round() {
           tomato->enter_orbit();
           orbit_tomatoes_.emplace_back(tomato);
         }
-        try_start_throw_loop();
+        // The loop starts from the first ability step, that is once the next round runs.
       },
       this);
 }
