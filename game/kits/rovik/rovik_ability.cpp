@@ -86,7 +86,11 @@ void RovikAbility::on_battle_started() {
       this);
 }
 
-bool RovikAbility::is_out_of_bounds_exempt() const { return !intro_complete_ && !body_released_; }
+bool RovikAbility::is_out_of_bounds_exempt() const {
+  // The dunk's stomp point sits above the enemy's head, past the wall when the enemy stands against
+  // it; the dunk always lands him well inside again.
+  return (!intro_complete_ && !body_released_) || dunk_in_progress_;
+}
 
 bool RovikAbility::is_fear_immune() const { return scripted_motion_active_ || dunk_in_progress_; }
 

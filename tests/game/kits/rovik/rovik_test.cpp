@@ -334,7 +334,8 @@ TEST(RovikTomato, RestingPointsStayInsideThePlayableArena) {
 // --- the dunk ----------------------------------------------------------------------------
 
 // With one tomato, every throw is of the last index and offers the dunk. The stomp deals 45 and
-// pushes toward the arena centre at 136.4 px/s; throughout the thrower is fear-immune and touches nothing.
+// pushes toward the arena centre at 136.4 px/s; throughout the thrower is fear-immune, touches nothing
+// and is spared the out-of-bounds rule (the stomp point may lie past a wall).
 TEST(RovikDunk, TheLastTomatoSendsHimAfterItForAStomp) {
   ReadyThrower t({400, 300}, 1);
   ActorBody* enemy = t.f.spawn(dummy_definition("enemy", 100000), {800, 500}, 1);
@@ -344,7 +345,7 @@ TEST(RovikDunk, TheLastTomatoSendsHimAfterItForAStomp) {
   auto* statuses = t.thrower->get_status_controller();
   bool immune_throughout = true;
   while (a->is_dunk_in_progress()) {
-    immune_throughout = immune_throughout && a->is_fear_immune() &&
+    immune_throughout = immune_throughout && a->is_fear_immune() && t.thrower->is_out_of_bounds_exempt() &&
                         !statuses->can_apply_status("TigerFearStatus") && t.thrower->get_collision_layer() == 0u;
     t.f.driver.frame();
   }
