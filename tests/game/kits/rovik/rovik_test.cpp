@@ -132,7 +132,8 @@ TEST(RovikEntrance, IntroActionLengthAndTheLandingBurst) {
   // 0.35 s later the push has eased back to the dummy's own speed (300).
   f.driver.run_real_seconds(0.4);
   EXPECT_LT(enemy->get_linear_velocity().length(), 320.0f);
-  EXPECT_TRUE(f.driver.run_until([&] { return ability_of(thrower)->is_intro_complete(); }, 900));
+  RovikAbility* a = ability_of(thrower);
+  EXPECT_TRUE(f.driver.run_until([&] { return a->is_intro_complete() && !a->is_dunk_in_progress(); }, 900));
   EXPECT_FALSE(thrower->is_out_of_bounds_exempt());
 }
 
