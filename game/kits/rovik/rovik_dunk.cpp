@@ -172,7 +172,6 @@ engine::Task RovikAbility::start_tomato_dunk(engine::Weak<ActorBody> target, int
 
 void RovikAbility::finish_dunk() {
   dunk_in_progress_ = false;
-  // The entrance may still hold the body (a dunk offered by its barrage comes after the release).
   scripted_motion_active_ = false;
   restore_collision();
   set_visual_rotation(base_visual_rotation_);

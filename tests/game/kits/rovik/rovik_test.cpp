@@ -7,6 +7,8 @@
 #include <string>
 
 #include "engine/core/registry.hpp"
+#include "engine/render/camera2d.hpp"
+#include "engine/render/view.hpp"
 #include "game/fighter/base_ability.hpp"
 #include "game/kits/rovik/rovik_ability.hpp"
 #include "game/kits/rovik/rovik_keys.hpp"
@@ -166,6 +168,41 @@ TEST(RovikEntrance, TomatoCountIsClampedToOneToSixteen) {
     ASSERT_TRUE(f.driver.run_until([&] { return a->is_initial_barrage_active(); }, 600));
     EXPECT_EQ(static_cast<int>(a->get_tomatoes().size()), c.made);
   }
+}
+
+// A 1280 x 720 view through a camera at zoom 0.6 shows a half size of (1066.7, 600): the tomatoes
+// start 150 px (+-36) beyond it on the side their index names, in lanes that reach past its corners.
+TEST(RovikEntrance, TomatoesStartBeyondTheVisibleView) {
+  const Vec2 saved_view = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  {
+    BattleFixture f;
+    ActorBody* thrower = f.spawn(rovik_definition(), {400, 500}, 0);
+    auto* cam = f.scene->make_child<engine::Camera2D>("Camera");
+    cam->set_position({700, 400});
+    cam->set_zoom({0.6f, 0.6f});
+    cam->make_current();
+    const Vec2 c = cam->get_visible_rect().get_center();
+    const Vec2 half = cam->get_visible_rect().size * 0.5f;
+    EXPECT_NEAR(half.x, 1066.67, 0.1);
+    EXPECT_NEAR(half.y, 600.0, 0.1);
+    for (int i = 0; i < 400; ++i) {
+      Vec2 d = ability_of(thrower)->offscreen_spawn_position(i) - c;
+      float out = 0.0f;     // how far beyond the view, on its own side
+      float along = 0.0f;   // where along that side
+      float reach = 0.0f;
+      switch (i % 4) {
+        case 0: out = -d.y - half.y; along = d.x; reach = 1.7f * 0.92f * half.x; break;
+        case 1: out = d.y - half.y; along = d.x; reach = 1.7f * 0.92f * half.x; break;
+        case 2: out = -d.x - half.x; along = d.y; reach = 1.55f * 0.92f * half.y; break;
+        default: out = d.x - half.x; along = d.y; reach = 1.55f * 0.92f * half.y; break;
+      }
+      ASSERT_GE(out, 114.0f) << i;
+      ASSERT_LE(out, 186.0f) << i;
+      ASSERT_LE(std::abs(along), reach + 36.0f) << i;
+    }
+  }
+  engine::set_view_size(saved_view);
 }
 
 // Death during the entrance: tomatoes and marker go, the fighter is seen and solid again, nothing more runs.
