@@ -13,6 +13,8 @@ DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog"
 DISPLAY_NAMES["dealer_guy"] = "扑克荷官"
 # The French gambler.
 DISPLAY_NAMES["french_gambler"] = "法国赌徒"
+# The tomato thrower.
+DISPLAY_NAMES["rovik"] = "番茄投手"
 
 
 def fighters():

@@ -497,6 +497,74 @@ RECIPES = {
         "layers": notes([(0.0, 0.15, 392.0), (0.15, 0.15, 493.88), (0.3, 0.15, 587.33), (0.45, 0.55, 783.99)],
                         "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
         "post": "reverb 30"},
+
+    # --- rovik: the tomato thrower; each voice line is one throw of the loop ------------
+    # a rising whistle from high above, then the wind of the fall
+    "assets/actors/rovik/sfx/rovik_entrance": {
+        "layers": ["synth 0.7 sine 600:1500 gain -4 fade q 0.05 0.7 0.2",
+                   "synth 0.7 pinknoise gain -10 fade q 0.3 0.7 0.1 bandpass 900 1q"]},
+    # a heavy boot landing: a low thump with a puff of grit
+    "assets/actors/rovik/sfx/rovik_landing": {
+        "layers": [thump(120, 40, 0.28), noise_burst(0.2, 1400, "brownnoise"), click(0.03, 1800)],
+        "post": "overdrive 6"},
+    # "hey-yah!": the combo call before the barrage
+    "assets/actors/rovik/sfx/rovik_combo_intro": {
+        "layers": vowel(200, 240, 0.22, AH) + vowel(260, 200, 0.38, AH, 0.26), "post": "overdrive 4 reverb 15"},
+    # the splat of a ripe tomato
+    "assets/actors/rovik/sfx/rovik_tomato_hit": {
+        "layers": [noise_burst(0.12, 1800, "pinknoise"), thump(180, 70, 0.08), click(0.02, 2500)]},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_01": {
+        "layers": vowel(170, 210, 0.34, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_02": {
+        "layers": vowel(207, 177, 0.38, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_03": {
+        "layers": vowel(244, 284, 0.42, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_04": {
+        "layers": vowel(281, 251, 0.46, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_05": {
+        "layers": vowel(318, 358, 0.5, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_06": {
+        "layers": vowel(205, 175, 0.34, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_07": {
+        "layers": vowel(242, 282, 0.38, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_08": {
+        "layers": vowel(279, 249, 0.42, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_09": {
+        "layers": vowel(316, 356, 0.46, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_10": {
+        "layers": vowel(203, 173, 0.5, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_11": {
+        "layers": vowel(240, 280, 0.34, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_12": {
+        "layers": vowel(277, 247, 0.38, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_13": {
+        "layers": vowel(314, 354, 0.42, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_14": {
+        "layers": vowel(201, 171, 0.46, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_15": {
+        "layers": vowel(238, 278, 0.5, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_16": {
+        "layers": vowel(275, 245, 0.34, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/victory": {
+        "layers": vowel(220, 280, 0.3, AH) + notes([(0.3, 0.15, 523.25), (0.45, 0.15, 659.25), (0.6, 0.4, 783.99)],
+                                                   "triangle", 0.3, -6),
+        "post": "reverb 25"},
 }
 
 # --- orvan: a looping beam hum, the hit crackle, the overheat hiss, six zither plucks -

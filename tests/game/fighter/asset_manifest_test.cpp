@@ -51,6 +51,7 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/mintra/sfx_hit",
     "assets/actors/orvan/sfx/laser",         "assets/actors/orvan/sfx/laser_hit",
     "assets/actors/orvan/sfx/overheat",
+    "assets/actors/rovik/tomato",            "assets/actors/rovik/target_marker",
 };
 
 enum class Kind { kImage, kSound };
