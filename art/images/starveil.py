@@ -1,4 +1,4 @@
-"""starveil: the evolving gunner, a scrappy scout in an olive field tunic under a
+"""starveil: the evolving gunner, a scrappy scout in a sand-khaki field tunic under a
 night-blue hooded veil sprinkled with gold stars. Every colour of the wheel is
 taken, so she stands apart by the starry veil and by the weapon in her hand,
 which grows with her stages: a stone, a spear, a cleaver, then a rifle."""
@@ -10,8 +10,8 @@ ID = "starveil"
 # Her look rests on the stage she has reached: the data's default animation is the first stage.
 DEFAULT_ANIMATION = "stage_1"
 
-OLIVE = "#7d8c2c"
-OLIVE_DARK = "#58641c"
+SAND = "#c9a65e"
+SAND_DARK = "#8f7236"
 VEIL = "#26306e"
 VEIL_DARK = "#181f4c"
 GOLD = "#ffd23f"
@@ -27,11 +27,11 @@ GUN = "#2b2f3d"
 
 def torso(hx, sh_y, hip_y, w):
     top, bot = sh_y, hip_y + 3
-    tunic = torso_shape(hx, top, bot, w, 5, 12, OLIVE)
-    belt = rect(hx - w / 2, bot - 8, w, 6, OLIVE_DARK, rx=2, sw=3)
+    tunic = torso_shape(hx, top, bot, w, 5, 12, SAND)
+    belt = rect(hx - w / 2, bot - 8, w, 6, SAND_DARK, rx=2, sw=3)
     buckle = rect(hx + 2, bot - 9, 8, 8, GOLD, rx=1.5, sw=2.5)
-    pocket = rect(hx + 3, top + 8, 11, 9, OLIVE_DARK, rx=2, sw=2.5)
-    pants = rect(hx - w / 2, bot - 4, w, 10, OLIVE_DARK, rx=3)
+    pocket = rect(hx + 3, top + 8, 11, 9, SAND_DARK, rx=2, sw=2.5)
+    pants = rect(hx - w / 2, bot - 4, w, 10, SAND_DARK, rx=3)
     # the veil falls over the shoulders as a short cape
     cape = path(f"M{f(hx - w / 2 - 4)},{f(top + 2)} Q{f(hx)},{f(top - 6)} {f(hx + w / 2 + 2)},{f(top + 2)} "
                 f"L{f(hx + w / 2 - 4)},{f(top + 10)} Q{f(hx)},{f(top + 6)} {f(hx - w / 2 - 2)},{f(top + 16)} Z", VEIL)
@@ -67,8 +67,8 @@ def head_front(hx, hy, r, p):
     return out
 
 
-STYLE = {"skin": SKIN, "legs": OLIVE_DARK, "shoes": "#3a2c22", "shoe_stripe": GOLD, "torso": torso,
-         "head_back": head_back, "head_front": head_front, "arm_colour": OLIVE, "torso_w": 40.0,
+STYLE = {"skin": SKIN, "legs": SAND_DARK, "shoes": "#3a2c22", "shoe_stripe": GOLD, "torso": torso,
+         "head_back": head_back, "head_front": head_front, "arm_colour": SAND, "torso_w": 40.0,
          "wristband": VEIL}
 
 
