@@ -91,9 +91,9 @@ def animations():
     anims["riding_idle"] = {"frames": riding, "speed": 7.0, "loop": True}
     anims["wheelie"] = {"frames": [frame(rider({"expr": "angry", "lean": -10 + 2 * i}, boom=1.5 * i, tilt=12 + 2 * i))
                                    for i in range(2)], "speed": 10.0, "loop": True}
-    anims["fallen"] = {"frames": [on_foot({"expr": "hurt", "rot": r, "dy": -8, "dx": 34, "near_arm": (150, 170),
+    anims["fallen"] = {"frames": [on_foot({"expr": "hurt", "rot": r, "dy": -8, "dx": 40, "near_arm": (150, 170),
                                            "far_arm": (-150, -170), "near_leg": (40, 20), "far_leg": (-30, -10)})
-                                  for r in (-70, -110)], "speed": 6.0, "loop": True}
+                                  for r in (-70, -90)], "speed": 6.0, "loop": True}
     anims["landed"] = {"frames": [on_foot({"dy": [0, -1][i], "expr": "angry", "near_arm": {"ik": (110, 100)},
                                            "far_arm": (-15, -5), "near_leg": (10, 0), "far_leg": (-10, 0),
                                            "near_items": lambda h, a: knife(h[0], h[1], -40)})
