@@ -14,7 +14,10 @@
 #include "game/kits/hoodlum/scooter_abilities.hpp"
 #include "game/kits/kravo/kravo_truck_ability.hpp"
 #include "game/kits/tiger/tiger_ability.hpp"
+#include "engine/core/paths.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "support/kit_test_support.hpp"
+#include "support/scratch_dir.hpp"
 #include "support/wheel_fixture.hpp"
 
 using namespace game;
@@ -195,6 +198,21 @@ TEST(HoodlumCrash, TheCrashLeavesTheScooterAndTakesFiftyOffHim) {
     EXPECT_NEAR(landed - crash, 1.25, 2 * FRAME) << c.what;
     EXPECT_DOUBLE_EQ(h->get_mass(), 2.0);
   }
+}
+
+TEST(HoodlumCrash, ADashSetOffFromAWallAtHisBackDoesNotCrashIntoIt) {
+  HoodlumBattle f;
+  ActorBody* h = f.spawn_hoodlum({300, 360});
+  f.dummy("target", {900, 360});
+  f.start_battle();
+  ASSERT_GT(f.run_until([&] { return f.ability()->get_mode() == Mode::BURNOUT_AIM; }, 3.0), 0.0);
+  h->move_now({265.0f + 34.0f, 360.0f});  // revving against the left wall
+  ASSERT_GT(f.run_until([&] { return f.ability()->get_mode() == Mode::WHEELIE_DASH; }, 3.0), 0.0);
+  for (int i = 0; i < 20; ++i) {
+    f.driver.frame();
+    ASSERT_EQ(f.ability()->get_mode(), Mode::WHEELIE_DASH) << "frame " << i;
+  }
+  EXPECT_GT(h->get_global_position().x, 400.0f);
 }
 
 TEST(HoodlumCrash, AFiveThousandBlowWhileRidingLeavesHimOnFootAndTheScooterDeadWithItsBombCounting) {
@@ -394,6 +412,47 @@ TEST(ScooterBomb, CountsDownThreeAndAHalfSecondsThenHoldsTheEndWhileTheRingKills
   EXPECT_NEAR(released - boom, 4.5, 2 * FRAME);
   EXPECT_TRUE(f.battle->get_outcome().resolved);
   EXPECT_TRUE(f.battle->get_outcome().no_survivors);
+}
+
+// A scratch data root whose scooter has no bomb sounds (the hoodlum keeps his real record).
+struct SilentScooterRoot {
+  SilentScooterRoot() {
+    root.write("data/actors/hoodlum_scooter.json",
+               R"({"id": "hoodlum_scooter", "max_hp": 1000, "controller_scripts": [
+                   "scripts/controllers/ability_controller", "scripts/controllers/animation_controller",
+                   "scripts/controllers/audio_controller", "scripts/controllers/health_controller",
+                   "scripts/controllers/movement_controller", "scripts/controllers/status_controller"],
+                   "ability_scripts": ["scripts/abilities/scooter_hit_audio_ability",
+                                       "scripts/abilities/scooter_self_destruct_ability"]})");
+    engine::set_data_root(root.path());
+    ActorCatalog::clear_cache();
+  }
+  ~SilentScooterRoot() {
+    ActorCatalog::clear_cache();
+    engine::set_data_root({});
+  }
+  ScratchDir root;
+};
+
+TEST(ScooterBomb, WithoutItsSoundsTheFuseLastsThreeAndAHalfSecondsAndTheHoldFourAndAHalf) {
+  ActorDefinitionPtr def = fighter_definition("hoodlum", {HOODLUM});
+  ASSERT_TRUE(def);
+  SilentScooterRoot silent;
+  HoodlumBattle f;
+  f.hoodlum = f.spawn(def, {500, 360}, 0, 0);
+  ActorBody* enemy = f.dummy("enemy", {900, 360});
+  f.start_battle();
+  f.hit(f.hoodlum, 5000.0, enemy);
+  ActorBody* wreck = f.ability()->get_scooter_entity();
+  ASSERT_TRUE(wreck);
+  auto* bomb = HoodlumBattle::bomb(wreck);
+  ASSERT_TRUE(bomb->is_counting_down());
+  EXPECT_EQ(bomb->get_countdown_player(), nullptr);
+  const double armed = f.now();
+  double boom = f.run_until([&] { return bomb->has_exploded(); }, 5.0);
+  EXPECT_NEAR(boom - armed, 3.5, 2 * FRAME);
+  double released = f.run_until([&] { return f.battle->get_presentation_lock_count() == 0; }, 6.0);
+  EXPECT_NEAR(released - boom, 4.5, 2 * FRAME);
 }
 
 TEST(ScooterBomb, OnlyItsOwnSidesHoodlumDefusesItAndTheRingSparesScootersAndRidersLandOnFoot) {
