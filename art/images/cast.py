@@ -8,6 +8,7 @@ DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog"
                  "kravo": "狂飙卡车", "tiger": "猛虎",
                  "pelko": "牛奶箱小哥", "grampo": "刷视频老汉", "dorrin_quorv": "水帽多林",
                  "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥",
+                 "orvan": "琴音军师",
                  "hoodlum": "鬼火少年", "hoodlum_scooter": "鬼火摩托"}
 
 

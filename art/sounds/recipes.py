@@ -564,3 +564,35 @@ RECIPES = {
     "assets/actors/hoodlum_scooter/sfx/bomb_defused": {
         "layers": notes([(0.0, 0.1, 880.0), (0.12, 0.1, 660.0), (0.24, 0.3, 440.0)], "sine", 0.2, -4)},
 }
+
+# --- orvan: a looping beam hum, the hit crackle, the overheat hiss, six zither plucks -
+ORVAN_PENTATONIC = [293.66, 329.63, 369.99, 440.0, 493.88, 587.33]
+
+
+def orvan_pluck(fq, pad=0.0):
+    """A plucked zither string: the pluck voice with a faint octave and a soft body thump."""
+    return [f"synth 0.7 pluck {fq} fade q 0.001 0.7 0.6 pad {pad}",
+            f"synth 0.5 pluck {round(fq * 2, 2)} gain -10 fade q 0.001 0.5 0.45 pad {pad}",
+            f"synth 0.06 sine {round(fq / 2, 2)} gain -8 fade q 0.001 0.06 0.05 pad {pad}"]
+
+
+ORVAN_SOUNDS = {
+    # whole cycles of every tone and of the tremolo in exactly 1 s, and no fades, so it loops without a seam
+    "assets/actors/orvan/sfx/laser": {
+        "layers": ["synth 1.0 sawtooth 110 gain -14 lowpass 1400",
+                   "synth 1.0 sine 440 gain -6 tremolo 12 35",
+                   "synth 1.0 sine 880 gain -16"], "length": 1.0, "rms_cap": -22},
+    "assets/actors/orvan/sfx/laser_hit": {
+        "layers": ["synth 0.11 whitenoise fade q 0.001 0.11 0.09 bandpass 2400 1q tremolo 70 80",
+                   "synth 0.11 sine 900/300 gain -6 fade q 0.001 0.11 0.09"], "rms_cap": -18},
+    "assets/actors/orvan/sfx/overheat": {
+        "layers": ["synth 0.9 whitenoise fade q 0.01 0.9 0.7 highpass 2500 lowpass 9000",
+                   "synth 0.5 square 660/180 gain -10 fade q 0.005 0.5 0.3 lowpass 3000",
+                   click(0.02, 3000)], "rms_cap": -16},
+    "assets/actors/orvan/sfx/victory": {
+        "layers": [layer for i, fq in enumerate([293.66, 369.99, 440.0, 587.33])
+                   for layer in orvan_pluck(fq, round(0.12 * i, 2))], "post": "reverb 30"},
+}
+for _i, _fq in enumerate(ORVAN_PENTATONIC, start=1):
+    ORVAN_SOUNDS[f"assets/actors/orvan/sfx/guzheng_{_i}"] = {"layers": orvan_pluck(_fq), "post": "reverb 20"}
+RECIPES.update(ORVAN_SOUNDS)

@@ -48,6 +48,8 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/mintra/note_5",           "assets/actors/mintra/note_6",
     "assets/actors/mintra/coin",             "assets/actors/mintra/ingot",
     "assets/actors/mintra/sfx_hit",
+    "assets/actors/orvan/sfx/laser",         "assets/actors/orvan/sfx/laser_hit",
+    "assets/actors/orvan/sfx/overheat",
     "assets/actors/hoodlum/cigarette",
 };
 
