@@ -631,6 +631,37 @@ RECIPES = {
         "post": "overdrive 10 reverb 60", "length": 4.5},
     "assets/actors/hoodlum_scooter/sfx/bomb_defused": {
         "layers": notes([(0.0, 0.1, 880.0), (0.12, 0.1, 660.0), (0.24, 0.3, 440.0)], "sine", 0.2, -4)},
+    # --- starveil: the evolving gunner ---------------------------------------------------
+    # a quick arm swing and a whoosh of the thrown weapon
+    "assets/actors/starveil/sfx/throw": {
+        "layers": ["synth 0.22 pinknoise fade q 0.03 0.22 0.16 bandpass 1800 0.8q bend -f 60 0,500,0.12",
+                   "synth 0.18 sine 260:150 gain -12 fade q 0.01 0.18 0.12"]},
+    # the rifle: a hard crack over a short low boom
+    "assets/actors/starveil/sfx/ak_fire": {
+        "layers": [click(0.02, 2500), noise_burst(0.09, 4200), thump(150, 55, 0.12),
+                   "synth 0.06 square 90:60 gain -10 fade q 0.001 0.06 0.05"],
+        "post": "overdrive 12"},
+    # evolving: a rising shimmer of bright notes
+    "assets/actors/starveil/sfx/evolve": {
+        "layers": notes([(0.0, 0.16, 523.25), (0.09, 0.16, 659.25), (0.18, 0.16, 783.99), (0.27, 0.4, 1046.5)],
+                        "triangle", 0.3, -4) +
+        ["synth 0.65 sine 900:2400 gain -18 fade q 0.05 0.65 0.3 tremolo 18 50"],
+        "post": "reverb 35"},
+    # a rock thudding into a body
+    "assets/actors/starveil/sfx/stone_hit": {
+        "layers": [thump(140, 60, 0.12), noise_burst(0.07, 1600, "brownnoise"), click(0.015, 2200)]},
+    # a blade biting in: a bright metal ring over a slice
+    "assets/actors/starveil/sfx/blade_hit": {
+        "layers": ["synth 0.12 whitenoise fade q 0.002 0.12 0.1 bandpass 3200 1.2q",
+                   "synth 0.18 sine 1870 gain -10 fade q 0.001 0.18 0.16",
+                   "synth 0.16 sine 2790 gain -14 fade q 0.001 0.14 0.12", thump(160, 80, 0.06)]},
+    # a bullet's small smack
+    "assets/actors/starveil/sfx/ak_hit": {
+        "layers": [click(0.012, 3000), thump(200, 90, 0.05), noise_burst(0.04, 2600)]},
+    "assets/actors/starveil/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 392.0), (0.12, 0.12, 523.25), (0.24, 0.12, 659.25), (0.36, 0.6, 783.99)],
+                        "square", 0.45, -8) + [click(0.02, 2500, 0.36), thump(150, 60, 0.1, 0.36)],
+        "post": "reverb 30"},
 }
 
 # --- orvan: a looping beam hum, the hit crackle, the overheat hiss, six zither plucks -
