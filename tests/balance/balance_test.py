@@ -34,6 +34,10 @@ NEVER_ENDING_DUELS = {
     ("big_dog", "voxelon_zintu"): "neither starts a fight: the big dog waits to be hurt, the reposter never attacks",
     ("voxelon_zintu", "voxelon_zintu"): "the video reposter never attacks: only its followers throw, and a follower"
                                         " splits off only when an enemy hurts it, so two of them never start a fight",
+    ("total_station", "total_station"): "a total station loses no hit points while one of its seniors lives, its"
+                                        " seniors return at most 8 s after the first of them falls and never chase,"
+                                        " and they swing only within 175 px: two stations rarely lay one open long"
+                                        " enough for the other's seniors to wear down its 400 hit points",
 }
 # Pairings whose duels end, but sooner than the window allows, with the reason.
 QUICK_BY_DESIGN = {
@@ -49,6 +53,8 @@ TWO_SURVIVOR_SEEDS = range(1, 6)
 # Melees left to fighters of these kinds alone are known to run out of time: shown, not failed,
 # until their kits change.
 KNOWN_OPEN = {
+    "total_station": "stations only: every station is shielded by its own seniors, which return within 8 s, so"
+                     " teams of stations alone wear each other down slower than the clock runs",
     "brolo": "brolos far apart in the team arena hurt each other by about 5 HP/s (one ball of 30 at a time,"
              " living 5 s; rare elbows) while each heals 150 per 14.4 s once at 30 %",
 }

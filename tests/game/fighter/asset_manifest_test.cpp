@@ -48,6 +48,10 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/mintra/note_5",           "assets/actors/mintra/note_6",
     "assets/actors/mintra/coin",             "assets/actors/mintra/ingot",
     "assets/actors/mintra/sfx_hit",
+    "assets/actors/total_station/summon_burrow",        "assets/actors/total_station/shovel_charge",
+    "assets/actors/total_station/shovel_release",       "assets/actors/total_station/shovel_hit",
+    "assets/actors/total_station/civil_senior_default", "assets/actors/total_station/civil_senior_charge",
+    "assets/actors/total_station/civil_senior_attack",
 };
 
 enum class Kind { kImage, kSound };
