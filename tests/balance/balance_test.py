@@ -55,6 +55,7 @@ TWO_SURVIVOR_SEEDS = range(1, 6)
 KNOWN_OPEN = {
     "total_station": "stations only: every station is shielded by its own seniors, which return within 8 s, so"
                      " teams of stations alone wear each other down slower than the clock runs",
+    "civil_senior_puppet": "the total station's seniors, left with their stations (see total_station)",
     "brolo": "brolos far apart in the team arena hurt each other by about 5 HP/s (one ball of 30 at a time,"
              " living 5 s; rare elbows) while each heals 150 per 14.4 s once at 30 %",
 }
