@@ -62,6 +62,13 @@ for f in assets/actors/brolo/basketball.png assets/actors/gorvak/rocket.png asse
          assets/actors/mintra/note_{1,2,3,4,5,6}.png assets/actors/mintra/coin.png assets/actors/mintra/ingot.png; do
   [ -f "$f" ] && extras+=(-label "${f#assets/}" "$f")
 done
+# the total station's seniors are drawn at three times a fighter canvas: shown at a third
+for f in assets/actors/total_station/civil_senior_{default,charge,attack}.png; do
+  [ -f "$f" ] || continue
+  small="$tmp/$(basename "$f")"
+  convert "$f" -resize 33.334% "$small"
+  extras+=(-label "${f#assets/}" "$small")
+done
 montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 14x -geometry '+8+8' -background "$BG" \
   "$tmp/extras.png"
 convert -background "$BG" -fill white -font "$TITLE_FONT" -pointsize 28 label:"projectiles and effects" \
