@@ -229,7 +229,8 @@ void CivilSeniorPuppet::_ready() {
 
 void CivilSeniorPuppet::run_physics_step(BodyStepState& state, double delta) {
   ActorBody::run_physics_step(state, delta);
-  set_rotation(0.0);
+  // Rotation is locked; a push that turned it anyway is undone.
+  if (get_rotation() != 0.0) set_rotation(0.0);
   if (TotalStationAbility* a = ability_.get()) {
     const Vec2 clamped = a->clamp_position_to_arena(state.position);
     if (clamped != state.position) {

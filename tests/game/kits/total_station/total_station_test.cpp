@@ -231,11 +231,13 @@ TEST(TotalStationSenior, SwingsOnlyAfterACharge) {
     EXPECT_TRUE(s->is_emerging());
     EXPECT_EQ(s->get_collision_layer(), 0u) << "untouchable while it rises";
     EXPECT_TRUE(s->get_body_collision()->is_disabled());
+    EXPECT_LT(s->get_image()->get_reveal(), 0.3) << "only its head shows as it starts to rise";
     const Vec2 at = s->get_global_position();
     ActorBody* enemy = b.f.spawn(dummy_definition("enemy", 100000), at + Vec2(c.distance, 0.0f), 1);
     ASSERT_TRUE(b.f.driver.run_until([&] { return !s->is_emerging(); }, 70));
     EXPECT_EQ(s->get_collision_layer(), ActorBody::COLLISION_LAYER);
     EXPECT_FALSE(s->get_body_collision()->is_disabled());
+    EXPECT_DOUBLE_EQ(s->get_image()->get_reveal(), 1.0);
     if (c.bring_in_after > 0.0) {
       b.f.driver.run_real_seconds(c.bring_in_after);
       EXPECT_TRUE(hit_log(enemy)->hits.empty());
