@@ -8,7 +8,15 @@ DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog"
                  "kravo": "狂飙卡车", "tiger": "猛虎",
                  "pelko": "牛奶箱小哥", "grampo": "刷视频老汉", "dorrin_quorv": "水帽多林",
                  "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥",
-                 "total_station": "全站仪"}
+                 "orvan": "琴音军师"}
+# The card dealer.
+DISPLAY_NAMES["dealer_guy"] = "扑克荷官"
+# The French gambler.
+DISPLAY_NAMES["french_gambler"] = "法国赌徒"
+# The tomato thrower.
+DISPLAY_NAMES["rovik"] = "番茄投手"
+# The total station.
+DISPLAY_NAMES["total_station"] = "全站仪"
 
 
 def fighters():
