@@ -7,7 +7,8 @@ DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog"
                  "purrkin": "怒气猫猫", "spinzo": "乒乓大师", "kelvo": "追光小凯", "noxley": "命簿书记",
                  "kravo": "狂飙卡车", "tiger": "猛虎",
                  "pelko": "牛奶箱小哥", "grampo": "刷视频老汉", "dorrin_quorv": "水帽多林",
-                 "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥"}
+                 "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥",
+                 "running_man": "雪糕飞毛腿"}
 
 
 def fighters():

@@ -48,6 +48,21 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/mintra/note_5",           "assets/actors/mintra/note_6",
     "assets/actors/mintra/coin",             "assets/actors/mintra/ingot",
     "assets/actors/mintra/sfx_hit",
+    "assets/actors/running_man/icecream_projectile", "assets/actors/running_man/sprites/run",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_00",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_01",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_02",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_03",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_04",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_05",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_06",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_07",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_08",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_09",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_10",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_11",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_12",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_13",
 };
 
 enum class Kind { kImage, kSound };
