@@ -2,6 +2,7 @@
 // the time-scale part, and the afterimage trail with its recall.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/canvas_layer.hpp"
@@ -438,7 +439,9 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
     sample_route(points, t, get_body()->get_global_position(), position, direction);
     engine::Node2D* layer = afterimage_layer();
     if (layer) {
-      auto* image = layer->make_child<engine::Sprite2D>(StringName("BlinkdriveAfterimage"));
+      // A name of its own: the layer holds every running man's trail, and a taken name costs a search.
+      auto* image = layer->make_child<engine::Sprite2D>(
+          StringName("BlinkdriveAfterimage_" + std::to_string(get_instance_id()) + "_" + std::to_string(i)));
       image->set_texture(texture);
       image->set_scale(base_scale);
       image->set_flip_h(direction.x > 0.0f);
@@ -524,6 +527,7 @@ engine::Task RunningManIcecreamAbility::recall_trail(int seq, std::vector<engine
   play_actor_sound(get_body(), this, SFX_DASH_END, END_SOUND_PRIORITY, SFX_DASH_END, DASH_SOUND_COOLDOWN);
   std::vector<std::pair<engine::ObjectId, double>> dealt;
   const double flight = std::max(blinkdrive_recall_duration, 0.01);
+  // One after the other, each on the real clock read once per rendered frame.
   for (size_t i = 0; i + 1 < images.size(); ++i) {
     if (!dash_valid(seq)) co_return;
     engine::Sprite2D* image = images[i].get();
@@ -538,8 +542,8 @@ engine::Task RunningManIcecreamAbility::recall_trail(int seq, std::vector<engine
     while (elapsed < flight) {
       if (!dash_valid(seq)) co_return;
       image = images[i].get();
-      if (!image || image->is_queued_for_deletion()) break;
-      const double now = get_tree() ? get_tree()->get_real_time() : clock;
+      if (!image || image->is_queued_for_deletion() || !is_inside_tree()) break;
+      const double now = get_tree()->get_real_time();
       elapsed += now - clock;
       clock = now;
       const double p = std::clamp(elapsed / flight, 0.0, 1.0);
@@ -550,7 +554,6 @@ engine::Task RunningManIcecreamAbility::recall_trail(int seq, std::vector<engine
       image->set_opacity(start_opacity * (1.0 - eased));
       scan_hits(image, previous, position, targets, hit_by_this, dealt);
       previous = position;
-      if (!is_inside_tree()) co_return;
       co_await engine::next_frame();
     }
     if (engine::Sprite2D* done = images[i].get()) done->queue_free();

@@ -156,6 +156,8 @@ class RunningManIcecreamAbility : public BaseAbility {
   void _end_time_scale();
   // Starts the dash trigger as a full charge would (tests, and the hit count).
   void start_blinkdrive_trigger();
+  // The overload a dash adds at its finish.
+  void _add_overload();
 
  private:
   struct HiddenRecord {
@@ -203,7 +205,6 @@ class RunningManIcecreamAbility : public BaseAbility {
   void free_live_afterimages();
 
   // Overload and panel.
-  void _add_overload();
   void _update_overload_decay(double delta);
   void _start_fatal_overload();
   void _tick_fatal_overload(double delta);
