@@ -8,7 +8,18 @@ DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog"
                  "kravo": "狂飙卡车", "tiger": "猛虎",
                  "pelko": "牛奶箱小哥", "grampo": "刷视频老汉", "dorrin_quorv": "水帽多林",
                  "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥",
-                 "running_man": "雪糕飞毛腿"}
+                 "orvan": "琴音军师"}
+# The card dealer.
+DISPLAY_NAMES["dealer_guy"] = "扑克荷官"
+# The French gambler.
+DISPLAY_NAMES["french_gambler"] = "法国赌徒"
+# The tomato thrower.
+DISPLAY_NAMES["rovik"] = "番茄投手"
+# The hoodlum and his scooter.
+DISPLAY_NAMES["hoodlum"] = "鬼火少年"
+DISPLAY_NAMES["hoodlum_scooter"] = "鬼火摩托"
+# The running man.
+DISPLAY_NAMES["running_man"] = "雪糕飞毛腿"
 
 
 def fighters():

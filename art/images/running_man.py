@@ -1,7 +1,8 @@
-"""running_man: the running man, a sprinter in a lime track suit with a red
-sweatband and swept-back spiky hair, always holding an ice cream cone.
-Dominant colour: lime (between the yellow polo and the greens, far from both);
-the cone in his hand and the swept hair read at 80 px."""
+"""running_man: the running man, a sprinter in a magenta track suit with a
+yellow sweatband and swept-back spiky hair, always holding an ice cream cone.
+Dominant colour: magenta (between the cat's pink and brolo's purple, far from
+the greens his afterimages glow in); the cone in his hand and the swept hair
+read at 80 px."""
 
 import math
 
@@ -9,11 +10,11 @@ from svg import (OUTLINE, WHITE, SHINE, circle, ellipse, group, line, path, poly
 from rig import humanoid, death_frames, torso_shape
 
 ID = "running_man"
-LIME = "#a6e22e"
-LIME_DARK = "#74a81a"
+MAGENTA = "#d63fd0"
+MAGENTA_DARK = "#96258f"
 SKIN = "#f2c7a0"
 HAIR = "#3a2414"
-BAND = "#e8343a"
+BAND = "#ffd21f"
 CONE = "#d99a4e"
 CONE_DARK = "#a8702e"
 SCOOP = "#ffb6d9"
@@ -25,13 +26,13 @@ TRAIL_BLUE = "#1442ff"
 
 def torso(hx, sh_y, hip_y, w):
     top, bot = sh_y, hip_y + 2
-    jacket = torso_shape(hx, top, bot, w, 4, 12, LIME)
-    zip_line = line([(hx + 4, top + 2), (hx + 2, bot - 2)], LIME_DARK, 3)
+    jacket = torso_shape(hx, top, bot, w, 4, 12, MAGENTA)
+    zip_line = line([(hx + 4, top + 2), (hx + 2, bot - 2)], MAGENTA_DARK, 3)
     stripes = [line([(hx - w / 2 + 3, top + 6), (hx - w / 2 + 1, bot - 2)], WHITE, 3),
                line([(hx + w / 2 - 3, top + 6), (hx + w / 2 - 1, bot - 2)], WHITE, 3)]
     number = circle(hx + 10, top + 16, 5, WHITE, OUTLINE, 2)
     pants = path(f"M{f(hx - w / 2 - 1)},{f(bot - 4)} L{f(hx + w / 2 + 1)},{f(bot - 4)} "
-                 f"L{f(hx + w / 2 + 3)},{f(bot + 8)} L{f(hx - w / 2 - 3)},{f(bot + 8)} Z", LIME_DARK)
+                 f"L{f(hx + w / 2 + 3)},{f(bot + 8)} L{f(hx - w / 2 - 3)},{f(bot + 8)} Z", MAGENTA_DARK)
     return [pants, jacket, zip_line, number] + stripes
 
 
@@ -54,9 +55,9 @@ def head_front(hx, hy, r, p):
     return [hair, band]
 
 
-STYLE = {"skin": SKIN, "legs": LIME_DARK, "shoes": WHITE, "shoe_stripe": BAND, "torso": torso,
-         "head_back": head_back, "head_front": head_front, "arm_colour": LIME, "hand": SKIN, "torso_w": 40.0,
-         "sleeve": LIME, "sleeve_len": 1.0}
+STYLE = {"skin": SKIN, "legs": MAGENTA_DARK, "shoes": WHITE, "shoe_stripe": BAND, "torso": torso,
+         "head_back": head_back, "head_front": head_front, "arm_colour": MAGENTA, "hand": SKIN, "torso_w": 40.0,
+         "sleeve": MAGENTA, "sleeve_len": 1.0}
 
 
 def cone(x, y, ang, bite=False, scale=1.0):

@@ -59,6 +59,34 @@ def vexa_layers():
     return layers
 
 
+
+def dj_layers():
+    """The hoodlum's DJ loop: 32 beats at 120 BPM."""
+    layers = []
+    bass = [55.0, 55.0, 65.41, 73.42, 55.0, 55.0, 82.41, 73.42]
+    for k in range(32):
+        t = round(k * 0.5, 3)
+        layers.append(thump(120, 45, 0.14, t))
+        layers.append(f"synth 0.04 whitenoise gain -10 fade q 0.001 0.04 0.035 highpass 6000 pad {round(t + 0.25, 3)}")
+        layers.append(f"synth 0.22 square {bass[k % 8]} gain -10 lowpass 500 fade q 0.005 0.22 0.1 pad {round(t + 0.25, 3)}")
+    riff = [440.0, 523.25, 587.33, 523.25]
+    for bar in range(8):
+        for j in (0, 3):
+            t = round(bar * 2.0 + j * 0.25, 3)
+            layers.append(f"synth 0.12 sawtooth {riff[bar % 4]} gain -12 lowpass 2500 fade q 0.003 0.12 0.08 pad {t}")
+    return layers
+
+
+def countdown_beeps(length):
+    """Beeps that come faster and higher until the fuse runs out."""
+    out, t, gap, f0 = [], 0.3, 0.5, 900.0
+    while t < length - 0.05:
+        out.append(f"synth 0.06 square {round(f0, 1)} gain -6 fade q 0.002 0.06 0.03 pad {round(t, 3)}")
+        t += gap
+        gap = max(gap * 0.82, 0.09)
+        f0 = min(f0 * 1.03, 1600.0)
+    return out
+
 # The roll's ticks: 60 ms apart at first, each gap 4.5 % longer, until 2.9 s.
 def _wheel_ticks():
     out, t, gap = [], 0.0, 0.06
@@ -498,6 +526,111 @@ RECIPES = {
                         "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
         "post": "reverb 30"},
 
+    # --- rovik: the tomato thrower; each voice line is one throw of the loop ------------
+    # a rising whistle from high above, then the wind of the fall
+    "assets/actors/rovik/sfx/rovik_entrance": {
+        "layers": ["synth 0.7 sine 600:1500 gain -4 fade q 0.05 0.7 0.2",
+                   "synth 0.7 pinknoise gain -10 fade q 0.3 0.7 0.1 bandpass 900 1q"]},
+    # a heavy boot landing: a low thump with a puff of grit
+    "assets/actors/rovik/sfx/rovik_landing": {
+        "layers": [thump(120, 40, 0.28), noise_burst(0.2, 1400, "brownnoise"), click(0.03, 1800)],
+        "post": "overdrive 6"},
+    # "hey-yah!": the combo call before the barrage
+    "assets/actors/rovik/sfx/rovik_combo_intro": {
+        "layers": vowel(200, 240, 0.22, AH) + vowel(260, 200, 0.38, AH, 0.26), "post": "overdrive 4 reverb 15"},
+    # the splat of a ripe tomato
+    "assets/actors/rovik/sfx/rovik_tomato_hit": {
+        "layers": [noise_burst(0.12, 1800, "pinknoise"), thump(180, 70, 0.08), click(0.02, 2500)]},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_01": {
+        "layers": vowel(170, 210, 0.34, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_02": {
+        "layers": vowel(207, 177, 0.38, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_03": {
+        "layers": vowel(244, 284, 0.42, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_04": {
+        "layers": vowel(281, 251, 0.46, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_05": {
+        "layers": vowel(318, 358, 0.5, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_06": {
+        "layers": vowel(205, 175, 0.34, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_07": {
+        "layers": vowel(242, 282, 0.38, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_08": {
+        "layers": vowel(279, 249, 0.42, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_09": {
+        "layers": vowel(316, 356, 0.46, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_10": {
+        "layers": vowel(203, 173, 0.5, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_11": {
+        "layers": vowel(240, 280, 0.34, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_12": {
+        "layers": vowel(277, 247, 0.38, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_13": {
+        "layers": vowel(314, 354, 0.42, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_14": {
+        "layers": vowel(201, 171, 0.46, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_15": {
+        "layers": vowel(238, 278, 0.5, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_16": {
+        "layers": vowel(275, 245, 0.34, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/victory": {
+        "layers": vowel(220, 280, 0.3, AH) + notes([(0.3, 0.15, 523.25), (0.45, 0.15, 659.25), (0.6, 0.4, 783.99)],
+                                                   "triangle", 0.3, -6),
+        "post": "reverb 25"},
+    # --- hoodlum: the scooter hoodlum and the scooter he leaves behind ---------------
+    # an engine revving on the spot: a rising buzzy saw under tyre hiss
+    "assets/actors/hoodlum/sfx/burnout": {
+        "layers": ["synth 1.0 sawtooth 70:190 gain -4 fade q 0.05 1.0 0.2 tremolo 28 60",
+                   "synth 1.0 pinknoise gain -10 fade q 0.2 1.0 0.3 highpass 2500"],
+        "post": "overdrive 8 lowpass 3500"},
+    # the wheelie: the engine screams off
+    "assets/actors/hoodlum/sfx/drive": {
+        "layers": ["synth 0.8 sawtooth 190:320 gain -4 fade q 0.01 0.8 0.4 tremolo 40 40",
+                   "synth 0.8 square 95:160 gain -12 fade q 0.01 0.8 0.4"],
+        "post": "overdrive 6 lowpass 4000"},
+    "assets/actors/hoodlum/sfx/scooter_damage": {"layers": [thump(160, 70, 0.12), click(0.03, 2200)]},
+    "assets/actors/hoodlum/sfx/crash": {
+        "layers": [thump(110, 40, 0.3), noise_burst(0.25, 4000), click(0.03, 2600),
+                   "synth 0.22 square 700:300 gain -14 fade q 0.002 0.22 0.2"],
+        "post": "overdrive 8"},
+    "assets/actors/hoodlum/sfx/stab": {
+        "layers": ["synth 0.12 whitenoise fade q 0.005 0.12 0.1 bandpass 3500 2q", "synth 0.08 sine 900:300 gain -8 fade q 0.002 0.08 0.07"]},
+    # his DJ track: 16 s at 120 BPM, kick on every beat, hats between, a bouncing bass and a stab riff
+    "assets/actors/hoodlum/sfx/scooter_dj": {"layers": dj_layers(), "length": 16.0, "rms_cap": -16},
+    "assets/actors/hoodlum/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 392.0), (0.12, 0.12, 466.16), (0.24, 0.12, 523.25), (0.36, 0.5, 698.46)],
+                        "sawtooth", 0.3, -8) + [thump(80, 40, 0.2, 0.36)],
+        "post": "lowpass 3000 reverb 20"},
+    # the scooter never wins alone; its data still carries a victory toot like every fighter's
+    "assets/actors/hoodlum_scooter/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 659.25), (0.18, 0.3, 659.25)], "square", 0.1, -8), "post": "lowpass 3000"},
+    "assets/actors/hoodlum_scooter/sfx/scooter_hit": {"layers": [thump(220, 120, 0.08), click(0.02, 3000)]},
+    "assets/actors/hoodlum_scooter/sfx/bomb_planted": {
+        "layers": ["synth 0.1 square 1200 gain -6 fade q 0.002 0.1 0.05", "synth 0.1 square 1600 gain -6 fade q 0.002 0.1 0.05 pad 0.14"]},
+    # the countdown: beeps quickening over exactly 3.5 s, its length is the bomb's fuse
+    "assets/actors/hoodlum_scooter/sfx/bomb_countdown": {"layers": countdown_beeps(3.5), "length": 3.5},
+    # the blast and its long rumble: exactly 4.5 s, the battle's end waits for it
+    "assets/actors/hoodlum_scooter/sfx/bomb_explosion": {
+        "layers": [thump(80, 25, 1.6), noise_burst(1.2, 3000), "synth 4.5 brownnoise gain -6 fade q 0.01 4.5 4.0 lowpass 400"],
+        "post": "overdrive 10 reverb 60", "length": 4.5},
+    "assets/actors/hoodlum_scooter/sfx/bomb_defused": {
+        "layers": notes([(0.0, 0.1, 880.0), (0.12, 0.1, 660.0), (0.24, 0.3, 440.0)], "sine", 0.2, -4)},
     # --- running_man: ice cream, fizzy drink and the time-slowing dash ------------------
     # a happy slurp-and-crunch
     "assets/actors/running_man/sfx/running_man_eat_icecream": {
@@ -534,3 +667,78 @@ RECIPES = {
                         "triangle", 0.4, -3) + [thump(240, 160, 0.1, 0.36)],
         "post": "reverb 30"},
 }
+
+# --- orvan: a looping beam hum, the hit crackle, the overheat hiss, six zither plucks -
+ORVAN_PENTATONIC = [293.66, 329.63, 369.99, 440.0, 493.88, 587.33]
+
+
+def orvan_pluck(fq, pad=0.0):
+    """A plucked zither string: the pluck voice with a faint octave and a soft body thump."""
+    return [f"synth 0.7 pluck {fq} fade q 0.001 0.7 0.6 pad {pad}",
+            f"synth 0.5 pluck {round(fq * 2, 2)} gain -10 fade q 0.001 0.5 0.45 pad {pad}",
+            f"synth 0.06 sine {round(fq / 2, 2)} gain -8 fade q 0.001 0.06 0.05 pad {pad}"]
+
+
+ORVAN_SOUNDS = {
+    # whole cycles of every tone and of the tremolo in exactly 1 s, and no fades, so it loops without a seam
+    "assets/actors/orvan/sfx/laser": {
+        "layers": ["synth 1.0 sawtooth 110 gain -14 lowpass 1400",
+                   "synth 1.0 sine 440 gain -6 tremolo 12 35",
+                   "synth 1.0 sine 880 gain -16"], "length": 1.0, "rms_cap": -22},
+    "assets/actors/orvan/sfx/laser_hit": {
+        "layers": ["synth 0.11 whitenoise fade q 0.001 0.11 0.09 bandpass 2400 1q tremolo 70 80",
+                   "synth 0.11 sine 900/300 gain -6 fade q 0.001 0.11 0.09"], "rms_cap": -18},
+    "assets/actors/orvan/sfx/overheat": {
+        "layers": ["synth 0.9 whitenoise fade q 0.01 0.9 0.7 highpass 2500 lowpass 9000",
+                   "synth 0.5 square 660/180 gain -10 fade q 0.005 0.5 0.3 lowpass 3000",
+                   click(0.02, 3000)], "rms_cap": -16},
+    "assets/actors/orvan/sfx/victory": {
+        "layers": [layer for i, fq in enumerate([293.66, 369.99, 440.0, 587.33])
+                   for layer in orvan_pluck(fq, round(0.12 * i, 2))], "post": "reverb 30"},
+}
+for _i, _fq in enumerate(ORVAN_PENTATONIC, start=1):
+    ORVAN_SOUNDS[f"assets/actors/orvan/sfx/guzheng_{_i}"] = {"layers": orvan_pluck(_fq), "post": "reverb 20"}
+RECIPES.update(ORVAN_SOUNDS)
+# --- dealer_guy: the card dealer (a card dealt, a card striking, his win) ----------
+RECIPES.update({
+    # a quick paper flick: a short bright noise swish with a tiny snap
+    "assets/actors/dealer_guy/sfx/deal": {
+        "layers": ["synth 0.07 whitenoise fade q 0.002 0.07 0.06 bandpass 3800 1.5q", click(0.012, 6000)],
+        "rms_cap": -18},
+    # a card edge slicing in: a thin high swish ending on a dry tap
+    "assets/actors/dealer_guy/sfx/card_hit": {
+        "layers": ["synth 0.1 whitenoise fade q 0.001 0.1 0.08 highpass 2500 bend -f 80 0,-600,0.08",
+                   thump(300, 140, 0.05, 0.04), click(0.01, 3500, 0.04)], "rms_cap": -16},
+    # a riffle of cards, then a bright little fanfare
+    "assets/actors/dealer_guy/sfx/victory": {
+        "layers": [click(0.012, 4000, round(0.025 * i, 3)) for i in range(12)] +
+        notes([(0.34, 0.12, 659.25), (0.46, 0.12, 830.61), (0.58, 0.45, 987.77)], "triangle", 0.35, -4),
+        "post": "reverb 25"},
+})
+
+# --- french_gambler: cards flicked, a shoe flung, and the taunts of his recall --------
+# the taunt and the shoe taunt set how long the recall waits, so their lengths are fixed
+RECIPES.update({
+    # a stiff card snapping into a body
+    "assets/actors/french_gambler/sfx/french_card_hit": {
+        "layers": [click(0.015, 3000), thump(280, 130, 0.06), "synth 0.05 whitenoise fade q 0.001 0.05 0.04 bandpass 2800 2q"],
+        "rms_cap": -16},
+    # a heavy whoosh of a shoe leaving his hand
+    "assets/actors/french_gambler/sfx/french_shoe_fire": {
+        "layers": ["synth 0.22 pinknoise fade q 0.02 0.22 0.16 bandpass 900 1.5q", thump(150, 90, 0.12)]},
+    # "hoh-hoh-hon": three smug low chuckles
+    "assets/actors/french_gambler/sfx/french_taunt_1": {
+        "layers": vowel(180, 150, 0.13, OH) + vowel(170, 140, 0.13, OH, 0.16) + vowel(200, 130, 0.16, UH, 0.32),
+        "post": "overdrive 4 reverb 15", "length": 0.5},
+    # a riffle: the lying cards answering his call
+    "assets/actors/french_gambler/sfx/french_check_cards": {
+        "layers": [click(0.012, 3500, round(0.02 * i, 3)) for i in range(14)], "length": 0.32, "rms_cap": -16},
+    # "ah-HA!": a rising call as the shoes fly
+    "assets/actors/french_gambler/sfx/french_taunt_shoe": {
+        "layers": vowel(170, 200, 0.2, AH) + vowel(260, 340, 0.3, AH, 0.22),
+        "post": "overdrive 5 reverb 20", "length": 0.6},
+    "assets/actors/french_gambler/sfx/victory": {
+        "layers": notes([(0.0, 0.14, 523.25), (0.14, 0.14, 659.25), (0.28, 0.14, 783.99), (0.42, 0.55, 1046.5)],
+                        "triangle", 0.35, -4) + vowel(200, 240, 0.3, AH, 0.45),
+        "post": "reverb 25"},
+})
