@@ -22,6 +22,8 @@ DISPLAY_NAMES["hoodlum_scooter"] = "鬼火摩托"
 DISPLAY_NAMES["starveil"] = "进化枪手"
 # The total station.
 DISPLAY_NAMES["total_station"] = "全站仪"
+# The running man.
+DISPLAY_NAMES["running_man"] = "雪糕飞毛腿"
 
 
 def fighters():

@@ -685,6 +685,41 @@ RECIPES = {
         "layers": notes([(0.0, 0.12, 392.0), (0.12, 0.12, 523.25), (0.24, 0.12, 659.25), (0.36, 0.6, 783.99)],
                         "square", 0.45, -8) + [click(0.02, 2500, 0.36), thump(150, 60, 0.1, 0.36)],
         "post": "reverb 30"},
+    # --- running_man: ice cream, fizzy drink and the time-slowing dash ------------------
+    # a happy slurp-and-crunch
+    "assets/actors/running_man/sfx/running_man_eat_icecream": {
+        "layers": ["synth 0.22 pinknoise gain -6 fade q 0.02 0.22 0.12 bandpass 1800 1.2q",
+                   thump(420, 300, 0.08, 0.05), click(0.03, 2200, 0.18)]},
+    # a soft cold splat
+    "assets/actors/running_man/sfx/running_man_hit": {
+        "layers": [thump(300, 120, 0.09), noise_burst(0.07, 2600, "pinknoise"), click(0.015, 4200)]},
+    # a rising chime of three notes
+    "assets/actors/running_man/sfx/running_man_level_up": {
+        "layers": notes([(0.0, 0.09, 659.25), (0.08, 0.09, 880.0), (0.16, 0.22, 1318.5)], "triangle", 0.15, -4),
+        "post": "reverb 20"},
+    # a can popped open and fizzing
+    "assets/actors/running_man/sfx/running_man_drink_fizz": {
+        "layers": [click(0.02, 2500), "synth 0.5 whitenoise gain -10 fade q 0.01 0.5 0.3 highpass 5000 tremolo 30 60 pad 0.03",
+                   thump(260, 200, 0.06, 0.1)]},
+    # the charge before the dash: a tone sweeping up, as long as the ready phase
+    "assets/actors/running_man/sfx/running_man_blinkdrive_start": {
+        "layers": ["synth 0.35 sawtooth 220:880 gain -8 lowpass 3000 fade q 0.01 0.35 0.05",
+                   "synth 0.35 sine 440:1760 gain -10 fade q 0.01 0.35 0.05"],
+        "length": 0.35},
+    # time bending: a falling whoosh with a low pitch drop
+    "assets/actors/running_man/sfx/running_man_blinkdrive_dash": {
+        "layers": ["synth 0.5 pinknoise fade q 0.01 0.5 0.3 bandpass 1200 0.8q", "synth 0.5 sine 600:90 gain -6 fade q 0.01 0.5 0.3"],
+        "post": "reverb 30"},
+    # the recall: a quick reversed swoosh into a snap
+    "assets/actors/running_man/sfx/running_man_blinkdrive_end": {
+        "layers": ["synth 0.25 whitenoise fade q 0.2 0.25 0.03 bandpass 2400 1q", click(0.02, 3000, 0.23)]},
+    # one afterimage striking: a sharp zip
+    "assets/actors/running_man/sfx/running_man_afterimage_attack": {
+        "layers": ["synth 0.07 square 1200:500 gain -12 fade q 0.002 0.07 0.05", click(0.02, 3500)]},
+    "assets/actors/running_man/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 523.25), (0.12, 0.12, 659.25), (0.24, 0.12, 783.99), (0.36, 0.6, 1046.5)],
+                        "triangle", 0.4, -3) + [thump(240, 160, 0.1, 0.36)],
+        "post": "reverb 30"},
 }
 
 # --- orvan: a looping beam hum, the hit crackle, the overheat hiss, six zither plucks -

@@ -59,6 +59,21 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/total_station/shovel_release",       "assets/actors/total_station/shovel_hit",
     "assets/actors/total_station/civil_senior_default", "assets/actors/total_station/civil_senior_charge",
     "assets/actors/total_station/civil_senior_attack",
+    "assets/actors/running_man/icecream_projectile", "assets/actors/running_man/sprites/run",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_00",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_01",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_02",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_03",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_04",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_05",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_06",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_07",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_08",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_09",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_10",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_11",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_12",
+    "assets/actors/running_man/blinkdrive_start_frames/frame_13",
 };
 
 enum class Kind { kImage, kSound };

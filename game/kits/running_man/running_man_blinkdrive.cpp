@@ -1,0 +1,597 @@
+// The blinkdrive: trigger, dash sequence, route, warning, hiding, start video,
+// the time-scale part, and the afterimage trail with its recall.
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "engine/audio/audio_stream.hpp"
+#include "engine/core/canvas_layer.hpp"
+#include "engine/core/tween.hpp"
+#include "engine/render/sprite2d.hpp"
+#include "engine/render/view.hpp"
+#include "game/core/game_speed.hpp"
+#include "game/fighter/action_controller.hpp"
+#include "game/fighter/actor_body.hpp"
+#include "game/fighter/animation_controller.hpp"
+#include "game/fighter/battle_state.hpp"
+#include "game/fighter/blinkdrive_dash_warning.hpp"
+#include "game/fighter/damage_gate.hpp"
+#include "game/fighter/fighter_roster.hpp"
+#include "game/fighter/kit_helpers.hpp"
+#include "game/fighter/movement_controller.hpp"
+#include "game/kits/running_man/running_man_icecream_ability.hpp"
+#include "game/kits/running_man/running_man_keys.hpp"
+
+namespace game {
+
+using namespace running_man_keys;
+
+namespace {
+constexpr int DRINK_SOUND_PRIORITY = 18;
+constexpr int START_SOUND_PRIORITY = 20;
+constexpr int DASH_SOUND_PRIORITY = 22;
+constexpr int END_SOUND_PRIORITY = 22;
+constexpr int ATTACK_SOUND_PRIORITY = 14;
+constexpr double START_SOUND_COOLDOWN = 0.08;
+constexpr double DASH_SOUND_COOLDOWN = 0.04;
+constexpr int VIDEO_LAYER_NUMBER = 95;
+constexpr double VIDEO_OPACITY = 0.7;
+constexpr int AFTERIMAGE_LAYER_Z = 20;
+constexpr int AFTERIMAGE_Z = 30;
+constexpr float FALLBACK_AFTERIMAGE_SIDE = 72.0f;
+const Color TRAIL_START(0.05f, 1.0f, 0.62f, 0.78f);
+const Color TRAIL_END(0.08f, 0.26f, 1.0f, 0.88f);
+
+bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
+
+Vec2 unit_or_x(Vec2 v, float min_length = 0.01f) { return v.length() < min_length ? Vec2(1.0f, 0.0f) : v.normalized(); }
+
+engine::Rect2 centred_rect(Vec2 centre, Vec2 size) { return engine::Rect2(centre - size * 0.5f, size); }
+
+bool interiors_meet(const engine::Rect2& a, const engine::Rect2& b) {
+  return a.position.x < b.end().x && b.position.x < a.end().x && a.position.y < b.end().y &&
+         b.position.y < a.end().y;
+}
+}  // namespace
+
+// --- time scale -------------------------------------------------------------------------
+
+void RunningManIcecreamAbility::_begin_time_scale() {
+  engine::SceneTree* tree = get_tree();
+  if (time_scaled_ || !tree) return;
+  GameTimeScale(*tree).hold_dash_factor(get_instance_id(), std::clamp(blinkdrive_time_scale, 0.01, 1.0));
+  time_scaled_ = true;
+}
+
+void RunningManIcecreamAbility::_end_time_scale() {
+  if (!time_scaled_) return;
+  time_scaled_ = false;
+  if (engine::SceneTree* tree = get_tree()) GameTimeScale(*tree).release_dash_factor(get_instance_id());
+}
+
+// --- trigger and dash --------------------------------------------------------------------
+
+void RunningManIcecreamAbility::start_blinkdrive_trigger() {
+  blinkdrive_trigger_pending_ = true;
+  const int seq = ++blinkdrive_sequence_id_;
+  start_task(run_trigger(seq));
+}
+
+engine::Task RunningManIcecreamAbility::wait_real(double seconds) {
+  if (!is_inside_tree()) co_return;
+  if (seconds <= 0.0) co_await engine::next_frame();
+  else co_await engine::wait_seconds(seconds, engine::TimeMode::RealAlways);
+}
+
+bool RunningManIcecreamAbility::dash_valid(int seq) const {
+  return seq == blinkdrive_sequence_id_ && is_blinkdrive_active_ && living(get_body());
+}
+
+engine::Task RunningManIcecreamAbility::run_trigger(int seq) {
+  co_await wait_real(std::max(blinkdrive_trigger_delay, 0.0));
+  if (seq != blinkdrive_sequence_id_) co_return;
+  blinkdrive_trigger_pending_ = false;
+  if (!can_act() || fatal_overload_pending_ || is_blinkdrive_active_ || collect_blinkdrive_targets().empty())
+    co_return;  // the charge stays full: the next hit tries again
+  co_await run_dash(seq);
+}
+
+double RunningManIcecreamAbility::start_sound_length() const {
+  const ActorDefinition* definition = get_definition();
+  if (!definition) return 0.0;
+  auto it = definition->audio_library.find(SFX_DASH_START);
+  if (it == definition->audio_library.end()) return 0.0;
+  auto stream = engine::AudioStream::load(it->second);
+  return stream ? stream->get_length() : 0.0;
+}
+
+engine::Task RunningManIcecreamAbility::run_dash(int seq) {
+  std::vector<ActorBody*> targets = collect_blinkdrive_targets();
+  if (targets.empty()) co_return;
+  const double length = blinkdrive_drink_duration + blinkdrive_ready_duration + blinkdrive_trace_duration +
+                        blinkdrive_trace_hold_duration + blinkdrive_recall_duration + 0.3;
+  if (auto* actions = context->controller<ActionController>())
+    if (!actions->submit_request(ActionRequest::start(this, ACTION_BLINKDRIVE, length, blinkdrive_priority)))
+      co_return;
+  is_blinkdrive_active_ = true;
+  blinkdrive_charge_ = 0;
+  is_first_blinkdrive_cast_ = false;
+  cast_state_ = CastState::READY;
+  _update_status_ui();
+
+  face_request(ANIM_DRINK, blinkdrive_drink_duration, blinkdrive_priority, targets.front());
+  play_actor_sound(get_body(), this, SFX_DRINK, DRINK_SOUND_PRIORITY, SFX_DRINK, START_SOUND_COOLDOWN);
+  co_await wait_real(std::max(blinkdrive_drink_duration, 0.0));
+  if (!dash_valid(seq)) co_return;
+
+  ActorBody* body = get_body();
+  targets = collect_blinkdrive_targets();
+  if (targets.empty()) {
+    co_await finish_dash(seq, body->get_global_position(), Vec2(1.0f, 0.0f));
+    co_return;
+  }
+  face_request(ANIM_READY, blinkdrive_ready_duration, blinkdrive_priority, targets.front());
+  play_actor_sound(body, this, SFX_DASH_START, START_SOUND_PRIORITY, SFX_DASH_START, START_SOUND_COOLDOWN);
+  start_video(seq);
+  co_await wait_real(std::max(blinkdrive_ready_duration, start_sound_length()));
+  if (!dash_valid(seq)) co_return;
+
+  body = get_body();
+  std::vector<engine::Weak<ActorBody>> kept(targets.begin(), targets.end());
+  std::vector<ActorBody*> present;
+  for (const auto& t : kept)
+    if (ActorBody* a = t.get()) present.push_back(a);
+  const std::vector<Vec2> route = build_route(present);
+  if (route.size() < 2) {
+    co_await finish_dash(seq, body->get_global_position(), Vec2(1.0f, 0.0f));
+    co_return;
+  }
+  const Vec2 exit_direction = unit_or_x(route.back() - route[route.size() - 2]);
+  const Vec2 end_point = route.back();
+
+  warn_enemies(end_point);
+  _begin_time_scale();
+  _hide_blinkdrive_owner();
+  play_actor_sound(body, this, SFX_DASH, DASH_SOUND_PRIORITY, SFX_DASH, DASH_SOUND_COOLDOWN);
+
+  std::vector<engine::Weak<engine::Sprite2D>> laid;
+  co_await lay_trail(seq, route, static_cast<int>(kept.size()), &laid);
+  if (!dash_valid(seq)) {
+    free_afterimages(laid);
+    co_return;
+  }
+  co_await wait_real(std::max(blinkdrive_trace_hold_duration, 0.0));
+  if (!dash_valid(seq)) {
+    free_afterimages(laid);
+    co_return;
+  }
+  co_await recall_trail(seq, laid, end_point, kept);
+  co_await finish_dash(seq, end_point, exit_direction);
+}
+
+engine::Task RunningManIcecreamAbility::finish_dash(int seq, Vec2 point, Vec2 exit_direction) {
+  if (seq != blinkdrive_sequence_id_) co_return;
+  _end_time_scale();
+  const double margin = std::max(get_definition() ? get_definition()->body_radius : FALLBACK_BODY_RADIUS, 1.0) +
+                        std::max(blinkdrive_wall_safe_padding, 0.0);
+  pending_teleport_ = clamp_position_to_arena(point, margin);
+  has_pending_teleport_ = true;
+  pending_teleport_steps_ = TELEPORT_STEPS;
+  if (is_inside_tree()) co_await engine::next_physics_step();
+  if (seq != blinkdrive_sequence_id_) co_return;
+  _restore_blinkdrive_owner();
+  is_blinkdrive_active_ = false;
+  const ActorDefinition* definition = get_definition();
+  exit_velocity_ = unit_or_x(exit_direction) * static_cast<float>(definition ? definition->move_speed : 0.0);
+  exit_velocity_time_ = EXIT_PUSH_SECONDS;
+  if (auto* animations = context->controller<AnimationController>())
+    animations->submit_request(AnimationRequest::play(this, ANIM_IDLE, 0, 0.0, false));
+  _add_overload();
+}
+
+void RunningManIcecreamAbility::submit_dash_movement(double delta) {
+  auto* movement = context ? context->controller<MovementController>() : nullptr;
+  if (has_pending_teleport_ && pending_teleport_steps_ > 0) {
+    if (movement)
+      movement->submit_request(
+          MovementRequest::teleport(this, pending_teleport_, blinkdrive_priority + 1, MOVE_BLINKDRIVE));
+    if (--pending_teleport_steps_ <= 0) has_pending_teleport_ = false;
+  }
+  if (exit_velocity_time_ > 0.0) {
+    exit_velocity_time_ -= delta;
+    BattleState* battle = get_battle();
+    if (movement && get_body() && battle && battle->is_actor_motion_active())
+      movement->submit_request(
+          MovementRequest::set_velocity(this, exit_velocity_, blinkdrive_priority - 1, MOVE_BLINKDRIVE));
+  }
+}
+
+void RunningManIcecreamAbility::_cancel_blinkdrive_runtime() {
+  ++blinkdrive_sequence_id_;
+  blinkdrive_trigger_pending_ = false;
+  is_blinkdrive_active_ = false;
+  has_pending_teleport_ = false;
+  pending_teleport_steps_ = 0;
+  _end_time_scale();
+  _restore_blinkdrive_owner();
+  free_live_afterimages();
+  free_video();
+}
+
+// --- targets and route -------------------------------------------------------------------
+
+std::vector<ActorBody*> RunningManIcecreamAbility::collect_blinkdrive_targets() const {
+  ActorBody* body = get_body();
+  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  std::vector<ActorBody*> left;
+  if (!body || !registry) return left;
+  for (ActorBody* a : registry->get_alive_actors())
+    if (a && a != body && a->team_id != body->team_id && living(a)) left.push_back(a);
+  std::vector<ActorBody*> ordered;
+  Vec2 at = body->get_global_position();
+  while (!left.empty()) {
+    size_t best = 0;
+    float best_d = left[0]->get_global_position().distance_squared_to(at);
+    for (size_t i = 1; i < left.size(); ++i) {
+      float d = left[i]->get_global_position().distance_squared_to(at);
+      if (d < best_d) {
+        best = i;
+        best_d = d;
+      }
+    }
+    at = left[best]->get_global_position();
+    ordered.push_back(left[best]);
+    left.erase(left.begin() + static_cast<std::ptrdiff_t>(best));
+  }
+  return ordered;
+}
+
+Vec2 RunningManIcecreamAbility::point_behind_target(Vec2 target, Vec2 direction) const {
+  const ActorDefinition* definition = get_definition();
+  const double margin = std::max(definition ? definition->body_radius : FALLBACK_BODY_RADIUS, 1.0) +
+                        std::max(blinkdrive_wall_safe_padding, 0.0);
+  const float back = static_cast<float>(blinkdrive_target_back_distance);
+  auto candidate = [&](Vec2 u) { return clamp_position_to_arena(target + u * back, margin); };
+  Vec2 best = candidate(direction);
+  if (best.distance_to(target) >= blinkdrive_min_target_gap) return best;
+  const float q = static_cast<float>(engine::PI / 4.0);
+  for (float turn : {q, -q, 2.0f * q, -2.0f * q, 4.0f * q}) {
+    Vec2 p = candidate(direction.rotated(turn));
+    if (p.distance_to(target) > best.distance_to(target)) best = p;
+  }
+  return best;
+}
+
+std::vector<Vec2> RunningManIcecreamAbility::build_route(const std::vector<ActorBody*>& targets) const {
+  std::vector<Vec2> points;
+  ActorBody* body = get_body();
+  if (!body) return points;
+  const Vec2 first = body->get_global_position();
+  points.push_back(first);
+  Vec2 previous = first;
+  for (ActorBody* target : targets) {
+    if (!target || target->is_queued_for_deletion()) continue;
+    const Vec2 at = target->get_global_position();
+    Vec2 d = at - previous;
+    if (d.length() < 0.01f) d = at - first;
+    const Vec2 next = point_behind_target(at, unit_or_x(d));
+    points.push_back(next);
+    previous = next;
+  }
+  return points;
+}
+
+void RunningManIcecreamAbility::sample_route(const std::vector<Vec2>& points, double t, Vec2 fallback, Vec2& position,
+                                             Vec2& direction) {
+  direction = Vec2(1.0f, 0.0f);
+  if (points.size() < 2) {
+    position = fallback;
+    return;
+  }
+  double total = 0.0;
+  for (size_t i = 1; i < points.size(); ++i) total += points[i - 1].distance_to(points[i]);
+  if (total <= 0.0001) {
+    position = points.back();
+    return;
+  }
+  const double wanted = std::clamp(t, 0.0, 1.0) * total;
+  double travelled = 0.0;
+  for (size_t i = 1; i < points.size(); ++i) {
+    const Vec2 a = points[i - 1], b = points[i];
+    const double leg = a.distance_to(b);
+    if (wanted <= travelled + leg || i + 1 == points.size()) {
+      const double local = leg < 0.0001 ? 1.0 : std::clamp((wanted - travelled) / leg, 0.0, 1.0);
+      position = a + (b - a) * static_cast<float>(local);
+      direction = unit_or_x(b - a);
+      return;
+    }
+    travelled += leg;
+  }
+}
+
+// --- warning, hiding, video ----------------------------------------------------------------
+
+void RunningManIcecreamAbility::warn_enemies(Vec2 end_point) {
+  ActorBody* body = get_body();
+  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  if (!body || !registry) return;
+  const std::vector<Vec2> no_starts;
+  for (ActorBody* enemy : registry->get_alive_actors()) {
+    if (!living(enemy) || enemy == body || enemy->team_id == body->team_id) continue;
+    enemy->resolve_nodes();
+    if (!enemy->ability_root) continue;
+    std::vector<engine::Node*> children = enemy->ability_root->get_children();
+    for (engine::Node* child : children)
+      if (auto* listener = dynamic_cast<BlinkdriveDashWarningListener*>(child))
+        listener->on_running_man_blinkdrive_dash_warning(body, end_point, no_starts, false, false);
+  }
+}
+
+void RunningManIcecreamAbility::_hide_blinkdrive_owner() {
+  ActorBody* body = get_body();
+  if (!body || hidden_.saved) return;
+  body->resolve_nodes();
+  engine::CollisionShape2D* shape = body->get_body_collision();
+  hidden_.saved = true;
+  hidden_.layer = body->get_collision_layer();
+  hidden_.mask = body->get_collision_mask();
+  hidden_.visible = body->presentation_root ? body->presentation_root->is_visible() : true;
+  hidden_.shape_disabled = shape ? shape->is_disabled() : false;
+  if (body->presentation_root) body->presentation_root->set_visible(false);
+  body->set_collision_layer(0);
+  body->set_collision_mask(0);
+  if (shape) shape->set_disabled(true);
+}
+
+void RunningManIcecreamAbility::_restore_blinkdrive_owner() {
+  ActorBody* body = get_body();
+  if (!body || !hidden_.saved) return;
+  body->resolve_nodes();
+  if (body->presentation_root) body->presentation_root->set_visible(hidden_.visible);
+  body->set_collision_layer(hidden_.layer);
+  body->set_collision_mask(hidden_.mask);
+  if (engine::CollisionShape2D* shape = body->get_body_collision()) shape->set_disabled(hidden_.shape_disabled);
+  hidden_ = HiddenRecord{};
+}
+
+void RunningManIcecreamAbility::free_video() {
+  if (engine::CanvasLayer* layer = video_layer_.get()) layer->queue_free();
+  if (engine::Sprite2D* image = video_image_.get()) image->queue_free();
+  video_layer_.reset();
+  video_image_.reset();
+}
+
+void RunningManIcecreamAbility::start_video(int seq) {
+  const int token = ++video_token_;
+  engine::SceneTree* tree = get_tree();
+  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
+  if (!scene) return;
+  free_video();
+  auto* layer = scene->make_child<engine::CanvasLayer>(VIDEO_LAYER);
+  layer->set_layer(VIDEO_LAYER_NUMBER);
+  auto* image = layer->make_child<engine::Sprite2D>(VIDEO_IMAGE);
+  image->set_centered(true);
+  image->set_visible(false);
+  video_layer_ = layer;
+  video_image_ = image;
+  Vec2 view = engine::get_view_size();
+  if (view.x <= 0.0f || view.y <= 0.0f) view = Vec2(1280.0f, 720.0f);
+  image->set_position(view * 0.5f);
+  image->set_visible(true);
+  image->set_opacity(VIDEO_OPACITY);
+  start_task(play_video(seq, token));
+}
+
+engine::Task RunningManIcecreamAbility::play_video(int seq, int token) {
+  const double frame_time = std::max(blinkdrive_ready_duration, 0.05) / VIDEO_FRAME_COUNT;
+  for (int i = 0; i < VIDEO_FRAME_COUNT; ++i) {
+    engine::Sprite2D* image = video_image_.get();
+    if (seq != blinkdrive_sequence_id_ || token != video_token_ || !image) co_return;
+    Vec2 view = engine::get_view_size();
+    if (view.x <= 0.0f || view.y <= 0.0f) view = Vec2(1280.0f, 720.0f);
+    image->set_position(view * 0.5f);
+    char name[8];
+    std::snprintf(name, sizeof(name), "%02d", i);
+    auto texture = engine::load_texture(std::string(VIDEO_FRAME_PREFIX) + name);
+    image->set_texture(texture);
+    float scale = 1.0f;
+    if (texture && texture->get_width() > 0 && texture->get_height() > 0) {
+      const float sx = view.x / static_cast<float>(texture->get_width());
+      const float sy = view.y / static_cast<float>(texture->get_height());
+      scale = view.x < view.y ? sx : std::min(sx, sy);
+    }
+    image->set_scale(Vec2(scale, scale));
+    co_await wait_real(frame_time);
+  }
+  if (token == video_token_) free_video();
+}
+
+// --- afterimage trail ----------------------------------------------------------------------
+
+int RunningManIcecreamAbility::afterimage_count_for(int targets) const {
+  return std::max(blinkdrive_afterimage_count, targets * blinkdrive_afterimages_per_target);
+}
+
+engine::Node2D* RunningManIcecreamAbility::afterimage_layer() {
+  engine::SceneTree* tree = get_tree();
+  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
+  if (!scene) return context ? context->projectile_root.get() : nullptr;
+  auto* layer = dynamic_cast<engine::Node2D*>(scene->get_child_by_name(AFTERIMAGE_LAYER));
+  if (layer && !layer->is_queued_for_deletion()) return layer;
+  if (layer) return nullptr;  // going away this frame; the next dash makes a new one
+  layer = scene->make_child<engine::Node2D>(AFTERIMAGE_LAYER);
+  layer->set_z_index(AFTERIMAGE_LAYER_Z);
+  return layer;
+}
+
+engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> points, int target_count,
+                                                  std::vector<engine::Weak<engine::Sprite2D>>* out) {
+  const int n = std::max(afterimage_count_for(target_count), 1);
+  const ActorDefinition* definition = get_definition();
+  const Vec2 base_scale = (definition ? definition->get_animation_scale_vector(ANIM_IDLE) : Vec2(1.0f, 1.0f)) *
+                          static_cast<float>(blinkdrive_run_image_scale);
+  auto texture = engine::load_texture(RUN_IMAGE);
+  for (int i = 0; i < n; ++i) {
+    if (!dash_valid(seq)) co_return;
+    const double share = n == 1 ? 1.0 : static_cast<double>(i) / static_cast<double>(n - 1);
+    const double t = n == 1 ? 1.0 : 1.0 - std::pow(1.0 - share, 2.2);
+    Vec2 position, direction;
+    sample_route(points, t, get_body()->get_global_position(), position, direction);
+    engine::Node2D* layer = afterimage_layer();
+    if (layer) {
+      // A name of its own: the layer holds every running man's trail, and a taken name costs a search.
+      auto* image = layer->make_child<engine::Sprite2D>(
+          StringName("BlinkdriveAfterimage_" + std::to_string(get_instance_id()) + "_" + std::to_string(i)));
+      image->set_texture(texture);
+      image->set_scale(base_scale);
+      image->set_flip_h(direction.x > 0.0f);
+      image->set_z_index(AFTERIMAGE_Z);
+      image->set_modulate(TRAIL_START.lerp(TRAIL_END, static_cast<float>(std::clamp(t, 0.0, 1.0))));
+      image->set_global_position(position);
+      out->emplace_back(image);
+      live_afterimages_.emplace_back(image);
+    }
+    if (i + 1 < n)
+      co_await wait_real(blinkdrive_trace_duration * ((1.0 - share) * 1.8 + 0.2) / (static_cast<double>(n) * 1.1));
+  }
+}
+
+bool RunningManIcecreamAbility::afterimage_overlaps(const engine::Sprite2D* image, Vec2 from, Vec2 to,
+                                                    ActorBody* target) const {
+  Vec2 own_size(FALLBACK_AFTERIMAGE_SIDE, FALLBACK_AFTERIMAGE_SIDE);
+  if (image && image->get_texture()) {
+    const Vec2 s = image->get_scale();
+    own_size = Vec2(static_cast<float>(image->get_texture()->get_width()) * std::abs(s.x),
+                    static_cast<float>(image->get_texture()->get_height()) * std::abs(s.y));
+  }
+  const float grow = std::max(own_size.x, own_size.y) * 0.5f;
+  const engine::Rect2 travel(Vec2(std::min(from.x, to.x) - grow, std::min(from.y, to.y) - grow),
+                             Vec2(std::abs(to.x - from.x) + 2.0f * grow, std::abs(to.y - from.y) + 2.0f * grow));
+  const engine::Rect2 swept = travel.merge(centred_rect(to, own_size));
+
+  const Vec2 centre = target->get_presented_global_position();
+  Vec2 size;
+  engine::AnimatedSprite2D* sprite = target->get_animated_sprite();
+  if (sprite && sprite->get_sprite_frames()) {
+    const auto& frames = sprite->get_sprite_frames();
+    const int count = frames->get_frame_count(sprite->get_animation());
+    if (count > 0) {
+      auto texture = frames->get_frame_texture(sprite->get_animation(), std::clamp(sprite->get_frame(), 0, count - 1));
+      if (texture) {
+        const Vec2 s = sprite->get_scale();
+        size = Vec2(static_cast<float>(texture->get_width()) * std::abs(s.x),
+                    static_cast<float>(texture->get_height()) * std::abs(s.y));
+      }
+    }
+  }
+  if (size.x <= 0.0f || size.y <= 0.0f) {
+    const float radius = static_cast<float>(target->definition ? target->definition->body_radius : 36.0);
+    size = Vec2(2.0f * radius, 2.0f * radius);
+  }
+  return interiors_meet(swept, centred_rect(centre, size));
+}
+
+void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Vec2 to,
+                                          const std::vector<engine::Weak<ActorBody>>& targets,
+                                          std::vector<engine::ObjectId>& hit_by_this,
+                                          std::vector<std::pair<engine::ObjectId, double>>& dealt) {
+  DamageGate* combat = context ? context->combat.get() : nullptr;
+  ActorBody* body = get_body();
+  if (!combat || targets.empty() || !image || !body) return;
+  const double cap = blinkdrive_target_damage_cap < 0.0 ? UNCAPPED_DAMAGE : blinkdrive_target_damage_cap;
+  for (const auto& weak : targets) {
+    ActorBody* target = weak.get();
+    if (!living(target) || target->team_id == body->team_id) continue;
+    const engine::ObjectId id = target->get_instance_id();
+    if (std::find(hit_by_this.begin(), hit_by_this.end(), id) != hit_by_this.end()) continue;
+    if (!afterimage_overlaps(image, from, to, target)) continue;
+    auto total = std::find_if(dealt.begin(), dealt.end(), [id](const auto& e) { return e.first == id; });
+    const double so_far = total == dealt.end() ? 0.0 : total->second;
+    const double remaining = std::max(cap - so_far, 0.0);
+    if (remaining <= 0.0) continue;
+    const double amount = std::min(blinkdrive_afterimage_damage, remaining);
+    hit_by_this.push_back(id);
+    if (total == dealt.end()) dealt.emplace_back(id, amount);
+    else total->second += amount;
+    play_actor_sound(body, this, SFX_AFTERIMAGE_ATTACK, ATTACK_SOUND_PRIORITY, {}, 0.0);
+    combat->submit_damage(
+        DamageRequest::create(body, target, amount, target->get_presented_global_position(), {TAG_BLINKDRIVE}));
+    body = get_body();
+    if (!body) return;
+  }
+}
+
+engine::Task RunningManIcecreamAbility::recall_trail(int seq, std::vector<engine::Weak<engine::Sprite2D>> images,
+                                                     Vec2 end, std::vector<engine::Weak<ActorBody>> targets) {
+  if (images.empty()) co_return;
+  play_actor_sound(get_body(), this, SFX_DASH_END, END_SOUND_PRIORITY, SFX_DASH_END, DASH_SOUND_COOLDOWN);
+  std::vector<std::pair<engine::ObjectId, double>> dealt;
+  const double flight = std::max(blinkdrive_recall_duration, 0.01);
+  // One after the other, each on the real clock read once per rendered frame.
+  for (size_t i = 0; i + 1 < images.size(); ++i) {
+    if (!dash_valid(seq)) co_return;
+    engine::Sprite2D* image = images[i].get();
+    if (!image || image->is_queued_for_deletion()) continue;
+    const Vec2 start = image->get_global_position();
+    const Vec2 start_scale = image->get_scale();
+    const double start_opacity = image->get_opacity();
+    Vec2 previous = start;
+    std::vector<engine::ObjectId> hit_by_this;
+    double elapsed = 0.0;
+    double clock = get_tree() ? get_tree()->get_real_time() : 0.0;
+    while (elapsed < flight) {
+      if (!dash_valid(seq)) co_return;
+      image = images[i].get();
+      if (!image || image->is_queued_for_deletion() || !is_inside_tree()) break;
+      const double now = get_tree()->get_real_time();
+      elapsed += now - clock;
+      clock = now;
+      const double p = std::clamp(elapsed / flight, 0.0, 1.0);
+      const float eased = static_cast<float>(1.0 - (1.0 - p) * (1.0 - p));
+      const Vec2 position = start + (end - start) * eased;
+      image->set_global_position(position);
+      image->set_scale(start_scale + (start_scale * 0.65f - start_scale) * eased);
+      image->set_opacity(start_opacity * (1.0 - eased));
+      scan_hits(image, previous, position, targets, hit_by_this, dealt);
+      previous = position;
+      co_await engine::next_frame();
+    }
+    if (engine::Sprite2D* done = images[i].get()) done->queue_free();
+    co_await wait_real(std::max(blinkdrive_recall_step_delay, 0.0));
+  }
+  if (!dash_valid(seq)) co_return;
+  engine::Sprite2D* last = images.back().get();
+  if (!last || last->is_queued_for_deletion()) co_return;
+  const double fade = std::max(blinkdrive_final_fade_duration, 0.01);
+  engine::Tween* tween = last->create_tween();
+  tween->set_time_mode(engine::TimeMode::RealAlways);
+  tween->set_parallel(true);
+  tween->tween_float_from_current([last] { return last->get_opacity(); }, [last](double a) { last->set_opacity(a); },
+                                  0.0, fade);
+  tween->tween_vec2_from_current([last] { return last->get_scale(); }, [last](Vec2 s) { last->set_scale(s); },
+                                 last->get_scale() * 0.72f, fade);
+  tween->chain();
+  tween->tween_callback([last] { last->queue_free(); });
+  co_await wait_real(fade);
+}
+
+void RunningManIcecreamAbility::free_afterimages(const std::vector<engine::Weak<engine::Sprite2D>>& images) {
+  for (const auto& weak : images)
+    if (engine::Sprite2D* image = weak.get()) image->queue_free();
+  live_afterimages_.clear();
+}
+
+void RunningManIcecreamAbility::free_live_afterimages() {
+  std::vector<engine::Weak<engine::Sprite2D>> doomed;
+  doomed.swap(live_afterimages_);
+  free_afterimages(doomed);
+}
+
+std::vector<engine::Sprite2D*> RunningManIcecreamAbility::get_live_afterimages() const {
+  std::vector<engine::Sprite2D*> out;
+  for (const auto& weak : live_afterimages_)
+    if (engine::Sprite2D* image = weak.get(); image && !image->is_queued_for_deletion()) out.push_back(image);
+  return out;
+}
+
+}  // namespace game
