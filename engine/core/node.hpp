@@ -112,6 +112,10 @@ class Node : public Object {
   // A tween bound to this node: killed when the node is freed.
   Tween* create_tween();
 
+  // Raised by every add, removal, rename, free request and destruction of any
+  // node, so a cache of nodes can tell cheaply that it may be stale.
+  static std::uint64_t structure_epoch() { return structure_epoch_; }
+
   // --- signals ---
   Signal<> tree_entered;
   Signal<> ready_signal;
@@ -150,6 +154,8 @@ class Node : public Object {
   void propagate_exit_tree();
   StringName unique_child_name(StringName wanted, const Node* except) const;
   void destroy_tasks();
+
+  static inline std::uint64_t structure_epoch_ = 0;
 
   StringName name_;
   Node* parent_ = nullptr;
