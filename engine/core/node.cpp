@@ -110,6 +110,7 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   ++structure_epoch_;
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;
+  adjust_pass_counts(static_cast<int>(raw->process_nodes_), static_cast<int>(raw->physics_nodes_));
   children_version_++;
   if (index < 0 || index >= static_cast<int>(children_.size())) {
     children_.push_back(std::move(child));
@@ -133,6 +134,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
       std::unique_ptr<Node> out = std::move(*it);
       children_.erase(it);
       children_version_++;
+      adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
       out->parent_ = nullptr;
       if (tree_) tree_->structure_version_++;
       return out;
@@ -274,13 +276,34 @@ void Node::call_deferred(std::function<void()> fn) {
 void Node::set_process(bool on) {
   if (process_enabled_ == on) return;
   process_enabled_ = on;
+  if (!process_default_) adjust_pass_counts(on ? 1 : -1, 0);
   if (tree_) tree_->_process_settings_changed();
 }
 
 void Node::set_physics_process(bool on) {
   if (physics_process_enabled_ == on) return;
   physics_process_enabled_ = on;
+  if (!physics_default_) adjust_pass_counts(0, on ? 1 : -1);
   if (tree_) tree_->_process_settings_changed();
+}
+
+void Node::adjust_pass_counts(int process, int physics) {
+  for (Node* n = this; n; n = n->parent_) {
+    n->process_nodes_ = static_cast<std::uint32_t>(static_cast<int>(n->process_nodes_) + process);
+    n->physics_nodes_ = static_cast<std::uint32_t>(static_cast<int>(n->physics_nodes_) + physics);
+  }
+}
+
+void Node::_process(double /*delta*/) {
+  if (process_default_) return;
+  process_default_ = true;
+  if (process_enabled_) adjust_pass_counts(-1, 0);
+}
+
+void Node::_physics_process(double /*delta*/) {
+  if (physics_default_) return;
+  physics_default_ = true;
+  if (physics_process_enabled_) adjust_pass_counts(0, -1);
 }
 
 void Node::set_process_mode(ProcessMode mode) {

@@ -553,14 +553,21 @@ std::string style_key(std::string_view text, const TextStyle& s, float max_width
 
 }  // namespace
 
-TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width, float max_height) {
+namespace {
+// The cached layout itself, valid until the next layout is made: sizes are read
+// many times per frame and need no copy of the lines.
+const TextLayout& cached_layout(std::string_view text, const TextStyle& style, float max_width, float max_height) {
   std::string key = style_key(text, style, max_width, max_height);
   Lru<TextLayout>& cache = layout_cache();
   if (TextLayout* hit = cache.find(key)) return *hit;
-  TextLayout layout = do_layout(text, style, max_width, max_height);
-  cache.put(std::move(key), layout, 1);
+  TextLayout& stored = cache.put(std::move(key), do_layout(text, style, max_width, max_height), 1);
   cache.trim(SIZE_MAX, 4096);
-  return layout;
+  return stored;
+}
+}  // namespace
+
+TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width, float max_height) {
+  return cached_layout(text, style, max_width, max_height);
 }
 
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
@@ -595,7 +602,7 @@ void set_text_cache_budget(size_t max_bytes, size_t max_entries) {
 namespace engine {
 
 Vec2 measure_text(std::string_view text, const TextStyle& style, float wrap_width) {
-  return text::layout_text(text, style, wrap_width, 0.0f).size;
+  return text::cached_layout(text, style, wrap_width, 0.0f).size;
 }
 
 std::string elide_text(std::string_view text, const TextStyle& style, float max_width) {
@@ -610,7 +617,7 @@ std::string elide_text(std::string_view text, const TextStyle& style, float max_
 }
 
 float text_line_height(const TextStyle& style) {
-  return text::layout_text("", style).line_height;
+  return text::cached_layout("", style, 0.0f, 0.0f).line_height;
 }
 
 }  // namespace engine
