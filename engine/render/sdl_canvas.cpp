@@ -76,6 +76,12 @@ float SdlCanvas::pixel_scale() const {
 
 void SdlCanvas::submit(SDL_Texture* texture, int blend) {
   if (mesh_.empty()) return;
+  // SDL's software geometry blends every triangle through a scratch surface;
+  // shapes are drawn here instead, the soft edges of circles and lines included.
+  if (software_ && !texture && blend == 1 && mesh_direct()) {
+    mesh_.clear();
+    return;
+  }
   std::vector<SDL_Vertex> v(mesh_.vertices.size());
   // SDL's software rasteriser truncates positions to whole pixels; half a
   // pixel more turns that into rounding, so shapes do not drift up and left.
@@ -246,6 +252,97 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   return true;
 }
 
+namespace {
+// The edge function of a->b at p, computed from the endpoints in one fixed order
+// so the two triangles sharing an edge get exactly opposite values.
+float edge_at(Vec2 a, Vec2 b, float px, float py) {
+  const bool swapped = b.x < a.x || (b.x == a.x && b.y < a.y);
+  const Vec2 s = swapped ? b : a, e = swapped ? a : b;
+  const float v = (e.x - s.x) * (py - s.y) - (e.y - s.y) * (px - s.x);
+  return swapped ? -v : v;
+}
+// A pixel centre on an edge belongs to one of its two triangles only.
+bool owns_edge(Vec2 a, Vec2 b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
+}  // namespace
+
+bool SdlCanvas::mesh_direct() {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
+  const int cy0 = std::max(clip_px_[1], 0), cy1 = std::min(clip_px_[3], surface->h);
+  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  const auto& vs = mesh_.vertices;
+  const auto& ix = mesh_.indices;
+  for (size_t t = 0; t + 2 < ix.size(); t += 3) {
+    const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
+                              &vs[static_cast<size_t>(ix[t + 2])]};
+    float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
+    if (!(std::abs(area) > 1e-9f)) continue;
+    if (area < 0.0f) {
+      std::swap(v[1], v[2]);
+      area = -area;
+    }
+    const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
+    const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
+    const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
+    const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
+    if (y1 <= y0) continue;
+    const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+    const bool flat = c0 == c1 && c1 == c2;
+    const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
+    const float inv_area = 1.0f / area;
+    const Vec2 pts[3] = {p0, p1, p2};
+    // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
+    // truncation) samples: a one-pixel soft edge then spreads over two pixels.
+    for (int y = y0; y < y1; ++y) {
+      const float yc = static_cast<float>(y);
+      // The row's span from the edges it crosses, a pixel wider; the edge test decides.
+      float left = 1e30f, right = -1e30f;
+      for (int i = 0; i < 3; ++i) {
+        const Vec2 e0 = pts[i], e1 = pts[(i + 1) % 3];
+        if (std::min(e0.y, e1.y) > yc || std::max(e0.y, e1.y) < yc) continue;
+        if (e0.y == e1.y) {
+          left = std::min({left, e0.x, e1.x});
+          right = std::max({right, e0.x, e1.x});
+          continue;
+        }
+        const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+      if (right < left) continue;
+      const int xs = std::max(cx0, static_cast<int>(std::floor(left)) - 1);
+      const int xe = std::min(cx1, static_cast<int>(std::ceil(right)) + 2);
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (int x = xs; x < xe; ++x) {
+        const float xc = static_cast<float>(x);
+        const float w0 = edge_at(p1, p2, xc, yc), w1 = edge_at(p2, p0, xc, yc), w2 = edge_at(p0, p1, xc, yc);
+        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
+        if ((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2)) continue;
+        Color c = c0;
+        if (!flat) {
+          const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
+          c = Color{c0.r * b0 + c1.r * b1 + c2.r * b2, c0.g * b0 + c1.g * b1 + c2.g * b2,
+                    c0.b * b0 + c1.b * b1 + c2.b * b2, c0.a * b0 + c1.a * b1 + c2.a * b2};
+        }
+        const SDL_Color sc = to_sdl(c);
+        const std::uint32_t a = sc.a;
+        if (a == 0) continue;
+        if (a == 255) {
+          row[x] = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
+          continue;
+        }
+        const std::uint32_t d = row[x], inv = 255 - a;
+        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(sc.r * a + ((d >> 16) & 0xff) * inv) << 16) |
+                 (div255(sc.g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(sc.b * a + (d & 0xff) * inv);
+      }
+    }
+  }
+  ++submissions_;
+  return true;
+}
+
 void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
   // The pixels whose centres the rectangle covers, as the triangles would give.
   const int x0 = static_cast<int>(std::floor(r.position.x + 0.5f)), x1 = static_cast<int>(std::floor(r.end().x + 0.5f));
@@ -256,6 +353,21 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
   if (sc.a != 255) {
     const Vec2 q[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
     if (fill_convex_direct(q, c)) return;
+  }
+  SDL_Surface* surface = target_.surface();
+  if (sc.a == 255 && surface && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    // Many small opaque rectangles (the HP crosses): written straight in, without a renderer command each.
+    const int xs = std::max({x0, clip_px_[0], 0}), xe = std::min({x1, clip_px_[2], surface->w});
+    const int ys = std::max({y0, clip_px_[1], 0}), ye = std::min({y1, clip_px_[3], surface->h});
+    if (xe <= xs || ye <= ys) return;
+    SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+    const std::uint32_t opaque = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
+    for (int y = ys; y < ye; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      std::fill(row + xs, row + xe, opaque);
+    }
+    ++submissions_;
+    return;
   }
   SDL_Renderer* renderer = target_.sdl();
   SDL_SetRenderDrawBlendMode(renderer, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);

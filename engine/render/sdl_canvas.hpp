@@ -58,6 +58,9 @@ class SdlCanvas : public Canvas {
   // Blends an upright texture quad (output pixels, nearest texel, modulated
   // by `c` up to 1) straight into an offscreen target; false when it cannot.
   bool blit_direct(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], Color c);
+  // Blends the untextured mesh (output pixels, colours interpolated across
+  // each triangle) straight into an offscreen target; false when it cannot.
+  bool mesh_direct();
 
   RenderTarget& target_;
   Transform2D to_output_;  // logical to output pixels
