@@ -378,6 +378,8 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const SDL_Color m = to_sdl(Color{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)});
   auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
   const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
+  const float inv_det = 1.0f / det;
+  const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
     float left = 1e30f, right = -1e30f;
@@ -392,20 +394,21 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
     const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = xs; x < xe; ++x) {
-      const Vec2 d = Vec2{static_cast<float>(x) + 0.5f, yc} - q[0];
-      const float s = d.cross(et) / det, t = es.cross(d) / det;
+    // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
+    const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - q[0];
+    float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+    for (int x = xs; x < xe; ++x, s += ds, t += dt) {
       if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
       const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
-      const int tx = std::clamp(static_cast<int>(std::floor(u * static_cast<float>(tw))), 0, tw - 1);
-      const int ty = std::clamp(static_cast<int>(std::floor(v * static_cast<float>(th))), 0, th - 1);
+      const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
+      const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
       const std::uint8_t* texel = src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
+      const std::uint32_t sa = div255(texel[3] * m.a);
+      if (sa == 0) continue;
       std::uint32_t sr = silhouette ? 255 : texel[0], sg = silhouette ? 255 : texel[1], sb = silhouette ? 255 : texel[2];
       sr = div255(sr * m.r);
       sg = div255(sg * m.g);
       sb = div255(sb * m.b);
-      const std::uint32_t sa = div255(texel[3] * m.a);
-      if (sa == 0) continue;
       const std::uint32_t dst = row[x];
       if (blend == 2) {
         // Added light: the destination's alpha stays.
