@@ -24,4 +24,8 @@ else
   cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DARENA_WERROR=ON >/dev/null
 fi
 cmake --build "$dir" -j "$JOBS"
-ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300
+# The balance figures come from the data, not the compiler: the normal build
+# runs them, the clang build leaves them out to keep CI short.
+ctest_args=()
+[ "${ARENA_CLANG:-0}" = "1" ] && ctest_args=(-LE balance)
+ctest --test-dir "$dir" --output-on-failure -j "$JOBS" --timeout 300 "${ctest_args[@]}"

@@ -59,7 +59,10 @@ for f in assets/actors/brolo/basketball.png assets/actors/gorvak/rocket.png asse
          assets/actors/tiger/claw_mark.png assets/actors/tiger/tooth_top.png assets/actors/tiger/tooth_bottom.png \
          assets/actors/pelko/milk_crate.png assets/actors/pelko/milk_bottle.png \
          assets/battle/kill_caption.png \
-         assets/actors/mintra/note_{1,2,3,4,5,6}.png assets/actors/mintra/coin.png assets/actors/mintra/ingot.png; do
+         assets/actors/mintra/note_{1,2,3,4,5,6}.png assets/actors/mintra/coin.png assets/actors/mintra/ingot.png \
+         assets/actors/dealer_guy/cards/{card_back,spade_1,heart_7,diamond_12,club_13}.png \
+         assets/actors/french_gambler/cards/{heart_3,spade_11,club_13}.png assets/actors/french_gambler/shoe.png \
+         assets/actors/rovik/tomato.png; do
   [ -f "$f" ] && extras+=(-label "${f#assets/}" "$f")
 done
 montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 14x -geometry '+8+8' -background "$BG" \

@@ -7,7 +7,14 @@ DISPLAY_NAMES = {"brolo": "篮球肘王", "gorvak": "重炮戈瓦克", "big_dog"
                  "purrkin": "怒气猫猫", "spinzo": "乒乓大师", "kelvo": "追光小凯", "noxley": "命簿书记",
                  "kravo": "狂飙卡车", "tiger": "猛虎",
                  "pelko": "牛奶箱小哥", "grampo": "刷视频老汉", "dorrin_quorv": "水帽多林",
-                 "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥"}
+                 "mintra": "招财大亨", "voxelon_zintu": "搬运视频哥",
+                 "orvan": "琴音军师"}
+# The card dealer.
+DISPLAY_NAMES["dealer_guy"] = "扑克荷官"
+# The French gambler.
+DISPLAY_NAMES["french_gambler"] = "法国赌徒"
+# The tomato thrower.
+DISPLAY_NAMES["rovik"] = "番茄投手"
 
 
 def fighters():

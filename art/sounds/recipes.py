@@ -497,4 +497,147 @@ RECIPES = {
         "layers": notes([(0.0, 0.15, 392.0), (0.15, 0.15, 493.88), (0.3, 0.15, 587.33), (0.45, 0.55, 783.99)],
                         "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
         "post": "reverb 30"},
+
+    # --- rovik: the tomato thrower; each voice line is one throw of the loop ------------
+    # a rising whistle from high above, then the wind of the fall
+    "assets/actors/rovik/sfx/rovik_entrance": {
+        "layers": ["synth 0.7 sine 600:1500 gain -4 fade q 0.05 0.7 0.2",
+                   "synth 0.7 pinknoise gain -10 fade q 0.3 0.7 0.1 bandpass 900 1q"]},
+    # a heavy boot landing: a low thump with a puff of grit
+    "assets/actors/rovik/sfx/rovik_landing": {
+        "layers": [thump(120, 40, 0.28), noise_burst(0.2, 1400, "brownnoise"), click(0.03, 1800)],
+        "post": "overdrive 6"},
+    # "hey-yah!": the combo call before the barrage
+    "assets/actors/rovik/sfx/rovik_combo_intro": {
+        "layers": vowel(200, 240, 0.22, AH) + vowel(260, 200, 0.38, AH, 0.26), "post": "overdrive 4 reverb 15"},
+    # the splat of a ripe tomato
+    "assets/actors/rovik/sfx/rovik_tomato_hit": {
+        "layers": [noise_burst(0.12, 1800, "pinknoise"), thump(180, 70, 0.08), click(0.02, 2500)]},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_01": {
+        "layers": vowel(170, 210, 0.34, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_02": {
+        "layers": vowel(207, 177, 0.38, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_03": {
+        "layers": vowel(244, 284, 0.42, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_04": {
+        "layers": vowel(281, 251, 0.46, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_05": {
+        "layers": vowel(318, 358, 0.5, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_06": {
+        "layers": vowel(205, 175, 0.34, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_07": {
+        "layers": vowel(242, 282, 0.38, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_08": {
+        "layers": vowel(279, 249, 0.42, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_09": {
+        "layers": vowel(316, 356, 0.46, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_10": {
+        "layers": vowel(203, 173, 0.5, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_11": {
+        "layers": vowel(240, 280, 0.34, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_12": {
+        "layers": vowel(277, 247, 0.38, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.32"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_13": {
+        "layers": vowel(314, 354, 0.42, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.36"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_14": {
+        "layers": vowel(201, 171, 0.46, OH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.4"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_15": {
+        "layers": vowel(238, 278, 0.5, UH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.44"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/rovik_tomato_voice_16": {
+        "layers": vowel(275, 245, 0.34, AH) + ["synth 0.06 whitenoise gain -14 fade q 0.002 0.06 0.05 highpass 2500 pad 0.28"],
+        "post": "overdrive 3"},
+    "assets/actors/rovik/sfx/victory": {
+        "layers": vowel(220, 280, 0.3, AH) + notes([(0.3, 0.15, 523.25), (0.45, 0.15, 659.25), (0.6, 0.4, 783.99)],
+                                                   "triangle", 0.3, -6),
+        "post": "reverb 25"},
 }
+
+# --- orvan: a looping beam hum, the hit crackle, the overheat hiss, six zither plucks -
+ORVAN_PENTATONIC = [293.66, 329.63, 369.99, 440.0, 493.88, 587.33]
+
+
+def orvan_pluck(fq, pad=0.0):
+    """A plucked zither string: the pluck voice with a faint octave and a soft body thump."""
+    return [f"synth 0.7 pluck {fq} fade q 0.001 0.7 0.6 pad {pad}",
+            f"synth 0.5 pluck {round(fq * 2, 2)} gain -10 fade q 0.001 0.5 0.45 pad {pad}",
+            f"synth 0.06 sine {round(fq / 2, 2)} gain -8 fade q 0.001 0.06 0.05 pad {pad}"]
+
+
+ORVAN_SOUNDS = {
+    # whole cycles of every tone and of the tremolo in exactly 1 s, and no fades, so it loops without a seam
+    "assets/actors/orvan/sfx/laser": {
+        "layers": ["synth 1.0 sawtooth 110 gain -14 lowpass 1400",
+                   "synth 1.0 sine 440 gain -6 tremolo 12 35",
+                   "synth 1.0 sine 880 gain -16"], "length": 1.0, "rms_cap": -22},
+    "assets/actors/orvan/sfx/laser_hit": {
+        "layers": ["synth 0.11 whitenoise fade q 0.001 0.11 0.09 bandpass 2400 1q tremolo 70 80",
+                   "synth 0.11 sine 900/300 gain -6 fade q 0.001 0.11 0.09"], "rms_cap": -18},
+    "assets/actors/orvan/sfx/overheat": {
+        "layers": ["synth 0.9 whitenoise fade q 0.01 0.9 0.7 highpass 2500 lowpass 9000",
+                   "synth 0.5 square 660/180 gain -10 fade q 0.005 0.5 0.3 lowpass 3000",
+                   click(0.02, 3000)], "rms_cap": -16},
+    "assets/actors/orvan/sfx/victory": {
+        "layers": [layer for i, fq in enumerate([293.66, 369.99, 440.0, 587.33])
+                   for layer in orvan_pluck(fq, round(0.12 * i, 2))], "post": "reverb 30"},
+}
+for _i, _fq in enumerate(ORVAN_PENTATONIC, start=1):
+    ORVAN_SOUNDS[f"assets/actors/orvan/sfx/guzheng_{_i}"] = {"layers": orvan_pluck(_fq), "post": "reverb 20"}
+RECIPES.update(ORVAN_SOUNDS)
+# --- dealer_guy: the card dealer (a card dealt, a card striking, his win) ----------
+RECIPES.update({
+    # a quick paper flick: a short bright noise swish with a tiny snap
+    "assets/actors/dealer_guy/sfx/deal": {
+        "layers": ["synth 0.07 whitenoise fade q 0.002 0.07 0.06 bandpass 3800 1.5q", click(0.012, 6000)],
+        "rms_cap": -18},
+    # a card edge slicing in: a thin high swish ending on a dry tap
+    "assets/actors/dealer_guy/sfx/card_hit": {
+        "layers": ["synth 0.1 whitenoise fade q 0.001 0.1 0.08 highpass 2500 bend -f 80 0,-600,0.08",
+                   thump(300, 140, 0.05, 0.04), click(0.01, 3500, 0.04)], "rms_cap": -16},
+    # a riffle of cards, then a bright little fanfare
+    "assets/actors/dealer_guy/sfx/victory": {
+        "layers": [click(0.012, 4000, round(0.025 * i, 3)) for i in range(12)] +
+        notes([(0.34, 0.12, 659.25), (0.46, 0.12, 830.61), (0.58, 0.45, 987.77)], "triangle", 0.35, -4),
+        "post": "reverb 25"},
+})
+
+# --- french_gambler: cards flicked, a shoe flung, and the taunts of his recall --------
+# the taunt and the shoe taunt set how long the recall waits, so their lengths are fixed
+RECIPES.update({
+    # a stiff card snapping into a body
+    "assets/actors/french_gambler/sfx/french_card_hit": {
+        "layers": [click(0.015, 3000), thump(280, 130, 0.06), "synth 0.05 whitenoise fade q 0.001 0.05 0.04 bandpass 2800 2q"],
+        "rms_cap": -16},
+    # a heavy whoosh of a shoe leaving his hand
+    "assets/actors/french_gambler/sfx/french_shoe_fire": {
+        "layers": ["synth 0.22 pinknoise fade q 0.02 0.22 0.16 bandpass 900 1.5q", thump(150, 90, 0.12)]},
+    # "hoh-hoh-hon": three smug low chuckles
+    "assets/actors/french_gambler/sfx/french_taunt_1": {
+        "layers": vowel(180, 150, 0.13, OH) + vowel(170, 140, 0.13, OH, 0.16) + vowel(200, 130, 0.16, UH, 0.32),
+        "post": "overdrive 4 reverb 15", "length": 0.5},
+    # a riffle: the lying cards answering his call
+    "assets/actors/french_gambler/sfx/french_check_cards": {
+        "layers": [click(0.012, 3500, round(0.02 * i, 3)) for i in range(14)], "length": 0.32, "rms_cap": -16},
+    # "ah-HA!": a rising call as the shoes fly
+    "assets/actors/french_gambler/sfx/french_taunt_shoe": {
+        "layers": vowel(170, 200, 0.2, AH) + vowel(260, 340, 0.3, AH, 0.22),
+        "post": "overdrive 5 reverb 20", "length": 0.6},
+    "assets/actors/french_gambler/sfx/victory": {
+        "layers": notes([(0.0, 0.14, 523.25), (0.14, 0.14, 659.25), (0.28, 0.14, 783.99), (0.42, 0.55, 1046.5)],
+                        "triangle", 0.35, -4) + vowel(200, 240, 0.3, AH, 0.45),
+        "post": "reverb 25"},
+})

@@ -17,6 +17,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -48,6 +49,9 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/mintra/note_5",           "assets/actors/mintra/note_6",
     "assets/actors/mintra/coin",             "assets/actors/mintra/ingot",
     "assets/actors/mintra/sfx_hit",
+    "assets/actors/orvan/sfx/laser",         "assets/actors/orvan/sfx/laser_hit",
+    "assets/actors/orvan/sfx/overheat",
+    "assets/actors/rovik/tomato",            "assets/actors/rovik/target_marker",
 };
 
 enum class Kind { kImage, kSound };
@@ -206,3 +210,30 @@ TEST_F(AssetManifest, TimingSoundsHaveFittingLengths) {
 }
 
 }  // namespace
+
+// The card fighters name their 52 faces by a pattern (suit word and rank), so the list is made here.
+TEST_F(AssetManifest, CardDecksLoad) {
+  std::vector<std::string> paths = {"assets/actors/dealer_guy/cards/card_back"};
+  paths.push_back("assets/actors/french_gambler/shoe");
+  for (const char* deck : {"dealer_guy", "french_gambler"})
+    for (const char* suit : {"spade", "heart", "club", "diamond"})
+      for (int rank = 1; rank <= 13; ++rank)
+        paths.push_back("assets/actors/" + std::string(deck) + "/cards/" + suit + "_" + std::to_string(rank));
+  for (const auto& rel : paths) check_loads(rel, "card deck");
+}
+
+// The gambler's recall waits for his two taunts to end (0.5 s and 0.6 s without them).
+TEST_F(AssetManifest, GamblerTauntsKeepTheRecallsRhythm) {
+  const auto files = load_data_files();
+  const DataFile* gambler = nullptr;
+  for (const auto& d : files)
+    if (d.id == "french_gambler") gambler = &d;
+  ASSERT_NE(gambler, nullptr);
+  for (const auto& [key, low, high] : {std::tuple{"french_taunt_1", 0.45, 0.55}, std::tuple{"french_taunt_shoe", 0.55, 0.65}}) {
+    ASSERT_TRUE(gambler->keyed_paths.count(key)) << key;
+    const auto seconds = check_loads(gambler->keyed_paths.at(key), "french_gambler");
+    ASSERT_TRUE(seconds.has_value()) << key;
+    EXPECT_GE(*seconds, low) << key;
+    EXPECT_LE(*seconds, high) << key;
+  }
+}
