@@ -44,7 +44,7 @@ def main():
         data["id"] = mod.ID
         if not data.get("display_name"):
             data["display_name"] = cast.DISPLAY_NAMES[mod.ID]
-        data["default_animation"] = "idle"
+        data["default_animation"] = getattr(mod, "DEFAULT_ANIMATION", "idle")
         data["sprite_frames"] = sprite_frames(mod)
         data["audio_library"] = audio_library(mod.ID)
         data.setdefault("visual_scale", 0.5)

@@ -65,6 +65,17 @@ for f in assets/actors/brolo/basketball.png assets/actors/gorvak/rocket.png asse
          assets/actors/rovik/tomato.png; do
   [ -f "$f" ] && extras+=(-label "${f#assets/}" "$f")
 done
+# the starveil's thrown weapons are drawn at their hit shapes over the kit's scale (the spear
+# is thousands of pixels long): shown at twice their arena size, the spear laid flat
+for spec in stone:72 spear:16 cleaver:11; do
+  name="${spec%%:*}"
+  f="assets/actors/starveil/projectiles/$name.png"
+  [ -f "$f" ] || continue
+  turn=0
+  [ "$name" = spear ] && turn=90
+  convert "$f" -resize "${spec##*:}%" -rotate "$turn" "$tmp/starveil_$name.png"
+  extras+=(-label "actors/starveil/projectiles/$name.png" "$tmp/starveil_$name.png")
+done
 montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 14x -geometry '+8+8' -background "$BG" \
   "$tmp/extras.png"
 convert -background "$BG" -fill white -font "$TITLE_FONT" -pointsize 28 label:"projectiles and effects" \

@@ -15,6 +15,11 @@ DISPLAY_NAMES["dealer_guy"] = "扑克荷官"
 DISPLAY_NAMES["french_gambler"] = "法国赌徒"
 # The tomato thrower.
 DISPLAY_NAMES["rovik"] = "番茄投手"
+# The hoodlum and his scooter.
+DISPLAY_NAMES["hoodlum"] = "鬼火少年"
+DISPLAY_NAMES["hoodlum_scooter"] = "鬼火摩托"
+# The evolving gunner.
+DISPLAY_NAMES["starveil"] = "进化枪手"
 
 
 def fighters():

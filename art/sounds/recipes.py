@@ -59,6 +59,34 @@ def vexa_layers():
     return layers
 
 
+
+def dj_layers():
+    """The hoodlum's DJ loop: 32 beats at 120 BPM."""
+    layers = []
+    bass = [55.0, 55.0, 65.41, 73.42, 55.0, 55.0, 82.41, 73.42]
+    for k in range(32):
+        t = round(k * 0.5, 3)
+        layers.append(thump(120, 45, 0.14, t))
+        layers.append(f"synth 0.04 whitenoise gain -10 fade q 0.001 0.04 0.035 highpass 6000 pad {round(t + 0.25, 3)}")
+        layers.append(f"synth 0.22 square {bass[k % 8]} gain -10 lowpass 500 fade q 0.005 0.22 0.1 pad {round(t + 0.25, 3)}")
+    riff = [440.0, 523.25, 587.33, 523.25]
+    for bar in range(8):
+        for j in (0, 3):
+            t = round(bar * 2.0 + j * 0.25, 3)
+            layers.append(f"synth 0.12 sawtooth {riff[bar % 4]} gain -12 lowpass 2500 fade q 0.003 0.12 0.08 pad {t}")
+    return layers
+
+
+def countdown_beeps(length):
+    """Beeps that come faster and higher until the fuse runs out."""
+    out, t, gap, f0 = [], 0.3, 0.5, 900.0
+    while t < length - 0.05:
+        out.append(f"synth 0.06 square {round(f0, 1)} gain -6 fade q 0.002 0.06 0.03 pad {round(t, 3)}")
+        t += gap
+        gap = max(gap * 0.82, 0.09)
+        f0 = min(f0 * 1.03, 1600.0)
+    return out
+
 # The roll's ticks: 60 ms apart at first, each gap 4.5 % longer, until 2.9 s.
 def _wheel_ticks():
     out, t, gap = [], 0.0, 0.06
@@ -565,6 +593,75 @@ RECIPES = {
         "layers": vowel(220, 280, 0.3, AH) + notes([(0.3, 0.15, 523.25), (0.45, 0.15, 659.25), (0.6, 0.4, 783.99)],
                                                    "triangle", 0.3, -6),
         "post": "reverb 25"},
+    # --- hoodlum: the scooter hoodlum and the scooter he leaves behind ---------------
+    # an engine revving on the spot: a rising buzzy saw under tyre hiss
+    "assets/actors/hoodlum/sfx/burnout": {
+        "layers": ["synth 1.0 sawtooth 70:190 gain -4 fade q 0.05 1.0 0.2 tremolo 28 60",
+                   "synth 1.0 pinknoise gain -10 fade q 0.2 1.0 0.3 highpass 2500"],
+        "post": "overdrive 8 lowpass 3500"},
+    # the wheelie: the engine screams off
+    "assets/actors/hoodlum/sfx/drive": {
+        "layers": ["synth 0.8 sawtooth 190:320 gain -4 fade q 0.01 0.8 0.4 tremolo 40 40",
+                   "synth 0.8 square 95:160 gain -12 fade q 0.01 0.8 0.4"],
+        "post": "overdrive 6 lowpass 4000"},
+    "assets/actors/hoodlum/sfx/scooter_damage": {"layers": [thump(160, 70, 0.12), click(0.03, 2200)]},
+    "assets/actors/hoodlum/sfx/crash": {
+        "layers": [thump(110, 40, 0.3), noise_burst(0.25, 4000), click(0.03, 2600),
+                   "synth 0.22 square 700:300 gain -14 fade q 0.002 0.22 0.2"],
+        "post": "overdrive 8"},
+    "assets/actors/hoodlum/sfx/stab": {
+        "layers": ["synth 0.12 whitenoise fade q 0.005 0.12 0.1 bandpass 3500 2q", "synth 0.08 sine 900:300 gain -8 fade q 0.002 0.08 0.07"]},
+    # his DJ track: 16 s at 120 BPM, kick on every beat, hats between, a bouncing bass and a stab riff
+    "assets/actors/hoodlum/sfx/scooter_dj": {"layers": dj_layers(), "length": 16.0, "rms_cap": -16},
+    "assets/actors/hoodlum/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 392.0), (0.12, 0.12, 466.16), (0.24, 0.12, 523.25), (0.36, 0.5, 698.46)],
+                        "sawtooth", 0.3, -8) + [thump(80, 40, 0.2, 0.36)],
+        "post": "lowpass 3000 reverb 20"},
+    # the scooter never wins alone; its data still carries a victory toot like every fighter's
+    "assets/actors/hoodlum_scooter/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 659.25), (0.18, 0.3, 659.25)], "square", 0.1, -8), "post": "lowpass 3000"},
+    "assets/actors/hoodlum_scooter/sfx/scooter_hit": {"layers": [thump(220, 120, 0.08), click(0.02, 3000)]},
+    "assets/actors/hoodlum_scooter/sfx/bomb_planted": {
+        "layers": ["synth 0.1 square 1200 gain -6 fade q 0.002 0.1 0.05", "synth 0.1 square 1600 gain -6 fade q 0.002 0.1 0.05 pad 0.14"]},
+    # the countdown: beeps quickening over exactly 3.5 s, its length is the bomb's fuse
+    "assets/actors/hoodlum_scooter/sfx/bomb_countdown": {"layers": countdown_beeps(3.5), "length": 3.5},
+    # the blast and its long rumble: exactly 4.5 s, the battle's end waits for it
+    "assets/actors/hoodlum_scooter/sfx/bomb_explosion": {
+        "layers": [thump(80, 25, 1.6), noise_burst(1.2, 3000), "synth 4.5 brownnoise gain -6 fade q 0.01 4.5 4.0 lowpass 400"],
+        "post": "overdrive 10 reverb 60", "length": 4.5},
+    "assets/actors/hoodlum_scooter/sfx/bomb_defused": {
+        "layers": notes([(0.0, 0.1, 880.0), (0.12, 0.1, 660.0), (0.24, 0.3, 440.0)], "sine", 0.2, -4)},
+    # --- starveil: the evolving gunner ---------------------------------------------------
+    # a quick arm swing and a whoosh of the thrown weapon
+    "assets/actors/starveil/sfx/throw": {
+        "layers": ["synth 0.22 pinknoise fade q 0.03 0.22 0.16 bandpass 1800 0.8q bend -f 60 0,500,0.12",
+                   "synth 0.18 sine 260:150 gain -12 fade q 0.01 0.18 0.12"]},
+    # the rifle: a hard crack over a short low boom
+    "assets/actors/starveil/sfx/ak_fire": {
+        "layers": [click(0.02, 2500), noise_burst(0.09, 4200), thump(150, 55, 0.12),
+                   "synth 0.06 square 90:60 gain -10 fade q 0.001 0.06 0.05"],
+        "post": "overdrive 12"},
+    # evolving: a rising shimmer of bright notes
+    "assets/actors/starveil/sfx/evolve": {
+        "layers": notes([(0.0, 0.16, 523.25), (0.09, 0.16, 659.25), (0.18, 0.16, 783.99), (0.27, 0.4, 1046.5)],
+                        "triangle", 0.3, -4) +
+        ["synth 0.65 sine 900:2400 gain -18 fade q 0.05 0.65 0.3 tremolo 18 50"],
+        "post": "reverb 35"},
+    # a rock thudding into a body
+    "assets/actors/starveil/sfx/stone_hit": {
+        "layers": [thump(140, 60, 0.12), noise_burst(0.07, 1600, "brownnoise"), click(0.015, 2200)]},
+    # a blade biting in: a bright metal ring over a slice
+    "assets/actors/starveil/sfx/blade_hit": {
+        "layers": ["synth 0.12 whitenoise fade q 0.002 0.12 0.1 bandpass 3200 1.2q",
+                   "synth 0.18 sine 1870 gain -10 fade q 0.001 0.18 0.16",
+                   "synth 0.16 sine 2790 gain -14 fade q 0.001 0.14 0.12", thump(160, 80, 0.06)]},
+    # a bullet's small smack
+    "assets/actors/starveil/sfx/ak_hit": {
+        "layers": [click(0.012, 3000), thump(200, 90, 0.05), noise_burst(0.04, 2600)]},
+    "assets/actors/starveil/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 392.0), (0.12, 0.12, 523.25), (0.24, 0.12, 659.25), (0.36, 0.6, 783.99)],
+                        "square", 0.45, -8) + [click(0.02, 2500, 0.36), thump(150, 60, 0.1, 0.36)],
+        "post": "reverb 30"},
 }
 
 # --- orvan: a looping beam hum, the hit crackle, the overheat hiss, six zither plucks -

@@ -14,8 +14,6 @@ class ActorRegistry : public FighterRoster {
  public:
   ActorRegistry() : FighterRoster("ActorRegistry") {}
 
-  engine::Signal<ActorBody*> actor_died;
-
   void register_actor(ActorBody* actor) override;
   void unregister_actor(ActorBody* actor);
   bool is_registered(const ActorBody* actor) const;

@@ -82,8 +82,8 @@ class BattleController : public BattleState {
   void start_battle();
 
   // Presentation locks hold the end of the battle (a bomb's explosion, ...).
-  void begin_presentation() { ++presentation_lock_count_; }
-  void end_presentation();
+  void begin_presentation() override { ++presentation_lock_count_; }
+  void end_presentation() override;
   int get_presentation_lock_count() const { return presentation_lock_count_; }
 
   // The end sequence; ignored unless ACTIVE.

@@ -18,6 +18,10 @@ class BattleState : public engine::Node {
   }
   void set_actor_motion_paused(bool paused) { motion_paused_ = paused; }
   bool is_actor_motion_paused() const { return motion_paused_; }
+  // Presentation locks hold the end of the battle while a kit finishes a show
+  // (a bomb's blast); the battle controller counts them. Without one, nothing is held.
+  virtual void begin_presentation() {}
+  virtual void end_presentation() {}
   // Direct phase control, for tests.
   void set_phase(BattlePhase phase) { phase_ = phase; }
 

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "engine/core/node.hpp"
+#include "engine/core/signal.hpp"
 
 namespace game {
 
@@ -23,6 +24,9 @@ class FighterRoster : public engine::Node {
   }
   // Takes in a fighter that joins during the battle (one a kit makes, as a split).
   virtual void register_actor(ActorBody* actor) = 0;
+
+  // A registered fighter's death, announced after its death hooks ran (not when it is being removed).
+  engine::Signal<ActorBody*> actor_died;
 
  protected:
   explicit FighterRoster(engine::StringName name) : engine::Node(name) {}

@@ -56,6 +56,7 @@ KNOWN_OPEN = {
 NOT_OFFERED = {
     "sparring_partner": "never attacks: a target for headless runs and tests; its duel against itself or a big dog"
                         " cannot end, against any other fighter it always loses",
+    "hoodlum_scooter": "the scooter the hoodlum leaves behind when he crashes: made by his kit, never attacks",
 }
 
 

@@ -52,6 +52,9 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/orvan/sfx/laser",         "assets/actors/orvan/sfx/laser_hit",
     "assets/actors/orvan/sfx/overheat",
     "assets/actors/rovik/tomato",            "assets/actors/rovik/target_marker",
+    "assets/actors/hoodlum/cigarette",
+    "assets/actors/starveil/projectiles/stone", "assets/actors/starveil/projectiles/spear",
+    "assets/actors/starveil/projectiles/cleaver",
 };
 
 enum class Kind { kImage, kSound };
