@@ -76,6 +76,13 @@ for spec in stone:72 spear:16 cleaver:11; do
   convert "$f" -resize "${spec##*:}%" -rotate "$turn" "$tmp/starveil_$name.png"
   extras+=(-label "actors/starveil/projectiles/$name.png" "$tmp/starveil_$name.png")
 done
+# the total station's seniors are drawn at three times a fighter canvas: shown at a third
+for f in assets/actors/total_station/civil_senior_{default,charge,attack}.png; do
+  [ -f "$f" ] || continue
+  small="$tmp/$(basename "$f")"
+  convert "$f" -resize 33.334% "$small"
+  extras+=(-label "${f#assets/}" "$small")
+done
 montage "${extras[@]}" -font "$LABEL_FONT" -pointsize 12 -tile 14x -geometry '+8+8' -background "$BG" \
   "$tmp/extras.png"
 convert -background "$BG" -fill white -font "$TITLE_FONT" -pointsize 28 label:"projectiles and effects" \

@@ -20,6 +20,8 @@ DISPLAY_NAMES["hoodlum"] = "鬼火少年"
 DISPLAY_NAMES["hoodlum_scooter"] = "鬼火摩托"
 # The evolving gunner.
 DISPLAY_NAMES["starveil"] = "进化枪手"
+# The total station.
+DISPLAY_NAMES["total_station"] = "全站仪"
 
 
 def fighters():

@@ -526,6 +526,29 @@ RECIPES = {
                         "triangle", 0.4, -3) + [thump(200, 120, 0.1, 0.45)],
         "post": "reverb 30"},
 
+    # --- total_station: the surveyor's instrument and its shovel-swinging seniors -------
+    # a senior burrowing up: a low rumble of earth with a few clods knocking about
+    "assets/actors/total_station/summon_burrow": {
+        "layers": ["synth 0.7 brownnoise gain -2 fade q 0.05 0.7 0.35 lowpass 600 tremolo 14 50",
+                   thump(80, 40, 0.35), thump(120, 60, 0.12, 0.25), noise_burst(0.08, 1500, "pinknoise", 0.45)],
+        "rms_cap": -14},
+    # the shovel's charge: a blade scraping the ground, rising as it winds up
+    "assets/actors/total_station/shovel_charge": {
+        "layers": ["synth 1.0 pinknoise fade q 0.1 1.0 0.2 bandpass 1200 2q bend -f 40 0,900,0.9",
+                   "synth 1.0 sine 180:420 gain -16 fade q 0.1 1.0 0.2"],
+        "rms_cap": -18},
+    # the swing: a heavy whoosh
+    "assets/actors/total_station/shovel_release": {
+        "layers": ["synth 0.26 pinknoise fade q 0.02 0.26 0.18 bandpass 900 1q",
+                   "synth 0.26 sine 260:120 gain -12 fade q 0.01 0.26 0.2"]},
+    # the blade landing: a metal clang over a thud
+    "assets/actors/total_station/shovel_hit": {
+        "layers": [thump(150, 60, 0.16), click(0.02, 2500), "synth 0.22 sine 1420 gain -10 fade q 0.001 0.22 0.2",
+                   "synth 0.22 sine 2130 gain -16 fade q 0.001 0.18 0.16"]},
+    "assets/actors/total_station/sfx/victory": {
+        "layers": notes([(0.0, 0.12, 1318.5), (0.16, 0.12, 1318.5), (0.32, 0.12, 1568.0), (0.5, 0.5, 2093.0)],
+                        "sine", 0.2, -4) + ["synth 0.9 triangle 523.25 gain -12 fade q 0.01 0.9 0.5 pad 0.1"],
+        "post": "reverb 25"},
     # --- rovik: the tomato thrower; each voice line is one throw of the loop ------------
     # a rising whistle from high above, then the wind of the fall
     "assets/actors/rovik/sfx/rovik_entrance": {

@@ -54,13 +54,18 @@ std::shared_ptr<Texture> load_texture(std::string_view path);
 // Drops the load-once cache (tests that rewrite an image on disk).
 void clear_texture_cache();
 
-// How a textured draw is tinted on top of its modulation. All zero is the
-// plain material. `flash` paints a white silhouette over the image with that
-// strength, `purple` a purple one; both 0..1.
+// How a textured draw is tinted on top of its modulation, and how much of it
+// shows. `flash` paints a white silhouette over the image with that strength,
+// `purple` a purple one; both 0..1. `reveal` cuts the image off below that
+// fraction of the texture's height (its vertical texture coordinate, 0 at the
+// top): 1 draws all of it, 0 nothing (a figure rising out of the ground).
 struct Material {
   float flash = 0.0f;
   float purple = 0.0f;
-  constexpr bool is_plain() const { return flash <= 0.0f && purple <= 0.0f; }
+  float reveal = 1.0f;
+  constexpr bool has_tint() const { return flash > 0.0f || purple > 0.0f; }
+  constexpr bool is_cut() const { return reveal < 1.0f; }
+  constexpr bool is_plain() const { return !has_tint() && !is_cut(); }
 };
 
 enum class HAlign { Left, Center, Right };

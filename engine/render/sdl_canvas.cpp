@@ -546,11 +546,27 @@ void SdlCanvas::textured_quad(SDL_Texture* t, const Vec2 corners[4], const Vec2 
   submit(t, blend);
 }
 
+// Keeps the rows of `src` above texel row `cut_y` and the matching part of
+// `dst` (its bottom part when the image is drawn upside down). A cut of the
+// geometry rather than of the pixels, so every target draws it alike.
+bool SdlCanvas::cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v) {
+  const float top = src.position.y, bottom = src.end().y;
+  const float kept_end = std::min(bottom, cut_y);
+  if (kept_end <= top || src.size.y == 0.0f) return false;
+  const float kept = (kept_end - top) / src.size.y;
+  if (kept >= 1.0f) return true;
+  src.size.y = kept_end - top;
+  if (flip_v) dst.position.y += dst.size.y * (1.0f - kept);
+  dst.size.y *= kept;
+  return true;
+}
+
 void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate, bool flip_h,
                                          bool flip_v, const Material& material) {
   const float tw = static_cast<float>(texture.get_width()), th = static_cast<float>(texture.get_height());
   if (tw <= 0.0f || th <= 0.0f) return;
   if (src.size.x == 0.0f || src.size.y == 0.0f) src = Rect2(Vec2{}, texture.get_size());
+  if (material.is_cut() && !cut_to_reveal(material.reveal * th, src, dst, flip_v)) return;
   Color c = tint(modulate);
   if (c.a <= 0.0f) return;
   SDL_Texture* t = target_.gpu_texture(texture);
@@ -566,7 +582,7 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
   if (!software_ || !blit_direct(texture, q, uvs, base)) texture_quad(texture, t, q, uvs, base, 1);
   Color extra{std::max(c.r - 1.0f, 0.0f), std::max(c.g - 1.0f, 0.0f), std::max(c.b - 1.0f, 0.0f), base.a};
   if (extra.r > 0.0f || extra.g > 0.0f || extra.b > 0.0f) texture_quad(texture, t, q, uvs, extra, 2);
-  if (material.is_plain()) return;
+  if (!material.has_tint()) return;
   // The silhouette copy is uploaded only when the renderer draws it.
   SDL_Texture* sil = nullptr;
   if (material.purple > 0.0f)

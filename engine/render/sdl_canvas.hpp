@@ -49,6 +49,8 @@ class SdlCanvas : public Canvas {
   Color tint(Color c) const { return c * modulate_; }
   void submit(SDL_Texture* texture = nullptr, int blend = 1);
   void textured_quad(SDL_Texture* t, const Vec2 corners[4], const Vec2 uvs[4], Color c, int blend);
+  // The reveal cut of a textured draw; false when nothing is left to draw.
+  static bool cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v);
   void apply_clip();
   // A rectangle in output pixels through the renderer's fill path.
   void fill_output_rect(Rect2 r, Color c);

@@ -23,16 +23,20 @@ class SpriteBase : public Node2D {
   void set_flip_v(bool f) { flip_v_ = f; }
   bool is_flipped_v() const { return flip_v_; }
 
-  // Hit flash: white flash and purple tint strengths, each clamped to 0..1.
+  // Hit flash: white flash and purple tint strengths, each clamped to 0..1;
+  // the reveal cut likewise.
   void set_material(const Material& m) {
     set_flash_intensity(m.flash);
     set_purple_intensity(m.purple);
+    set_reveal(m.reveal);
   }
   const Material& get_material() const { return material_; }
   void set_flash_intensity(double v) { material_.flash = static_cast<float>(std::clamp(v, 0.0, 1.0)); }
   double get_flash_intensity() const { return material_.flash; }
   void set_purple_intensity(double v) { material_.purple = static_cast<float>(std::clamp(v, 0.0, 1.0)); }
   double get_purple_intensity() const { return material_.purple; }
+  void set_reveal(double v) { material_.reveal = static_cast<float>(std::clamp(v, 0.0, 1.0)); }
+  double get_reveal() const { return material_.reveal; }
 
  protected:
   // The local rectangle a frame of this size covers.

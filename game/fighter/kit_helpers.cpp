@@ -7,8 +7,11 @@
 namespace game {
 
 ActorBody* find_nearest_enemy(const ActorBody* self, FighterRoster* registry) {
+  return self ? find_nearest_enemy(self, self->get_global_position(), registry) : nullptr;
+}
+
+ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
   if (!self || !registry) return nullptr;
-  const engine::Vec2 from = self->get_global_position();
   ActorBody* best = nullptr;
   float best_distance = 0.0f;
   for (ActorBody* actor : registry->alive_actors_view()) {

@@ -23,6 +23,9 @@ class FighterRoster;
 // only when strictly nearer (squared distance), so ties go to the earlier one.
 // No range limit. nullptr when there is none (or no self or registry).
 ActorBody* find_nearest_enemy(const ActorBody* self, FighterRoster* registry);
+// The same rule measured from `origin` in place of self's position (a summoned
+// helper looking for its summoner's enemies).
+ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 origin, FighterRoster* registry);
 
 // Another ability of the fighter `self` belongs to, looked up by node name on
 // every call (abilities may be added or removed during a battle); nullptr when

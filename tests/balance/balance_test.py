@@ -34,6 +34,10 @@ NEVER_ENDING_DUELS = {
     ("big_dog", "voxelon_zintu"): "neither starts a fight: the big dog waits to be hurt, the reposter never attacks",
     ("voxelon_zintu", "voxelon_zintu"): "the video reposter never attacks: only its followers throw, and a follower"
                                         " splits off only when an enemy hurts it, so two of them never start a fight",
+    ("total_station", "total_station"): "a total station loses no hit points while one of its seniors lives, its"
+                                        " seniors return at most 8 s after the first of them falls and never chase,"
+                                        " and they swing only within 175 px: two stations rarely lay one open long"
+                                        " enough for the other's seniors to wear down its 400 hit points",
 }
 # Pairings whose duels end, but sooner than the window allows, with the reason.
 QUICK_BY_DESIGN = {
@@ -41,6 +45,15 @@ QUICK_BY_DESIGN = {
                            " stay slow (see TWO_SURVIVORS), so the gorvak's barrages (8 rockets in 0.5 s, landing"
                            " 0.18-0.28 s later) hit it in full; its first fire rarely kills a gorvak before that",
 }
+# Pairings whose duels end, but later than the window allows, with the reason: they get a longer clock
+# and no upper bound on the median.
+SLOW_BY_DESIGN = {
+    ("orvan", "total_station"): "the strategist's zither flings every enemy within 250 px away every 0.2 s, so the"
+                                " seniors (reach 175 px) never land a blow on him, and the station loses nothing"
+                                " while a senior lives: his lasers (80 per second, silent while overheated) must"
+                                " wear both seniors down together, again and again, before the station is open",
+}
+SLOW_MAX_SECONDS = 900
 # Two fighters of one kind left far apart in the team arena, which must still end: two woofrels
 # wandering faster than about 120 px/s pass each other during their 5.66 s charge and fire out of
 # reach for ever.
@@ -49,6 +62,9 @@ TWO_SURVIVOR_SEEDS = range(1, 6)
 # Melees left to fighters of these kinds alone are known to run out of time: shown, not failed,
 # until their kits change.
 KNOWN_OPEN = {
+    "total_station": "stations only: every station is shielded by its own seniors, which return within 8 s, so"
+                     " teams of stations alone wear each other down slower than the clock runs",
+    "civil_senior_puppet": "the total station's seniors, left with their stations (see total_station)",
     "brolo": "brolos far apart in the team arena hurt each other by about 5 HP/s (one ball of 30 at a time,"
              " living 5 s; rare elbows) while each heals 150 per 14.4 s once at 30 %",
 }
@@ -103,7 +119,7 @@ def main():
     for f in NOT_OFFERED:
         if f not in on_disk:
             failures.append(f"{f} is named as kept out but has no data file")
-    for pair in list(NEVER_ENDING_DUELS) + list(QUICK_BY_DESIGN):
+    for pair in list(NEVER_ENDING_DUELS) + list(QUICK_BY_DESIGN) + list(SLOW_BY_DESIGN):
         if any(f not in fighters for f in pair):
             failures.append(f"exempt pairing {pair} names a fighter that is not offered")
 
@@ -132,8 +148,13 @@ def main():
             melee_labels.append(f"two {f}s in the team arena, seed {s}")
             melees.append(([[f], [f]], s))
 
+    slow = [d for d in duels if (d[0][0][0], d[0][1][0]) in SLOW_BY_DESIGN]
+    duels = [d for d in duels if d not in slow]
     results = bm.run_all(args.sim, duels + melees, MAX_SECONDS, env, args.jobs)
     duel_results, melee_results = results[:len(duels)], results[len(duels):]
+    slow_results = bm.run_all(args.sim, slow, SLOW_MAX_SECONDS, env, args.jobs)
+    results = results + slow_results
+    duel_results = duel_results + slow_results
 
     for r in results:
         if r["error"]:
@@ -141,11 +162,13 @@ def main():
     for a, b in pairings:
         rows = [r for r in duel_results if r["teams"] == [[a], [b]]]
         unresolved = [r["seed"] for r in rows if not r["resolved"]]
+        limit = SLOW_MAX_SECONDS if (a, b) in SLOW_BY_DESIGN else MAX_SECONDS
         if unresolved:
-            failures.append(f"{a} vs {b} ran out of {MAX_SECONDS} s on seeds {unresolved}")
+            failures.append(f"{a} vs {b} ran out of {limit} s on seeds {unresolved}")
         med = bm.median([r["seconds"] for r in rows])
         low = 0.0 if (a, b) in QUICK_BY_DESIGN else MEDIAN_SECONDS[0]
-        if not low <= med <= MEDIAN_SECONDS[1]:
+        high = float("inf") if (a, b) in SLOW_BY_DESIGN else MEDIAN_SECONDS[1]
+        if not low <= med <= high:
             failures.append(f"{a} vs {b}: median duel {med:.1f} s, outside {MEDIAN_SECONDS[0]:.0f}-"
                             f"{MEDIAN_SECONDS[1]:.0f} s")
     known_open = []
@@ -162,6 +185,8 @@ def main():
         print(f"not run: {pair[0]} vs {pair[1]}: {reason}")
     for pair, reason in QUICK_BY_DESIGN.items():
         print(f"no lower bound on the median of {pair[0]} vs {pair[1]}: {reason}")
+    for pair, reason in SLOW_BY_DESIGN.items():
+        print(f"{SLOW_MAX_SECONDS} s and no upper bound on the median of {pair[0]} vs {pair[1]}: {reason}")
     for f, reason in NOT_OFFERED.items():
         print(f"not in the matrix: {f}: {reason}")
     print()

@@ -81,6 +81,47 @@ TEST(SpriteMaterial, IntensitiesClampAndTweenThroughSetters) {
   EXPECT_EQ(s->get_flash_intensity(), 0.0);
 }
 
+// The reveal cut draws the image down to a fraction of its texture's height
+// (measured in the texture, so a flipped image keeps its top rows, now at the
+// bottom); the flash silhouette is cut with it.
+TEST(SpriteMaterial, RevealCutsTheImageBelowAFractionOfItsHeight) {
+  struct Case {
+    const char* name;
+    float reveal;
+    bool flip_v;
+    float flash;
+    std::vector<int> shown_rows, hidden_rows;  // screen rows at x = 20
+  };
+  const Color base(0.1f, 0.6f, 0.9f);
+  const std::vector<Case> cases = {
+      {"whole", 1.0f, false, 0.0f, {11, 20, 28}, {}},
+      {"top half", 0.5f, false, 0.0f, {11, 18}, {22, 28}},
+      {"head only", 0.16f, false, 0.0f, {11}, {15, 20, 28}},
+      {"nothing", 0.0f, false, 0.0f, {}, {11, 20, 28}},
+      {"upside down keeps the texture's top rows", 0.5f, true, 0.0f, {22, 28}, {11, 18}},
+      {"flash is cut too", 0.5f, false, 1.0f, {11, 18}, {22, 28}},
+  };
+  auto tex = Texture::create(20, 20, base);
+  for (const Case& c : cases) {
+    RenderHarness h(40, 40);
+    set_clear_color(Color::black());
+    auto* s = h.root()->make_child<Sprite2D>();
+    s->set_texture(tex);
+    s->set_position(Vec2{20, 20});  // covers 10..30
+    s->set_flip_v(c.flip_v);
+    Material m;
+    m.reveal = c.reveal;
+    m.flash = c.flash;
+    s->set_material(m);
+    EXPECT_FLOAT_EQ(static_cast<float>(s->get_reveal()), c.reveal);
+    h.draw();
+    const Color shown = c.flash > 0.0f ? Color::white() : base;
+    for (int y : c.shown_rows) expect_rgb(h.px(20, y), shown, 0.02f, std::string(c.name) + " row " + std::to_string(y));
+    for (int y : c.hidden_rows)
+      expect_rgb(h.px(20, y), Color::black(), 0.01f, std::string(c.name) + " row " + std::to_string(y));
+  }
+}
+
 TEST(Sprite, FlipCentreAndOffset) {
   RenderHarness h(40, 40);
   set_clear_color(Color::black());

@@ -55,6 +55,10 @@ const std::vector<std::string> kFixedAssets = {
     "assets/actors/hoodlum/cigarette",
     "assets/actors/starveil/projectiles/stone", "assets/actors/starveil/projectiles/spear",
     "assets/actors/starveil/projectiles/cleaver",
+    "assets/actors/total_station/summon_burrow",        "assets/actors/total_station/shovel_charge",
+    "assets/actors/total_station/shovel_release",       "assets/actors/total_station/shovel_hit",
+    "assets/actors/total_station/civil_senior_default", "assets/actors/total_station/civil_senior_charge",
+    "assets/actors/total_station/civil_senior_attack",
 };
 
 enum class Kind { kImage, kSound };

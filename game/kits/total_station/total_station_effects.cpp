@@ -1,0 +1,114 @@
+#include "game/kits/total_station/total_station_effects.hpp"
+
+#include <cmath>
+
+#include "engine/core/math.hpp"
+#include "engine/core/platform.hpp"
+#include "engine/core/tween.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/line2d.hpp"
+
+namespace game::total_station_fx {
+
+namespace {
+double uniform(double from, double to) { return engine::rng().randf_range(from, to); }
+}  // namespace
+
+FilledBox::FilledBox(engine::StringName name, Vec2 size, Color color)
+    : engine::Node2D(name), size_(size), color_(color) {}
+
+void FilledBox::_draw(engine::Canvas& canvas) { canvas.draw_rect(engine::Rect2(size_ * -0.5f, size_), color_); }
+
+std::vector<Vec2> ellipse_points(float radius_x, float radius_y, int segments) {
+  std::vector<Vec2> points;
+  points.reserve(static_cast<std::size_t>(segments));
+  for (int i = 0; i < segments; ++i) {
+    double a = 2.0 * engine::PI * i / segments;
+    points.emplace_back(static_cast<float>(radius_x * std::cos(a)), static_cast<float>(radius_y * std::sin(a)));
+  }
+  return points;
+}
+
+engine::Line2D* add_ring(engine::Node* parent, engine::StringName name, float radius_x, float radius_y,
+                         int segments, float width, Color color) {
+  auto* ring = parent->make_child<engine::Line2D>(name);
+  ring->set_points(ellipse_points(radius_x, radius_y, segments));
+  ring->set_closed(true);
+  ring->set_width(width);
+  ring->set_default_color(color);
+  ring->set_antialiased(true);
+  return ring;
+}
+
+void grow_fade_and_free(engine::Node2D* node, Vec2 scale, double seconds) {
+  engine::Tween* t = node->create_tween();
+  if (!t) {
+    node->queue_free();
+    return;
+  }
+  const Vec2 from = node->get_scale();
+  const double alpha = node->get_opacity();
+  t->set_parallel(true);
+  t->tween_vec2([node](Vec2 s) { node->set_scale(s); }, from, Vec2(from.x * scale.x, from.y * scale.y), seconds);
+  t->tween_float([node](double a) { node->set_opacity(a); }, alpha, 0.0, seconds);
+  t->chain()->tween_callback([node] { node->queue_free(); });
+}
+
+void spawn_slam_effect(engine::Node* scene, Vec2 at) {
+  if (!scene) return;
+  auto* root = scene->make_child<engine::Node2D>("ShovelSlam");
+  root->set_z_index(90);
+  root->set_z_as_relative(false);
+  root->set_global_position(at);
+  const Color brown(0.65f, 0.48f, 0.22f, 0.9f);
+  for (int i = 0; i < 5; ++i) {
+    double angle = uniform(-2.7, -0.45);
+    double length = uniform(26.0, 58.0);
+    auto* stroke = root->make_child<engine::Line2D>("SlamStroke");
+    stroke->set_points({Vec2(), Vec2(static_cast<float>(std::cos(angle) * length),
+                                     static_cast<float>(std::sin(angle) * length))});
+    stroke->set_width(4.0);
+    stroke->set_default_color(brown);
+    if (engine::Tween* t = stroke->create_tween())
+      t->tween_float([stroke](double a) { stroke->set_opacity(a); }, 1.0, 0.0, 0.25);
+  }
+  engine::Line2D* ring = add_ring(root, "SlamRing", 16.0f, 16.0f, 14, 4.0f, Color(1.0f, 0.95f, 0.8f, 0.85f));
+  engine::Tween* t = ring->create_tween();
+  if (!t) {
+    root->queue_free();
+    return;
+  }
+  t->set_parallel(true);
+  t->tween_vec2([ring](Vec2 s) { ring->set_scale(s); }, Vec2(1.0f, 1.0f), Vec2(2.4f, 2.4f), 0.28);
+  t->tween_float([ring](double a) { ring->set_opacity(a); }, 1.0, 0.0, 0.28);
+  t->chain()->tween_callback([root] { root->queue_free(); });
+}
+
+void spawn_dirt_chip(engine::Node* parent, double force) {
+  if (!parent) return;
+  const Vec2 size(static_cast<float>(uniform(5.0, 13.0)), static_cast<float>(uniform(4.0, 9.0)));
+  const Color colour(static_cast<float>(uniform(0.34, 0.55)), static_cast<float>(uniform(0.21, 0.34)),
+                     static_cast<float>(uniform(0.10, 0.18)), static_cast<float>(uniform(0.82, 0.98)));
+  auto* chip = parent->add(std::make_unique<FilledBox>("DirtChip", size, colour));
+  const Vec2 start(static_cast<float>(uniform(-22.0, 22.0)), static_cast<float>(uniform(-4.0, 4.0)));
+  chip->set_position(start);
+  Vec2 direction(static_cast<float>(uniform(-1.0, 1.0)), static_cast<float>(uniform(-1.0, -0.18)));
+  direction = direction.normalized();
+  const double reach = uniform(18.0, 58.0) * force;
+  const double seconds = uniform(0.28, 0.48);
+  const double turn = uniform(-2.4, 2.4);
+  engine::Tween* t = chip->create_tween();
+  if (!t) {
+    chip->queue_free();
+    return;
+  }
+  t->set_parallel(true);
+  t->tween_vec2([chip](Vec2 p) { chip->set_position(p); }, start, start + direction * static_cast<float>(reach),
+                seconds)
+      ->set_ease(engine::Ease::QuadOut);
+  t->tween_float([chip](double r) { chip->set_rotation(r); }, 0.0, turn, seconds)->set_ease(engine::Ease::QuadOut);
+  t->tween_float([chip](double a) { chip->set_opacity(a); }, 1.0, 0.0, seconds)->set_ease(engine::Ease::QuadOut);
+  t->chain()->tween_callback([chip] { chip->queue_free(); });
+}
+
+}  // namespace game::total_station_fx

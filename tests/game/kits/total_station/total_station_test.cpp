@@ -1,0 +1,313 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numeric>
+#include <string>
+
+#include "engine/core/math.hpp"
+#include "engine/render/label2d.hpp"
+#include "engine/render/sprite2d.hpp"
+#include "game/kits/total_station/civil_senior_puppet.hpp"
+#include "game/kits/total_station/total_station_ability.hpp"
+#include "game/kits/total_station/total_station_keys.hpp"
+#include "support/kit_test_support.hpp"
+#include "support/wheel_fixture.hpp"
+
+using namespace game;
+using namespace game::testing;
+using engine::Vec2;
+
+namespace {
+
+constexpr double STEP = 1.0 / 60.0;
+namespace keys = total_station_keys;
+
+// The station as its data file has it, standing still, with only its own ability and the hit log.
+ActorDefinitionPtr station_definition(int max_seniors = 2, double senior_speed = 135.0, double senior_hp = 400.0) {
+  auto d = fighter_definition(TotalStationAbility::ACTOR_ID, {"scripts/abilities/total_station_ability", HIT_LOG});
+  d->ability_parameters[TotalStationAbility::NODE_NAME] =
+      engine::ValueMap{{"max_seniors", static_cast<std::int64_t>(max_seniors)},
+                       {"senior_move_speed", senior_speed},
+                       {"senior_max_hp", senior_hp}};
+  return d;
+}
+
+TotalStationAbility* ability_of(ActorBody* a) {
+  return a->get_ability_controller()->get_ability_as<TotalStationAbility>(TotalStationAbility::NODE_NAME);
+}
+
+CivilSeniorPuppet* senior(ActorBody* station, std::size_t i) {
+  auto owned = ability_of(station)->get_owned_actors();
+  return i < owned.size() ? dynamic_cast<CivilSeniorPuppet*>(owned[i]) : nullptr;
+}
+
+int count_labels(engine::Node* under, const std::string& text) {
+  int n = 0;
+  for (engine::Node* child : under->get_children()) {
+    if (auto* l = dynamic_cast<engine::Label2D*>(child); l && l->get_text() == text && !l->is_queued_for_deletion()) ++n;
+    n += count_labels(child, text);
+  }
+  return n;
+}
+
+// A station summoned its initial set in a started battle; `frames` more frames have run.
+struct StationBattle {
+  explicit StationBattle(int max_seniors = 2, double senior_speed = 135.0, Vec2 at = {640, 360}) {
+    station = f.spawn(station_definition(max_seniors, senior_speed), at, 0, 0);
+    f.start_battle();
+    f.driver.frame();
+  }
+  BattleFixture f;
+  ActorBody* station = nullptr;
+};
+
+}  // namespace
+
+// Whole points go evenly with the remainder to random seniors, the fraction to one; the shares add up.
+TEST(TotalStationSplit, SharesAddUpAndDifferByAtMostOneAndAHalf) {
+  struct Case {
+    double amount;
+    int count;
+    std::vector<double> sorted;  // expected shares, smallest first (empty: only the sum and spread are checked)
+  };
+  for (const Case& c : {Case{45.5, 2, {}}, Case{1.0, 2, {0.0, 1.0}}, Case{0.4, 2, {0.0, 0.4}},
+                        Case{10.0, 3, {3.0, 3.0, 4.0}}, Case{10009.0, 2, {5004.0, 5005.0}}}) {
+    SCOPED_TRACE(c.amount);
+    for (std::uint64_t seed = 1; seed <= 20; ++seed) {
+      engine::rng().pin_seed(seed);
+      std::vector<double> shares = TotalStationAbility::split_damage(c.amount, c.count);
+      ASSERT_EQ(shares.size(), static_cast<std::size_t>(c.count));
+      EXPECT_NEAR(std::accumulate(shares.begin(), shares.end(), 0.0), c.amount, 1e-9);
+      auto [lo, hi] = std::minmax_element(shares.begin(), shares.end());
+      EXPECT_LE(*hi - *lo, 1.5 + 1e-9);
+      std::sort(shares.begin(), shares.end());
+      for (std::size_t i = 0; i < c.sorted.size(); ++i) EXPECT_NEAR(shares[i], c.sorted[i], 1e-9);
+    }
+  }
+  engine::rng().pin_seed(std::nullopt);
+  EXPECT_TRUE(TotalStationAbility::split_damage(5.0, 0).empty());
+  EXPECT_TRUE(TotalStationAbility::split_damage(0.0, 2).empty());
+}
+
+// The first seniors stand 150 px out at -0.32 pi and +0.32 pi; near a corner they stay 56 px inside.
+TEST(TotalStationSummon, InitialSeniorsStandOutAtTheirAnglesInsideTheArena) {
+  {
+    StationBattle b;
+    ASSERT_NE(senior(b.station, 1), nullptr);
+    const Vec2 at = b.station->get_global_position();
+    const double angles[2] = {-0.32 * engine::PI, 0.32 * engine::PI};
+    for (std::size_t i = 0; i < 2; ++i) {
+      Vec2 d = senior(b.station, i)->get_global_position() - at;
+      EXPECT_NEAR(d.length(), 150.0, 0.5) << i;
+      EXPECT_NEAR(std::atan2(d.y, d.x), angles[i], 0.01) << i;
+      EXPECT_EQ(senior(b.station, i)->team_id, 0);
+      EXPECT_EQ(senior(b.station, i)->player_index, 0);
+      EXPECT_TRUE(b.f.registry->is_registered(senior(b.station, i)));
+      EXPECT_TRUE(b.f.router->is_registered(senior(b.station, i)));
+      EXPECT_NE(ability_of(b.station)->get_tether_group(senior(b.station, i)), nullptr);
+    }
+  }
+  {
+    StationBattle b(2, 135.0, {1000, 95});
+    const engine::Rect2 area = engine::Rect2(265, 80, 750, 560).grow(-56.0f);
+    for (std::size_t i = 0; i < 2; ++i) {
+      ASSERT_NE(senior(b.station, i), nullptr);
+      Vec2 p = senior(b.station, i)->get_global_position();
+      EXPECT_GE(p.x, area.position.x - 0.01f);
+      EXPECT_LE(p.x, area.end().x + 0.01f);
+      EXPECT_GE(p.y, area.position.y - 0.01f);
+      EXPECT_LE(p.y, area.end().y + 0.01f);
+    }
+    EXPECT_GT(senior(b.station, 0)->get_global_position().distance_to(senior(b.station, 1)->get_global_position()),
+              60.0f)
+        << "other angles are tried until they stand apart";
+  }
+}
+
+// One missing: "召唤x1：5.0s"; both: "召唤x2：8.0s"; the second dying 3 s after the first brings both back
+// together 8 s after the first death. With max_seniors 0 there is no senior, label or tether.
+TEST(TotalStationSummon, CountdownAndResummonTiming) {
+  StationBattle b;
+  TotalStationAbility* ability = ability_of(b.station);
+  engine::Label2D* label = ability->get_countdown_label();
+  ASSERT_NE(label, nullptr);
+  EXPECT_FALSE(label->is_visible());
+  WheelFixture::kill(senior(b.station, 0));
+  b.f.driver.frame();
+  EXPECT_TRUE(label->is_visible());
+  EXPECT_EQ(label->get_text(), "召唤x1：5.0s");
+  b.f.driver.run_real_seconds(3.0);
+  EXPECT_EQ(label->get_text(), "召唤x1：2.0s");
+  WheelFixture::kill(senior(b.station, 0));
+  b.f.driver.frame();
+  EXPECT_EQ(label->get_text(), "召唤x2：5.0s") << "the target rises to 8 s and the count goes on";
+  const double second_death = b.f.tree.current_game_time();
+  ASSERT_TRUE(b.f.driver.run_until([&] { return ability->get_owned_actors().size() == 2; }, 400));
+  EXPECT_NEAR(b.f.tree.current_game_time() - second_death, 5.0 - STEP, 2 * STEP) << "8 s after the first death";
+  EXPECT_NEAR(ability->get_respawn_timer(), 0.0, 1e-9);
+  EXPECT_FALSE(label->is_visible());
+
+  // Both missing from the start of a count: 8.0 s.
+  for (std::size_t i = 0; i < 2; ++i) WheelFixture::kill(senior(b.station, 0));
+  b.f.driver.frame();
+  EXPECT_EQ(label->get_text(), "召唤x2：8.0s");
+  const double before = b.f.tree.current_game_time();
+  ASSERT_TRUE(b.f.driver.run_until([&] { return ability->get_owned_actors().size() == 2; }, 600));
+  EXPECT_NEAR(b.f.tree.current_game_time() - before, 8.0 - STEP, 2 * STEP);
+
+  StationBattle none(0);
+  EXPECT_TRUE(ability_of(none.station)->get_owned_actors().empty());
+  none.f.driver.run_real_seconds(1.0);
+  EXPECT_FALSE(ability_of(none.station)->get_countdown_label()->is_visible());
+  engine::Node2D* tethers = ability_of(none.station)->get_tether_root();
+  EXPECT_TRUE(!tethers || tethers->get_child_count() == 0);
+}
+
+// While a senior lives a hit beyond the station's hit points changes nothing on it, shows "伤害转移" and
+// lands on the seniors; with none alive the hit stands and the station shows "-%d" for it.
+TEST(TotalStationTransfer, HitsGoToTheSeniorsWhileOneLives) {
+  StationBattle b;
+  ActorBody* enemy = b.f.spawn(dummy_definition("enemy", 1000), {400, 600}, 1);
+  HealthController* health = BattleFixture::health(b.station);
+  const double hp = health->current_hp;
+  b.f.combat->submit_damage(DamageRequest::create(enemy, b.station, hp + 45.5, {}));
+  EXPECT_DOUBLE_EQ(health->current_hp, hp);
+  EXPECT_TRUE(health->is_alive());
+  EXPECT_EQ(count_labels(b.station, keys::TEXT_TRANSFER), 1);
+  CivilSeniorPuppet* s0 = senior(b.station, 0);
+  CivilSeniorPuppet* s1 = senior(b.station, 1);
+  b.f.driver.run_real_seconds(0.3);  // the orbs fly 0.22 s
+  ASSERT_TRUE(s0->is_alive() && s1->is_alive());
+  EXPECT_NEAR((400.0 - s0->current_hp) + (400.0 - s1->current_hp), hp + 45.5, 1e-9) << "the whole hit, shared";
+  EXPECT_LE(std::abs(s0->current_hp - s1->current_hp), 1.5);
+  EXPECT_EQ(hit_log(b.station)->hits.size(), 1u);
+
+  // The stage's execution: hit points + 9999 and no attacker kills every senior when the orbs land.
+  StationBattle e;
+  HealthController* h = BattleFixture::health(e.station);
+  h->apply_damage(h->current_hp + 9999.0, nullptr);
+  EXPECT_TRUE(h->is_alive());
+  EXPECT_DOUBLE_EQ(h->current_hp, h->max_hp);
+  e.f.driver.run_real_seconds(0.3);
+  EXPECT_TRUE(ability_of(e.station)->get_owned_actors().empty());
+  EXPECT_TRUE(h->is_alive());
+
+  // With no senior alive the hit stands, with the station's own number.
+  const double before = h->current_hp;
+  h->apply_damage(30.2, nullptr);
+  EXPECT_DOUBLE_EQ(h->current_hp, before - 30.2);
+  EXPECT_EQ(count_labels(e.station, "-31"), 1);
+}
+
+// A senior swings after at least 1 s of charge with its target within 175 px: 24 + 58/3 ("伤害：44") and
+// 450 + 650/3 knockback after 1 s; 100 and 1400 with "这一击将会很疯狂！" from 3 s on.
+TEST(TotalStationSenior, ChargeTable) {
+  struct Case {
+    double charge, damage, knockback;
+  };
+  for (const Case& c : {Case{0.0, 24.0, 450.0}, Case{1.0, 24.0 + 58.0 / 3.0, 450.0 + 650.0 / 3.0},
+                        Case{2.0, 24.0 + 116.0 / 3.0, 450.0 + 1300.0 / 3.0}, Case{2.999, 24.0 + 58.0 * 2.999 / 3.0, 450.0 + 650.0 * 2.999 / 3.0},
+                        Case{3.0, 100.0, 1400.0}, Case{9.0, 100.0, 1400.0}}) {
+    EXPECT_NEAR(TotalStationAbility::charge_damage(c.charge, 82.0), c.damage, 1e-9) << c.charge;
+    EXPECT_NEAR(TotalStationAbility::charge_knockback(c.charge), c.knockback, 1e-9) << c.charge;
+  }
+}
+
+TEST(TotalStationSenior, SwingsOnlyAfterACharge) {
+  struct Case {
+    float distance;        // of the enemy from the senior once it has risen
+    double bring_in_after;  // seconds of charge before the enemy is moved to 120 px (0: placed there)
+    double damage;          // < 0: never hit
+    const char* label;
+    double knockback;
+  };
+  for (const Case& c : {Case{120.0f, 0.0, 24.0 + 58.0 / 3.0, "伤害：44", 450.0 + 650.0 / 3.0},
+                        Case{180.0f, 0.0, -1.0, "", 0.0},
+                        Case{400.0f, 3.1, 100.0, keys::TEXT_FULL_CHARGE, 1400.0}}) {
+    SCOPED_TRACE(c.distance);
+    StationBattle b(1, 0.0);
+    CivilSeniorPuppet* s = senior(b.station, 0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_TRUE(s->is_emerging());
+    EXPECT_EQ(s->get_collision_layer(), 0u) << "untouchable while it rises";
+    EXPECT_TRUE(s->get_body_collision()->is_disabled());
+    EXPECT_LT(s->get_image()->get_reveal(), 0.3) << "only its head shows as it starts to rise";
+    const Vec2 at = s->get_global_position();
+    ActorBody* enemy = b.f.spawn(dummy_definition("enemy", 100000), at + Vec2(c.distance, 0.0f), 1);
+    ASSERT_TRUE(b.f.driver.run_until([&] { return !s->is_emerging(); }, 70));
+    EXPECT_EQ(s->get_collision_layer(), ActorBody::COLLISION_LAYER);
+    EXPECT_FALSE(s->get_body_collision()->is_disabled());
+    EXPECT_DOUBLE_EQ(s->get_image()->get_reveal(), 1.0);
+    if (c.bring_in_after > 0.0) {
+      b.f.driver.run_real_seconds(c.bring_in_after);
+      EXPECT_TRUE(hit_log(enemy)->hits.empty());
+      enemy->move_now(s->get_global_position() + Vec2(120.0f, 0.0f));
+    }
+    const bool hit = b.f.driver.run_until([&] { return !hit_log(enemy)->hits.empty(); }, 200);
+    if (c.damage < 0.0) {
+      EXPECT_FALSE(hit);
+      continue;
+    }
+    ASSERT_TRUE(hit);
+    EXPECT_NEAR(hit_log(enemy)->hits[0].amount, c.damage, 0.6);
+    EXPECT_EQ(hit_log(enemy)->hits[0].source, "total_station") << "the blow counts as the station's";
+    EXPECT_EQ(s->get_charge_label()->get_text(), c.label);
+    b.f.driver.frame();
+    EXPECT_NEAR(enemy->get_linear_velocity().length(), c.knockback, 0.05 * c.knockback);
+  }
+}
+
+// The station's death takes its seniors away on their next step, with no death of their own.
+TEST(TotalStationSenior, SeniorsLeaveSilentlyWhenTheStationDies) {
+  StationBattle b;
+  b.f.spawn(dummy_definition("enemy", 1000), {300, 600}, 1);
+  int deaths = 0;
+  b.f.registry->actor_died.connect([&](ActorBody*) { ++deaths; });
+  engine::Weak<ActorBody> s0(senior(b.station, 0)), s1(senior(b.station, 1));
+  BattleFixture::health(b.station)->set_current_hp(0.0);
+  b.f.driver.frame(2);
+  EXPECT_EQ(deaths, 1);
+  EXPECT_FALSE(s0.get());
+  EXPECT_FALSE(s1.get());
+}
+
+// A senior takes the station's data-set hit points; the first hit shows a popup for it.
+TEST(TotalStationSenior, TunedHitPointsAndItsOwnPopup) {
+  BattleFixture f;
+  auto def = station_definition(1, 135.0, 600.0);
+  ActorBody* station = f.spawn(def, {640, 360}, 0, 0);
+  f.start_battle();
+  f.driver.frame();
+  CivilSeniorPuppet* s = senior(station, 0);
+  ASSERT_NE(s, nullptr);
+  EXPECT_DOUBLE_EQ(BattleFixture::health(s)->max_hp, 600.0);
+  EXPECT_DOUBLE_EQ(BattleFixture::health(s)->current_hp, 600.0);
+  s->apply_damage(nullptr, 12.5);
+  EXPECT_DOUBLE_EQ(s->current_hp, 587.5);
+  EXPECT_EQ(count_labels(s, "-13"), 1);
+}
+
+// In a wheel battle the seniors come when the countdown ends; a winning station keeps its living
+// seniors and their hit points into the next round.
+TEST(TotalStationWheel, SeniorsComeAfterTheCountdownAndStayWithTheWinner) {
+  WheelFixture w({"data/actors/total_station"}, {"data/actors/brolo", "data/actors/brolo"});
+  ActorBody* station = w.active(0);
+  ASSERT_NE(station, nullptr);
+  ASSERT_EQ(w.stage->get_phase(), WheelBattleStage::Phase::COUNTDOWN);
+  w.driver.frame(30);
+  EXPECT_TRUE(ability_of(station)->get_owned_actors().empty()) << "nothing during the countdown";
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  w.driver.frame(2);
+  std::vector<ActorBody*> seniors = ability_of(station)->get_owned_actors();
+  ASSERT_EQ(seniors.size(), 2u);
+  seniors[0]->controller<HealthController>()->apply_damage(50.0, nullptr);
+  const double kept_hp = seniors[0]->controller<HealthController>()->current_hp;
+  WheelFixture::kill(w.active(1));
+  ASSERT_EQ(w.stage->get_phase(), WheelBattleStage::Phase::INTERMISSION);
+  ASSERT_TRUE(w.run_until_phase(WheelBattleStage::Phase::FIGHTING, 600));
+  EXPECT_EQ(w.active(0), station);
+  std::vector<ActorBody*> now = ability_of(station)->get_owned_actors();
+  ASSERT_EQ(now.size(), 2u);
+  EXPECT_EQ(now[0], seniors[0]);
+  EXPECT_NEAR(now[0]->controller<HealthController>()->current_hp, kept_hp, 1e-9);
+}
