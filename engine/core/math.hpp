@@ -145,7 +145,12 @@ struct Transform2D {
   Vec2 origin{};
 
   static Transform2D make(Vec2 position, float rotation, Vec2 scale) {
-    float c = std::cos(rotation), s = std::sin(rotation);
+    // Most nodes never turn: skip the trigonometry (sin keeps the sign of a zero angle).
+    float c = 1.0f, s = rotation;
+    if (rotation != 0.0f) {
+      c = std::cos(rotation);
+      s = std::sin(rotation);
+    }
     Transform2D t;
     t.x = Vec2{c, s} * scale.x;
     t.y = Vec2{-s, c} * scale.y;

@@ -12,6 +12,7 @@ Node::Node() : name_("Node") {}
 Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
 
 Node::~Node() {
+  ++structure_epoch_;
   destroy_tasks();
   // Children go first, while this node is still whole.
   while (!children_.empty()) {
@@ -63,20 +64,39 @@ Tween* Node::create_tween() {
 }
 
 StringName Node::unique_child_name(StringName wanted, const Node* except) const {
-  auto taken = [&](const std::string& n) {
-    for (const auto& c : children_)
-      if (c.get() != except && c->name_.str() == n) return true;
-    return false;
-  };
-  if (!taken(wanted.str())) return wanted;
-  for (int i = 2;; ++i) {
-    std::string candidate = wanted.str() + std::to_string(i);
-    if (!taken(candidate)) return StringName(candidate);
+  // Names are interned, so the usual free name costs one pointer compare per sibling.
+  bool free = true;
+  for (const auto& c : children_)
+    if (c.get() != except && c->name_ == wanted) {
+      free = false;
+      break;
+    }
+  if (free) return wanted;
+  // Effects add many siblings of one name: mark the suffixes taken in one pass
+  // (n siblings leave one of 2..n+2 free) instead of testing candidate after candidate.
+  const std::string& base = wanted.str();
+  std::vector<bool> taken(children_.size() + 3, false);
+  for (const auto& c : children_) {
+    if (c.get() == except) continue;
+    const std::string& n = c->name_.str();
+    if (n.size() <= base.size() || n.compare(0, base.size(), base) != 0 || n[base.size()] == '0') continue;
+    std::size_t suffix = 0;
+    bool digits = true;
+    for (std::size_t i = base.size(); i < n.size() && digits; ++i) {
+      digits = n[i] >= '0' && n[i] <= '9';
+      suffix = suffix * 10 + static_cast<std::size_t>(n[i] - '0');
+      if (suffix >= taken.size()) digits = false;  // too large to matter
+    }
+    if (digits) taken[suffix] = true;
   }
+  std::size_t i = 2;
+  while (taken[i]) ++i;
+  return StringName(base + std::to_string(i));
 }
 
 void Node::set_name(StringName name) {
   if (name.empty()) return;
+  ++structure_epoch_;
   name_ = parent_ ? parent_->unique_child_name(name, this) : name;
   if (parent_) parent_->children_version_++;
 }
@@ -87,8 +107,10 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   // that owner's copy alive instead of deleting it under them.
   if (child->parent_ || child.get() == this) return child.release();
   Node* raw = child.get();
+  ++structure_epoch_;
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;
+  adjust_pass_counts(static_cast<int>(raw->process_nodes_), static_cast<int>(raw->physics_nodes_));
   children_version_++;
   if (index < 0 || index >= static_cast<int>(children_.size())) {
     children_.push_back(std::move(child));
@@ -105,12 +127,14 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (!child || child->parent_ != this) return nullptr;
+  ++structure_epoch_;
   if (child->tree_) child->propagate_exit_tree();
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == child) {
       std::unique_ptr<Node> out = std::move(*it);
       children_.erase(it);
       children_version_++;
+      adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
       out->parent_ = nullptr;
       if (tree_) tree_->structure_version_++;
       return out;
@@ -228,11 +252,13 @@ bool Node::is_in_group(StringName group) const {
 void Node::queue_free() {
   if (queued_free_) return;
   queued_free_ = true;
+  ++structure_epoch_;
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->_mark_free(this);
 }
 
 void Node::detach_and_free() {
   queued_free_ = true;
+  ++structure_epoch_;
   SceneTree* t = tree_ ? tree_ : SceneTree::current();
   if (!parent_) {
     if (t) t->_mark_free(this);
@@ -250,13 +276,34 @@ void Node::call_deferred(std::function<void()> fn) {
 void Node::set_process(bool on) {
   if (process_enabled_ == on) return;
   process_enabled_ = on;
+  if (!process_default_) adjust_pass_counts(on ? 1 : -1, 0);
   if (tree_) tree_->_process_settings_changed();
 }
 
 void Node::set_physics_process(bool on) {
   if (physics_process_enabled_ == on) return;
   physics_process_enabled_ = on;
+  if (!physics_default_) adjust_pass_counts(0, on ? 1 : -1);
   if (tree_) tree_->_process_settings_changed();
+}
+
+void Node::adjust_pass_counts(int process, int physics) {
+  for (Node* n = this; n; n = n->parent_) {
+    n->process_nodes_ = static_cast<std::uint32_t>(static_cast<int>(n->process_nodes_) + process);
+    n->physics_nodes_ = static_cast<std::uint32_t>(static_cast<int>(n->physics_nodes_) + physics);
+  }
+}
+
+void Node::_process(double /*delta*/) {
+  if (process_default_) return;
+  process_default_ = true;
+  if (process_enabled_) adjust_pass_counts(-1, 0);
+}
+
+void Node::_physics_process(double /*delta*/) {
+  if (physics_default_) return;
+  physics_default_ = true;
+  if (physics_process_enabled_) adjust_pass_counts(0, -1);
 }
 
 void Node::set_process_mode(ProcessMode mode) {

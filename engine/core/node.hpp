@@ -104,6 +104,12 @@ class Node : public Object {
   ProcessMode get_process_mode() const { return process_mode_; }
   // Whether callbacks run now, given the pause state and the inherited mode.
   bool can_process() const;
+  // For the tree's passes: whether a node of this subtree (this one included) may still have
+  // work in them, and whether this node's own callbacks are more than the defaults.
+  bool subtree_may_process() const { return process_nodes_ != 0; }
+  bool subtree_may_physics_process() const { return physics_nodes_ != 0; }
+  bool has_process_callback() const { return !process_default_; }
+  bool has_physics_process_callback() const { return !physics_default_; }
 
   // --- coroutines and tweens owned by this node ---
   // Runs the task to its first suspension; it dies with this node.
@@ -111,6 +117,10 @@ class Node : public Object {
   int running_task_count() const { return static_cast<int>(tasks_.size()); }
   // A tween bound to this node: killed when the node is freed.
   Tween* create_tween();
+
+  // Raised by every add, removal, rename, free request and destruction of any
+  // node, so a cache of nodes can tell cheaply that it may be stale.
+  static std::uint64_t structure_epoch() { return structure_epoch_; }
 
   // --- signals ---
   Signal<> tree_entered;
@@ -128,8 +138,10 @@ class Node : public Object {
   virtual void _enter_tree() {}
   virtual void _ready() {}
   virtual void _exit_tree() {}
-  virtual void _process(double /*delta*/) {}
-  virtual void _physics_process(double /*delta*/) {}
+  // The defaults do nothing and note so: a pass skips a node whose callback is the
+  // default from its first call on (an override must not call these).
+  virtual void _process(double delta);
+  virtual void _physics_process(double delta);
   virtual void _unhandled_input(InputEvent& /*event*/) {}
   // Called before a reparent so 2D nodes can remember their global transform.
   virtual void _on_reparent_begin() {}
@@ -150,6 +162,10 @@ class Node : public Object {
   void propagate_exit_tree();
   StringName unique_child_name(StringName wanted, const Node* except) const;
   void destroy_tasks();
+  // Adds to the pass counts of this node and every ancestor.
+  void adjust_pass_counts(int process, int physics);
+
+  static inline std::uint64_t structure_epoch_ = 0;
 
   StringName name_;
   Node* parent_ = nullptr;
@@ -160,6 +176,11 @@ class Node : public Object {
   ProcessMode process_mode_ = ProcessMode::Inherit;
   bool process_enabled_ = true;
   bool physics_process_enabled_ = true;
+  bool process_default_ = false;
+  bool physics_default_ = false;
+  // Nodes of this subtree with processing on and a callback not known to be the default.
+  std::uint32_t process_nodes_ = 1;
+  std::uint32_t physics_nodes_ = 1;
   bool unhandled_input_enabled_ = true;
   std::uint64_t children_version_ = 1;
   bool queued_free_ = false;

@@ -88,6 +88,22 @@ std::optional<std::vector<std::string>> list_resource_dir(std::string_view dir) 
   return names;
 }
 
+std::optional<std::vector<std::string>> list_resource_tree(std::string_view dir) {
+  std::optional<fs::path> folder = under_root(dir);
+  if (!folder) return std::nullopt;
+  std::error_code ec;
+  fs::recursive_directory_iterator it(*folder, ec);
+  if (ec) return std::nullopt;
+  std::vector<std::string> names;
+  for (; it != fs::recursive_directory_iterator(); it.increment(ec)) {
+    if (ec) return std::nullopt;
+    std::error_code type_ec;
+    if (it->is_regular_file(type_ec)) names.push_back(it->path().lexically_relative(*folder).generic_string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
 std::optional<std::string> read_text_file(const fs::path& path) {
   if (!is_file(path)) return std::nullopt;
   std::ifstream in(path, std::ios::binary);

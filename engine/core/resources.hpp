@@ -30,6 +30,9 @@ bool resource_exists(std::string_view res_path, std::initializer_list<const char
 // Nothing (not an empty list) when the folder cannot be opened, so a caller
 // can tell "unable to open" from "empty" and log it in its own words.
 std::optional<std::vector<std::string>> list_resource_dir(std::string_view dir);
+// The regular files anywhere below a resource folder, as paths relative to it
+// ("sprites/claw.png"), sorted bytewise; nothing when the folder cannot be opened.
+std::optional<std::vector<std::string>> list_resource_tree(std::string_view dir);
 
 // A whole text file (a UTF-8 byte-order mark is dropped). Nothing when the
 // file is missing or unreadable; the caller decides what to log.

@@ -277,12 +277,15 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
 // Both lists in one walk: the same rules as collect_processable.
 static void collect_both(Node* node, ProcessMode inherited, bool paused, std::vector<std::pair<Node*, ObjectId>>& physics,
                          std::vector<std::pair<Node*, ObjectId>>& process) {
-  if (node->is_queued_for_deletion()) return;
+  // A subtree whose every callback is off or the default has nothing to call.
+  if (node->is_queued_for_deletion() || (!node->subtree_may_process() && !node->subtree_may_physics_process()))
+    return;
   ProcessMode mode = node->get_process_mode() == ProcessMode::Inherit ? inherited : node->get_process_mode();
   ProcessMode effective = mode == ProcessMode::Inherit ? ProcessMode::Pausable : mode;
   bool can = effective != ProcessMode::Disabled && (!paused || effective == ProcessMode::Always);
-  if (can && node->is_physics_processing()) physics.emplace_back(node, node->get_instance_id());
-  if (can && node->is_processing()) process.emplace_back(node, node->get_instance_id());
+  if (can && node->is_physics_processing() && node->has_physics_process_callback())
+    physics.emplace_back(node, node->get_instance_id());
+  if (can && node->is_processing() && node->has_process_callback()) process.emplace_back(node, node->get_instance_id());
   const auto& children = node->children_view();
   for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, physics, process);
 }

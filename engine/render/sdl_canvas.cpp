@@ -76,6 +76,12 @@ float SdlCanvas::pixel_scale() const {
 
 void SdlCanvas::submit(SDL_Texture* texture, int blend) {
   if (mesh_.empty()) return;
+  // SDL's software geometry blends every triangle through a scratch surface;
+  // shapes are drawn here instead, the soft edges of circles and lines included.
+  if (software_ && !texture && blend == 1 && mesh_direct()) {
+    mesh_.clear();
+    return;
+  }
   std::vector<SDL_Vertex> v(mesh_.vertices.size());
   // SDL's software rasteriser truncates positions to whole pixels; half a
   // pixel more turns that into rounding, so shapes do not drift up and left.
@@ -225,14 +231,17 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     for (int x = x0; x < x1; ++x) {
       const std::uint8_t* t = texels + columns[static_cast<size_t>(x - x0)] * 4;
-      std::uint32_t sr = t[0], sg = t[1], sb = t[2], sa = t[3];
+      // Most texels of a text or a sprite are clear: the alpha decides first.
+      std::uint32_t sa = t[3];
+      if (sa == 0) continue;
+      std::uint32_t sr = t[0], sg = t[1], sb = t[2];
       if (!plain) {
         sr = div255(sr * m.r);
         sg = div255(sg * m.g);
         sb = div255(sb * m.b);
         sa = div255(sa * m.a);
+        if (sa == 0) continue;
       }
-      if (sa == 0) continue;
       if (sa == 255) {
         row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
         continue;
@@ -246,6 +255,188 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   return true;
 }
 
+namespace {
+// The edge function of a->b, set up from the endpoints in one fixed order so the
+// two triangles sharing an edge get exactly opposite values at every pixel.
+struct Edge {
+  float sx, sy, ex, ey, sign;
+  Edge(Vec2 a, Vec2 b) {
+    const bool swapped = b.x < a.x || (b.x == a.x && b.y < a.y);
+    const Vec2 s = swapped ? b : a, e = swapped ? a : b;
+    sx = s.x;
+    sy = s.y;
+    ex = e.x - s.x;
+    ey = e.y - s.y;
+    sign = swapped ? -1.0f : 1.0f;
+  }
+  float at(float px, float row_term) const { return sign * (row_term - ey * (px - sx)); }
+  float row_term(float py) const { return ex * (py - sy); }
+};
+// A pixel on an edge belongs to one of its two triangles only.
+bool owns_edge(Vec2 a, Vec2 b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
+}  // namespace
+
+bool SdlCanvas::mesh_direct() {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
+  const int cy0 = std::max(clip_px_[1], 0), cy1 = std::min(clip_px_[3], surface->h);
+  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  const auto& vs = mesh_.vertices;
+  const auto& ix = mesh_.indices;
+  for (size_t t = 0; t + 2 < ix.size(); t += 3) {
+    const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
+                              &vs[static_cast<size_t>(ix[t + 2])]};
+    float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
+    if (!(std::abs(area) > 1e-9f)) continue;
+    if (area < 0.0f) {
+      std::swap(v[1], v[2]);
+      area = -area;
+    }
+    const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
+    const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
+    const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
+    const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
+    if (y1 <= y0) continue;
+    const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+    const bool flat = c0 == c1 && c1 == c2;
+    const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
+    const float inv_area = 1.0f / area;
+    const Vec2 pts[3] = {p0, p1, p2};
+    const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+    // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
+    // truncation) samples: a one-pixel soft edge then spreads over two pixels.
+    for (int y = y0; y < y1; ++y) {
+      const float yc = static_cast<float>(y);
+      // The row's span from the edges it crosses, a pixel wider; the edge test decides.
+      float left = 1e30f, right = -1e30f;
+      for (int i = 0; i < 3; ++i) {
+        const Vec2 e0 = pts[i], e1 = pts[(i + 1) % 3];
+        if (std::min(e0.y, e1.y) > yc || std::max(e0.y, e1.y) < yc) continue;
+        if (e0.y == e1.y) {
+          left = std::min({left, e0.x, e1.x});
+          right = std::max({right, e0.x, e1.x});
+          continue;
+        }
+        const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+      if (right < left) continue;
+      const int xs = std::max(cx0, static_cast<int>(std::floor(left)));
+      const int xe = std::min(cx1, static_cast<int>(std::ceil(right)) + 1);
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
+      for (int x = xs; x < xe; ++x) {
+        const float xc = static_cast<float>(x);
+        const float w0 = e0.at(xc, r0), w1 = e1.at(xc, r1), w2 = e2.at(xc, r2);
+        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
+        if ((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2)) continue;
+        Color c = c0;
+        if (!flat) {
+          const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
+          c = Color{c0.r * b0 + c1.r * b1 + c2.r * b2, c0.g * b0 + c1.g * b1 + c2.g * b2,
+                    c0.b * b0 + c1.b * b1 + c2.b * b2, c0.a * b0 + c1.a * b1 + c2.a * b2};
+        }
+        const SDL_Color sc = to_sdl(c);
+        const std::uint32_t a = sc.a;
+        if (a == 0) continue;
+        if (a == 255) {
+          row[x] = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
+          continue;
+        }
+        const std::uint32_t d = row[x], inv = 255 - a;
+        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(sc.r * a + ((d >> 16) & 0xff) * inv) << 16) |
+                 (div255(sc.g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(sc.b * a + (d & 0xff) * inv);
+      }
+    }
+  }
+  ++submissions_;
+  return true;
+}
+
+bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 uv[4], Color c, int blend,
+                            bool silhouette) {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 || (blend != 1 && blend != 2)) return false;
+  const int tw = texture.get_width(), th = texture.get_height();
+  const std::vector<std::uint8_t>& src = texture.data();
+  if (tw <= 0 || th <= 0 || src.size() < static_cast<size_t>(tw) * th * 4) return false;
+  // Corners clockwise from the top left of the image: q0 + s (q1 - q0) + t (q3 - q0).
+  const Vec2 es = q[1] - q[0], et = q[3] - q[0];
+  const float det = es.cross(et);
+  const Vec2 skew = (q[2] - q[1]) - et;
+  if (std::abs(skew.x) > 1e-2f || std::abs(skew.y) > 1e-2f) return false;  // not a parallelogram
+  if (!(std::abs(det) > 1e-6f)) return true;
+  const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+  const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
+  const int y0 = std::max({clip_px_[1], 0, static_cast<int>(std::ceil(top - 0.5f))});
+  const int y1 = std::min({clip_px_[3], surface->h, static_cast<int>(std::ceil(bottom - 0.5f))});
+  if (y1 <= y0 || cx1 <= cx0) return true;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const SDL_Color m = to_sdl(Color{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)});
+  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
+  const float inv_det = 1.0f / det;
+  const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
+  for (int y = y0; y < y1; ++y) {
+    const float yc = static_cast<float>(y) + 0.5f;
+    float left = 1e30f, right = -1e30f;
+    for (int i = 0; i < 4; ++i) {
+      const Vec2 e0 = q[i], e1 = q[(i + 1) % 4];
+      if ((e0.y <= yc) == (e1.y <= yc)) continue;
+      const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
+      left = std::min(left, x);
+      right = std::max(right, x);
+    }
+    if (right < left) continue;
+    const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
+    const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
+    const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - q[0];
+    float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+    for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+      if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+      const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
+      const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
+      const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
+      const std::uint8_t* texel = src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
+      const std::uint32_t sa = div255(texel[3] * m.a);
+      if (sa == 0) continue;
+      std::uint32_t sr = silhouette ? 255 : texel[0], sg = silhouette ? 255 : texel[1], sb = silhouette ? 255 : texel[2];
+      sr = div255(sr * m.r);
+      sg = div255(sg * m.g);
+      sb = div255(sb * m.b);
+      const std::uint32_t dst = row[x];
+      if (blend == 2) {
+        // Added light: the destination's alpha stays.
+        row[x] = (dst & 0xff000000u) | (std::min<std::uint32_t>(255, ((dst >> 16) & 0xff) + div255(sr * sa)) << 16) |
+                 (std::min<std::uint32_t>(255, ((dst >> 8) & 0xff) + div255(sg * sa)) << 8) |
+                 std::min<std::uint32_t>(255, (dst & 0xff) + div255(sb * sa));
+        continue;
+      }
+      if (sa == 255) {
+        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+        continue;
+      }
+      const std::uint32_t inv = 255 - sa;
+      row[x] = ((sa + div255((dst >> 24) * inv)) << 24) | (div255(sr * sa + ((dst >> 16) & 0xff) * inv) << 16) |
+               (div255(sg * sa + ((dst >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (dst & 0xff) * inv);
+    }
+  }
+  ++submissions_;
+  return true;
+}
+
+void SdlCanvas::texture_quad(const Texture& texture, SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uvs[4],
+                             Color c, int blend, bool silhouette) {
+  if (software_ && quad_direct(texture, corners, uvs, c, blend, silhouette)) return;
+  if (!gpu) gpu = target_.gpu_texture(texture, silhouette);
+  if (gpu) textured_quad(gpu, corners, uvs, c, blend);
+}
+
 void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
   // The pixels whose centres the rectangle covers, as the triangles would give.
   const int x0 = static_cast<int>(std::floor(r.position.x + 0.5f)), x1 = static_cast<int>(std::floor(r.end().x + 0.5f));
@@ -253,9 +444,30 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
   if (x1 <= x0 || y1 <= y0) return;
   const SDL_Color sc = to_sdl(c);
   if (sc.a == 0) return;
-  if (sc.a != 255) {
-    const Vec2 q[4] = {r.position, {r.end().x, r.position.y}, r.end(), {r.position.x, r.end().y}};
-    if (fill_convex_direct(q, c)) return;
+  SDL_Surface* surface = target_.surface();
+  if (surface && surface->format->format == SDL_PIXELFORMAT_ARGB8888) {
+    // Many small rectangles (the HP crosses): written straight in, without a renderer command each.
+    const int xs = std::max({x0, clip_px_[0], 0}), xe = std::min({x1, clip_px_[2], surface->w});
+    const int ys = std::max({y0, clip_px_[1], 0}), ye = std::min({y1, clip_px_[3], surface->h});
+    if (xe <= xs || ye <= ys) return;
+    SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+    const std::uint32_t opaque = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
+    const std::uint32_t a = sc.a, inv = 255 - a, sr = sc.r * a, sg = sc.g * a, sb = sc.b * a;
+    auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+    for (int y = ys; y < ye; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      if (a == 255) {
+        std::fill(row + xs, row + xe, opaque);
+        continue;
+      }
+      for (int x = xs; x < xe; ++x) {
+        const std::uint32_t d = row[x];
+        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(sr + ((d >> 16) & 0xff) * inv) << 16) |
+                 (div255(sg + ((d >> 8) & 0xff) * inv) << 8) | div255(sb + (d & 0xff) * inv);
+      }
+    }
+    ++submissions_;
+    return;
   }
   SDL_Renderer* renderer = target_.sdl();
   SDL_SetRenderDrawBlendMode(renderer, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
@@ -367,16 +579,18 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
                      out({dst.position.x, dst.end().y})};
   // Vertex colours stop at 1: components above 1 brighten through a second, additive pass.
   Color base{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)};
-  if (!software_ || !blit_direct(texture, q, uvs, base)) textured_quad(t, q, uvs, base, 1);
+  if (!software_ || !blit_direct(texture, q, uvs, base)) texture_quad(texture, t, q, uvs, base, 1);
   Color extra{std::max(c.r - 1.0f, 0.0f), std::max(c.g - 1.0f, 0.0f), std::max(c.b - 1.0f, 0.0f), base.a};
-  if (extra.r > 0.0f || extra.g > 0.0f || extra.b > 0.0f) textured_quad(t, q, uvs, extra, 2);
+  if (extra.r > 0.0f || extra.g > 0.0f || extra.b > 0.0f) texture_quad(texture, t, q, uvs, extra, 2);
   if (!material.has_tint()) return;
-  SDL_Texture* sil = target_.gpu_texture(texture, true);
-  if (!sil) return;
+  // The silhouette copy is uploaded only when the renderer draws it.
+  SDL_Texture* sil = nullptr;
   if (material.purple > 0.0f)
-    textured_quad(sil, q, uvs, kPurple.with_alpha(std::clamp(material.purple, 0.0f, 1.0f) * kPurpleCover * base.a), 1);
+    texture_quad(texture, sil, q, uvs,
+                 kPurple.with_alpha(std::clamp(material.purple, 0.0f, 1.0f) * kPurpleCover * base.a), 1, true);
   if (material.flash > 0.0f)
-    textured_quad(sil, q, uvs, Color::white().with_alpha(std::clamp(material.flash, 0.0f, 1.0f) * base.a), 1);
+    texture_quad(texture, sil, q, uvs, Color::white().with_alpha(std::clamp(material.flash, 0.0f, 1.0f) * base.a), 1,
+                 true);
 }
 
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
@@ -422,7 +636,7 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
   }
   const Vec2 size = tex_size / img.scale;
   const Vec2 q[4] = {out(pos), out(pos + Vec2{size.x, 0.0f}), out(pos + size), out(pos + Vec2{0.0f, size.y})};
-  if (!software_ || !blit_direct(*img.texture, q, uvs, c)) textured_quad(t, q, uvs, c, 1);
+  if (!software_ || !blit_direct(*img.texture, q, uvs, c)) texture_quad(*img.texture, t, q, uvs, c, 1);
 }
 
 void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {

@@ -60,6 +60,18 @@ class SdlCanvas : public Canvas {
   // Blends an upright texture quad (output pixels, nearest texel, modulated
   // by `c` up to 1) straight into an offscreen target; false when it cannot.
   bool blit_direct(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], Color c);
+  // Blends the untextured mesh (output pixels, colours interpolated across
+  // each triangle) straight into an offscreen target; false when it cannot.
+  bool mesh_direct();
+  // Any parallelogram texture quad (turned or sheared; nearest texel) blended
+  // (`blend` 1) or added (2) straight into an offscreen target; a silhouette
+  // takes the colour of `c` and the texture's alpha. False when it cannot.
+  bool quad_direct(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], Color c, int blend,
+                   bool silhouette);
+  // quad_direct on a software target, else the renderer's geometry with `gpu`
+  // (null: the texture's upload, or its silhouette's, is fetched).
+  void texture_quad(const Texture& texture, SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uvs[4], Color c,
+                    int blend, bool silhouette = false);
 
   RenderTarget& target_;
   Transform2D to_output_;  // logical to output pixels

@@ -543,31 +543,47 @@ size_t image_budget_bytes = 64u << 20;
 size_t image_budget_entries = 4096;
 
 std::string style_key(std::string_view text, const TextStyle& s, float max_width, float max_height) {
-  std::string key(text);
-  key += strfmt("\x1f%d|%a|%a|%a|%a|%d|%a|%a|%a|%a|%d%d%d%d%d%d|%a|%a|%a", s.font_size, s.color.r, s.color.g,
-                s.color.b, s.color.a, s.outline_size, s.outline_color.r, s.outline_color.g, s.outline_color.b,
-                s.outline_color.a, s.bold, s.italic, static_cast<int>(s.h_align), static_cast<int>(s.v_align), s.wrap,
-                s.ellipsis, s.line_spacing, max_width, max_height);
+  // The text, then every field's bytes: a fixed-size tail, so no two keys collide,
+  // built without formatting (texts are looked up many times per frame).
+  const float floats[] = {s.color.r,         s.color.g,         s.color.b,         s.color.a, s.outline_color.r,
+                          s.outline_color.g, s.outline_color.b, s.outline_color.a, s.line_spacing, max_width,
+                          max_height};
+  const int ints[] = {s.font_size, s.outline_size, static_cast<int>(s.h_align), static_cast<int>(s.v_align)};
+  const char flags[] = {static_cast<char>(s.bold), static_cast<char>(s.italic), static_cast<char>(s.wrap),
+                        static_cast<char>(s.ellipsis)};
+  std::string key;
+  key.reserve(text.size() + sizeof floats + sizeof ints + sizeof flags);
+  key.append(text);
+  key.append(reinterpret_cast<const char*>(floats), sizeof floats);
+  key.append(reinterpret_cast<const char*>(ints), sizeof ints);
+  key.append(flags, sizeof flags);
   return key;
 }
 
 }  // namespace
 
-TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width, float max_height) {
+namespace {
+// The cached layout itself, valid until the next layout is made: sizes are read
+// many times per frame and need no copy of the lines.
+const TextLayout& cached_layout(std::string_view text, const TextStyle& style, float max_width, float max_height) {
   std::string key = style_key(text, style, max_width, max_height);
   Lru<TextLayout>& cache = layout_cache();
   if (TextLayout* hit = cache.find(key)) return *hit;
-  TextLayout layout = do_layout(text, style, max_width, max_height);
-  cache.put(std::move(key), layout, 1);
+  TextLayout& stored = cache.put(std::move(key), do_layout(text, style, max_width, max_height), 1);
   cache.trim(SIZE_MAX, 4096);
-  return layout;
+  return stored;
+}
+}  // namespace
+
+TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width, float max_height) {
+  return cached_layout(text, style, max_width, max_height);
 }
 
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                             float render_scale) {
   std::string key = style_key(text, style, max_width, max_height);
   const int px = render_pixels(style, render_scale);
-  key += strfmt("|%d", px);
+  key.append(reinterpret_cast<const char*>(&px), sizeof px);
   Lru<TextImage>& cache = image_cache();
   if (TextImage* hit = cache.find(key)) return *hit;
   TextImage image = rasterise(layout_text(text, style, max_width, max_height), style, px);
@@ -595,7 +611,7 @@ void set_text_cache_budget(size_t max_bytes, size_t max_entries) {
 namespace engine {
 
 Vec2 measure_text(std::string_view text, const TextStyle& style, float wrap_width) {
-  return text::layout_text(text, style, wrap_width, 0.0f).size;
+  return text::cached_layout(text, style, wrap_width, 0.0f).size;
 }
 
 std::string elide_text(std::string_view text, const TextStyle& style, float max_width) {
@@ -610,7 +626,7 @@ std::string elide_text(std::string_view text, const TextStyle& style, float max_
 }
 
 float text_line_height(const TextStyle& style) {
-  return text::layout_text("", style).line_height;
+  return text::cached_layout("", style, 0.0f, 0.0f).line_height;
 }
 
 }  // namespace engine

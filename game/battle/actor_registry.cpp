@@ -20,6 +20,7 @@ void ActorRegistry::register_actor(ActorBody* actor) {
         this);
   }
   actors_.push_back(e);
+  fresh_ = false;
 }
 
 void ActorRegistry::unregister_actor(ActorBody* actor) {
@@ -29,6 +30,7 @@ void ActorRegistry::unregister_actor(ActorBody* actor) {
     if (auto* health = dynamic_cast<HealthController*>(engine::Object::from_id(it->health_id)))
       health->died.disconnect(it->died_connection);
     actors_.erase(it);
+    fresh_ = false;
     return;
   }
 }
@@ -40,31 +42,40 @@ bool ActorRegistry::is_registered(const ActorBody* actor) const {
   return false;
 }
 
-void ActorRegistry::prune() {
+void ActorRegistry::refresh() {
+  if (fresh_ && seen_structure_ == engine::Node::structure_epoch() && seen_life_ == HealthController::life_epoch())
+    return;
   actors_.erase(std::remove_if(actors_.begin(), actors_.end(),
                                [](const Entry& e) {
                                  ActorBody* b = e.body.get();
                                  return !b || b->is_queued_for_deletion();
                                }),
                 actors_.end());
+  present_.clear();
+  alive_.clear();
+  for (const auto& e : actors_) {
+    ActorBody* b = e.body.get();
+    present_.push_back(b);
+    if (b->is_alive()) alive_.push_back(b);
+  }
+  fresh_ = true;
+  seen_structure_ = engine::Node::structure_epoch();
+  seen_life_ = HealthController::life_epoch();
 }
 
 std::vector<ActorBody*> ActorRegistry::get_actors() {
-  prune();
-  std::vector<ActorBody*> out;
-  out.reserve(actors_.size());
-  for (const auto& e : actors_) out.push_back(e.body.get());
-  return out;
+  refresh();
+  return present_;
 }
 
 std::vector<ActorBody*> ActorRegistry::get_alive_actors() {
-  prune();
-  std::vector<ActorBody*> out;
-  for (const auto& e : actors_) {
-    ActorBody* b = e.body.get();
-    if (b->is_alive()) out.push_back(b);
-  }
-  return out;
+  refresh();
+  return alive_;
+}
+
+const std::vector<ActorBody*>& ActorRegistry::alive_actors_view() {
+  refresh();
+  return alive_;
 }
 
 }  // namespace game

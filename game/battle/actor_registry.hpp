@@ -1,5 +1,6 @@
 #pragma once
 // The battle's list of fighters (in registration order, which decides ties).
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/signal.hpp"
@@ -19,6 +20,7 @@ class ActorRegistry : public FighterRoster {
   // Copies; dead fighters whose bodies still exist are included.
   std::vector<ActorBody*> get_actors() override;
   std::vector<ActorBody*> get_alive_actors() override;
+  const std::vector<ActorBody*>& alive_actors_view() override;
 
  private:
   struct Entry {
@@ -26,8 +28,15 @@ class ActorRegistry : public FighterRoster {
     engine::ConnectionId died_connection = 0;
     engine::ObjectId health_id = 0;
   };
-  void prune();
+  // Kits ask for the living many times per step; the lists are rebuilt only
+  // when a node was added, removed or freed, or a fighter died or came to life.
+  void refresh();
   std::vector<Entry> actors_;
+  std::vector<ActorBody*> present_;
+  std::vector<ActorBody*> alive_;
+  bool fresh_ = false;
+  std::uint64_t seen_structure_ = 0;
+  std::uint64_t seen_life_ = 0;
 };
 
 }  // namespace game

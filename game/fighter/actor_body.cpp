@@ -9,6 +9,8 @@
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/resources.hpp"
+#include "engine/render/canvas.hpp"
 #include "game/core/sound.hpp"
 #include "game/fighter/actor_collision_profile.hpp"
 #include "game/fighter/actor_component.hpp"
@@ -172,6 +174,7 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
     body_entered.connect([this](engine::Node* other) { on_contact_begin(other); }, this);
   }
   preload_sounds();
+  preload_images();
   _install_controllers();
   _setup_controllers();
   if (AbilityController* abilities = get_ability_controller()) {
@@ -205,6 +208,18 @@ void ActorBody::preload_sounds() {
   if (!definition) return;
   for (const auto& [key, path] : definition->audio_library)
     if (!path.empty()) engine::AudioStream::load(path);
+}
+
+void ActorBody::preload_images() {
+  if (!kit_images_.empty() || actor_id.empty() || !engine::is_safe_resource_path(actor_id.str())) return;
+  const std::string folder = "assets/actors/" + actor_id.str();
+  std::optional<std::vector<std::string>> files = engine::list_resource_tree(folder);
+  if (!files) return;  // a fighter without a folder of its own (the kit draws it from another's)
+  for (const std::string& file : *files) {
+    if (!file.ends_with(".png")) continue;
+    if (auto texture = engine::load_texture(folder + "/" + file.substr(0, file.size() - 4)))
+      kit_images_.push_back(std::move(texture));
+  }
 }
 
 void ActorBody::_install_controllers() {

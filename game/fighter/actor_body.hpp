@@ -124,6 +124,9 @@ class ActorBody : public engine::RigidBody2D {
   void _install_controllers();
   // Decodes every sound this fighter can play, so none decodes mid-battle.
   void preload_sounds();
+  // Decodes every image of the fighter's asset folder (its kit's effects and
+  // projectiles), held while it lives so no effect decodes mid-battle.
+  void preload_images();
   void _setup_controllers();
 
   static bool is_wall_like(engine::Node* other);
@@ -136,6 +139,7 @@ class ActorBody : public engine::RigidBody2D {
   mutable std::uint64_t cached_controller_version_ = 0;
   // The health controller of that list, cast once: everyone asks is_alive of everyone.
   mutable class HealthController* cached_health_ = nullptr;
+  std::vector<std::shared_ptr<engine::Texture>> kit_images_;
   Vec2 presentation_offset_;
   Vec2 step_velocity_;
   bool base_captured_ = false;

@@ -16,6 +16,12 @@ class FighterRoster : public engine::Node {
   virtual std::vector<ActorBody*> get_actors() = 0;
   // The same without the dead.
   virtual std::vector<ActorBody*> get_alive_actors() = 0;
+  // The same list without a copy, for a loop that changes no fighter and no node
+  // (the next change may rebuild it).
+  virtual const std::vector<ActorBody*>& alive_actors_view() {
+    alive_view_ = get_alive_actors();
+    return alive_view_;
+  }
   // Takes in a fighter that joins during the battle (one a kit makes, as a split).
   virtual void register_actor(ActorBody* actor) = 0;
 
@@ -24,6 +30,9 @@ class FighterRoster : public engine::Node {
 
  protected:
   explicit FighterRoster(engine::StringName name) : engine::Node(name) {}
+
+ private:
+  std::vector<ActorBody*> alive_view_;
 };
 
 // The battle's contact routing, for a fighter that joins during the battle:

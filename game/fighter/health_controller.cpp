@@ -30,6 +30,7 @@ void HealthController::setup(const ActorContextPtr& p_context) {
   if (context && context->definition) max_hp = context->definition->max_hp;
   current_hp = max_hp;
   dead_ = false;
+  ++life_epoch_;
   hp_changed.emit(current_hp, max_hp);
 }
 
@@ -78,6 +79,7 @@ void HealthController::set_current_hp(double amount) {
 void HealthController::die() {
   if (dead_) return;
   dead_ = true;
+  ++life_epoch_;
   ActorBody* body = get_body();
   if (!body) return;
   engine::Weak<ActorBody> body_weak(body);

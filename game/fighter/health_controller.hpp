@@ -2,6 +2,8 @@
 // A fighter's hit points, the damage and heal hooks, and its death: death
 // hooks, the death animation and action, loss of collision, a retire delay
 // (real time), a 0.5 s real-time fade and the removal of the body.
+#include <cstdint>
+
 #include "engine/core/signal.hpp"
 #include "game/fighter/actor_component.hpp"
 #include "game/fighter/requests.hpp"
@@ -37,8 +39,11 @@ class HealthController : public ActorController {
   // Ignored when dead or NaN; clamped to 0..max_hp, and 0 kills.
   void set_current_hp(double amount);
   bool is_alive() const { return !dead_; }
+  // Raised whenever any fighter dies or is set up alive, so lists of the living can be kept.
+  static std::uint64_t life_epoch() { return life_epoch_; }
 
  private:
+  static inline std::uint64_t life_epoch_ = 0;
   void heal_from(double amount, ActorBody* source, const Tags& tags);
   void die();
   void retire(double delay);

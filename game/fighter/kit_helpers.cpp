@@ -14,7 +14,7 @@ ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterR
   if (!self || !registry) return nullptr;
   ActorBody* best = nullptr;
   float best_distance = 0.0f;
-  for (ActorBody* actor : registry->get_alive_actors()) {
+  for (ActorBody* actor : registry->alive_actors_view()) {
     if (!actor || actor == self || actor->team_id == self->team_id) continue;
     float d = from.distance_squared_to(actor->get_global_position());
     if (!best || d < best_distance) {

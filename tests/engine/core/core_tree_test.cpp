@@ -82,6 +82,20 @@ TEST_F(TreeFixture, NamesStayUniqueAndPathsResolve) {
   EXPECT_EQ(tree.root()->find_child("Leaf"), nullptr) << "detached at once";
 }
 
+TEST_F(TreeFixture, ATakenNameGetsTheSmallestFreeSuffixFromTwo) {
+  Node* parent = tree.root()->make_child<Node>("Parent");
+  for (const char* n : {"Fx", "Fx1", "Fx2", "Fx3", "Fx5", "Fx02", "Fxy4", "Other"}) parent->make_child<Node>(n);
+  EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx4") << "1, leading zeros and other names do not count";
+  EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx6");
+  parent->get_node("Fx3")->detach_and_free();
+  EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx3") << "a freed suffix is used again";
+  Node* renamed = parent->make_child<Node>("Solo");
+  renamed->set_name("Solo");
+  EXPECT_EQ(renamed->get_name().str(), "Solo") << "a node's own name does not block it";
+  renamed->set_name("Fx");
+  EXPECT_EQ(renamed->get_name().str(), "Fx7");
+}
+
 TEST_F(TreeFixture, ReparentKeepsGlobalTransform) {
   auto* a = tree.root()->make_child<Node2D>("A");
   a->set_position({100, 50});

@@ -60,3 +60,40 @@ TEST(ProcessPass, ModesInheritDownTheTree) {
     }
   }
 }
+
+// The passes leave out subtrees whose callbacks are all the defaults; a node
+// with real callbacks must keep running wherever it moves and whatever its
+// neighbours do.
+TEST(ProcessPass, RealCallbacksRunAmongDefaultNodesThroughMovesAndToggles) {
+  SceneTree tree;
+  HeadlessDriver driver(tree);
+  Node* plain = tree.root()->make_child<Node>("Plain");
+  Node* deep = plain->make_child<Node>("A")->make_child<Node>("B");
+  Node* other = tree.root()->make_child<Node>("Other");
+  Counts counts;
+  auto* counter = deep->make_child<Counter>("Counter", &counts);
+  auto expect_runs = [&](const char* when, bool runs) {
+    SCOPED_TRACE(when);
+    Counts before = counts;
+    driver.frame();
+    EXPECT_EQ(counts.process - before.process, runs ? 1 : 0);
+    EXPECT_EQ(counts.physics - before.physics, runs ? 1 : 0);
+  };
+  expect_runs("first frame", true);
+  expect_runs("after its default ancestors were learned", true);
+  counter->reparent(other);
+  expect_runs("moved under another default node", true);
+  plain->make_child<Node>("Late");
+  counter->reparent(deep);
+  expect_runs("moved back", true);
+  counter->set_process(false);
+  counter->set_physics_process(false);
+  expect_runs("turned off", false);
+  counter->set_process(true);
+  counter->set_physics_process(true);
+  expect_runs("turned on again", true);
+  std::unique_ptr<Node> taken = plain->remove_child(plain->get_node("A"));
+  expect_runs("its branch out of the tree", false);
+  other->add_child(std::move(taken));
+  expect_runs("its branch back under another node", true);
+}

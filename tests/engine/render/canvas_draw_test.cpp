@@ -131,6 +131,33 @@ TEST_F(CanvasFixture, ConcavePolygonFillsItsShapeOnly) {
   EXPECT_TRUE(near(h.px(90, 80), kBg));
 }
 
+TEST_F(CanvasFixture, TranslucentFanCoversEachPixelOnceAndBlendsVertexColours) {
+  // A translucent many-sided polygon is a fan of triangles sharing edges; a pixel on a
+  // shared edge blended twice, or by neither, would show as a line through it.
+  std::vector<Vec2> ring;
+  for (int i = 0; i < 12; ++i) ring.push_back(Vec2(100, 60) + Vec2::from_angle(static_cast<float>(TAU * i / 12)) * 45.0f);
+  // A square's diagonal runs through pixel corners exactly.
+  const Vec2 square[] = {{10, 10}, {50, 10}, {50, 50}, {10, 50}};
+  draw_with(
+      [&](Canvas& c) {
+        c.draw_colored_polygon(ring, Color(1, 1, 1, 0.5f));
+        c.draw_colored_polygon(square, Color(1, 1, 1, 0.5f));
+      },
+      "fan");
+  int off = 0;
+  for (int y = 30; y < 90; ++y)
+    for (int x = 70; x < 130; ++x) off += !near(h.px(x, y), Color(0.5f, 0.5f, 0.5f), 6.0f / 255.0f);
+  for (int y = 12; y < 48; ++y)
+    for (int x = 12; x < 48; ++x) off += !near(h.px(x, y), Color(0.5f, 0.5f, 0.5f), 6.0f / 255.0f);
+  EXPECT_EQ(off, 0);
+  const Vec2 tri[] = {{20, 20}, {180, 20}, {100, 110}};
+  const Color colours[] = {Color(1, 0, 0), Color(0, 0, 1), Color(0, 0, 1)};
+  draw_with([&](Canvas& c) { c.draw_polygon(tri, colours); }, "gradient");
+  const Color mid = h.px(60, 30);
+  EXPECT_GT(mid.r, 0.3f);
+  EXPECT_GT(mid.b, 0.3f);
+}
+
 TEST(Triangulate, CoversTheAreaOfSimplePolygons) {
   struct Case {
     const char* name;
