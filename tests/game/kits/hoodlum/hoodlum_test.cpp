@@ -516,28 +516,46 @@ TEST(ScooterBomb, AnExplosionAfterTheResultStillKillsAndChangesNoResult) {
   EXPECT_FALSE(f.battle->get_outcome().resolved) << "the end is not decided again";
 }
 
-TEST(HoodlumFear, TheTigersRoarSweepsTheTruckAndARidingHoodlumAndFrightensNeither) {
+// One roar over three opponents in one arc: the riding hoodlum nearest (so
+// the roar is aimed at him), the truck, and a hoodlum on foot a little farther.
+TEST(HoodlumFear, OneRoarFrightensAHoodlumOnFootAndSparesTheTruckAndARidingHoodlum) {
   HoodlumBattle f({1400, 1000});
+  // Spawned first, so the fixture's crash helper throws this one off his scooter.
+  ActorBody* walker = f.spawn_hoodlum({950, 350}, 1);
   ActorDefinitionPtr tiger_def = fighter_definition("tiger", {"scripts/abilities/tiger_ability"});
   tiger_def->move_speed = 0.0;
   ActorBody* tiger = f.spawn(tiger_def, {700, 500}, 0, 0);
-  ActorBody* rider = f.spawn_hoodlum({950, 500}, 1);
-  ActorBody* truck = f.spawn(fighter_definition("kravo", {"scripts/abilities/kravo_truck_ability"}), {930, 600}, 3, 3);
+  ActorBody* rider = f.spawn_hoodlum({960, 500}, 2);
+  ActorBody* truck = f.spawn(fighter_definition("kravo", {"scripts/abilities/kravo_truck_ability"}), {930, 650}, 3, 3);
   f.tree.flush_deferred();
-  f.start_battle();
   for (ActorBody* a : {tiger, rider, truck}) HoodlumBattle::pin(a);
+  // Over 145 px from the others, so he stabs nobody, and no scooter to remount.
+  ASSERT_TRUE(f.stand_on_foot(tiger, {950, 350}));
   auto* roarer = tiger->get_ability_controller()->get_ability_as<TigerAbility>(TigerAbility::NODE_NAME);
+  ASSERT_FALSE(roarer->is_charging_roar()) << "on foot before the first roar";
   auto feared = [](ActorBody* a) { return a->get_status_controller()->has_status(TIGER_FEAR_STATUS_NAME); };
   bool swept = false, charged = false;
-  for (int i = 0; i < 5 * 60; ++i) {
+  double walker_feared_at = -1.0, roared_at = -1.0;
+  for (int i = 0; i < 4 * 60; ++i) {
     f.driver.frame();
-    charged = charged || roarer->is_charging_roar();
+    if (roarer->is_charging_roar()) charged = true;
+    else if (charged && roared_at < 0.0) roared_at = f.now();
     swept = swept || (charged && std::abs(roarer->get_claw_timer() - 0.48) < 1e-6);
+    if (walker_feared_at < 0.0 && feared(walker)) {
+      walker_feared_at = f.now();
+      EXPECT_NE(f.ability(walker)->get_mode(), Mode::CRASH_SPLIT);
+      EXPECT_FALSE(f.ability(walker)->is_riding_scooter());
+      EXPECT_TRUE(TigerAbility::is_frightened(walker));
+    }
     EXPECT_FALSE(feared(rider)) << "riding";
     EXPECT_FALSE(feared(truck)) << "the truck";
     ASSERT_TRUE(f.ability(rider)->is_riding_scooter());
   }
   EXPECT_TRUE(swept) << "the roar reached them";
+  ASSERT_GT(roared_at, 0.0);
+  ASSERT_GT(walker_feared_at, 0.0) << "on foot, the roar frightens him";
+  // Wave 0 crosses the 291 px between them about 0.35 s after the roar: the same roar.
+  EXPECT_LT(walker_feared_at - roared_at, 0.6);
 }
 
 TEST(HoodlumWheel, TheSurvivorKeepsHisModeAndPoolsAndTheHealWaitsInHisController) {
