@@ -78,9 +78,15 @@ void RunningManIcecreamAbility::start_blinkdrive_trigger() {
 }
 
 engine::Task RunningManIcecreamAbility::wait_real(double seconds) {
-  if (!is_inside_tree()) co_return;
-  if (seconds <= 0.0) co_await engine::next_frame();
-  else co_await engine::wait_seconds(seconds, engine::TimeMode::RealAlways);
+  // One await per branch, each behind its own check: clang 14 crashes splitting
+  // this coroutine when an early return comes before an if/else of awaits.
+  if (seconds <= 0.0) {
+    if (!is_inside_tree()) co_return;
+    co_await engine::next_frame();
+  } else {
+    if (!is_inside_tree()) co_return;
+    co_await engine::wait_seconds(seconds, engine::TimeMode::RealAlways);
+  }
 }
 
 bool RunningManIcecreamAbility::dash_valid(int seq) const {
