@@ -252,7 +252,6 @@ TEST(HoodlumCrash, ADestroyingBlowOnASmallHumanPoolKillsHimOnceAndDefusesHisBomb
     ActorBody* h = f.spawn_hoodlum({500, 360}, 0, -1.0, c.human_pool);
     ActorBody* enemy = f.dummy("enemy", {800, 360});
     f.start_battle();
-    engine::Weak<ActorBody> scooter;
     int died_signals = 0;
     HoodlumBattle::health(h)->died.connect([&](ActorBody*) { ++died_signals; }, f.scene);
     f.hit(h, 5000.0, enemy);
