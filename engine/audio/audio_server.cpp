@@ -185,7 +185,11 @@ AudioServer& AudioServer::get() {
   return *server;
 }
 
-AudioServer::AudioServer() : impl_(std::make_unique<Impl>()) {}
+AudioServer::AudioServer() : impl_(std::make_unique<Impl>()) {
+  // Decoded sounds are many megabytes: a battle's go with its fighters, and
+  // whoever plays a sound later holds its stream.
+  add_cache_pruner([impl = impl_.get()] { impl->streams.prune_unused(); });
+}
 AudioServer::~AudioServer() = default;
 
 AudioBackendKind AudioServer::backend() const { return impl_->backend; }

@@ -78,6 +78,10 @@ class ResourceCache {
     if (it != entries_.end()) entries_.erase(it);
   }
   void clear() { entries_.clear(); }
+  // Drops what only the cache holds; failed paths stay remembered.
+  void prune_unused() {
+    std::erase_if(entries_, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
+  }
   std::size_t size() const { return entries_.size(); }
 
  private:

@@ -5,10 +5,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <list>
 #include <unordered_map>
 
 #include "engine/core/log.hpp"
+#include "engine/core/resources.hpp"
 #include "engine/text/fonts.hpp"
 
 namespace engine::text {
@@ -497,38 +499,49 @@ class Lru {
     auto it = map_.find(key);
     if (it == map_.end()) return nullptr;
     order_.splice(order_.begin(), order_, it->second);
-    return &it->second->second;
+    it->second->used = generation_;
+    return &it->second->value;
   }
   V& put(std::string key, V value, size_t bytes) {
-    order_.emplace_front(key, std::move(value));
+    order_.push_front(Entry{key, std::move(value), bytes, generation_});
     map_[std::move(key)] = order_.begin();
     bytes_ += bytes;
-    sizes_.push_front(bytes);
-    return order_.front().second;
+    return order_.front().value;
   }
   // Drops the least recently used entries (never the newest) over the bounds.
   void trim(size_t max_bytes, size_t max_entries) {
-    while (order_.size() > 1 && (bytes_ > max_bytes || order_.size() > max_entries)) {
-      map_.erase(order_.back().first);
-      bytes_ -= sizes_.back();
-      order_.pop_back();
-      sizes_.pop_back();
-    }
+    while (order_.size() > 1 && (bytes_ > max_bytes || order_.size() > max_entries)) pop_oldest();
+  }
+  // Drops what was not used since the last call: the texts of a screen that
+  // is gone go, those drawn lately stay.
+  void drop_unused() {
+    while (!order_.empty() && order_.back().used != generation_) pop_oldest();
+    ++generation_;
   }
   void clear() {
     map_.clear();
     order_.clear();
-    sizes_.clear();
     bytes_ = 0;
   }
   size_t size() const { return order_.size(); }
   size_t bytes() const { return bytes_; }
 
  private:
-  std::list<std::pair<std::string, V>> order_;
-  std::list<size_t> sizes_;
-  std::unordered_map<std::string, typename std::list<std::pair<std::string, V>>::iterator> map_;
+  struct Entry {
+    std::string key;
+    V value;
+    size_t bytes;
+    std::uint64_t used;  // the generation of its last use
+  };
+  void pop_oldest() {
+    map_.erase(order_.back().key);
+    bytes_ -= order_.back().bytes;
+    order_.pop_back();
+  }
+  std::list<Entry> order_;  // most recently used first
+  std::unordered_map<std::string, typename std::list<Entry>::iterator> map_;
   size_t bytes_ = 0;
+  std::uint64_t generation_ = 0;
 };
 
 Lru<TextLayout>& layout_cache() {
@@ -541,6 +554,18 @@ Lru<TextImage>& image_cache() {
 }
 size_t image_budget_bytes = 64u << 20;
 size_t image_budget_entries = 4096;
+
+// A battle's popups and labels would otherwise stay cached on the menus after
+// it, up to the whole budget: each prune (at a scene change, and again a few
+// seconds on) drops the texts not drawn or measured since the one before.
+void register_text_pruner() {
+  static const bool added = (add_cache_pruner([] {
+                               image_cache().drop_unused();
+                               layout_cache().drop_unused();
+                             }),
+                             true);
+  (void)added;
+}
 
 std::string style_key(std::string_view text, const TextStyle& s, float max_width, float max_height) {
   // The text, then every field's bytes: a fixed-size tail, so no two keys collide,
@@ -566,6 +591,7 @@ namespace {
 // The cached layout itself, valid until the next layout is made: sizes are read
 // many times per frame and need no copy of the lines.
 const TextLayout& cached_layout(std::string_view text, const TextStyle& style, float max_width, float max_height) {
+  register_text_pruner();
   std::string key = style_key(text, style, max_width, max_height);
   Lru<TextLayout>& cache = layout_cache();
   if (TextLayout* hit = cache.find(key)) return *hit;
@@ -584,6 +610,7 @@ TextImage text_image(std::string_view text, const TextStyle& style, float max_wi
   std::string key = style_key(text, style, max_width, max_height);
   const int px = render_pixels(style, render_scale);
   key.append(reinterpret_cast<const char*>(&px), sizeof px);
+  register_text_pruner();
   Lru<TextImage>& cache = image_cache();
   if (TextImage* hit = cache.find(key)) return *hit;
   TextImage image = rasterise(layout_text(text, style, max_width, max_height), style, px);

@@ -203,11 +203,20 @@ void ActorBody::initialize(const ActorDefinitionPtr& def, int p_player_index, in
 
 void ActorBody::preload_sounds() {
   // Decoding on a sound's first play would stall a battle frame; streams are
-  // decoded once per process and shared, so this costs only the first fighter of a kind.
-  for (const char* step : FOOTSTEPS) engine::AudioStream::load(step);
+  // decoded once and shared while a fighter holds them, so this costs only the first fighter of a kind.
+  kit_sounds_.clear();
+  for (const char* step : FOOTSTEPS) keep_loaded(engine::AudioStream::load(step));
   if (!definition) return;
   for (const auto& [key, path] : definition->audio_library)
-    if (!path.empty()) engine::AudioStream::load(path);
+    if (!path.empty()) keep_loaded(engine::AudioStream::load(path));
+}
+
+void ActorBody::keep_loaded(std::shared_ptr<engine::AudioStream> sound) {
+  if (sound) kit_sounds_.push_back(std::move(sound));
+}
+
+void ActorBody::keep_loaded(std::shared_ptr<engine::Texture> image) {
+  if (image) kit_images_.push_back(std::move(image));
 }
 
 void ActorBody::preload_images() {

@@ -15,6 +15,10 @@
 #include "game/fighter/actor_context.hpp"
 #include "game/fighter/actor_definition.hpp"
 
+namespace engine {
+class AudioStream;
+}
+
 namespace game {
 
 class ActorController;
@@ -57,6 +61,12 @@ class ActorBody : public engine::RigidBody2D {
                   DamageGate* combat, BattleState* battle, engine::Node2D* projectile_root = nullptr);
   bool is_initialized() const { return initialized_; }
   void set_initialized(bool on) { initialized_ = on; }
+
+  // Keeps a sound or image its kit preloads for as long as the fighter lives:
+  // the caches drop what nothing holds when they are pruned (five seconds into
+  // a battle too), and a dropped one would decode again mid-battle.
+  void keep_loaded(std::shared_ptr<engine::AudioStream> sound);
+  void keep_loaded(std::shared_ptr<engine::Texture> image);
 
   ActorController* get_controller(StringName controller_name) const;
   template <typename T>
@@ -140,6 +150,7 @@ class ActorBody : public engine::RigidBody2D {
   // The health controller of that list, cast once: everyone asks is_alive of everyone.
   mutable class HealthController* cached_health_ = nullptr;
   std::vector<std::shared_ptr<engine::Texture>> kit_images_;
+  std::vector<std::shared_ptr<engine::AudioStream>> kit_sounds_;
   Vec2 presentation_offset_;
   Vec2 step_velocity_;
   bool base_captured_ = false;

@@ -62,9 +62,11 @@ void HoodlumAbility::setup(const ActorContextPtr& p_context) {
 void HoodlumAbility::preload_scooter() {
   // The scooter is made mid-battle: its sounds and his cigarette are decoded
   // now, with his own, so no frame of the battle waits for a file.
+  ActorBody* body = get_body();
+  if (!body) return;
   if (ConstActorDefinitionPtr scooter = ActorCatalog::load_actor_definition(hoodlum_keys::SCOOTER_ACTOR_PATH))
-    for (const auto& [key, path] : scooter->audio_library) engine::AudioStream::load(path);
-  engine::load_texture(hoodlum_keys::CIGARETTE_IMAGE);
+    for (const auto& [key, path] : scooter->audio_library) body->keep_loaded(engine::AudioStream::load(path));
+  body->keep_loaded(engine::load_texture(hoodlum_keys::CIGARETTE_IMAGE));
 }
 
 void HoodlumAbility::teardown() { cleanup_owned_nodes(); }

@@ -64,9 +64,11 @@ void MintraAbility::setup(const ActorContextPtr& p_context) {
   coin_image_ = has_image(mintra_keys::COIN_IMAGE) ? engine::load_texture(mintra_keys::COIN_IMAGE) : nullptr;
   ingot_image_ = has_image(mintra_keys::INGOT_IMAGE) ? engine::load_texture(mintra_keys::INGOT_IMAGE) : nullptr;
   hit_sound_.clear();
-  if (engine::resource_exists(mintra_keys::HIT_SOUND, {".ogg", ".wav", ".mp3"}) &&
-      engine::AudioStream::load(mintra_keys::HIT_SOUND))
-    hit_sound_ = mintra_keys::HIT_SOUND;
+  if (engine::resource_exists(mintra_keys::HIT_SOUND, {".ogg", ".wav", ".mp3"}))
+    if (auto stream = engine::AudioStream::load(mintra_keys::HIT_SOUND)) {
+      hit_sound_ = mintra_keys::HIT_SOUND;
+      if (ActorBody* body = get_body()) body->keep_loaded(std::move(stream));
+    }
 
   build_gauge();
   if (ActorBody* body = get_body()) {

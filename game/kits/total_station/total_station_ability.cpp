@@ -92,11 +92,11 @@ void TotalStationAbility::setup(const ActorContextPtr& p_context) {
   BaseAbility::setup(p_context);
   ActorBody* body = get_body();
   if (!body) return;
-  // Decoded and loaded now, once per process, so no battle frame waits for them.
+  // Decoded and loaded now and held while he lives, so no battle frame waits for them.
   for (const char* sound : {keys::SUMMON_SFX, keys::SHOVEL_CHARGE_SFX, keys::SHOVEL_RELEASE_SFX, keys::SHOVEL_HIT_SFX})
-    engine::AudioStream::load(sound);
+    body->keep_loaded(engine::AudioStream::load(sound));
   for (const char* image : {keys::SENIOR_DEFAULT_IMAGE, keys::SENIOR_CHARGE_IMAGE, keys::SENIOR_ATTACK_IMAGE})
-    engine::load_texture(image);
+    body->keep_loaded(engine::load_texture(image));
   body->set_z_index(STATION_Z);
   body->set_z_as_relative(false);
   // The station shows its own damage number only when no senior takes the hit.

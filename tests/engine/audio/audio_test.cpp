@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "engine/audio/audio_player.hpp"
@@ -11,6 +12,7 @@
 #include "engine/core/headless.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
+#include "engine/core/resources.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/camera2d.hpp"
 #include "support/scratch_dir.hpp"
@@ -148,6 +150,23 @@ TEST_F(AudioTest, StreamsLoadOncePerFileAndBadFilesGiveNull) {
   EXPECT_EQ(AudioStream::load("sfx/broken"), nullptr);
   EXPECT_TRUE(log.contains("broken.wav"));
   EXPECT_EQ(AudioStream::load("../outside"), nullptr);
+}
+
+// A battle's sounds must not stay decoded after it: a prune drops the streams
+// nobody holds, and keeps the ones held (a fighter's, a player's).
+TEST_F(AudioTest, PruningDropsOnlyTheStreamsNobodyHolds) {
+  write_wav("sfx/other", 22050, 1, 0.25);
+  auto held = AudioStream::load("sfx/half");
+  std::weak_ptr<AudioStream> dropped = AudioStream::load("sfx/other");
+  ASSERT_TRUE(held);
+  ASSERT_FALSE(dropped.expired());
+  const std::uint64_t before = AudioStream::decode_count();
+  prune_caches();
+  EXPECT_TRUE(dropped.expired());
+  EXPECT_EQ(AudioStream::load("sfx/half"), held);
+  EXPECT_EQ(AudioStream::decode_count(), before);
+  EXPECT_TRUE(AudioStream::load("sfx/other"));
+  EXPECT_EQ(AudioStream::decode_count(), before + 1) << "a dropped stream decodes again when asked for";
 }
 
 TEST_F(AudioTest, OneShotFinishesOnTheRealClockAtAnyTimeScale) {

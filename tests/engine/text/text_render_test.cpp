@@ -2,6 +2,7 @@
 
 #include <set>
 
+#include "engine/core/resources.hpp"
 #include "engine/text/fonts.hpp"
 #include "engine/text/text_layout.hpp"
 #include "support/render_fixture.hpp"
@@ -150,6 +151,29 @@ TEST(TextRender, UnchangedTextIsRenderedOnceAndTheCacheStaysInItsBudget) {
   }
   EXPECT_LE(text::text_cache_stats().entries, 8u);
   text::set_text_cache_budget(64u << 20, 4096);
+}
+
+// After a battle its popups and labels must not stay cached on the menus: a
+// prune drops the texts not drawn since the one before, and keeps the rest.
+TEST(TextRender, PruningDropsTheTextsNotDrawnSinceTheLastPrune) {
+  text::clear_text_cache();
+  TextStyle style = outlined(20, 2);
+  std::string text = "击杀";
+  RenderHarness h(200, 60);
+  h.root()->make_child<DrawFn>([&](Canvas& c) { c.draw_string(text, Vec2(0, 0), style); });
+  h.draw();
+  prune_caches();
+  EXPECT_EQ(text::text_cache_stats().entries, 1u) << "drawn since the last prune";
+  text = "返回";
+  h.draw();
+  prune_caches();
+  EXPECT_EQ(text::text_cache_stats().entries, 1u) << "only the text drawn since stays";
+  const size_t renders = text::text_cache_stats().renders;
+  h.draw();
+  EXPECT_EQ(text::text_cache_stats().renders, renders);
+  text = "击杀";
+  h.draw();
+  EXPECT_EQ(text::text_cache_stats().renders, renders + 1) << "a dropped text is rendered again";
 }
 
 TEST(TextLayout, WrapAndEllipsis) {

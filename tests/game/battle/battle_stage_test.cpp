@@ -8,6 +8,7 @@
 #include "game/core/game_speed.hpp"
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
+#include "engine/core/resources.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/battle/actor_factory.hpp"
@@ -101,6 +102,9 @@ TEST(BattleStage, NoSoundDecodesDuringTheBattle) {
   }
   f.setup->configure_multiplayer(teams);
   ASSERT_NE(f.open(), nullptr);
+  // The caches are pruned a few seconds into every battle: what the fighters
+  // preloaded must be held by them, not only by the cache.
+  engine::prune_caches();
   const std::uint64_t decoded = engine::AudioStream::decode_count();
   int sounds = 0;
   f.tree.node_added.connect(
