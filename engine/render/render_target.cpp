@@ -101,6 +101,7 @@ void RenderTarget::end_frame() {
   } else {
     SDL_RenderPresent(renderer_);
   }
+  sized_images_.end_frame();
   for (auto it = uploads_.begin(); it != uploads_.end();) {
     if (frame_ - it->second.last_frame > kUploadTtlFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);

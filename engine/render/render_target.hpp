@@ -11,6 +11,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/render/canvas.hpp"
+#include "engine/render/software_pixels.hpp"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -57,6 +58,8 @@ class RenderTarget {
   // same alpha that the hit flash paints with.
   SDL_Texture* gpu_texture(const Texture& texture, bool silhouette = false);
   size_t uploaded_count() const { return uploads_.size(); }
+  // Images sampled at the sizes a software target draws them at.
+  soft::SizedImageCache& sized_images() { return sized_images_; }
 
   // The current frame's pixels (at the requested size for offscreen targets).
   std::shared_ptr<Texture> read_pixels() const;
@@ -78,6 +81,7 @@ class RenderTarget {
   std::uint64_t frame_ = 0;
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;
+  soft::SizedImageCache sized_images_;
 };
 
 }  // namespace engine

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/core/log.hpp"
+#include "engine/render/software_pixels.hpp"
 #include "engine/text/text_layout.hpp"
 
 namespace engine {
@@ -18,6 +19,9 @@ constexpr Color kPurple{0.72f, 0.28f, 1.0f, 1.0f};
 constexpr float kPurpleCover = 0.6f;
 
 SDL_Color to_sdl(Color c) { return SDL_Color{c.r8(), c.g8(), c.b8(), c.a8()}; }
+
+// A colour channel as 0..255, rounded as Color's own conversion rounds (without its library call).
+inline std::uint32_t channel8(float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
 bool axis_aligned(const Transform2D& t) { return std::abs(t.x.y) < 1e-4f && std::abs(t.y.x) < 1e-4f; }
 
@@ -154,10 +158,7 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
   // Whatever the renderer still holds is drawn first, so the order stays.
   SDL_RenderFlush(target_.sdl());
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
-  const std::uint32_t a = sc.a, inv = 255 - a;
-  const std::uint32_t sr = sc.r * a, sg = sc.g * a, sb = sc.b * a;
-  const std::uint32_t opaque = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
-  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   const size_t n = p.size();
   for (int y = std::max(y0, 0); y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
@@ -173,16 +174,89 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
     const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)));
     const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)));
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    if (a == 255) {
-      std::fill(row + std::max(xs, 0), row + std::max(xe, 0), opaque);
-      continue;
+    if (xe > xs) soft::fill_span(row + xs, xe - xs, premultiplied);
+  }
+  ++submissions_;
+  return true;
+}
+
+bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || p.size() < 3 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const SDL_Color sc = to_sdl(c);
+  if (sc.a == 0) return true;
+  // The outward unit normal and offset of every edge: d(P) = n . P - k is the distance outside it.
+  struct Side {
+    float nx, ny, k;
+  };
+  float area = 0.0f;
+  for (size_t i = 0; i < p.size(); ++i) area += p[i].cross(p[(i + 1) % p.size()]);
+  if (!(std::abs(area) > 1e-6f)) return true;
+  const float orient = area > 0.0f ? 1.0f : -1.0f;
+  std::vector<Side> sides;
+  sides.reserve(p.size());
+  float top = p[0].y, bottom = p[0].y;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % p.size()];
+    top = std::min(top, a.y);
+    bottom = std::max(bottom, a.y);
+    const Vec2 e = b - a;
+    const float len = e.length();
+    if (len < 1e-2f) continue;
+    const Vec2 n = Vec2{e.y, -e.x} * (orient / len);
+    sides.push_back({n.x, n.y, n.dot(a)});
+  }
+  if (sides.size() < 3) return true;
+  // Sampled at pixel corners, as the triangle path samples: full inside half a
+  // pixel in from the edge, fading to nothing half a pixel out.
+  const int y0 = std::max({clip_px_[1], 0, static_cast<int>(std::ceil(top - 0.5f))});
+  const int y1 = std::min({clip_px_[3], surface->h, static_cast<int>(std::floor(bottom + 0.5f)) + 1});
+  if (y1 <= y0) return true;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
+  const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
+  const soft::Tint plain;
+  for (int y = y0; y < y1; ++y) {
+    const float yc = static_cast<float>(y);
+    float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
+    for (const Side& s : sides) {
+      const float b = s.ny * yc - s.k;  // d(x) = nx * x + b
+      if (std::abs(s.nx) < 1e-6f) {
+        if (b > 0.5f) out_hi = -1e30f;
+        if (b > -0.5f) in_hi = -1e30f;
+        continue;
+      }
+      const float x_in = (-0.5f - b) / s.nx, x_out = (0.5f - b) / s.nx;
+      if (s.nx > 0.0f) {
+        in_hi = std::min(in_hi, x_in);
+        out_hi = std::min(out_hi, x_out);
+      } else {
+        in_lo = std::max(in_lo, x_in);
+        out_lo = std::max(out_lo, x_out);
+      }
     }
-    for (int x = xs; x < xe; ++x) {
-      const std::uint32_t d = row[x];
-      const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff;
-      row[x] = ((a + div255(da * inv)) << 24) | (div255(sr + dr * inv) << 16) | (div255(sg + dg * inv) << 8) |
-               div255(sb + db * inv);
+    if (out_hi <= out_lo) continue;
+    const int xs = std::max(cx0, static_cast<int>(std::ceil(out_lo)));
+    const int xe = std::min(cx1, static_cast<int>(std::floor(out_hi)) + 1);
+    if (xe <= xs) continue;
+    int is = xe, ie = xe;
+    if (in_hi >= in_lo) {
+      is = std::clamp(static_cast<int>(std::ceil(in_lo)), xs, xe);
+      ie = std::clamp(static_cast<int>(std::floor(in_hi)) + 1, is, xe);
     }
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    auto edge_pixel = [&](int x) {
+      const float xc = static_cast<float>(x);
+      float d = -1e30f;
+      for (const Side& s : sides) d = std::max(d, s.nx * xc + s.ny * yc - s.k);
+      const std::uint32_t a = channel8(c.a * std::clamp(0.5f - d, 0.0f, 1.0f));
+      if (a == 0) return;
+      const std::uint32_t px = soft::premultiply(sc.r, sc.g, sc.b, a);
+      soft::blend_span(row + x, &px, 1, plain);
+    };
+    for (int x = xs; x < is; ++x) edge_pixel(x);
+    if (ie > is) soft::fill_span(row + is, ie - is, solid);
+    for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
   }
   ++submissions_;
   return true;
@@ -215,6 +289,25 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   if (x1 <= x0 || y1 <= y0) return true;
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const SDL_Color m = to_sdl(Color{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)});
+  if (m.a == 0) return true;
+  // The whole image's pixels (before the clip), as this draw covers them.
+  const int px0 = static_cast<int>(std::ceil(left - 0.5f)), px1 = static_cast<int>(std::ceil(right - 0.5f));
+  const int py0 = static_cast<int>(std::ceil(top - 0.5f)), py1 = static_cast<int>(std::ceil(bottom - 0.5f));
+  const soft::SizedKey key{texture.id(), texture.version(), px1 - px0, py1 - py0,
+                           u0 * static_cast<float>(tw), v0 * static_cast<float>(th),
+                           u1 * static_cast<float>(tw), v1 * static_cast<float>(th)};
+  if (const soft::SizedImage* img = target_.sized_images().get(texture, key)) {
+    const soft::Tint tint{m.r, m.g, m.b, m.a};
+    for (int y = y0; y < y1; ++y) {
+      const size_t iy = static_cast<size_t>(y - py0);
+      const int xs = std::max(x0, px0 + img->row_begin[iy]), xe = std::min(x1, px0 + img->row_end[iy]);
+      if (xe <= xs) continue;
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      soft::blend_span(row + xs, img->pixels.data() + iy * static_cast<size_t>(img->width) + (xs - px0), xe - xs, tint);
+    }
+    ++submissions_;
+    return true;
+  }
   const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
   auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
   // Texel columns of the covered pixels, worked out once.
@@ -301,6 +394,9 @@ bool SdlCanvas::mesh_direct() {
     if (y1 <= y0) continue;
     const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
     const bool flat = c0 == c1 && c1 == c2;
+    const SDL_Color fc = to_sdl(c0);
+    const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
+    if (flat && fc.a == 0) continue;
     const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
     const float inv_area = 1.0f / area;
     const Vec2 pts[3] = {p0, p1, p2};
@@ -328,27 +424,38 @@ bool SdlCanvas::mesh_direct() {
       const int xe = std::min(cx1, static_cast<int>(std::ceil(right)) + 1);
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
-      for (int x = xs; x < xe; ++x) {
+      auto covers = [&](int x, float& w0, float& w1, float& w2) {
         const float xc = static_cast<float>(x);
-        const float w0 = e0.at(xc, r0), w1 = e1.at(xc, r1), w2 = e2.at(xc, r2);
-        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
-        if ((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2)) continue;
-        Color c = c0;
-        if (!flat) {
-          const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
-          c = Color{c0.r * b0 + c1.r * b1 + c2.r * b2, c0.g * b0 + c1.g * b1 + c2.g * b2,
-                    c0.b * b0 + c1.b * b1 + c2.b * b2, c0.a * b0 + c1.a * b1 + c2.a * b2};
-        }
-        const SDL_Color sc = to_sdl(c);
-        const std::uint32_t a = sc.a;
+        w0 = e0.at(xc, r0);
+        w1 = e1.at(xc, r1);
+        w2 = e2.at(xc, r2);
+        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
+        return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
+      };
+      float w0, w1, w2;
+      if (flat) {
+        // A triangle covers one run of each row: its ends by the edge test, one colour between.
+        int a = xs, b = xe;
+        while (a < b && !covers(a, w0, w1, w2)) ++a;
+        while (b > a && !covers(b - 1, w0, w1, w2)) --b;
+        if (b > a) soft::fill_span(row + a, b - a, flat_px);
+        continue;
+      }
+      for (int x = xs; x < xe; ++x) {
+        if (!covers(x, w0, w1, w2)) continue;
+        const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
+        const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
         if (a == 0) continue;
+        const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
+        const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
+        const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
         if (a == 255) {
-          row[x] = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
+          row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
           continue;
         }
         const std::uint32_t d = row[x], inv = 255 - a;
-        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(sc.r * a + ((d >> 16) & 0xff) * inv) << 16) |
-                 (div255(sc.g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(sc.b * a + (d & 0xff) * inv);
+        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(r * a + ((d >> 16) & 0xff) * inv) << 16) |
+                 (div255(g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(b * a + (d & 0xff) * inv);
       }
     }
   }
@@ -451,20 +558,10 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
     const int ys = std::max({y0, clip_px_[1], 0}), ye = std::min({y1, clip_px_[3], surface->h});
     if (xe <= xs || ye <= ys) return;
     SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
-    const std::uint32_t opaque = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
-    const std::uint32_t a = sc.a, inv = 255 - a, sr = sc.r * a, sg = sc.g * a, sb = sc.b * a;
-    auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+    const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
     for (int y = ys; y < ye; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-      if (a == 255) {
-        std::fill(row + xs, row + xe, opaque);
-        continue;
-      }
-      for (int x = xs; x < xe; ++x) {
-        const std::uint32_t d = row[x];
-        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(sr + ((d >> 16) & 0xff) * inv) << 16) |
-                 (div255(sg + ((d >> 8) & 0xff) * inv) << 8) | div255(sb + (d & 0xff) * inv);
-      }
+      soft::fill_span(row + xs, xe - xs, premultiplied);
     }
     ++submissions_;
     return;
@@ -515,7 +612,7 @@ void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled,
   std::vector<Vec2> pts(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) pts[static_cast<size_t>(i)] = out(center + Vec2::from_angle(static_cast<float>(TAU * i / n)) * radius);
   if (filled) {
-    if (!antialiased && software_ && fill_convex_direct(pts, c)) return;
+    if (software_ && (antialiased ? fill_convex_aa_direct(pts, c) : fill_convex_direct(pts, c))) return;
     mesh_.fill_convex(pts, c, antialiased);
   } else {
     mesh_.stroke(pts, true, width > 0.0f ? width * px : 1.0f, c, antialiased, false);

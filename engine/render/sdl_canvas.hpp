@@ -57,6 +57,9 @@ class SdlCanvas : public Canvas {
   // Blends a convex polygon of one colour (output pixels) straight into an
   // offscreen target's pixels; false when the target has none to write.
   bool fill_convex_direct(std::span<const Vec2> points, Color c);
+  // A convex polygon with a one-pixel soft edge (output pixels), its coverage
+  // worked out per pixel from the distance to its edges; false when it cannot.
+  bool fill_convex_aa_direct(std::span<const Vec2> points, Color c);
   // Blends an upright texture quad (output pixels, nearest texel, modulated
   // by `c` up to 1) straight into an offscreen target; false when it cannot.
   bool blit_direct(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], Color c);
