@@ -262,7 +262,7 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
   return true;
 }
 
-bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 uv[4], Color c) {
+bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 uv[4], Color c, bool silhouette) {
   SDL_Surface* surface = target_.surface();
   if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   // Only the upright quads the sprite and text paths make: corners clockwise from the top left.
@@ -295,7 +295,7 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const int py0 = static_cast<int>(std::ceil(top - 0.5f)), py1 = static_cast<int>(std::ceil(bottom - 0.5f));
   const soft::SizedKey key{texture.id(), texture.version(), px1 - px0, py1 - py0,
                            u0 * static_cast<float>(tw), v0 * static_cast<float>(th),
-                           u1 * static_cast<float>(tw), v1 * static_cast<float>(th)};
+                           u1 * static_cast<float>(tw), v1 * static_cast<float>(th), silhouette};
   if (const soft::SizedImage* img = target_.sized_images().get(texture, key)) {
     const soft::Tint tint{m.r, m.g, m.b, m.a};
     for (int y = y0; y < y1; ++y) {
@@ -308,6 +308,7 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     ++submissions_;
     return true;
   }
+  if (silhouette) return false;  // drawn as a quad until its sized copy is made
   const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
   auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
   // Texel columns of the covered pixels, worked out once.
@@ -504,6 +505,22 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
     const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - q[0];
     float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+    if (blend == 1) {
+      // The row's texels, premultiplied, then one blend of the whole run.
+      row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+      for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+        if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+        const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
+        const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
+        const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
+        const std::uint8_t* texel = src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
+        if (texel[3] == 0) continue;
+        row_texels_[static_cast<size_t>(x - xs)] = silhouette ? soft::premultiply(255, 255, 255, texel[3])
+                                                              : soft::premultiply(texel[0], texel[1], texel[2], texel[3]);
+      }
+      if (xe > xs) soft::blend_span(row + xs, row_texels_.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+      continue;
+    }
     for (int x = xs; x < xe; ++x, s += ds, t += dt) {
       if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
       const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
@@ -681,13 +698,12 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
   if (extra.r > 0.0f || extra.g > 0.0f || extra.b > 0.0f) texture_quad(texture, t, q, uvs, extra, 2);
   if (!material.has_tint()) return;
   // The silhouette copy is uploaded only when the renderer draws it.
-  SDL_Texture* sil = nullptr;
+  auto silhouette = [&](Color tint) {
+    if (!software_ || !blit_direct(texture, q, uvs, tint, true)) texture_quad(texture, nullptr, q, uvs, tint, 1, true);
+  };
   if (material.purple > 0.0f)
-    texture_quad(texture, sil, q, uvs,
-                 kPurple.with_alpha(std::clamp(material.purple, 0.0f, 1.0f) * kPurpleCover * base.a), 1, true);
-  if (material.flash > 0.0f)
-    texture_quad(texture, sil, q, uvs, Color::white().with_alpha(std::clamp(material.flash, 0.0f, 1.0f) * base.a), 1,
-                 true);
+    silhouette(kPurple.with_alpha(std::clamp(material.purple, 0.0f, 1.0f) * kPurpleCover * base.a));
+  if (material.flash > 0.0f) silhouette(Color::white().with_alpha(std::clamp(material.flash, 0.0f, 1.0f) * base.a));
 }
 
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {

@@ -143,7 +143,7 @@ SizedImage make_sized_image(const Texture& texture, const SizedKey& key) {
     for (int x = 0; x < key.width; ++x) {
       const std::uint8_t* t = texels + columns[static_cast<size_t>(x)] * 4;
       if (t[3] == 0) continue;
-      row[x] = premultiply(t[0], t[1], t[2], t[3]);
+      row[x] = key.silhouette ? premultiply(255, 255, 255, t[3]) : premultiply(t[0], t[1], t[2], t[3]);
       first = std::min(first, x);
       last = x + 1;
     }
@@ -161,6 +161,7 @@ size_t SizedImageCache::Hash::operator()(const SizedKey& k) const {
   std::memcpy(f, &k.u0, sizeof f);
   mix(static_cast<std::uint64_t>(f[0]) << 32 | f[1]);
   mix(static_cast<std::uint64_t>(f[2]) << 32 | f[3]);
+  mix(k.silhouette ? 1 : 0);
   return static_cast<size_t>(h);
 }
 

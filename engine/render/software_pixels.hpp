@@ -46,6 +46,7 @@ struct SizedKey {
   std::uint64_t version = 0;
   int width = 0, height = 0;
   float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  bool silhouette = false;  // white where the texture is not clear, its alpha kept (the hit flash)
   bool operator==(const SizedKey&) const = default;
 };
 
