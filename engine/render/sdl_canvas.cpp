@@ -215,7 +215,6 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
-  const soft::Tint plain;
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y);
     float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
@@ -251,8 +250,7 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
       for (const Side& s : sides) d = std::max(d, s.nx * xc + s.ny * yc - s.k);
       const std::uint32_t a = channel8(c.a * std::clamp(0.5f - d, 0.0f, 1.0f));
       if (a == 0) return;
-      const std::uint32_t px = soft::premultiply(sc.r, sc.g, sc.b, a);
-      soft::blend_span(row + x, &px, 1, plain);
+      row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
     };
     for (int x = xs; x < is; ++x) edge_pixel(x);
     if (ie > is) soft::fill_span(row + is, ie - is, solid);
@@ -398,25 +396,42 @@ bool SdlCanvas::mesh_direct() {
     const SDL_Color fc = to_sdl(c0);
     const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
     if (flat && fc.a == 0) continue;
+    const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
+                         c1.b == c2.b;
     const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
     const float inv_area = 1.0f / area;
-    const Vec2 pts[3] = {p0, p1, p2};
     const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+    // Each side's rows and its x per row, worked out once per triangle.
+    struct Side {
+      float y_lo, y_hi, x_at, slope, x_lo, x_hi;
+      bool level;
+    } sides[3];
+    const Vec2 pts[3] = {p0, p1, p2};
+    for (int i = 0; i < 3; ++i) {
+      const Vec2 a = pts[i], b = pts[(i + 1) % 3];
+      Side& sd = sides[i];
+      sd.y_lo = std::min(a.y, b.y);
+      sd.y_hi = std::max(a.y, b.y);
+      sd.level = a.y == b.y;
+      sd.x_lo = std::min(a.x, b.x);
+      sd.x_hi = std::max(a.x, b.x);
+      sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
+      sd.x_at = a.x - a.y * sd.slope;
+    }
     // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
     // truncation) samples: a one-pixel soft edge then spreads over two pixels.
     for (int y = y0; y < y1; ++y) {
       const float yc = static_cast<float>(y);
       // The row's span from the edges it crosses, a pixel wider; the edge test decides.
       float left = 1e30f, right = -1e30f;
-      for (int i = 0; i < 3; ++i) {
-        const Vec2 e0 = pts[i], e1 = pts[(i + 1) % 3];
-        if (std::min(e0.y, e1.y) > yc || std::max(e0.y, e1.y) < yc) continue;
-        if (e0.y == e1.y) {
-          left = std::min({left, e0.x, e1.x});
-          right = std::max({right, e0.x, e1.x});
+      for (const Side& sd : sides) {
+        if (sd.y_lo > yc || sd.y_hi < yc) continue;
+        if (sd.level) {
+          left = std::min(left, sd.x_lo);
+          right = std::max(right, sd.x_hi);
           continue;
         }
-        const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
+        const float x = std::clamp(sd.x_at + yc * sd.slope, sd.x_lo, sd.x_hi);
         left = std::min(left, x);
         right = std::max(right, x);
       }
@@ -440,6 +455,16 @@ bool SdlCanvas::mesh_direct() {
         while (a < b && !covers(a, w0, w1, w2)) ++a;
         while (b > a && !covers(b - 1, w0, w1, w2)) --b;
         if (b > a) soft::fill_span(row + a, b - a, flat_px);
+        continue;
+      }
+      if (one_hue) {
+        // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
+        for (int x = xs; x < xe; ++x) {
+          if (!covers(x, w0, w1, w2)) continue;
+          const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
+          if (a == 0) continue;
+          row[x] = soft::over(row[x], soft::premultiply(fc.r, fc.g, fc.b, a));
+        }
         continue;
       }
       for (int x = xs; x < xe; ++x) {

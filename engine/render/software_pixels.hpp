@@ -24,6 +24,16 @@ struct Tint {
 // Premultiplied ARGB8888 pixels over `dst` (source over), each scaled by
 // `tint` first (the tint's colour times its alpha, and its alpha).
 void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint tint);
+// One premultiplied ARGB8888 pixel over another.
+inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
+  const std::uint32_t inv = 255 - (s >> 24);
+  // d * inv / 255 for the red and blue channels at once, then alpha and green.
+  auto scale = [inv](std::uint32_t x) {
+    x *= inv;
+    return (((x + 0x00010001u + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu);
+  };
+  return s + (scale(d & 0x00ff00ffu) | (scale((d >> 8) & 0x00ff00ffu) << 8));
+}
 // One premultiplied ARGB8888 colour over `count` pixels.
 void fill_span(std::uint32_t* dst, int count, std::uint32_t premultiplied);
 // A straight colour (0..255 channels) as premultiplied ARGB8888.
