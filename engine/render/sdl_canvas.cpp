@@ -513,6 +513,16 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
   const float inv_det = 1.0f / det;
   const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
+  // A turned image whose texture region is upright samples its copy at the
+  // drawn size: a large texture read at scattered texels misses the cache.
+  const soft::SizedImage* sized = nullptr;
+  if (blend == 1 && uv[1].y == uv[0].y && uv[3].x == uv[0].x) {
+    const soft::SizedKey key{texture.id(), texture.version(), std::max(1, static_cast<int>(std::lround(es.length()))),
+                             std::max(1, static_cast<int>(std::lround(et.length()))), uv[0].x * static_cast<float>(tw),
+                             uv[0].y * static_cast<float>(th), uv[1].x * static_cast<float>(tw),
+                             uv[3].y * static_cast<float>(th), silhouette};
+    sized = target_.sized_images().get(texture, key);
+  }
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
     float left = 1e30f, right = -1e30f;
@@ -530,6 +540,18 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
     const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - q[0];
     float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+    if (sized) {
+      row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+      const float sw = static_cast<float>(sized->width), sh = static_cast<float>(sized->height);
+      for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+        if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+        const int sx = std::min(static_cast<int>(s * sw), sized->width - 1);
+        const int sy = std::min(static_cast<int>(t * sh), sized->height - 1);
+        row_texels_[static_cast<size_t>(x - xs)] = sized->pixels[static_cast<size_t>(sy) * sized->width + sx];
+      }
+      if (xe > xs) soft::blend_span(row + xs, row_texels_.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+      continue;
+    }
     if (blend == 1) {
       // The row's texels, premultiplied, then one blend of the whole run.
       row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);

@@ -44,10 +44,6 @@ inline __m128i over_16(__m128i s, __m128i d) {
 
 }  // namespace
 
-std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-  return (a << 24) | (div255(r * a) << 16) | (div255(g * a) << 8) | div255(b * a);
-}
-
 void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint tint) {
   const bool plain = tint.plain();
   // The tint scales premultiplied colour by its own colour times its alpha.

@@ -37,7 +37,10 @@ inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
 // One premultiplied ARGB8888 colour over `count` pixels.
 void fill_span(std::uint32_t* dst, int count, std::uint32_t premultiplied);
 // A straight colour (0..255 channels) as premultiplied ARGB8888.
-std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a);
+inline std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  return (a << 24) | (div255(r * a) << 16) | (div255(g * a) << 8) | div255(b * a);
+}
 
 // A texture region sampled (nearest texel) at a size in target pixels, as
 // premultiplied ARGB8888, with each row's span of pixels that are not clear.
