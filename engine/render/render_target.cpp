@@ -94,12 +94,26 @@ void RenderTarget::begin_frame(Color clear) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
-  SDL_SetRenderDrawColor(renderer_, clear.r8(), clear.g8(), clear.b8(), clear.a8());
+  clear_ = clear;
+  clear_pending_ = true;
+  if (!surface_) settle_clear();
+}
+
+void RenderTarget::settle_clear() {
+  if (!clear_pending_) return;
+  clear_pending_ = false;
+  Rect2 c = content_rect();
+  SDL_Rect r{static_cast<int>(c.position.x), static_cast<int>(c.position.y), static_cast<int>(std::ceil(c.size.x)),
+             static_cast<int>(std::ceil(c.size.y))};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, clear_.r8(), clear_.g8(), clear_.b8(), clear_.a8());
   SDL_RenderFillRect(renderer_, &r);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void RenderTarget::end_frame() {
+  settle_clear();
   if (surface_) {
     SDL_RenderFlush(renderer_);
   } else {

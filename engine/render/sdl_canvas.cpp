@@ -68,6 +68,7 @@ void SdlCanvas::begin_item(const Transform2D& local_to_logical, Color modulate) 
 }
 
 void SdlCanvas::end_items() {
+  target_.settle_clear();
   transforms_.clear();
   clips_.clear();
   SDL_RenderSetClipRect(target_.sdl(), nullptr);
@@ -117,6 +118,20 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
   rect = rect.abs();
   Color c = tint(color);
   if (c.a <= 0.0f) return;
+  if (filled && software_ && axis_aligned(full_) && c.a >= 1.0f && target_.clear_pending()) {
+    // An opaque backdrop over all of the content is the frame's clear.
+    const Rect2 r = Rect2(out(rect.position), Vec2{}).expand(out(rect.end()));
+    const Rect2 content = target_.content_rect();
+    const int x0 = std::max(clip_px_[0], static_cast<int>(std::floor(r.position.x + 0.5f)));
+    const int y0 = std::max(clip_px_[1], static_cast<int>(std::floor(r.position.y + 0.5f)));
+    const int x1 = std::min(clip_px_[2], static_cast<int>(std::floor(r.end().x + 0.5f)));
+    const int y1 = std::min(clip_px_[3], static_cast<int>(std::floor(r.end().y + 0.5f)));
+    const int cx0 = static_cast<int>(content.position.x), cy0 = static_cast<int>(content.position.y);
+    if (x0 <= cx0 && y0 <= cy0 && x1 >= cx0 + static_cast<int>(std::ceil(content.size.x)) &&
+        y1 >= cy0 + static_cast<int>(std::ceil(content.size.y)))
+      target_.cancel_clear();
+  }
+  target_.settle_clear();
   if (!filled && width * 2.0f < std::min(rect.size.x, rect.size.y)) {
     const float w = std::max(width, 0.0f);
     const Vec2 p = rect.position, s = rect.size;
@@ -645,6 +660,7 @@ void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, float width, bool ant
 
 void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float width, bool round_caps,
                               bool antialiased) {
+  target_.settle_clear();
   Color c = tint(color);
   if (c.a <= 0.0f || points.size() < 2) return;
   std::vector<Vec2> p(points.size());
@@ -657,6 +673,7 @@ void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float w
 
 void SdlCanvas::draw_polygon(std::span<const Vec2> points, std::span<const Color> colors, const Texture* texture,
                              std::span<const Vec2> uvs) {
+  target_.settle_clear();
   if (points.size() < 3 || colors.empty()) return;
   std::vector<Vec2> p(points.size());
   for (size_t i = 0; i < p.size(); ++i) p[i] = out(points[i]);
@@ -669,6 +686,7 @@ void SdlCanvas::draw_polygon(std::span<const Vec2> points, std::span<const Color
 
 void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled, float width, bool antialiased,
                             int segments) {
+  target_.settle_clear();
   Color c = tint(color);
   if (c.a <= 0.0f || radius <= 0.0f) return;
   const float px = pixel_scale();
@@ -686,6 +704,7 @@ void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled,
 
 void SdlCanvas::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
                          float width, bool antialiased) {
+  target_.settle_clear();
   Color c = tint(color);
   if (c.a <= 0.0f || radius <= 0.0f) return;
   const int n = std::max(point_count, 2);
@@ -724,6 +743,7 @@ bool SdlCanvas::cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v) 
 
 void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate, bool flip_h,
                                          bool flip_v, const Material& material) {
+  target_.settle_clear();
   const float tw = static_cast<float>(texture.get_width()), th = static_cast<float>(texture.get_height());
   if (tw <= 0.0f || th <= 0.0f) return;
   if (src.size.x == 0.0f || src.size.y == 0.0f) src = Rect2(Vec2{}, texture.get_size());
@@ -754,6 +774,7 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
 }
 
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
+  target_.settle_clear();
   const bool outline_shows = style.outline_size > 0 && style.outline_color.a > 0.0f;
   if (text.empty() || modulate_.a <= 0.0f || (style.color.a <= 0.0f && !outline_shows)) return;
   float px = pixel_scale();
@@ -800,6 +821,7 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
 }
 
 void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
+  target_.settle_clear();
   rect = rect.abs();
   const float px = pixel_scale();
   const float bw = std::clamp(style.border_width, 0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);

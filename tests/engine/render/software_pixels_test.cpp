@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <vector>
 
 #include "engine/render/canvas.hpp"
 #include "engine/render/sprite2d.hpp"
+#include "engine/render/view.hpp"
 #include "support/render_fixture.hpp"
 
 using namespace engine;
@@ -209,4 +211,47 @@ TEST(SoftwarePixels, SoftEdgedCircleFadesOverOnePixel) {
           ASSERT_NEAR(px->get_pixel(x, y).r, alpha, 0.01f) << what << " at " << x << "," << y;
         }
   }
+}
+
+// A software frame clears its content on the first draw, or leaves the clear
+// to an opaque backdrop over all of it; whatever the first draw is, what it
+// leaves uncovered shows the clear colour.
+TEST(SoftwarePixels, BackdropStandsInForTheClearOnlyWhereItCoversEverything) {
+  const Color clear(0.0f, 0.0f, 1.0f), red(1.0f, 0.0f, 0.0f);
+  struct Case {
+    const char* name;
+    std::function<void(Canvas&)> draw;
+    Color corner;  // what the top-left pixel shows
+  };
+  const std::vector<Case> cases = {
+      {"nothing drawn", [](Canvas&) {}, clear},
+      {"a backdrop", [&](Canvas& c) { c.draw_rect(Rect2(-5, -5, 50, 50), red); }, red},
+      {"a part", [&](Canvas& c) { c.draw_rect(Rect2(10, 10, 20, 20), red); }, clear},
+      {"a translucent backdrop", [&](Canvas& c) { c.draw_rect(Rect2(0, 0, 40, 40), red.with_alpha(0.5f)); },
+       Color(0.5f, 0.0f, 0.5f)},
+      {"a clipped backdrop",
+       [&](Canvas& c) {
+         c.push_clip_rect(Rect2(10, 10, 30, 30));
+         c.draw_rect(Rect2(0, 0, 40, 40), red);
+         c.pop_clip_rect();
+       },
+       clear},
+      {"a circle first", [&](Canvas& c) { c.draw_circle(Vec2(20, 20), 5, red); }, clear},
+  };
+  const Color previous = get_clear_color();
+  set_clear_color(clear);
+  for (const Case& c : cases) {
+    RenderHarness h(40, 40);
+    // An earlier frame in another colour must not show through.
+    auto* earlier = h.root()->make_child<DrawFn>([](Canvas& cv) { cv.draw_rect(Rect2(0, 0, 40, 40), Color(0, 1, 0)); });
+    h.draw();
+    earlier->detach_and_free();
+    h.root()->make_child<DrawFn>(c.draw);
+    h.draw();
+    const Color got = h.px(0, 0);
+    EXPECT_NEAR(got.r, c.corner.r, 0.02f) << c.name;
+    EXPECT_NEAR(got.g, 0.0f, 0.02f) << c.name;
+    EXPECT_NEAR(got.b, c.corner.b, 0.02f) << c.name;
+  }
+  set_clear_color(previous);
 }
