@@ -18,10 +18,13 @@ namespace {
 constexpr Color kPurple{0.72f, 0.28f, 1.0f, 1.0f};
 constexpr float kPurpleCover = 0.6f;
 
-SDL_Color to_sdl(Color c) { return SDL_Color{c.r8(), c.g8(), c.b8(), c.a8()}; }
-
 // A colour channel as 0..255, rounded as Color's own conversion rounds (without its library call).
 inline std::uint32_t channel8(float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Color to_sdl(Color c) {
+  return SDL_Color{static_cast<Uint8>(channel8(c.r)), static_cast<Uint8>(channel8(c.g)), static_cast<Uint8>(channel8(c.b)),
+                   static_cast<Uint8>(channel8(c.a))};
+}
 
 bool axis_aligned(const Transform2D& t) { return std::abs(t.x.y) < 1e-4f && std::abs(t.y.x) < 1e-4f; }
 
