@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/log.hpp"
 #include "engine/render/software_pixels.hpp"
@@ -312,8 +313,8 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const soft::SizedKey key{texture.id(), texture.version(), px1 - px0, py1 - py0,
                            u0 * static_cast<float>(tw), v0 * static_cast<float>(th),
                            u1 * static_cast<float>(tw), v1 * static_cast<float>(th), silhouette};
+  const soft::Tint tint{m.r, m.g, m.b, m.a};
   if (const soft::SizedImage* img = target_.sized_images().get(texture, key)) {
-    const soft::Tint tint{m.r, m.g, m.b, m.a};
     for (int y = y0; y < y1; ++y) {
       const size_t iy = static_cast<size_t>(y - py0);
       const int xs = std::max(x0, px0 + img->row_begin[iy]), xe = std::min(x1, px0 + img->row_end[iy]);
@@ -324,42 +325,14 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     ++submissions_;
     return true;
   }
-  if (silhouette) return false;  // drawn as a quad until its sized copy is made
-  const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
-  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
-  // Texel columns of the covered pixels, worked out once.
-  std::vector<int> columns(static_cast<size_t>(x1 - x0));
-  const float du = (u1 - u0) / (right - left) * static_cast<float>(tw);
-  for (int x = x0; x < x1; ++x) {
-    float u = u0 * static_cast<float>(tw) + (static_cast<float>(x) + 0.5f - left) * du;
-    columns[static_cast<size_t>(x - x0)] = std::clamp(static_cast<int>(std::floor(u)), 0, tw - 1);
-  }
-  const float dv = (v1 - v0) / (bottom - top) * static_cast<float>(th);
+  // No copy yet: the same texels, sampled on the way, so the next frame shows the same pixels.
+  const soft::SizedSampler sampler(texture, key);
+  if (!sampler.valid()) return false;
+  row_texels_.resize(static_cast<size_t>(x1 - x0));
   for (int y = y0; y < y1; ++y) {
-    float v = v0 * static_cast<float>(th) + (static_cast<float>(y) + 0.5f - top) * dv;
-    const std::uint8_t* texels = src.data() + static_cast<size_t>(std::clamp(static_cast<int>(std::floor(v)), 0, th - 1)) * tw * 4;
+    sampler.sample_row(y - py0, x0 - px0, x1 - px0, row_texels_.data());
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* t = texels + columns[static_cast<size_t>(x - x0)] * 4;
-      // Most texels of a text or a sprite are clear: the alpha decides first.
-      std::uint32_t sa = t[3];
-      if (sa == 0) continue;
-      std::uint32_t sr = t[0], sg = t[1], sb = t[2];
-      if (!plain) {
-        sr = div255(sr * m.r);
-        sg = div255(sg * m.g);
-        sb = div255(sb * m.b);
-        sa = div255(sa * m.a);
-        if (sa == 0) continue;
-      }
-      if (sa == 255) {
-        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
-        continue;
-      }
-      const std::uint32_t d = row[x], inv = 255 - sa;
-      row[x] = ((sa + div255((d >> 24) * inv)) << 24) | (div255(sr * sa + ((d >> 16) & 0xff) * inv) << 16) |
-               (div255(sg * sa + ((d >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (d & 0xff) * inv);
-    }
+    soft::blend_span(row + x0, row_texels_.data(), x1 - x0, tint);
   }
   ++submissions_;
   return true;
@@ -533,14 +506,21 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
   // A turned image whose texture region is upright samples its copy at the
   // drawn size: a large texture read at scattered texels misses the cache.
+  // Before its copy is made, it samples the texels the copy will hold, so the next frame shows the same.
   const soft::SizedImage* sized = nullptr;
+  std::optional<soft::SizedSampler> sampler;
   if (blend == 1 && uv[1].y == uv[0].y && uv[3].x == uv[0].x) {
     const soft::SizedKey key{texture.id(), texture.version(), std::max(1, static_cast<int>(std::lround(es.length()))),
                              std::max(1, static_cast<int>(std::lround(et.length()))), uv[0].x * static_cast<float>(tw),
                              uv[0].y * static_cast<float>(th), uv[1].x * static_cast<float>(tw),
                              uv[3].y * static_cast<float>(th), silhouette};
     sized = target_.sized_images().get(texture, key);
+    if (!sized && key.width <= 4096 && key.height <= 4096) {
+      sampler.emplace(texture, key);
+      if (!sampler->valid()) sampler.reset();
+    }
   }
+  const int copy_w = sized ? sized->width : 0, copy_h = sized ? sized->height : 0;
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
     float left = 1e30f, right = -1e30f;
@@ -558,14 +538,17 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
     const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - q[0];
     float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
-    if (sized) {
+    if (sized || sampler) {
       row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
-      const float sw = static_cast<float>(sized->width), sh = static_cast<float>(sized->height);
+      const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
+      const int ch = sized ? copy_h : static_cast<int>(std::max(1L, std::lround(et.length())));
+      const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
       for (int x = xs; x < xe; ++x, s += ds, t += dt) {
         if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
-        const int sx = std::min(static_cast<int>(s * sw), sized->width - 1);
-        const int sy = std::min(static_cast<int>(t * sh), sized->height - 1);
-        row_texels_[static_cast<size_t>(x - xs)] = sized->pixels[static_cast<size_t>(sy) * sized->width + sx];
+        const int sx = std::min(static_cast<int>(s * sw), cw - 1);
+        const int sy = std::min(static_cast<int>(t * sh), ch - 1);
+        row_texels_[static_cast<size_t>(x - xs)] =
+            sized ? sized->pixels[static_cast<size_t>(sy) * cw + sx] : sampler->at(sx, sy);
       }
       if (xe > xs) soft::blend_span(row + xs, row_texels_.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
       continue;

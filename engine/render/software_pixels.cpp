@@ -113,37 +113,57 @@ void fill_span(std::uint32_t* dst, int count, std::uint32_t c) {
   for (; i < count; ++i) dst[i] = blend_one(dst[i], c, plain, true);
 }
 
-SizedImage make_sized_image(const Texture& texture, const SizedKey& key) {
-  SizedImage img;
+SizedSampler::SizedSampler(const Texture& texture, const SizedKey& key) : silhouette_(key.silhouette) {
   const int tw = texture.get_width(), th = texture.get_height();
   const std::vector<std::uint8_t>& src = texture.data();
-  if (key.width <= 0 || key.height <= 0 || tw <= 0 || th <= 0 || src.size() < static_cast<size_t>(tw) * th * 4)
-    return img;
+  if (key.width <= 0 || key.height <= 0 || tw <= 0 || th <= 0 || src.size() < static_cast<size_t>(tw) * th * 4) return;
+  texels_ = src.data();
+  texture_width_ = tw;
+  // The texel under each pixel's centre.
+  columns_.resize(static_cast<size_t>(key.width));
+  const float du = (key.u1 - key.u0) / static_cast<float>(key.width);
+  for (int x = 0; x < key.width; ++x)
+    columns_[static_cast<size_t>(x)] =
+        std::clamp(static_cast<int>(std::floor(key.u0 + (static_cast<float>(x) + 0.5f) * du)), 0, tw - 1);
+  rows_.resize(static_cast<size_t>(key.height));
+  const float dv = (key.v1 - key.v0) / static_cast<float>(key.height);
+  for (int y = 0; y < key.height; ++y)
+    rows_[static_cast<size_t>(y)] =
+        std::clamp(static_cast<int>(std::floor(key.v0 + (static_cast<float>(y) + 0.5f) * dv)), 0, th - 1);
+  valid_ = true;
+}
+
+std::uint32_t SizedSampler::at(int x, int y) const {
+  const std::uint8_t* t = texels_ + (static_cast<size_t>(rows_[static_cast<size_t>(y)]) * texture_width_ +
+                                     static_cast<size_t>(columns_[static_cast<size_t>(x)])) * 4;
+  if (t[3] == 0) return 0;
+  return silhouette_ ? premultiply(255, 255, 255, t[3]) : premultiply(t[0], t[1], t[2], t[3]);
+}
+
+void SizedSampler::sample_row(int y, int x_begin, int x_end, std::uint32_t* out) const {
+  const std::uint8_t* texels = texels_ + static_cast<size_t>(rows_[static_cast<size_t>(y)]) * texture_width_ * 4;
+  for (int x = x_begin; x < x_end; ++x) {
+    const std::uint8_t* t = texels + columns_[static_cast<size_t>(x)] * 4;
+    *out++ = t[3] == 0 ? 0u : silhouette_ ? premultiply(255, 255, 255, t[3]) : premultiply(t[0], t[1], t[2], t[3]);
+  }
+}
+
+SizedImage make_sized_image(const Texture& texture, const SizedKey& key) {
+  SizedImage img;
+  const SizedSampler sampler(texture, key);
+  if (!sampler.valid()) return img;
   img.width = key.width;
   img.height = key.height;
   img.pixels.assign(static_cast<size_t>(key.width) * key.height, 0u);
   img.row_begin.assign(static_cast<size_t>(key.height), 0);
   img.row_end.assign(static_cast<size_t>(key.height), 0);
-  // The texel under each pixel's centre, as a draw straight from the texture samples it.
-  std::vector<int> columns(static_cast<size_t>(key.width));
-  const float du = (key.u1 - key.u0) / static_cast<float>(key.width);
-  for (int x = 0; x < key.width; ++x)
-    columns[static_cast<size_t>(x)] =
-        std::clamp(static_cast<int>(std::floor(key.u0 + (static_cast<float>(x) + 0.5f) * du)), 0, tw - 1);
-  const float dv = (key.v1 - key.v0) / static_cast<float>(key.height);
   for (int y = 0; y < key.height; ++y) {
-    const int ty = std::clamp(static_cast<int>(std::floor(key.v0 + (static_cast<float>(y) + 0.5f) * dv)), 0, th - 1);
-    const std::uint8_t* texels = src.data() + static_cast<size_t>(ty) * tw * 4;
     std::uint32_t* row = img.pixels.data() + static_cast<size_t>(y) * key.width;
-    int first = key.width, last = 0;
-    for (int x = 0; x < key.width; ++x) {
-      const std::uint8_t* t = texels + columns[static_cast<size_t>(x)] * 4;
-      if (t[3] == 0) continue;
-      row[x] = key.silhouette ? premultiply(255, 255, 255, t[3]) : premultiply(t[0], t[1], t[2], t[3]);
-      first = std::min(first, x);
-      last = x + 1;
-    }
-    img.row_begin[static_cast<size_t>(y)] = static_cast<std::uint16_t>(std::min(first, last));
+    sampler.sample_row(y, 0, key.width, row);
+    int first = 0, last = key.width;
+    while (first < last && row[first] == 0) ++first;
+    while (last > first && row[last - 1] == 0) --last;
+    img.row_begin[static_cast<size_t>(y)] = static_cast<std::uint16_t>(first);
     img.row_end[static_cast<size_t>(y)] = static_cast<std::uint16_t>(last);
   }
   return img;

@@ -98,6 +98,26 @@ class SizedImageCache {
   std::unordered_map<SizedKey, std::uint64_t, Hash> asked_once_;  // key -> the frame it was first asked for
 };
 
+// Which texel lies under each pixel of a sized copy, so that a draw straight
+// from the texture (before its copy is made, or instead of one) shows exactly
+// the pixels the copy would.
+class SizedSampler {
+ public:
+  SizedSampler(const Texture& texture, const SizedKey& key);
+  bool valid() const { return valid_; }
+  // Row y's pixels [x_begin, x_end) of the copy, premultiplied, into `out`.
+  void sample_row(int y, int x_begin, int x_end, std::uint32_t* out) const;
+  // One pixel of the copy.
+  std::uint32_t at(int x, int y) const;
+
+ private:
+  const std::uint8_t* texels_ = nullptr;
+  int texture_width_ = 0;
+  bool silhouette_ = false;
+  bool valid_ = false;
+  std::vector<int> columns_, rows_;
+};
+
 // Samples `key`'s region of `texture` at its size (exposed for tests).
 SizedImage make_sized_image(const Texture& texture, const SizedKey& key);
 

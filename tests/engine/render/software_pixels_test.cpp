@@ -139,33 +139,36 @@ TEST(SoftwarePixels, SizedCopyIsMadeOnTheSecondAskAndBounded) {
 }
 
 // A sprite drawn again at the same size comes from its sized copy: the frame
-// must equal the first one, drawn straight from the texture, whether upright,
-// flipped, tinted, flashing or turned.
+// must equal the first one, drawn before the copy was made, whether upright,
+// between pixels, flipped, tinted, flashing or turned.
 TEST(SoftwarePixels, SpritesDrawTheSameFromTheirSizedCopy) {
-  // 40x40 in 4x4 blocks of colours, a clear border of one block.
+  // 40x40, every texel unlike its neighbours (so any texel sampled apart shows), a clear border.
   auto tex = Texture::create(40, 40);
   for (int y = 4; y < 36; ++y)
     for (int x = 4; x < 36; ++x)
-      tex->set_pixel(x, y, Color((x / 4) / 10.0f, (y / 4) / 10.0f, ((x / 4 + y / 4) % 3) / 2.0f, 1.0f));
+      tex->set_pixel(x, y, Color((x * 7 % 10) / 10.0f, (y * 3 % 10) / 10.0f, ((x + y) % 3) / 2.0f, 1.0f));
   struct Case {
     const char* name;
     bool flip;
     float flash;
     Color tint;
     float rotation;
+    Vec2 at{30, 30};
   };
   const Case cases[] = {
       {"upright", false, 0.0f, Color::white(), 0.0f},
+      {"between pixels", false, 0.0f, Color::white(), 0.0f, Vec2{30.3f, 29.6f}},
       {"flipped", true, 0.0f, Color::white(), 0.0f},
       {"tinted and translucent", false, 0.0f, Color(0.5f, 1.0f, 0.8f, 0.7f), 0.0f},
       {"flashing", false, 0.6f, Color::white(), 0.0f},
       {"turned", false, 0.0f, Color::white(), 0.6f},
+      {"turned between pixels", false, 0.3f, Color::white(), 2.0f, Vec2{29.7f, 30.45f}},
   };
   for (const Case& c : cases) {
     RenderHarness h(60, 60);
     auto* s = h.root()->make_child<Sprite2D>();
     s->set_texture(tex);
-    s->set_position(Vec2{30, 30});
+    s->set_position(c.at);
     s->set_scale(Vec2{0.25f, 0.25f});  // 20 of the target's pixels (it draws twice as large)
     s->set_rotation(c.rotation);
     s->set_flip_h(c.flip);
