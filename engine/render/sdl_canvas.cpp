@@ -394,7 +394,7 @@ bool SdlCanvas::mesh_direct() {
     const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
     // Each side's rows and its x per row, worked out once per triangle.
     struct Side {
-      float y_lo, y_hi, x_at, slope, x_lo, x_hi;
+      float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
       bool level;
     } sides[3];
     const Vec2 pts[3] = {p0, p1, p2};
@@ -407,13 +407,14 @@ bool SdlCanvas::mesh_direct() {
       sd.x_lo = std::min(a.x, b.x);
       sd.x_hi = std::max(a.x, b.x);
       sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
-      sd.x_at = a.x - a.y * sd.slope;
+      sd.ax = a.x;
+      sd.ay = a.y;
     }
     // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
     // truncation) samples: a one-pixel soft edge then spreads over two pixels.
     for (int y = y0; y < y1; ++y) {
       const float yc = static_cast<float>(y);
-      // The row's span from the edges it crosses, a pixel wider; the edge test decides.
+      // The row's span from the edges it crosses; the edge test decides.
       float left = 1e30f, right = -1e30f;
       for (const Side& sd : sides) {
         if (sd.y_lo > yc || sd.y_hi < yc) continue;
@@ -422,13 +423,14 @@ bool SdlCanvas::mesh_direct() {
           right = std::max(right, sd.x_hi);
           continue;
         }
-        const float x = std::clamp(sd.x_at + yc * sd.slope, sd.x_lo, sd.x_hi);
+        const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
         left = std::min(left, x);
         right = std::max(right, x);
       }
       if (right < left) continue;
-      const int xs = std::max(cx0, static_cast<int>(std::floor(left)));
-      const int xe = std::min(cx1, static_cast<int>(std::ceil(right)) + 1);
+      // Only the pixel corners between the crossings (give or take rounding) can be inside.
+      const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
+      const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
       auto covers = [&](int x, float& w0, float& w1, float& w2) {
