@@ -23,6 +23,7 @@
 #include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
+#include "engine/render/canvas.hpp"
 #include "game/fighter/actor_catalog.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/stages/battle_stage.hpp"
@@ -161,10 +162,16 @@ int main(int argc, char** argv) {
       if (!app.step()) return false;
     return true;
   };
-  auto report = [](const char* phase, int melee) {
+  auto report = [&app](const char* phase, int melee) {
     Memory m = read_memory();
-    std::printf("{\"phase\":\"%s\",\"melee\":%d,\"rss_mb\":%.1f,\"peak_mb\":%.1f,\"decodes\":%llu}\n", phase, melee,
-                m.rss_mb, m.peak_mb, static_cast<unsigned long long>(engine::AudioStream::decode_count()));
+    const double images_mb = static_cast<double>(engine::loaded_texture_bytes()) / (1024.0 * 1024.0);
+    const double uploads_mb =
+        app.target() ? static_cast<double>(app.target()->uploaded_bytes()) / (1024.0 * 1024.0) : 0.0;
+    std::printf(
+        "{\"phase\":\"%s\",\"melee\":%d,\"rss_mb\":%.1f,\"peak_mb\":%.1f,\"images_mb\":%.1f,\"uploads_mb\":%.1f,"
+        "\"decodes\":%llu}\n",
+        phase, melee, m.rss_mb, m.peak_mb, images_mb, uploads_mb,
+        static_cast<unsigned long long>(engine::AudioStream::decode_count()));
     std::fflush(stdout);
     return m;
   };
