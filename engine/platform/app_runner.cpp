@@ -1,9 +1,7 @@
 #include "engine/platform/app_runner.hpp"
 
 #include <SDL.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
+
 
 #include "engine/core/log.hpp"
 #include "engine/render/draw_tree.hpp"
@@ -76,20 +74,7 @@ AppRunner::~AppRunner() {
   if (sdl_started_) SDL_QuitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
 }
 
-namespace {
-// The renderer's worker threads (a software GL has one per core) would each
-// get a malloc arena of their own, every one keeping the memory freed in it
-// resident after a battle; two arenas serve a game's few busy threads.
-void tune_allocator() {
-#ifdef __GLIBC__
-  mallopt(M_ARENA_MAX, 2);
-#endif
-}
-}  // namespace
-
 bool AppRunner::open() {
-  // Before the renderer and the sound start their threads.
-  tune_allocator();
   // Touch is translated by us; SDL's synthetic mouse events would double every tap.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
