@@ -169,7 +169,8 @@ def stone():
 
 
 def spear():
-    """153 x 2159, tip at the top (shown at 0.08: about 12 x 173 px, turned along the flight)."""
+    """Drawn 153 x 2159, tip at the top, and stored at a third (51 x 720): shown at
+    0.08 of the drawing, about 12 x 173 px, turned along the flight."""
     w, h = 153, 2159
     c = w / 2
     sw = 30.0
@@ -184,11 +185,12 @@ def spear():
         line([(c, 80), (c, 480)], STEEL_DARK, 16),
         line([(c - 24, 200), (c - 34, 380)], SHINE, 12),
     ]
-    return document(w, h, items)
+    return document(w, h, items, size=(51, 720))
 
 
 def cleaver():
-    """2275 x 579: a wide cleaver, handle at the left (shown at 0.055: about 125 x 32 px)."""
+    """Drawn 2275 x 579, a wide cleaver with the handle at the left, and stored at
+    a quarter (569 x 145): shown at 0.055 of the drawing, about 125 x 32 px."""
     w, h = 2275, 579
     sw = 45.0
     items = [
@@ -201,7 +203,7 @@ def cleaver():
         circle(w - 260, 150, 60, STEEL_DARK, OUTLINE, sw * 0.5),
         line([(700, 130), (w - 420, 130)], SHINE, 30),
     ]
-    return document(w, h, items)
+    return document(w, h, items, size=(569, 145))
 
 
 def images():

@@ -81,9 +81,12 @@ def text(x, y, s, size, fill, weight="900", stroke=OUTLINE, sw=0.0, anchor="midd
             f'font-size="{f(size)}" text-anchor="{anchor}" fill="{fill}"{st} {extra}>{s}</text>')
 
 
-def document(w, h, items, defs=""):
+def document(w, h, items, defs="", size=None):
+    """A w x h drawing, rendered at `size` (width, height) pixels when given:
+    pictures drawn on a large canvas but shown small are stored small."""
     d = f"<defs>{defs}</defs>" if defs else ""
-    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{w}" height="{h}" '
+    pw, ph = size if size else (w, h)
+    return (f'<svg xmlns="http://www.w3.org/2000/svg" width="{pw}" height="{ph}" '
             f'viewBox="0 0 {w} {h}">{d}' + "".join(items) + "</svg>\n")
 
 

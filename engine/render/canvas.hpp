@@ -51,6 +51,8 @@ class Texture {
 // then .jpg, .jpeg, .webp are tried), loaded once and shared. A missing or
 // broken image logs one line and returns nullptr.
 std::shared_ptr<Texture> load_texture(std::string_view path);
+// The pixel bytes of the images the load-once cache holds.
+std::size_t loaded_texture_bytes();
 // Drops the load-once cache (tests that rewrite an image on disk).
 void clear_texture_cache();
 

@@ -13,6 +13,45 @@ namespace engine {
 namespace {
 // Uploads unused for this many frames are released (texts that changed, freed sprites).
 constexpr std::uint64_t kUploadTtlFrames = 180;
+// A window's copy is halved at most this often (an eighth of each side).
+constexpr int kMaxHalvings = 3;
+// A halved copy may be stretched up to this much before it is uploaded finer:
+// a fighter breathing a few percent past half its image size keeps its copy.
+constexpr float kMaxStretch = 1.2f;
+
+// How often an image drawn at `scale` output pixels per texel can be halved.
+int halvings_for(float scale) {
+  if (!(scale > 0.0f)) return 0;
+  int k = 0;
+  while (k < kMaxHalvings && scale * static_cast<float>(2 << k) <= kMaxStretch) ++k;
+  return k;
+}
+
+// Halves an RGBA image (straight alpha): each texel is the average of up to
+// four, colours weighted by their alpha so clear texels do not darken edges.
+void halve(std::vector<std::uint8_t>& px, int& w, int& h) {
+  const int nw = (w + 1) / 2, nh = (h + 1) / 2;
+  std::vector<std::uint8_t> out(static_cast<size_t>(nw) * nh * 4);
+  for (int y = 0; y < nh; ++y) {
+    for (int x = 0; x < nw; ++x) {
+      std::uint32_t sum[3] = {0, 0, 0}, alpha = 0, count = 0;
+      for (int sy = 2 * y; sy < std::min(2 * y + 2, h); ++sy) {
+        for (int sx = 2 * x; sx < std::min(2 * x + 2, w); ++sx) {
+          const std::uint8_t* p = &px[(static_cast<size_t>(sy) * w + sx) * 4];
+          for (int c = 0; c < 3; ++c) sum[c] += p[c] * std::uint32_t{p[3]};
+          alpha += p[3];
+          ++count;
+        }
+      }
+      std::uint8_t* o = &out[(static_cast<size_t>(y) * nw + x) * 4];
+      for (int c = 0; c < 3; ++c) o[c] = alpha ? static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha) : 0;
+      o[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
+    }
+  }
+  px = std::move(out);
+  w = nw;
+  h = nh;
+}
 }  // namespace
 
 std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height, int supersample) {
@@ -123,6 +162,7 @@ void RenderTarget::end_frame() {
   for (auto it = uploads_.begin(); it != uploads_.end();) {
     if (frame_ - it->second.last_frame > kUploadTtlFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+      uploaded_bytes_ -= it->second.bytes;
       it = uploads_.erase(it);
     } else {
       ++it;
@@ -130,32 +170,60 @@ void RenderTarget::end_frame() {
   }
 }
 
-SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette) {
+float RenderTarget::texel_scale(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4]) {
+  const Vec2 size = texture.get_size();
+  auto along = [&](int to) {
+    const Vec2 d = uvs[to] - uvs[0];
+    const float texels = Vec2{d.x * size.x, d.y * size.y}.length();
+    return texels > 1e-4f ? (corners[to] - corners[0]).length() / texels : 0.0f;
+  };
+  const float a = along(1), b = along(3);
+  // An edge without texels (a degenerate quad) says nothing: keep every texel.
+  return a > 0.0f && b > 0.0f ? std::max(a, b) : 0.0f;
+}
+
+SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette, float texel_scale) {
   if (texture.get_width() <= 0 || texture.get_height() <= 0) return nullptr;
   // Ids count up from 1 and stay far below 2^63, so the top bit tells the two copies apart.
   std::uint64_t key = texture.id() | (silhouette ? (1ull << 63) : 0ull);
   Upload& u = uploads_[key];
   u.last_frame = frame_;
   if (u.failed) return nullptr;  // logged once; a texture that cannot be uploaded is not retried
-  if (u.texture && u.version == texture.version()) return u.texture;
+  // Screenshots and tests read offscreen targets texel for texel.
+  const int halvings = is_offscreen() ? 0 : halvings_for(texel_scale);
+  // Drawn larger than the copy allows: upload it again finer (never coarser, so a
+  // sprite that grows and shrinks does not upload every frame).
+  const bool finer = u.texture && halvings < u.halvings;
+  if (u.texture && !finer && u.version == texture.version()) return u.texture;
+  if (finer) {
+    SDL_DestroyTexture(u.texture);
+    u.texture = nullptr;
+    uploaded_bytes_ -= u.bytes;
+    u.bytes = 0;
+  }
+  if (!u.texture) u.halvings = halvings;
+  int w = texture.get_width(), h = texture.get_height();
+  std::vector<std::uint8_t> pixels;
+  const std::vector<std::uint8_t>* source = &texture.data();
+  if (silhouette || u.halvings > 0) {
+    pixels = texture.data();
+    for (int i = 0; i < u.halvings; ++i) halve(pixels, w, h);
+    if (silhouette)
+      for (size_t i = 0; i < pixels.size(); i += 4) pixels[i] = pixels[i + 1] = pixels[i + 2] = 255;
+    source = &pixels;
+  }
   if (!u.texture) {
-    u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, texture.get_width(),
-                                  texture.get_height());
+    u.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGBA32, SDL_TEXTUREACCESS_STATIC, w, h);
     if (!u.texture) {
-      log_error(strfmt("Render: cannot upload a %dx%d texture: %s", texture.get_width(), texture.get_height(),
-                       SDL_GetError()));
+      log_error(strfmt("Render: cannot upload a %dx%d texture: %s", w, h, SDL_GetError()));
       u.failed = true;
       return nullptr;
     }
     SDL_SetTextureScaleMode(u.texture, SDL_ScaleModeLinear);
+    u.bytes = static_cast<size_t>(w) * h * 4;
+    uploaded_bytes_ += u.bytes;
   }
-  if (silhouette) {
-    std::vector<std::uint8_t> white(texture.data());
-    for (size_t i = 0; i < white.size(); i += 4) white[i] = white[i + 1] = white[i + 2] = 255;
-    SDL_UpdateTexture(u.texture, nullptr, white.data(), texture.get_width() * 4);
-  } else {
-    SDL_UpdateTexture(u.texture, nullptr, texture.data().data(), texture.get_width() * 4);
-  }
+  SDL_UpdateTexture(u.texture, nullptr, source->data(), w * 4);
   u.version = texture.version();
   return u.texture;
 }

@@ -64,11 +64,22 @@ class RenderTarget {
   void end_frame();
 
   // The uploaded copy of a texture; `silhouette` gives the white copy with the
-  // same alpha that the hit flash paints with.
-  SDL_Texture* gpu_texture(const Texture& texture, bool silhouette = false);
+  // same alpha that the hit flash paints with. `texel_scale` is how many output
+  // pixels one texel covers where it is drawn (0: unknown): a window's copy of
+  // an image only ever drawn much smaller is uploaded halved once or more (each
+  // step a box average), and uploaded again finer when it is drawn larger. The
+  // renderer's copy costs memory of its own (twice over on a software GL), and
+  // a pre-shrunk image also minifies without the shimmer of sampling every
+  // other texel. Offscreen targets always keep every texel.
+  SDL_Texture* gpu_texture(const Texture& texture, bool silhouette = false, float texel_scale = 0.0f);
+  // The output pixels per texel of a quad drawn with these corners (output
+  // pixels) and texture coordinates (0..1), along its larger axis.
+  static float texel_scale(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4]);
   size_t uploaded_count() const { return uploads_.size(); }
   // Images sampled at the sizes a software target draws them at.
   soft::SizedImageCache& sized_images() { return sized_images_; }
+  // The pixel bytes of the uploaded copies (the renderer's own memory, on a software GL twice).
+  size_t uploaded_bytes() const { return uploaded_bytes_; }
 
   // The current frame's pixels (at the requested size for offscreen targets).
   std::shared_ptr<Texture> read_pixels() const;
@@ -81,6 +92,8 @@ class RenderTarget {
     std::uint64_t version = 0;
     std::uint64_t last_frame = 0;
     bool failed = false;
+    size_t bytes = 0;
+    int halvings = 0;  // the copy is this many times halved (window targets only)
   };
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
@@ -93,6 +106,7 @@ class RenderTarget {
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;
   soft::SizedImageCache sized_images_;
+  size_t uploaded_bytes_ = 0;
 };
 
 }  // namespace engine

@@ -607,7 +607,7 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
 void SdlCanvas::texture_quad(const Texture& texture, SDL_Texture* gpu, const Vec2 corners[4], const Vec2 uvs[4],
                              Color c, int blend, bool silhouette) {
   if (software_ && quad_direct(texture, corners, uvs, c, blend, silhouette)) return;
-  if (!gpu) gpu = target_.gpu_texture(texture, silhouette);
+  if (!gpu) gpu = target_.gpu_texture(texture, silhouette, RenderTarget::texel_scale(texture, corners, uvs));
   if (gpu) textured_quad(gpu, corners, uvs, c, blend);
 }
 
@@ -738,14 +738,14 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
   if (material.is_cut() && !cut_to_reveal(material.reveal * th, src, dst, flip_v)) return;
   Color c = tint(modulate);
   if (c.a <= 0.0f) return;
-  SDL_Texture* t = target_.gpu_texture(texture);
-  if (!t) return;
   float u0 = src.position.x / tw, u1 = src.end().x / tw, v0 = src.position.y / th, v1 = src.end().y / th;
   if (flip_h) std::swap(u0, u1);
   if (flip_v) std::swap(v0, v1);
   const Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   const Vec2 q[4] = {out(dst.position), out({dst.end().x, dst.position.y}), out(dst.end()),
                      out({dst.position.x, dst.end().y})};
+  SDL_Texture* t = target_.gpu_texture(texture, false, RenderTarget::texel_scale(texture, q, uvs));
+  if (!t) return;
   // Vertex colours stop at 1: components above 1 brighten through a second, additive pass.
   Color base{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)};
   if (!software_ || !blit_direct(texture, q, uvs, base)) texture_quad(texture, t, q, uvs, base, 1);

@@ -103,6 +103,14 @@ std::shared_ptr<Texture> load_texture(std::string_view path) {
   return texture_cache.emplace(key, texture).first->second;
 }
 
+std::size_t loaded_texture_bytes() {
+  std::lock_guard lock(cache_mutex);
+  std::size_t bytes = 0;
+  for (const auto& [path, texture] : texture_cache)
+    if (texture) bytes += texture->data().size();
+  return bytes;
+}
+
 void clear_texture_cache() {
   std::lock_guard lock(cache_mutex);
   texture_cache.clear();

@@ -23,6 +23,7 @@
 #include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
+#include "engine/render/canvas.hpp"
 #include "game/fighter/actor_catalog.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/stages/battle_stage.hpp"
@@ -155,16 +156,26 @@ int main(int argc, char** argv) {
       "\"audio_ms\":%.1f,\"services_ms\":%.1f,\"scene_ms\":%.1f,\"frame_ms\":%.1f}\n",
       first_frame_ms, since_launch_ms, open_ms, audio_ms, services_ms, scene_ms, frame_ms);
 
+  long frames = 0;  // drawn in the phase being reported
   auto run_for = [&](double s) {
     const auto until = clock_type::now() + std::chrono::duration<double>(s);
-    while (clock_type::now() < until)
+    while (clock_type::now() < until) {
       if (!app.step()) return false;
+      ++frames;
+    }
     return true;
   };
-  auto report = [](const char* phase, int melee) {
+  auto report = [&app, &frames](const char* phase, int melee) {
     Memory m = read_memory();
-    std::printf("{\"phase\":\"%s\",\"melee\":%d,\"rss_mb\":%.1f,\"peak_mb\":%.1f,\"decodes\":%llu}\n", phase, melee,
-                m.rss_mb, m.peak_mb, static_cast<unsigned long long>(engine::AudioStream::decode_count()));
+    const double images_mb = static_cast<double>(engine::loaded_texture_bytes()) / (1024.0 * 1024.0);
+    const double uploads_mb =
+        app.target() ? static_cast<double>(app.target()->uploaded_bytes()) / (1024.0 * 1024.0) : 0.0;
+    std::printf(
+        "{\"phase\":\"%s\",\"melee\":%d,\"rss_mb\":%.1f,\"peak_mb\":%.1f,\"images_mb\":%.1f,\"uploads_mb\":%.1f,"
+        "\"frames\":%ld,\"decodes\":%llu}\n",
+        phase, melee, m.rss_mb, m.peak_mb, images_mb, uploads_mb, frames,
+        static_cast<unsigned long long>(engine::AudioStream::decode_count()));
+    frames = 0;
     std::fflush(stdout);
     return m;
   };

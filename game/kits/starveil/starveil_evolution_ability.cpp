@@ -46,10 +46,13 @@ constexpr double RIFLE_MUZZLE_RISE = 10.0;
 // The picture and hit shape of each weapon.
 constexpr double STONE_SCALE = 0.36;
 constexpr double STONE_SPIN = 10.0;
-constexpr double SPEAR_SCALE = 0.08;
+// The spear and cleaver pictures are stored at a third and a quarter of the
+// drawings they come from (2159 and 2275 px long, shown at 0.08 and 0.055 of
+// that): scaled up by the same, they show at the same size.
+constexpr double SPEAR_SCALE = 0.08 * 2159.0 / 720.0;
 constexpr double SPEAR_HIT_RADIUS = 9.0;
 const Vec2 SPEAR_RECT(12.24f, 172.72f);
-constexpr double CLEAVER_SCALE = 0.055;
+constexpr double CLEAVER_SCALE = 0.055 * 2275.0 / 569.0;
 constexpr double CLEAVER_HIT_RADIUS = 18.0;
 constexpr double CLEAVER_SPIN = 16.0;
 const Vec2 CLEAVER_RECT(125.13f, 31.85f);
