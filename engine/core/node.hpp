@@ -164,6 +164,9 @@ class Node : public Object {
   void destroy_tasks();
   // Adds to the pass counts of this node and every ancestor.
   void adjust_pass_counts(int process, int physics);
+  // Something that decides who the passes call changed here: this node's and
+  // every ancestor's kept lists are stale.
+  void invalidate_passes();
 
   static inline std::uint64_t structure_epoch_ = 0;
 
@@ -181,6 +184,16 @@ class Node : public Object {
   // Nodes of this subtree with processing on and a callback not known to be the default.
   std::uint32_t process_nodes_ = 1;
   std::uint32_t physics_nodes_ = 1;
+  // This subtree's share of the root passes, kept so a change elsewhere rebuilds
+  // them without walking it again (see SceneTree::run_root_pass).
+  struct PassCache {
+    std::vector<std::pair<Node*, ObjectId>> physics;
+    std::vector<std::pair<Node*, ObjectId>> process;
+    ProcessMode inherited = ProcessMode::Inherit;
+    bool paused = false;
+  };
+  std::unique_ptr<PassCache> pass_cache_;
+  bool pass_cache_valid_ = false;
   bool unhandled_input_enabled_ = true;
   std::uint64_t children_version_ = 1;
   bool queued_free_ = false;
