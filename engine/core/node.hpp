@@ -128,6 +128,8 @@ class Node : public Object {
   Signal<> tree_exiting;
 
   // Drawable nodes answer themselves; cheaper than a dynamic_cast on hot paths.
+  // canvas_item() is the same answer without a virtual call (world transforms walk it).
+  class CanvasItem* canvas_item() const { return canvas_item_; }
   virtual class CanvasItem* as_canvas_item() { return nullptr; }
   virtual const class CanvasItem* as_canvas_item() const { return nullptr; }
   // Interface controls answer themselves the same way.
@@ -154,6 +156,9 @@ class Node : public Object {
     std::shared_ptr<bool> alive;
   };
   void _task_finished(std::uint64_t id);
+
+ protected:
+  class CanvasItem* canvas_item_ = nullptr;  // set by CanvasItem's constructors
 
  private:
   friend class SceneTree;

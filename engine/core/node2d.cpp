@@ -50,7 +50,7 @@ Transform2D CanvasItem::get_global_transform() const {
   Transform2D t = get_local_transform();
   if (top_level_) return t;
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
-    auto* ci = n->as_canvas_item();
+    const CanvasItem* ci = n->canvas_item();
     if (!ci) break;
     t = ci->get_local_transform() * t;
     if (ci->top_level_) break;
@@ -60,7 +60,7 @@ Transform2D CanvasItem::get_global_transform() const {
 
 Transform2D Node2D::parent_global_transform() const {
   if (top_level_) return {};
-  if (auto* ci = (get_parent() ? get_parent()->as_canvas_item() : nullptr)) return ci->get_global_transform();
+  if (const CanvasItem* ci = (get_parent() ? get_parent()->canvas_item() : nullptr)) return ci->get_global_transform();
   return {};
 }
 
@@ -76,6 +76,7 @@ void Node2D::set_global_transform(const Transform2D& t) {
   position_ = local.origin;
   rotation_ = local.get_rotation();
   scale_ = local.get_scale();
+  local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
   on_transform_changed();
 }
 

@@ -434,22 +434,22 @@ void SceneTree::advance_frame_waits(bool physics) {
 template <typename Step>
 void SceneTree::resume_due_waits(Step&& step) {
   // Waits of a dead task are dropped; due ones resume after the walk, since a
-  // resumed task may add waits of its own.
+  // resumed task may add waits of its own. The rest close up in one pass.
   std::vector<Wait> due;
-  for (auto it = waits_.begin(); it != waits_.end();) {
-    auto alive = it->alive.lock();
-    if (!alive || !*alive) {
-      it = waits_.erase(it);
-      continue;
-    }
-    WaitStep r = step(*it);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < waits_.size(); ++i) {
+    Wait& w = waits_[i];
+    auto alive = w.alive.lock();
+    if (!alive || !*alive) continue;
+    WaitStep r = step(w);
     if (r == WaitStep::Due) {
-      due.push_back(std::move(*it));
-      it = waits_.erase(it);
+      due.push_back(std::move(w));
     } else {
-      ++it;
+      if (kept != i) waits_[kept] = std::move(w);
+      ++kept;
     }
   }
+  waits_.erase(waits_.begin() + static_cast<std::ptrdiff_t>(kept), waits_.end());
   for (auto& w : due) {
     auto alive = w.alive.lock();
     if (alive && *alive) w.handle.resume();
