@@ -277,6 +277,18 @@ void ActorBody::refresh_controllers() const {
     }
 }
 
+engine::Node* ActorBody::child_container(StringName name) const {
+  if (containers_version_ != children_version()) {
+    containers_.clear();
+    containers_version_ = children_version();
+  }
+  for (const auto& [n, node] : containers_)
+    if (n == name) return node;
+  engine::Node* node = get_child_by_name(name);
+  containers_.emplace_back(name, node);
+  return node;
+}
+
 std::size_t ActorBody::next_kind_slot() {
   static std::size_t next = 0;
   return next++;

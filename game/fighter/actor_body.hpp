@@ -87,6 +87,9 @@ class ActorBody : public engine::RigidBody2D {
     }
     return static_cast<T*>(entry.controller);
   }
+  // The direct child of that name (as get_child_by_name), remembered until the
+  // fighter's children change: its containers are asked for on every tick.
+  engine::Node* child_container(StringName name) const;
   AbilityController* get_ability_controller() const;
   StatusController* get_status_controller() const;
   // Alive only with a HealthController that reports alive.
@@ -167,6 +170,8 @@ class ActorBody : public engine::RigidBody2D {
     void* controller = nullptr;
   };
   mutable std::vector<TypedSlot> typed_cache_;
+  mutable std::vector<std::pair<StringName, engine::Node*>> containers_;
+  mutable std::uint64_t containers_version_ = 0;
   mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
   mutable const engine::Node* cached_controller_root_ = nullptr;
   mutable std::uint64_t cached_controller_version_ = 0;
