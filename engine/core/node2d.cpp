@@ -58,6 +58,19 @@ Transform2D CanvasItem::get_global_transform() const {
   return t;
 }
 
+Vec2 Node2D::get_global_position() const {
+  // The same steps as the origin of the product: each ancestor maps the point in turn.
+  Vec2 p = get_local_transform().origin;
+  if (top_level_) return p;
+  for (const Node* n = get_parent(); n; n = n->get_parent()) {
+    const CanvasItem* ci = n->canvas_item();
+    if (!ci) break;
+    p = ci->get_local_transform().xform(p);
+    if (ci->is_top_level()) break;
+  }
+  return p;
+}
+
 Transform2D Node2D::parent_global_transform() const {
   if (top_level_) return {};
   if (const CanvasItem* ci = (get_parent() ? get_parent()->canvas_item() : nullptr)) return ci->get_global_transform();

@@ -98,7 +98,8 @@ class Node2D : public CanvasItem {
 
   // Made when the transform is set: world positions are read far more often.
   Transform2D get_local_transform() const override { return local_; }
-  Vec2 get_global_position() const { return get_global_transform().origin; }
+  // The origin of get_global_transform(), found without the bases it would multiply.
+  Vec2 get_global_position() const;
   void set_global_position(Vec2 p);
   double get_global_rotation() const { return get_global_transform().get_rotation(); }
   void set_global_rotation(double r);
