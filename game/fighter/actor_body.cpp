@@ -37,6 +37,11 @@ ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make
 
 ActorBody::~ActorBody() = default;
 
+void ActorBody::on_transform_changed() {
+  ++motion_epoch_;
+  engine::RigidBody2D::on_transform_changed();
+}
+
 engine::Shape2D ActorBody::to_physics_shape(const CollisionShapeSpec& spec) {
   using K = CollisionShapeSpec::Kind;
   switch (spec.kind) {

@@ -152,9 +152,16 @@ class ActorBody : public engine::RigidBody2D {
   void _setup_controllers();
 
   static bool is_wall_like(engine::Node* other);
+  // Moves with every change of any fighter's own transform (the solver's
+  // writes included), so a list of fighters' positions knows when to look again.
+  static std::uint64_t motion_epoch() { return motion_epoch_; }
   static engine::Shape2D to_physics_shape(const struct CollisionShapeSpec& spec);
 
+ protected:
+  void on_transform_changed() override;
+
  private:
+  static inline std::uint64_t motion_epoch_ = 0;
   void apply_presentation_offset();
   bool controllers_current() const;
   void refresh_controllers() const;
