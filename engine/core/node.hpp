@@ -190,12 +190,15 @@ class Node : public Object {
   std::uint32_t process_nodes_ = 1;
   std::uint32_t physics_nodes_ = 1;
   // This subtree's share of the root passes, kept so a change elsewhere rebuilds
-  // them without walking it again (see SceneTree::run_root_pass).
+  // them without walking it again (see SceneTree::collect_both). Valid: nothing
+  // in the subtree changed since its last walk.
   struct PassCache {
     std::vector<std::pair<Node*, ObjectId>> physics;
     std::vector<std::pair<Node*, ObjectId>> process;
     ProcessMode inherited = ProcessMode::Inherit;
     bool paused = false;
+    bool usable = false;    // false: the lists were written straight to the caller's
+    std::size_t size = 0;   // entries at the last walk
   };
   std::unique_ptr<PassCache> pass_cache_;
   bool pass_cache_valid_ = false;

@@ -276,16 +276,19 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
 // Both lists in one walk: the same rules as collect_processable. A node with
 // children keeps its subtree's share while nothing in it changed (each change
 // marks the node and its ancestors stale), so a rebuild after an effect came
-// or went copies the untouched fighters' lists instead of walking them.
+// or went copies the untouched fighters' lists instead of walking them. A
+// node whose share is large (the root, a container of fighters) writes
+// straight into its caller's lists instead, so each entry is copied once.
 void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
                              std::vector<std::pair<Node*, ObjectId>>& physics,
                              std::vector<std::pair<Node*, ObjectId>>& process) {
+  constexpr std::size_t PASS_THROUGH_SIZE = 64;
   // A subtree whose every callback is off or the default has nothing to call.
   if (node->is_queued_for_deletion() || (!node->subtree_may_process() && !node->subtree_may_physics_process()))
     return;
   const auto& children = node->children_view();
   Node::PassCache* cache = node->pass_cache_.get();
-  if (cache && node->pass_cache_valid_ && cache->inherited == inherited && cache->paused == paused) {
+  if (cache && cache->usable && node->pass_cache_valid_ && cache->inherited == inherited && cache->paused == paused) {
     physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
     process.insert(process.end(), cache->process.begin(), cache->process.end());
     return;
@@ -300,6 +303,18 @@ void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
     if (own_process) process.emplace_back(node, node->get_instance_id());
     return;
   }
+  if (cache && cache->size >= PASS_THROUGH_SIZE) {
+    const std::size_t before = physics.size() + process.size();
+    if (own_physics) physics.emplace_back(node, node->get_instance_id());
+    if (own_process) process.emplace_back(node, node->get_instance_id());
+    for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, physics, process);
+    cache->usable = false;
+    cache->physics.clear();
+    cache->process.clear();
+    cache->size = physics.size() + process.size() - before;
+    node->pass_cache_valid_ = true;
+    return;
+  }
   if (!cache) {
     node->pass_cache_ = std::make_unique<Node::PassCache>();
     cache = node->pass_cache_.get();
@@ -311,6 +326,8 @@ void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
   for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, cache->physics, cache->process);
   cache->inherited = inherited;
   cache->paused = paused;
+  cache->usable = true;
+  cache->size = cache->physics.size() + cache->process.size();
   node->pass_cache_valid_ = true;
   physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
   process.insert(process.end(), cache->process.begin(), cache->process.end());
