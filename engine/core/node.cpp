@@ -13,6 +13,7 @@ Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
 
 Node::~Node() {
   ++structure_epoch_;
+  ++removal_epoch_;
   destroy_tasks();
   // Children go first, while this node is still whole.
   while (!children_.empty()) {
@@ -129,6 +130,7 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
 std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (!child || child->parent_ != this) return nullptr;
   ++structure_epoch_;
+  ++removal_epoch_;
   if (child->tree_) child->propagate_exit_tree();
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == child) {
@@ -257,6 +259,7 @@ void Node::queue_free() {
   queued_free_ = true;
   invalidate_passes();
   ++structure_epoch_;
+  ++removal_epoch_;
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->_mark_free(this);
 }
 
@@ -264,6 +267,7 @@ void Node::detach_and_free() {
   queued_free_ = true;
   invalidate_passes();
   ++structure_epoch_;
+  ++removal_epoch_;
   SceneTree* t = tree_ ? tree_ : SceneTree::current();
   if (!parent_) {
     if (t) t->_mark_free(this);

@@ -121,6 +121,9 @@ class Node : public Object {
   // Raised by every add, removal, rename, free request and destruction of any
   // node, so a cache of nodes can tell cheaply that it may be stale.
   static std::uint64_t structure_epoch() { return structure_epoch_; }
+  // Raised only by removals, free requests and destructions: for lists of
+  // nodes that drop the ones going away but care nothing for nodes coming.
+  static std::uint64_t removal_epoch() { return removal_epoch_; }
 
   // --- signals ---
   Signal<> tree_entered;
@@ -174,6 +177,7 @@ class Node : public Object {
   void invalidate_passes();
 
   static inline std::uint64_t structure_epoch_ = 0;
+  static inline std::uint64_t removal_epoch_ = 0;
 
   StringName name_;
   Node* parent_ = nullptr;
