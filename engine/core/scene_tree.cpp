@@ -277,8 +277,8 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
 // children keeps its subtree's share while nothing in it changed (each change
 // marks the node and its ancestors stale), so a rebuild after an effect came
 // or went copies the untouched fighters' lists instead of walking them. A
-// node whose share is large (the root, a container of fighters) writes
-// straight into its caller's lists instead, so each entry is copied once.
+// node whose share is large (the root, a container of fighters) and changed
+// writes straight into its caller's lists instead, so each entry is copied once.
 void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
                              std::vector<std::pair<Node*, ObjectId>>& physics,
                              std::vector<std::pair<Node*, ObjectId>>& process) {
@@ -303,7 +303,8 @@ void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
     if (own_process) process.emplace_back(node, node->get_instance_id());
     return;
   }
-  if (cache && cache->size >= PASS_THROUGH_SIZE) {
+  // Only a large share that changed goes straight through: an unchanged one is kept again.
+  if (cache && cache->size >= PASS_THROUGH_SIZE && !node->pass_cache_valid_) {
     const std::size_t before = physics.size() + process.size();
     if (own_physics) physics.emplace_back(node, node->get_instance_id());
     if (own_process) process.emplace_back(node, node->get_instance_id());
