@@ -8,6 +8,7 @@ or too slow to watch.
   balance_test.py --sim PATH/battle_sim [--jobs 8]
 """
 import argparse
+import concurrent.futures
 import glob
 import json
 import os
@@ -27,6 +28,11 @@ MEDIAN_SECONDS = (15.0, 90.0)
 # An execution is a finisher: every fighter starts at least this many times above the highest
 # hit points at which some kit executes.
 EXECUTION_MARGIN = 2.0
+# Fighters that may start nearer an execution threshold, with the reason.
+SHIELDED = {
+    "total_station": "its seniors take every hit while one of them lives, so it is open to an execution only once"
+                     " both have fallen, and 250 keeps it above every threshold at the start",
+}
 
 # Pairings that cannot end by design, with the reason.
 NEVER_ENDING_DUELS = {
@@ -34,10 +40,6 @@ NEVER_ENDING_DUELS = {
     ("big_dog", "voxelon_zintu"): "neither starts a fight: the big dog waits to be hurt, the reposter never attacks",
     ("voxelon_zintu", "voxelon_zintu"): "the video reposter never attacks: only its followers throw, and a follower"
                                         " splits off only when an enemy hurts it, so two of them never start a fight",
-    ("total_station", "total_station"): "a total station loses no hit points while one of its seniors lives, its"
-                                        " seniors return at most 8 s after the first of them falls and never chase,"
-                                        " and they swing only within 175 px: two stations rarely lay one open long"
-                                        " enough for the other's seniors to wear down its 400 hit points",
 }
 # Pairings whose duels end, but sooner than the window allows, with the reason.
 QUICK_BY_DESIGN = {
@@ -49,9 +51,9 @@ QUICK_BY_DESIGN = {
 # and no upper bound on the median.
 SLOW_BY_DESIGN = {
     ("orvan", "total_station"): "the strategist's zither flings every enemy within 250 px away every 0.2 s, so the"
-                                " seniors (reach 175 px) never land a blow on him, and the station loses nothing"
-                                " while a senior lives: his lasers (80 per second, silent while overheated) must"
-                                " wear both seniors down together, again and again, before the station is open",
+                                " seniors (reach 175 px) seldom land a blow on him, and the station loses nothing"
+                                " while a senior lives: his lasers must wear both seniors down together before the"
+                                " station is open",
 }
 SLOW_MAX_SECONDS = 900
 # Two fighters of one kind left far apart in the team arena, which must still end: two woofrels
@@ -59,12 +61,16 @@ SLOW_MAX_SECONDS = 900
 # reach for ever.
 TWO_SURVIVORS = ["woofrel"]
 TWO_SURVIVOR_SEEDS = range(1, 6)
+# Melees of ten of one kind per team that end, but later than the clock allows, with the reason:
+# they get SLOW_MAX_SECONDS.
+SLOW_MELEES = {
+    "total_station": "every station is shielded by its own two seniors, which return within 8 s, so a station falls"
+                     " only when both of its seniors fall within 5 s of each other; eighty of them take six to eight"
+                     " minutes",
+}
 # Melees left to fighters of these kinds alone are known to run out of time: shown, not failed,
 # until their kits change.
 KNOWN_OPEN = {
-    "total_station": "stations only: every station is shielded by its own seniors, which return within 8 s, so"
-                     " teams of stations alone wear each other down slower than the clock runs",
-    "civil_senior_puppet": "the total station's seniors, left with their stations (see total_station)",
     "brolo": "brolos far apart in the team arena hurt each other by about 5 HP/s (one ball of 30 at a time,"
              " living 5 s; rare elbows) while each heals 150 per 14.4 s once at 30 %",
 }
@@ -128,17 +134,18 @@ def main():
     if thresholds:
         top = max(thresholds, key=lambda t: t[2])
         for f, record in records.items():
-            if float(record.get("max_hp", 0)) < EXECUTION_MARGIN * top[2]:
+            if f not in SHIELDED and float(record.get("max_hp", 0)) < EXECUTION_MARGIN * top[2]:
                 failures.append(f"{f} starts at {record.get('max_hp')} hit points, not {EXECUTION_MARGIN:g} times above"
                                 f" the {top[2]:g} at which {top[0]}'s {top[1]} executes")
 
     pairings = [p for p in bm.duel_pairings(fighters) if p not in NEVER_ENDING_DUELS]
     duels = [([[a], [b]], s) for a, b in pairings for s in SEEDS]
-    melee_labels, melees = [], []
+    melee_labels, melees, slow_melee_labels, slow_melees = [], [], [], []
     for label, teams in bm.melee_rosters(fighters).items():
+        slow_melee = any(teams == [[f] * len(teams[0])] * len(teams) for f in SLOW_MELEES)
         for s in MELEE_SEEDS:
-            melee_labels.append(f"melee {label}, seed {s}")
-            melees.append((teams, s))
+            (slow_melee_labels if slow_melee else melee_labels).append(f"melee {label}, seed {s}")
+            (slow_melees if slow_melee else melees).append((teams, s))
     for s in FREE_FOR_ALL_SEEDS:
         teams = bm.free_for_all_roster(fighters, s)
         melee_labels.append(f"free-for-all seed {s}: {','.join(t[0] for t in teams)}")
@@ -150,11 +157,13 @@ def main():
 
     slow = [d for d in duels if (d[0][0][0], d[0][1][0]) in SLOW_BY_DESIGN]
     duels = [d for d in duels if d not in slow]
-    results = bm.run_all(args.sim, duels + melees, MAX_SECONDS, env, args.jobs)
-    duel_results, melee_results = results[:len(duels)], results[len(duels):]
-    slow_results = bm.run_all(args.sim, slow, SLOW_MAX_SECONDS, env, args.jobs)
-    results = results + slow_results
-    duel_results = duel_results + slow_results
+    # The long battles go first, so that they do not hold up the end of the run.
+    battles = [(b, SLOW_MAX_SECONDS) for b in slow_melees + slow] + [(b, MAX_SECONDS) for b in duels + melees]
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
+        results = list(pool.map(lambda j: bm.run_battle(args.sim, j[0][0], j[0][1], j[1], env), battles))
+    at = [len(slow_melees), len(slow_melees) + len(slow), len(slow_melees) + len(slow) + len(duels)]
+    slow_melee_results, slow_results = results[:at[0]], results[at[0]:at[1]]
+    duel_results, melee_results = results[at[1]:at[2]] + slow_results, results[at[2]:]
 
     for r in results:
         if r["error"]:
@@ -179,6 +188,9 @@ def main():
             known_open.append(f"{label}: {','.join(r['survivors'])} left at {MAX_SECONDS} s")
         else:
             failures.append(f"{label} ran out of {MAX_SECONDS} s with {','.join(r['survivors'])} left")
+    for label, r in zip(slow_melee_labels, slow_melee_results):
+        if not r["resolved"]:
+            failures.append(f"{label} ran out of {SLOW_MAX_SECONDS} s with {len(r['survivors'])} fighters left")
 
     bm.print_duels(duel_results, fighters, len(SEEDS))
     for pair, reason in NEVER_ENDING_DUELS.items():
@@ -189,8 +201,12 @@ def main():
         print(f"{SLOW_MAX_SECONDS} s and no upper bound on the median of {pair[0]} vs {pair[1]}: {reason}")
     for f, reason in NOT_OFFERED.items():
         print(f"not in the matrix: {f}: {reason}")
+    for f, reason in SLOW_MELEES.items():
+        print(f"{SLOW_MAX_SECONDS} s for the melee of {f}s only: {reason}")
+    for f, reason in SHIELDED.items():
+        print(f"no execution margin for {f}: {reason}")
     print()
-    bm.print_melees(melee_results, melee_labels)
+    bm.print_melees(melee_results + slow_melee_results, melee_labels + slow_melee_labels)
     for line in known_open:
         print("known open:", line)
     for f, reason in KNOWN_OPEN.items():
