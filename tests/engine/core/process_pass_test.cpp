@@ -193,9 +193,11 @@ TEST(ProcessPass, KeptListsMatchAFreshWalkThroughRandomChanges) {
     if (round % 50 == 49) tree.set_paused(!tree.is_paused());
     std::vector<const Node*> want_process = expected(false), want_physics = expected(true);
     // Now and then a node is queued for deletion inside the step, before the passes.
-    Node* victim = rng() % 3 == 0 ? pick() : nullptr;
+    // By id: the frame's first flush may free it (it was queued already) before the step.
+    ObjectId victim = rng() % 3 == 0 ? pick()->get_instance_id() : 0;
     tree.physics_integrate_hook = [&](double) {
-      if (victim && victim != tree.root()) victim->queue_free();
+      auto* n = static_cast<Node*>(Object::from_id(victim));
+      if (n && n != tree.root()) n->queue_free();
       want_process = expected(false);
       want_physics = expected(true);
     };
