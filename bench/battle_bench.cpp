@@ -142,6 +142,8 @@ void BM_MeleeRenderedFrame(benchmark::State& state) {
     target->end_frame();
   }
   state.counters["fighters"] = melee.alive();
+  // What the software target keeps of images at their drawn sizes.
+  state.counters["sized_copies_MB"] = static_cast<double>(target->sized_images().bytes()) / (1 << 20);
 }
 
 }  // namespace

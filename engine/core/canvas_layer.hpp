@@ -8,6 +8,7 @@ namespace engine {
 class CanvasLayer : public Node {
  public:
   using Node::Node;
+  CanvasLayer* as_canvas_layer() override { return this; }
   void set_layer(int layer) { layer_ = layer; }
   int get_layer() const { return layer_; }
   void set_visible(bool v) { visible_ = v; }

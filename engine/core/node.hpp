@@ -138,6 +138,8 @@ class Node : public Object {
   // Interface controls answer themselves the same way.
   virtual class Control* as_control() { return nullptr; }
   virtual const class Control* as_control() const { return nullptr; }
+  // Screen-space layers likewise (the draw walks every node each frame).
+  virtual class CanvasLayer* as_canvas_layer() { return nullptr; }
 
   // --- overridables ---
   virtual void _enter_tree() {}

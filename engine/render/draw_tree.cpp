@@ -37,14 +37,14 @@ struct Collector {
   Transform2D world_view;
 
   void visit(Node* node, const Context& ctx) {
-    if (auto* layer = dynamic_cast<CanvasLayer*>(node)) {
+    auto* item = node->as_canvas_item();
+    if (CanvasLayer* layer = item ? nullptr : node->as_canvas_layer()) {
       if (!layer->is_visible()) return;
       Transform2D t = Transform2D::make(layer->get_offset(), 0.0f, layer->get_layer_scale());
       Context inner{t, t, Color::white(), 0, layer->get_layer(), std::nullopt};
       for (Node* c : node->get_children()) visit(c, inner);
       return;
     }
-    auto* item = dynamic_cast<CanvasItem*>(node);
     if (!item) {
       // Plain nodes break the chain of transforms, modulation and z, as they do for the items themselves.
       Context inner{ctx.base, ctx.base, Color::white(), 0, ctx.layer, ctx.clip};

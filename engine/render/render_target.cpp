@@ -85,22 +85,41 @@ void RenderTarget::begin_frame(Color clear) {
   ++frame_;
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
   Rect2 c = content_rect();
   SDL_Rect r{static_cast<int>(c.position.x), static_cast<int>(c.position.y), static_cast<int>(std::ceil(c.size.x)),
              static_cast<int>(std::ceil(c.size.y))};
-  SDL_SetRenderDrawColor(renderer_, clear.r8(), clear.g8(), clear.b8(), clear.a8());
+  const Vec2 out = output_size();
+  // The bars show only where the content leaves room (a software frame is a pass over every pixel).
+  if (r.x > 0 || r.y > 0 || r.x + r.w < static_cast<int>(out.x) || r.y + r.h < static_cast<int>(out.y)) {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+  }
+  clear_ = clear;
+  clear_pending_ = true;
+  if (!surface_) settle_clear();
+}
+
+void RenderTarget::settle_clear() {
+  if (!clear_pending_) return;
+  clear_pending_ = false;
+  Rect2 c = content_rect();
+  SDL_Rect r{static_cast<int>(c.position.x), static_cast<int>(c.position.y), static_cast<int>(std::ceil(c.size.x)),
+             static_cast<int>(std::ceil(c.size.y))};
+  SDL_RenderSetClipRect(renderer_, nullptr);
+  SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+  SDL_SetRenderDrawColor(renderer_, clear_.r8(), clear_.g8(), clear_.b8(), clear_.a8());
   SDL_RenderFillRect(renderer_, &r);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
 void RenderTarget::end_frame() {
+  settle_clear();
   if (surface_) {
     SDL_RenderFlush(renderer_);
   } else {
     SDL_RenderPresent(renderer_);
   }
+  sized_images_.end_frame();
   for (auto it = uploads_.begin(); it != uploads_.end();) {
     if (frame_ - it->second.last_frame > kUploadTtlFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -11,6 +11,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/render/canvas.hpp"
+#include "engine/render/software_pixels.hpp"
 
 struct SDL_Renderer;
 struct SDL_Window;
@@ -48,8 +49,17 @@ class RenderTarget {
   // The output pixels the logical area covers.
   Rect2 content_rect() const;
 
-  // Clears the bars to black and the content to `clear`.
+  // Clears the bars to black and the content to `clear`. A software target
+  // clears the content on the first draw instead, or not at all when that
+  // draw is an opaque fill of all of it (a backdrop): one pass over every
+  // pixel fewer.
   void begin_frame(Color clear);
+  // Clears the content now if it is still due.
+  void settle_clear();
+  // Whether the content is still to be cleared; cancel_clear drops that
+  // clear, for a caller that covers the content with opaque pixels itself.
+  bool clear_pending() const { return clear_pending_; }
+  void cancel_clear() { clear_pending_ = false; }
   // Shows the frame (windows) and drops uploads that went unused for a while.
   void end_frame();
 
@@ -57,6 +67,8 @@ class RenderTarget {
   // same alpha that the hit flash paints with.
   SDL_Texture* gpu_texture(const Texture& texture, bool silhouette = false);
   size_t uploaded_count() const { return uploads_.size(); }
+  // Images sampled at the sizes a software target draws them at.
+  soft::SizedImageCache& sized_images() { return sized_images_; }
 
   // The current frame's pixels (at the requested size for offscreen targets).
   std::shared_ptr<Texture> read_pixels() const;
@@ -76,8 +88,11 @@ class RenderTarget {
   Vec2 logical_;
   int supersample_ = 1;
   std::uint64_t frame_ = 0;
+  Color clear_;
+  bool clear_pending_ = false;
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;
+  soft::SizedImageCache sized_images_;
 };
 
 }  // namespace engine

@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <optional>
 
 #include "engine/core/log.hpp"
+#include "engine/render/software_pixels.hpp"
 #include "engine/text/text_layout.hpp"
 
 namespace engine {
@@ -17,7 +19,13 @@ namespace {
 constexpr Color kPurple{0.72f, 0.28f, 1.0f, 1.0f};
 constexpr float kPurpleCover = 0.6f;
 
-SDL_Color to_sdl(Color c) { return SDL_Color{c.r8(), c.g8(), c.b8(), c.a8()}; }
+// A colour channel as 0..255, rounded as Color's own conversion rounds (without its library call).
+inline std::uint32_t channel8(float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+
+SDL_Color to_sdl(Color c) {
+  return SDL_Color{static_cast<Uint8>(channel8(c.r)), static_cast<Uint8>(channel8(c.g)), static_cast<Uint8>(channel8(c.b)),
+                   static_cast<Uint8>(channel8(c.a))};
+}
 
 bool axis_aligned(const Transform2D& t) { return std::abs(t.x.y) < 1e-4f && std::abs(t.y.x) < 1e-4f; }
 
@@ -64,6 +72,7 @@ void SdlCanvas::begin_item(const Transform2D& local_to_logical, Color modulate) 
 }
 
 void SdlCanvas::end_items() {
+  target_.settle_clear();
   transforms_.clear();
   clips_.clear();
   SDL_RenderSetClipRect(target_.sdl(), nullptr);
@@ -113,6 +122,20 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
   rect = rect.abs();
   Color c = tint(color);
   if (c.a <= 0.0f) return;
+  if (filled && software_ && axis_aligned(full_) && c.a >= 1.0f && target_.clear_pending()) {
+    // An opaque backdrop over all of the content is the frame's clear.
+    const Rect2 r = Rect2(out(rect.position), Vec2{}).expand(out(rect.end()));
+    const Rect2 content = target_.content_rect();
+    const int x0 = std::max(clip_px_[0], static_cast<int>(std::floor(r.position.x + 0.5f)));
+    const int y0 = std::max(clip_px_[1], static_cast<int>(std::floor(r.position.y + 0.5f)));
+    const int x1 = std::min(clip_px_[2], static_cast<int>(std::floor(r.end().x + 0.5f)));
+    const int y1 = std::min(clip_px_[3], static_cast<int>(std::floor(r.end().y + 0.5f)));
+    const int cx0 = static_cast<int>(content.position.x), cy0 = static_cast<int>(content.position.y);
+    if (x0 <= cx0 && y0 <= cy0 && x1 >= cx0 + static_cast<int>(std::ceil(content.size.x)) &&
+        y1 >= cy0 + static_cast<int>(std::ceil(content.size.y)))
+      target_.cancel_clear();
+  }
+  target_.settle_clear();
   if (!filled && width * 2.0f < std::min(rect.size.x, rect.size.y)) {
     const float w = std::max(width, 0.0f);
     const Vec2 p = rect.position, s = rect.size;
@@ -154,10 +177,7 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
   // Whatever the renderer still holds is drawn first, so the order stays.
   SDL_RenderFlush(target_.sdl());
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
-  const std::uint32_t a = sc.a, inv = 255 - a;
-  const std::uint32_t sr = sc.r * a, sg = sc.g * a, sb = sc.b * a;
-  const std::uint32_t opaque = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
-  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   const size_t n = p.size();
   for (int y = std::max(y0, 0); y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
@@ -173,22 +193,93 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
     const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)));
     const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)));
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    if (a == 255) {
-      std::fill(row + std::max(xs, 0), row + std::max(xe, 0), opaque);
-      continue;
-    }
-    for (int x = xs; x < xe; ++x) {
-      const std::uint32_t d = row[x];
-      const std::uint32_t da = d >> 24, dr = (d >> 16) & 0xff, dg = (d >> 8) & 0xff, db = d & 0xff;
-      row[x] = ((a + div255(da * inv)) << 24) | (div255(sr + dr * inv) << 16) | (div255(sg + dg * inv) << 8) |
-               div255(sb + db * inv);
-    }
+    if (xe > xs) soft::fill_span(row + xs, xe - xs, premultiplied);
   }
   ++submissions_;
   return true;
 }
 
-bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 uv[4], Color c) {
+bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || p.size() < 3 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const SDL_Color sc = to_sdl(c);
+  if (sc.a == 0) return true;
+  // The outward unit normal and offset of every edge: d(P) = n . P - k is the distance outside it.
+  struct Side {
+    float nx, ny, k;
+  };
+  float area = 0.0f;
+  for (size_t i = 0; i < p.size(); ++i) area += p[i].cross(p[(i + 1) % p.size()]);
+  if (!(std::abs(area) > 1e-6f)) return true;
+  const float orient = area > 0.0f ? 1.0f : -1.0f;
+  std::vector<Side> sides;
+  sides.reserve(p.size());
+  float top = p[0].y, bottom = p[0].y;
+  for (size_t i = 0; i < p.size(); ++i) {
+    const Vec2 a = p[i], b = p[(i + 1) % p.size()];
+    top = std::min(top, a.y);
+    bottom = std::max(bottom, a.y);
+    const Vec2 e = b - a;
+    const float len = e.length();
+    if (len < 1e-2f) continue;
+    const Vec2 n = Vec2{e.y, -e.x} * (orient / len);
+    sides.push_back({n.x, n.y, n.dot(a)});
+  }
+  if (sides.size() < 3) return true;
+  // Sampled at pixel corners, as the triangle path samples: full inside half a
+  // pixel in from the edge, fading to nothing half a pixel out.
+  const int y0 = std::max({clip_px_[1], 0, static_cast<int>(std::ceil(top - 0.5f))});
+  const int y1 = std::min({clip_px_[3], surface->h, static_cast<int>(std::floor(bottom + 0.5f)) + 1});
+  if (y1 <= y0) return true;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
+  const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
+  for (int y = y0; y < y1; ++y) {
+    const float yc = static_cast<float>(y);
+    float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
+    for (const Side& s : sides) {
+      const float b = s.ny * yc - s.k;  // d(x) = nx * x + b
+      if (std::abs(s.nx) < 1e-6f) {
+        if (b > 0.5f) out_hi = -1e30f;
+        if (b > -0.5f) in_hi = -1e30f;
+        continue;
+      }
+      const float x_in = (-0.5f - b) / s.nx, x_out = (0.5f - b) / s.nx;
+      if (s.nx > 0.0f) {
+        in_hi = std::min(in_hi, x_in);
+        out_hi = std::min(out_hi, x_out);
+      } else {
+        in_lo = std::max(in_lo, x_in);
+        out_lo = std::max(out_lo, x_out);
+      }
+    }
+    if (out_hi <= out_lo) continue;
+    const int xs = std::max(cx0, static_cast<int>(std::ceil(out_lo)));
+    const int xe = std::min(cx1, static_cast<int>(std::floor(out_hi)) + 1);
+    if (xe <= xs) continue;
+    int is = xe, ie = xe;
+    if (in_hi >= in_lo) {
+      is = std::clamp(static_cast<int>(std::ceil(in_lo)), xs, xe);
+      ie = std::clamp(static_cast<int>(std::floor(in_hi)) + 1, is, xe);
+    }
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    auto edge_pixel = [&](int x) {
+      const float xc = static_cast<float>(x);
+      float d = -1e30f;
+      for (const Side& s : sides) d = std::max(d, s.nx * xc + s.ny * yc - s.k);
+      const std::uint32_t a = channel8(c.a * std::clamp(0.5f - d, 0.0f, 1.0f));
+      if (a == 0) return;
+      row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
+    };
+    for (int x = xs; x < is; ++x) edge_pixel(x);
+    if (ie > is) soft::fill_span(row + is, ie - is, solid);
+    for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
+  }
+  ++submissions_;
+  return true;
+}
+
+bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 uv[4], Color c, bool silhouette) {
   SDL_Surface* surface = target_.surface();
   if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   // Only the upright quads the sprite and text paths make: corners clockwise from the top left.
@@ -215,41 +306,33 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   if (x1 <= x0 || y1 <= y0) return true;
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const SDL_Color m = to_sdl(Color{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)});
-  const bool plain = m.r == 255 && m.g == 255 && m.b == 255 && m.a == 255;
-  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
-  // Texel columns of the covered pixels, worked out once.
-  std::vector<int> columns(static_cast<size_t>(x1 - x0));
-  const float du = (u1 - u0) / (right - left) * static_cast<float>(tw);
-  for (int x = x0; x < x1; ++x) {
-    float u = u0 * static_cast<float>(tw) + (static_cast<float>(x) + 0.5f - left) * du;
-    columns[static_cast<size_t>(x - x0)] = std::clamp(static_cast<int>(std::floor(u)), 0, tw - 1);
-  }
-  const float dv = (v1 - v0) / (bottom - top) * static_cast<float>(th);
-  for (int y = y0; y < y1; ++y) {
-    float v = v0 * static_cast<float>(th) + (static_cast<float>(y) + 0.5f - top) * dv;
-    const std::uint8_t* texels = src.data() + static_cast<size_t>(std::clamp(static_cast<int>(std::floor(v)), 0, th - 1)) * tw * 4;
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (int x = x0; x < x1; ++x) {
-      const std::uint8_t* t = texels + columns[static_cast<size_t>(x - x0)] * 4;
-      // Most texels of a text or a sprite are clear: the alpha decides first.
-      std::uint32_t sa = t[3];
-      if (sa == 0) continue;
-      std::uint32_t sr = t[0], sg = t[1], sb = t[2];
-      if (!plain) {
-        sr = div255(sr * m.r);
-        sg = div255(sg * m.g);
-        sb = div255(sb * m.b);
-        sa = div255(sa * m.a);
-        if (sa == 0) continue;
-      }
-      if (sa == 255) {
-        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
-        continue;
-      }
-      const std::uint32_t d = row[x], inv = 255 - sa;
-      row[x] = ((sa + div255((d >> 24) * inv)) << 24) | (div255(sr * sa + ((d >> 16) & 0xff) * inv) << 16) |
-               (div255(sg * sa + ((d >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (d & 0xff) * inv);
+  if (m.a == 0) return true;
+  // The whole image's pixels (before the clip), as this draw covers them.
+  const int px0 = static_cast<int>(std::ceil(left - 0.5f)), px1 = static_cast<int>(std::ceil(right - 0.5f));
+  const int py0 = static_cast<int>(std::ceil(top - 0.5f)), py1 = static_cast<int>(std::ceil(bottom - 0.5f));
+  const soft::SizedKey key{texture.id(), texture.version(), px1 - px0, py1 - py0,
+                           u0 * static_cast<float>(tw), v0 * static_cast<float>(th),
+                           u1 * static_cast<float>(tw), v1 * static_cast<float>(th), silhouette};
+  const soft::Tint tint{m.r, m.g, m.b, m.a};
+  if (const soft::SizedImage* img = target_.sized_images().get(texture, key)) {
+    for (int y = y0; y < y1; ++y) {
+      const size_t iy = static_cast<size_t>(y - py0);
+      const int xs = std::max(x0, px0 + img->row_begin[iy]), xe = std::min(x1, px0 + img->row_end[iy]);
+      if (xe <= xs) continue;
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      soft::blend_span(row + xs, img->pixels.data() + iy * static_cast<size_t>(img->width) + (xs - px0), xe - xs, tint);
     }
+    ++submissions_;
+    return true;
+  }
+  // No copy yet: the same texels, sampled on the way, so the next frame shows the same pixels.
+  const soft::SizedSampler sampler(texture, key);
+  if (!sampler.valid()) return false;
+  row_texels_.resize(static_cast<size_t>(x1 - x0));
+  for (int y = y0; y < y1; ++y) {
+    sampler.sample_row(y - py0, x0 - px0, x1 - px0, row_texels_.data());
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    soft::blend_span(row + x0, row_texels_.data(), x1 - x0, tint);
   }
   ++submissions_;
   return true;
@@ -301,54 +384,97 @@ bool SdlCanvas::mesh_direct() {
     if (y1 <= y0) continue;
     const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
     const bool flat = c0 == c1 && c1 == c2;
+    const SDL_Color fc = to_sdl(c0);
+    const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
+    if (flat && fc.a == 0) continue;
+    const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
+                         c1.b == c2.b;
     const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
     const float inv_area = 1.0f / area;
-    const Vec2 pts[3] = {p0, p1, p2};
     const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+    // Each side's rows and its x per row, worked out once per triangle.
+    struct Side {
+      float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
+      bool level;
+    } sides[3];
+    const Vec2 pts[3] = {p0, p1, p2};
+    for (int i = 0; i < 3; ++i) {
+      const Vec2 a = pts[i], b = pts[(i + 1) % 3];
+      Side& sd = sides[i];
+      sd.y_lo = std::min(a.y, b.y);
+      sd.y_hi = std::max(a.y, b.y);
+      sd.level = a.y == b.y;
+      sd.x_lo = std::min(a.x, b.x);
+      sd.x_hi = std::max(a.x, b.x);
+      sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
+      sd.ax = a.x;
+      sd.ay = a.y;
+    }
     // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
     // truncation) samples: a one-pixel soft edge then spreads over two pixels.
     for (int y = y0; y < y1; ++y) {
       const float yc = static_cast<float>(y);
-      // The row's span from the edges it crosses, a pixel wider; the edge test decides.
+      // The row's span from the edges it crosses; the edge test decides.
       float left = 1e30f, right = -1e30f;
-      for (int i = 0; i < 3; ++i) {
-        const Vec2 e0 = pts[i], e1 = pts[(i + 1) % 3];
-        if (std::min(e0.y, e1.y) > yc || std::max(e0.y, e1.y) < yc) continue;
-        if (e0.y == e1.y) {
-          left = std::min({left, e0.x, e1.x});
-          right = std::max({right, e0.x, e1.x});
+      for (const Side& sd : sides) {
+        if (sd.y_lo > yc || sd.y_hi < yc) continue;
+        if (sd.level) {
+          left = std::min(left, sd.x_lo);
+          right = std::max(right, sd.x_hi);
           continue;
         }
-        const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
+        const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
         left = std::min(left, x);
         right = std::max(right, x);
       }
       if (right < left) continue;
-      const int xs = std::max(cx0, static_cast<int>(std::floor(left)));
-      const int xe = std::min(cx1, static_cast<int>(std::ceil(right)) + 1);
+      // Only the pixel corners between the crossings (give or take rounding) can be inside.
+      const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
+      const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
-      for (int x = xs; x < xe; ++x) {
+      auto covers = [&](int x, float& w0, float& w1, float& w2) {
         const float xc = static_cast<float>(x);
-        const float w0 = e0.at(xc, r0), w1 = e1.at(xc, r1), w2 = e2.at(xc, r2);
-        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) continue;
-        if ((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2)) continue;
-        Color c = c0;
-        if (!flat) {
-          const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
-          c = Color{c0.r * b0 + c1.r * b1 + c2.r * b2, c0.g * b0 + c1.g * b1 + c2.g * b2,
-                    c0.b * b0 + c1.b * b1 + c2.b * b2, c0.a * b0 + c1.a * b1 + c2.a * b2};
+        w0 = e0.at(xc, r0);
+        w1 = e1.at(xc, r1);
+        w2 = e2.at(xc, r2);
+        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
+        return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
+      };
+      float w0, w1, w2;
+      if (flat) {
+        // A triangle covers one run of each row: its ends by the edge test, one colour between.
+        int a = xs, b = xe;
+        while (a < b && !covers(a, w0, w1, w2)) ++a;
+        while (b > a && !covers(b - 1, w0, w1, w2)) --b;
+        if (b > a) soft::fill_span(row + a, b - a, flat_px);
+        continue;
+      }
+      if (one_hue) {
+        // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
+        for (int x = xs; x < xe; ++x) {
+          if (!covers(x, w0, w1, w2)) continue;
+          const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
+          if (a == 0) continue;
+          row[x] = soft::over(row[x], soft::premultiply(fc.r, fc.g, fc.b, a));
         }
-        const SDL_Color sc = to_sdl(c);
-        const std::uint32_t a = sc.a;
+        continue;
+      }
+      for (int x = xs; x < xe; ++x) {
+        if (!covers(x, w0, w1, w2)) continue;
+        const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
+        const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
         if (a == 0) continue;
+        const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
+        const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
+        const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
         if (a == 255) {
-          row[x] = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
+          row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
           continue;
         }
         const std::uint32_t d = row[x], inv = 255 - a;
-        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(sc.r * a + ((d >> 16) & 0xff) * inv) << 16) |
-                 (div255(sc.g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(sc.b * a + (d & 0xff) * inv);
+        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(r * a + ((d >> 16) & 0xff) * inv) << 16) |
+                 (div255(g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(b * a + (d & 0xff) * inv);
       }
     }
   }
@@ -380,6 +506,23 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
   const float inv_det = 1.0f / det;
   const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
+  // A turned image whose texture region is upright samples its copy at the
+  // drawn size: a large texture read at scattered texels misses the cache.
+  // Before its copy is made, it samples the texels the copy will hold, so the next frame shows the same.
+  const soft::SizedImage* sized = nullptr;
+  std::optional<soft::SizedSampler> sampler;
+  if (blend == 1 && uv[1].y == uv[0].y && uv[3].x == uv[0].x) {
+    const soft::SizedKey key{texture.id(), texture.version(), std::max(1, static_cast<int>(std::lround(es.length()))),
+                             std::max(1, static_cast<int>(std::lround(et.length()))), uv[0].x * static_cast<float>(tw),
+                             uv[0].y * static_cast<float>(th), uv[1].x * static_cast<float>(tw),
+                             uv[3].y * static_cast<float>(th), silhouette};
+    sized = target_.sized_images().get(texture, key);
+    if (!sized && key.width <= 4096 && key.height <= 4096) {
+      sampler.emplace(texture, key);
+      if (!sampler->valid()) sampler.reset();
+    }
+  }
+  const int copy_w = sized ? sized->width : 0, copy_h = sized ? sized->height : 0;
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
     float left = 1e30f, right = -1e30f;
@@ -397,6 +540,37 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
     const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - q[0];
     float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+    if (sized || sampler) {
+      row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+      const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
+      const int ch = sized ? copy_h : static_cast<int>(std::max(1L, std::lround(et.length())));
+      const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
+      for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+        if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+        const int sx = std::min(static_cast<int>(s * sw), cw - 1);
+        const int sy = std::min(static_cast<int>(t * sh), ch - 1);
+        row_texels_[static_cast<size_t>(x - xs)] =
+            sized ? sized->pixels[static_cast<size_t>(sy) * cw + sx] : sampler->at(sx, sy);
+      }
+      if (xe > xs) soft::blend_span(row + xs, row_texels_.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+      continue;
+    }
+    if (blend == 1) {
+      // The row's texels, premultiplied, then one blend of the whole run.
+      row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+      for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+        if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+        const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
+        const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
+        const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
+        const std::uint8_t* texel = src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
+        if (texel[3] == 0) continue;
+        row_texels_[static_cast<size_t>(x - xs)] = silhouette ? soft::premultiply(255, 255, 255, texel[3])
+                                                              : soft::premultiply(texel[0], texel[1], texel[2], texel[3]);
+      }
+      if (xe > xs) soft::blend_span(row + xs, row_texels_.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+      continue;
+    }
     for (int x = xs; x < xe; ++x, s += ds, t += dt) {
       if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
       const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
@@ -451,20 +625,10 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
     const int ys = std::max({y0, clip_px_[1], 0}), ye = std::min({y1, clip_px_[3], surface->h});
     if (xe <= xs || ye <= ys) return;
     SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
-    const std::uint32_t opaque = 0xff000000u | (std::uint32_t(sc.r) << 16) | (std::uint32_t(sc.g) << 8) | sc.b;
-    const std::uint32_t a = sc.a, inv = 255 - a, sr = sc.r * a, sg = sc.g * a, sb = sc.b * a;
-    auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+    const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
     for (int y = ys; y < ye; ++y) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-      if (a == 255) {
-        std::fill(row + xs, row + xe, opaque);
-        continue;
-      }
-      for (int x = xs; x < xe; ++x) {
-        const std::uint32_t d = row[x];
-        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(sr + ((d >> 16) & 0xff) * inv) << 16) |
-                 (div255(sg + ((d >> 8) & 0xff) * inv) << 8) | div255(sb + (d & 0xff) * inv);
-      }
+      soft::fill_span(row + xs, xe - xs, premultiplied);
     }
     ++submissions_;
     return;
@@ -484,6 +648,7 @@ void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, float width, bool ant
 
 void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float width, bool round_caps,
                               bool antialiased) {
+  target_.settle_clear();
   Color c = tint(color);
   if (c.a <= 0.0f || points.size() < 2) return;
   std::vector<Vec2> p(points.size());
@@ -496,6 +661,7 @@ void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float w
 
 void SdlCanvas::draw_polygon(std::span<const Vec2> points, std::span<const Color> colors, const Texture* texture,
                              std::span<const Vec2> uvs) {
+  target_.settle_clear();
   if (points.size() < 3 || colors.empty()) return;
   std::vector<Vec2> p(points.size());
   for (size_t i = 0; i < p.size(); ++i) p[i] = out(points[i]);
@@ -508,6 +674,7 @@ void SdlCanvas::draw_polygon(std::span<const Vec2> points, std::span<const Color
 
 void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled, float width, bool antialiased,
                             int segments) {
+  target_.settle_clear();
   Color c = tint(color);
   if (c.a <= 0.0f || radius <= 0.0f) return;
   const float px = pixel_scale();
@@ -515,7 +682,7 @@ void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled,
   std::vector<Vec2> pts(static_cast<size_t>(n));
   for (int i = 0; i < n; ++i) pts[static_cast<size_t>(i)] = out(center + Vec2::from_angle(static_cast<float>(TAU * i / n)) * radius);
   if (filled) {
-    if (!antialiased && software_ && fill_convex_direct(pts, c)) return;
+    if (software_ && (antialiased ? fill_convex_aa_direct(pts, c) : fill_convex_direct(pts, c))) return;
     mesh_.fill_convex(pts, c, antialiased);
   } else {
     mesh_.stroke(pts, true, width > 0.0f ? width * px : 1.0f, c, antialiased, false);
@@ -525,6 +692,7 @@ void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled,
 
 void SdlCanvas::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
                          float width, bool antialiased) {
+  target_.settle_clear();
   Color c = tint(color);
   if (c.a <= 0.0f || radius <= 0.0f) return;
   const int n = std::max(point_count, 2);
@@ -563,6 +731,7 @@ bool SdlCanvas::cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v) 
 
 void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate, bool flip_h,
                                          bool flip_v, const Material& material) {
+  target_.settle_clear();
   const float tw = static_cast<float>(texture.get_width()), th = static_cast<float>(texture.get_height());
   if (tw <= 0.0f || th <= 0.0f) return;
   if (src.size.x == 0.0f || src.size.y == 0.0f) src = Rect2(Vec2{}, texture.get_size());
@@ -584,16 +753,16 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
   if (extra.r > 0.0f || extra.g > 0.0f || extra.b > 0.0f) texture_quad(texture, t, q, uvs, extra, 2);
   if (!material.has_tint()) return;
   // The silhouette copy is uploaded only when the renderer draws it.
-  SDL_Texture* sil = nullptr;
+  auto silhouette = [&](Color tint) {
+    if (!software_ || !blit_direct(texture, q, uvs, tint, true)) texture_quad(texture, nullptr, q, uvs, tint, 1, true);
+  };
   if (material.purple > 0.0f)
-    texture_quad(texture, sil, q, uvs,
-                 kPurple.with_alpha(std::clamp(material.purple, 0.0f, 1.0f) * kPurpleCover * base.a), 1, true);
-  if (material.flash > 0.0f)
-    texture_quad(texture, sil, q, uvs, Color::white().with_alpha(std::clamp(material.flash, 0.0f, 1.0f) * base.a), 1,
-                 true);
+    silhouette(kPurple.with_alpha(std::clamp(material.purple, 0.0f, 1.0f) * kPurpleCover * base.a));
+  if (material.flash > 0.0f) silhouette(Color::white().with_alpha(std::clamp(material.flash, 0.0f, 1.0f) * base.a));
 }
 
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
+  target_.settle_clear();
   const bool outline_shows = style.outline_size > 0 && style.outline_color.a > 0.0f;
   if (text.empty() || modulate_.a <= 0.0f || (style.color.a <= 0.0f && !outline_shows)) return;
   float px = pixel_scale();
@@ -640,6 +809,7 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
 }
 
 void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
+  target_.settle_clear();
   rect = rect.abs();
   const float px = pixel_scale();
   const float bw = std::clamp(style.border_width, 0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);

@@ -57,9 +57,14 @@ class SdlCanvas : public Canvas {
   // Blends a convex polygon of one colour (output pixels) straight into an
   // offscreen target's pixels; false when the target has none to write.
   bool fill_convex_direct(std::span<const Vec2> points, Color c);
+  // A convex polygon with a one-pixel soft edge (output pixels), its coverage
+  // worked out per pixel from the distance to its edges; false when it cannot.
+  bool fill_convex_aa_direct(std::span<const Vec2> points, Color c);
   // Blends an upright texture quad (output pixels, nearest texel, modulated
-  // by `c` up to 1) straight into an offscreen target; false when it cannot.
-  bool blit_direct(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], Color c);
+  // by `c` up to 1; a silhouette takes the colour of `c` and the texture's
+  // alpha) straight into an offscreen target; false when it cannot.
+  bool blit_direct(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4], Color c,
+                   bool silhouette = false);
   // Blends the untextured mesh (output pixels, colours interpolated across
   // each triangle) straight into an offscreen target; false when it cannot.
   bool mesh_direct();
@@ -83,6 +88,7 @@ class SdlCanvas : public Canvas {
   std::vector<Rect2> clips_;  // output pixels
   int clip_px_[4] = {0, 0, 0, 0};  // the clip in force: x0, y0, x1, y1 (exclusive)
   Mesh mesh_;
+  std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
   std::uint64_t submissions_ = 0;
   bool software_ = false;
 };

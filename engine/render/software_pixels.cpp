@@ -1,0 +1,233 @@
+#include "engine/render/software_pixels.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "engine/render/canvas.hpp"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+namespace engine::soft {
+
+namespace {
+
+inline std::uint32_t div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
+// One premultiplied pixel, tinted, over one destination pixel.
+inline std::uint32_t blend_one(std::uint32_t d, std::uint32_t s, const Tint& k, bool plain) {
+  std::uint32_t sa = s >> 24, sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff;
+  if (!plain) {
+    sa = div255(sa * k.a);
+    sr = div255(sr * k.r);
+    sg = div255(sg * k.g);
+    sb = div255(sb * k.b);
+  }
+  const std::uint32_t inv = 255 - sa;
+  return ((sa + div255((d >> 24) * inv)) << 24) | ((sr + div255(((d >> 16) & 0xff) * inv)) << 16) |
+         ((sg + div255(((d >> 8) & 0xff) * inv)) << 8) | (sb + div255((d & 0xff) * inv));
+}
+
+#if defined(__SSE2__)
+inline __m128i div255_16(__m128i x) {
+  return _mm_srli_epi16(_mm_add_epi16(_mm_add_epi16(x, _mm_set1_epi16(1)), _mm_srli_epi16(x, 8)), 8);
+}
+inline __m128i alpha_16(__m128i x) { return _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xff), 0xff); }
+// Two pixels in 16-bit lanes (B G R A B G R A): s + d * (255 - sa) / 255.
+inline __m128i over_16(__m128i s, __m128i d) {
+  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), alpha_16(s));
+  return _mm_add_epi16(s, div255_16(_mm_mullo_epi16(d, inv)));
+}
+#endif
+
+}  // namespace
+
+void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint tint) {
+  const bool plain = tint.plain();
+  // The tint scales premultiplied colour by its own colour times its alpha.
+  Tint k = tint;
+  if (!plain) {
+    k.r = div255(tint.r * tint.a);
+    k.g = div255(tint.g * tint.a);
+    k.b = div255(tint.b * tint.a);
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
+  const __m128i k16 = _mm_set_epi16(static_cast<short>(k.a), static_cast<short>(k.r), static_cast<short>(k.g),
+                                    static_cast<short>(k.b), static_cast<short>(k.a), static_cast<short>(k.r),
+                                    static_cast<short>(k.g), static_cast<short>(k.b));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + i));
+    // Clear texels are most of a sprite's box: four of them cost one test.
+    if (_mm_movemask_epi8(_mm_cmpeq_epi32(s, zero)) == 0xffff) continue;
+    if (plain && _mm_movemask_epi8(_mm_cmpeq_epi32(_mm_and_si128(s, opaque), opaque)) == 0xffff) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), s);
+      continue;
+    }
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    __m128i slo = _mm_unpacklo_epi8(s, zero), shi = _mm_unpackhi_epi8(s, zero);
+    if (!plain) {
+      slo = div255_16(_mm_mullo_epi16(slo, k16));
+      shi = div255_16(_mm_mullo_epi16(shi, k16));
+    }
+    const __m128i lo = over_16(slo, _mm_unpacklo_epi8(d, zero));
+    const __m128i hi = over_16(shi, _mm_unpackhi_epi8(d, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  for (; i < count; ++i) {
+    const std::uint32_t s = src[i];
+    if (s == 0) continue;
+    if (plain && (s >> 24) == 255) {
+      dst[i] = s;
+      continue;
+    }
+    dst[i] = blend_one(dst[i], s, k, plain);
+  }
+}
+
+void fill_span(std::uint32_t* dst, int count, std::uint32_t c) {
+  const std::uint32_t a = c >> 24;
+  if (a == 0 || count <= 0) return;
+  if (a == 255) {
+    std::fill(dst, dst + count, c);
+    return;
+  }
+  int i = 0;
+#if defined(__SSE2__)
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), zero);
+  const __m128i inv = _mm_sub_epi16(_mm_set1_epi16(255), alpha_16(s));
+  for (; i + 4 <= count; i += 4) {
+    const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(dst + i));
+    const __m128i lo = _mm_add_epi16(s, div255_16(_mm_mullo_epi16(_mm_unpacklo_epi8(d, zero), inv)));
+    const __m128i hi = _mm_add_epi16(s, div255_16(_mm_mullo_epi16(_mm_unpackhi_epi8(d, zero), inv)));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), _mm_packus_epi16(lo, hi));
+  }
+#endif
+  const Tint plain;
+  for (; i < count; ++i) dst[i] = blend_one(dst[i], c, plain, true);
+}
+
+SizedSampler::SizedSampler(const Texture& texture, const SizedKey& key) : silhouette_(key.silhouette) {
+  const int tw = texture.get_width(), th = texture.get_height();
+  const std::vector<std::uint8_t>& src = texture.data();
+  if (key.width <= 0 || key.height <= 0 || tw <= 0 || th <= 0 || src.size() < static_cast<size_t>(tw) * th * 4) return;
+  texels_ = src.data();
+  texture_width_ = tw;
+  // The texel under each pixel's centre.
+  columns_.resize(static_cast<size_t>(key.width));
+  const float du = (key.u1 - key.u0) / static_cast<float>(key.width);
+  for (int x = 0; x < key.width; ++x)
+    columns_[static_cast<size_t>(x)] =
+        std::clamp(static_cast<int>(std::floor(key.u0 + (static_cast<float>(x) + 0.5f) * du)), 0, tw - 1);
+  rows_.resize(static_cast<size_t>(key.height));
+  const float dv = (key.v1 - key.v0) / static_cast<float>(key.height);
+  for (int y = 0; y < key.height; ++y)
+    rows_[static_cast<size_t>(y)] =
+        std::clamp(static_cast<int>(std::floor(key.v0 + (static_cast<float>(y) + 0.5f) * dv)), 0, th - 1);
+  valid_ = true;
+}
+
+std::uint32_t SizedSampler::at(int x, int y) const {
+  const std::uint8_t* t = texels_ + (static_cast<size_t>(rows_[static_cast<size_t>(y)]) * texture_width_ +
+                                     static_cast<size_t>(columns_[static_cast<size_t>(x)])) * 4;
+  if (t[3] == 0) return 0;
+  return silhouette_ ? premultiply(255, 255, 255, t[3]) : premultiply(t[0], t[1], t[2], t[3]);
+}
+
+void SizedSampler::sample_row(int y, int x_begin, int x_end, std::uint32_t* out) const {
+  const std::uint8_t* texels = texels_ + static_cast<size_t>(rows_[static_cast<size_t>(y)]) * texture_width_ * 4;
+  for (int x = x_begin; x < x_end; ++x) {
+    const std::uint8_t* t = texels + columns_[static_cast<size_t>(x)] * 4;
+    *out++ = t[3] == 0 ? 0u : silhouette_ ? premultiply(255, 255, 255, t[3]) : premultiply(t[0], t[1], t[2], t[3]);
+  }
+}
+
+SizedImage make_sized_image(const Texture& texture, const SizedKey& key) {
+  SizedImage img;
+  const SizedSampler sampler(texture, key);
+  if (!sampler.valid()) return img;
+  img.width = key.width;
+  img.height = key.height;
+  img.pixels.assign(static_cast<size_t>(key.width) * key.height, 0u);
+  img.row_begin.assign(static_cast<size_t>(key.height), 0);
+  img.row_end.assign(static_cast<size_t>(key.height), 0);
+  for (int y = 0; y < key.height; ++y) {
+    std::uint32_t* row = img.pixels.data() + static_cast<size_t>(y) * key.width;
+    sampler.sample_row(y, 0, key.width, row);
+    int first = 0, last = key.width;
+    while (first < last && row[first] == 0) ++first;
+    while (last > first && row[last - 1] == 0) --last;
+    img.row_begin[static_cast<size_t>(y)] = static_cast<std::uint16_t>(first);
+    img.row_end[static_cast<size_t>(y)] = static_cast<std::uint16_t>(last);
+  }
+  return img;
+}
+
+size_t SizedImageCache::Hash::operator()(const SizedKey& k) const {
+  std::uint64_t h = k.texture * 0x9e3779b97f4a7c15ull ^ k.version;
+  auto mix = [&h](std::uint64_t v) { h = (h ^ v) * 0x100000001b3ull; };
+  mix(static_cast<std::uint64_t>(static_cast<std::uint32_t>(k.width)) << 32 | static_cast<std::uint32_t>(k.height));
+  std::uint32_t f[4];
+  std::memcpy(f, &k.u0, sizeof f);
+  mix(static_cast<std::uint64_t>(f[0]) << 32 | f[1]);
+  mix(static_cast<std::uint64_t>(f[2]) << 32 | f[3]);
+  mix(k.silhouette ? 1 : 0);
+  return static_cast<size_t>(h);
+}
+
+const SizedImage* SizedImageCache::get(const Texture& texture, const SizedKey& key) {
+  // Larger copies than this are drawn straight from the texture: few are drawn
+  // at once, and the budget would hold little else.
+  constexpr int kMaxSide = 2048;
+  if (key.width <= 0 || key.height <= 0 || key.width > kMaxSide || key.height > kMaxSide) return nullptr;
+  if (auto it = map_.find(key); it != map_.end()) {
+    order_.splice(order_.begin(), order_, it->second);
+    it->second->last_frame = frame_;
+    return &it->second->image;
+  }
+  auto [seen, first_time] = asked_once_.try_emplace(key, frame_);
+  if (first_time) return nullptr;
+  asked_once_.erase(seen);
+  SizedImage image = make_sized_image(texture, key);
+  if (image.pixels.empty() || image.bytes() > max_bytes_ / 4) return nullptr;
+  evict_to(max_bytes_ - image.bytes());
+  bytes_ += image.bytes();
+  order_.push_front(Entry{key, std::move(image), frame_});
+  map_.emplace(key, order_.begin());
+  return &order_.front().image;
+}
+
+void SizedImageCache::evict_to(size_t max_bytes) {
+  while (bytes_ > max_bytes && !order_.empty()) {
+    bytes_ -= order_.back().image.bytes();
+    map_.erase(order_.back().key);
+    order_.pop_back();
+  }
+}
+
+void SizedImageCache::end_frame(std::uint64_t ttl_frames) {
+  ++frame_;
+  while (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames) {
+    bytes_ -= order_.back().image.bytes();
+    map_.erase(order_.back().key);
+    order_.pop_back();
+  }
+  // A size asked for once and not again soon was a passing one.
+  for (auto it = asked_once_.begin(); it != asked_once_.end();)
+    it = frame_ - it->second > 2 ? asked_once_.erase(it) : std::next(it);
+}
+
+void SizedImageCache::clear() {
+  order_.clear();
+  map_.clear();
+  asked_once_.clear();
+  bytes_ = 0;
+}
+
+}  // namespace engine::soft

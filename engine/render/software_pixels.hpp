@@ -1,0 +1,125 @@
+#pragma once
+// Pixel work of the software target: spans blended into ARGB8888 rows, and
+// images kept ready at the size they are drawn at. A battle draws hundreds of
+// the same sprites a frame, each a large image scaled down; sampling and
+// converting it once per drawn size leaves only the blend for every draw.
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <unordered_map>
+#include <vector>
+
+namespace engine {
+
+class Texture;
+
+namespace soft {
+
+// A colour's part in a blend, channels 0..255 in ARGB order.
+struct Tint {
+  std::uint32_t r = 255, g = 255, b = 255, a = 255;
+  bool plain() const { return (r & g & b & a) == 255; }
+};
+
+// Premultiplied ARGB8888 pixels over `dst` (source over), each scaled by
+// `tint` first (the tint's colour times its alpha, and its alpha).
+void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint tint);
+// One premultiplied ARGB8888 pixel over another.
+inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
+  const std::uint32_t inv = 255 - (s >> 24);
+  // d * inv / 255 for the red and blue channels at once, then alpha and green.
+  auto scale = [inv](std::uint32_t x) {
+    x *= inv;
+    return (((x + 0x00010001u + ((x >> 8) & 0x00ff00ffu)) >> 8) & 0x00ff00ffu);
+  };
+  return s + (scale(d & 0x00ff00ffu) | (scale((d >> 8) & 0x00ff00ffu) << 8));
+}
+// One premultiplied ARGB8888 colour over `count` pixels.
+void fill_span(std::uint32_t* dst, int count, std::uint32_t premultiplied);
+// A straight colour (0..255 channels) as premultiplied ARGB8888.
+inline std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
+  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
+  return (a << 24) | (div255(r * a) << 16) | (div255(g * a) << 8) | div255(b * a);
+}
+
+// A texture region sampled (nearest texel) at a size in target pixels, as
+// premultiplied ARGB8888, with each row's span of pixels that are not clear.
+struct SizedImage {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> pixels;
+  std::vector<std::uint16_t> row_begin, row_end;
+  size_t bytes() const { return pixels.size() * 4 + row_begin.size() * 4; }
+};
+
+// Which part of a texture, at what size: texture coordinates in texels, the
+// ends swapped for a flipped image.
+struct SizedKey {
+  std::uint64_t texture = 0;
+  std::uint64_t version = 0;
+  int width = 0, height = 0;
+  float u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+  bool silhouette = false;  // white where the texture is not clear, its alpha kept (the hit flash)
+  bool operator==(const SizedKey&) const = default;
+};
+
+// Sized copies by texture, region and size, bounded by bytes and dropped when
+// unused for a while. A copy is made the second time a size is asked for, so
+// a sprite whose size changes every frame (a growing popup) costs nothing
+// extra and keeps nothing.
+class SizedImageCache {
+ public:
+  explicit SizedImageCache(size_t max_bytes = 24u << 20) : max_bytes_(max_bytes) {}
+  // The copy for this draw, or null while it is not worth making (or the
+  // texture has no pixels to read).
+  const SizedImage* get(const Texture& texture, const SizedKey& key);
+  // Ends a frame: copies unused for `ttl_frames` frames are dropped.
+  void end_frame(std::uint64_t ttl_frames = 120);
+  size_t bytes() const { return bytes_; }
+  size_t size() const { return map_.size(); }
+  void clear();
+
+ private:
+  struct Hash {
+    size_t operator()(const SizedKey& k) const;
+  };
+  struct Entry {
+    SizedKey key;
+    SizedImage image;
+    std::uint64_t last_frame = 0;
+  };
+  void evict_to(size_t max_bytes);
+
+  size_t max_bytes_;
+  size_t bytes_ = 0;
+  std::uint64_t frame_ = 0;
+  std::list<Entry> order_;  // most recently used first
+  std::unordered_map<SizedKey, std::list<Entry>::iterator, Hash> map_;
+  std::unordered_map<SizedKey, std::uint64_t, Hash> asked_once_;  // key -> the frame it was first asked for
+};
+
+// Which texel lies under each pixel of a sized copy, so that a draw straight
+// from the texture (before its copy is made, or instead of one) shows exactly
+// the pixels the copy would.
+class SizedSampler {
+ public:
+  SizedSampler(const Texture& texture, const SizedKey& key);
+  bool valid() const { return valid_; }
+  // Row y's pixels [x_begin, x_end) of the copy, premultiplied, into `out`.
+  void sample_row(int y, int x_begin, int x_end, std::uint32_t* out) const;
+  // One pixel of the copy.
+  std::uint32_t at(int x, int y) const;
+
+ private:
+  const std::uint8_t* texels_ = nullptr;
+  int texture_width_ = 0;
+  bool silhouette_ = false;
+  bool valid_ = false;
+  std::vector<int> columns_, rows_;
+};
+
+// Samples `key`'s region of `texture` at its size (exposed for tests).
+SizedImage make_sized_image(const Texture& texture, const SizedKey& key);
+
+}  // namespace soft
+}  // namespace engine

@@ -1,0 +1,260 @@
+#include "engine/render/software_pixels.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+#include "engine/render/canvas.hpp"
+#include "engine/render/sprite2d.hpp"
+#include "engine/render/view.hpp"
+#include "support/render_fixture.hpp"
+
+using namespace engine;
+
+namespace {
+
+std::uint32_t argb(std::uint32_t a, std::uint32_t r, std::uint32_t g, std::uint32_t b) {
+  return (a << 24) | (r << 16) | (g << 8) | b;
+}
+std::uint32_t channel(std::uint32_t px, int shift) { return (px >> shift) & 0xff; }
+
+// Source over in floats: the premultiplied source scaled by the tint, then the rest of the destination.
+std::uint32_t reference_over(std::uint32_t d, std::uint32_t s, soft::Tint t) {
+  const float ka = t.a / 255.0f;
+  const float k[4] = {t.b / 255.0f * ka, t.g / 255.0f * ka, t.r / 255.0f * ka, ka};
+  const float sa = channel(s, 24) * ka / 255.0f;
+  std::uint32_t out = 0;
+  for (int c = 0; c < 4; ++c) {
+    const int shift = c * 8;
+    const float v = channel(s, shift) * k[c] + channel(d, shift) * (1.0f - sa);
+    out |= static_cast<std::uint32_t>(std::lround(std::clamp(v, 0.0f, 255.0f))) << shift;
+  }
+  return out;
+}
+
+void expect_close(std::uint32_t got, std::uint32_t want, const std::string& what) {
+  for (int shift = 0; shift < 32; shift += 8)
+    EXPECT_NEAR(static_cast<int>(channel(got, shift)), static_cast<int>(channel(want, shift)), 2)
+        << what << " channel at bit " << shift;
+}
+
+}  // namespace
+
+// Spans of odd lengths run through both the four-pixel steps and the tail,
+// so every lane and every tint channel is checked against the plain formula.
+TEST(SoftwarePixels, BlendAndFillSpansMatchSourceOver) {
+  const std::vector<std::uint32_t> src = {
+      0,
+      soft::premultiply(255, 0, 0, 255),
+      soft::premultiply(0, 255, 0, 128),
+      soft::premultiply(0, 0, 255, 64),
+      soft::premultiply(200, 100, 50, 255),
+      0,
+      soft::premultiply(10, 220, 130, 1),
+      soft::premultiply(255, 255, 255, 254),
+      soft::premultiply(90, 30, 240, 200),
+      soft::premultiply(255, 128, 0, 255),
+      0,
+      soft::premultiply(40, 40, 40, 100),
+      soft::premultiply(250, 5, 120, 30),
+  };
+  std::vector<std::uint32_t> dst0;
+  for (size_t i = 0; i < src.size(); ++i)
+    dst0.push_back(argb(255, static_cast<std::uint32_t>(i * 19 % 256), static_cast<std::uint32_t>(i * 73 % 256),
+                        static_cast<std::uint32_t>(255 - i * 11)));
+  struct Case {
+    const char* name;
+    soft::Tint tint;
+  };
+  const Case cases[] = {{"plain", {}},
+                        {"translucent", {255, 255, 255, 204}},
+                        {"coloured", {40, 200, 120, 255}},
+                        {"coloured and translucent", {230, 60, 10, 90}}};
+  for (const Case& c : cases) {
+    std::vector<std::uint32_t> dst = dst0;
+    soft::blend_span(dst.data(), src.data(), static_cast<int>(src.size()), c.tint);
+    for (size_t i = 0; i < src.size(); ++i)
+      expect_close(dst[i], reference_over(dst0[i], src[i], c.tint), std::string(c.name) + " pixel " + std::to_string(i));
+  }
+  for (std::uint32_t colour : {soft::premultiply(255, 0, 0, 255), soft::premultiply(30, 160, 250, 77)}) {
+    std::vector<std::uint32_t> dst = dst0;
+    soft::fill_span(dst.data(), static_cast<int>(dst.size()), colour);
+    for (size_t i = 0; i < dst.size(); ++i)
+      expect_close(dst[i], reference_over(dst0[i], colour, {}), "fill pixel " + std::to_string(i));
+  }
+}
+
+TEST(SoftwarePixels, SizedCopyIsMadeOnTheSecondAskAndBounded) {
+  // 8x4: a clear column at each side, then a gradient.
+  auto tex = Texture::create(8, 4);
+  for (int y = 0; y < 4; ++y)
+    for (int x = 1; x < 7; ++x) tex->set_pixel(x, y, Color(x / 8.0f, y / 4.0f, 0.5f, 1.0f));
+  const soft::SizedKey half{tex->id(), tex->version(), 4, 2, 0, 0, 8, 4};
+
+  soft::SizedImageCache cache(64 * 1024);
+  EXPECT_EQ(cache.get(*tex, half), nullptr) << "a size seen once may be a passing one";
+  const soft::SizedImage* img = cache.get(*tex, half);
+  ASSERT_NE(img, nullptr);
+  ASSERT_EQ(img->width, 4);
+  ASSERT_EQ(img->height, 2);
+  // Each pixel holds the texel under its centre, premultiplied; clear ends leave the row's span.
+  EXPECT_EQ(img->pixels[1], soft::premultiply(tex->get_pixel(3, 1).r8(), tex->get_pixel(3, 1).g8(),
+                                              tex->get_pixel(3, 1).b8(), 255));
+  EXPECT_EQ(img->row_begin[0], 0);  // texel 1 lies under the first pixel's centre, texel 7 (clear) under the last
+  EXPECT_EQ(img->row_end[0], 3);
+
+  // A flipped region swaps the ends; the silhouette is white with the texture's alpha.
+  soft::SizedKey flipped = half;
+  std::swap(flipped.u0, flipped.u1);
+  flipped.silhouette = true;
+  cache.get(*tex, flipped);
+  const soft::SizedImage* sil = cache.get(*tex, flipped);
+  ASSERT_NE(sil, nullptr);
+  EXPECT_EQ(sil->pixels[0], 0u);  // texel 7
+  EXPECT_EQ(sil->pixels[1], soft::premultiply(255, 255, 255, 255));
+
+  // A write to the texture asks for a new copy.
+  tex->set_pixel(0, 0, Color::white());
+  soft::SizedKey edited = half;
+  edited.version = tex->version();
+  EXPECT_EQ(cache.get(*tex, edited), nullptr);
+
+  // Copies unused for the time to live go; the budget keeps the latest.
+  for (int i = 0; i < 5; ++i) cache.end_frame(3);
+  EXPECT_EQ(cache.size(), 0u);
+  EXPECT_EQ(cache.bytes(), 0u);
+  auto big = Texture::create(64, 64, Color::white());
+  soft::SizedImageCache small(64 * 1024);  // a 64x64 copy takes 16 kB and a bit
+  auto key_of = [&](int side) { return soft::SizedKey{big->id(), big->version(), side, side, 0, 0, 64, 64}; };
+  for (int side : {63, 62, 61, 60, 59}) {
+    small.get(*big, key_of(side));
+    EXPECT_NE(small.get(*big, key_of(side)), nullptr) << side;
+    EXPECT_LE(small.bytes(), 64u * 1024);
+  }
+  EXPECT_EQ(small.size(), 4u);
+  EXPECT_EQ(small.get(*big, key_of(63)), nullptr) << "the least recently used went first";
+  EXPECT_NE(small.get(*big, key_of(61)), nullptr);
+}
+
+// A sprite drawn again at the same size comes from its sized copy: the frame
+// must equal the first one, drawn before the copy was made, whether upright,
+// between pixels, flipped, tinted, flashing or turned.
+TEST(SoftwarePixels, SpritesDrawTheSameFromTheirSizedCopy) {
+  // 40x40, every texel unlike its neighbours (so any texel sampled apart shows), a clear border.
+  auto tex = Texture::create(40, 40);
+  for (int y = 4; y < 36; ++y)
+    for (int x = 4; x < 36; ++x)
+      tex->set_pixel(x, y, Color((x * 7 % 10) / 10.0f, (y * 3 % 10) / 10.0f, ((x + y) % 3) / 2.0f, 1.0f));
+  struct Case {
+    const char* name;
+    bool flip;
+    float flash;
+    Color tint;
+    float rotation;
+    Vec2 at{30, 30};
+  };
+  const Case cases[] = {
+      {"upright", false, 0.0f, Color::white(), 0.0f},
+      {"between pixels", false, 0.0f, Color::white(), 0.0f, Vec2{30.3f, 29.6f}},
+      {"flipped", true, 0.0f, Color::white(), 0.0f},
+      {"tinted and translucent", false, 0.0f, Color(0.5f, 1.0f, 0.8f, 0.7f), 0.0f},
+      {"flashing", false, 0.6f, Color::white(), 0.0f},
+      {"turned", false, 0.0f, Color::white(), 0.6f},
+      {"turned between pixels", false, 0.3f, Color::white(), 2.0f, Vec2{29.7f, 30.45f}},
+  };
+  for (const Case& c : cases) {
+    RenderHarness h(60, 60);
+    auto* s = h.root()->make_child<Sprite2D>();
+    s->set_texture(tex);
+    s->set_position(c.at);
+    s->set_scale(Vec2{0.25f, 0.25f});  // 20 of the target's pixels (it draws twice as large)
+    s->set_rotation(c.rotation);
+    s->set_flip_h(c.flip);
+    s->set_flash_intensity(c.flash);
+    s->set_modulate(c.tint);
+    h.draw();
+    std::shared_ptr<Texture> first = h.frame_pixels;
+    h.draw();
+    h.draw();
+    EXPECT_GT(h.target->sized_images().size(), 0u) << c.name;
+    int differing = 0;
+    for (int y = 0; y < 60; ++y)
+      for (int x = 0; x < 60; ++x) {
+        Color a = first->get_pixel(x, y), b = h.px(x, y);
+        if (std::abs(a.r - b.r) > 0.02f || std::abs(a.g - b.g) > 0.02f || std::abs(a.b - b.b) > 0.02f) ++differing;
+      }
+    EXPECT_EQ(differing, 0) << c.name;
+    // The sprite is there at all: its top-left block shows at the quarter point.
+    EXPECT_GT(h.px(30, 30).g + h.px(30, 30).r + h.px(30, 30).b, 0.1f) << c.name;
+  }
+}
+
+// A soft-edged circle is full inside, half covered on its contour and clear a
+// pixel out, and a translucent one blends every pixel once.
+TEST(SoftwarePixels, SoftEdgedCircleFadesOverOnePixel) {
+  for (float alpha : {1.0f, 0.5f}) {
+    SceneTree tree;
+    auto target = RenderTarget::offscreen(80, 80, 1);
+    tree.root()->make_child<DrawFn>([alpha](Canvas& c) {
+      c.draw_rect(Rect2(0, 0, 80, 80), Color::black());
+      c.draw_circle(Vec2(40, 40), 20, Color(1, 1, 1, alpha), true, 1, true);
+    });
+    draw_frame(tree, *target);
+    std::shared_ptr<Texture> px = target->read_pixels();
+    const std::string what = "alpha " + std::to_string(alpha);
+    EXPECT_NEAR(px->get_pixel(59, 40).r, alpha, 0.01f) << what;
+    EXPECT_NEAR(px->get_pixel(60, 40).r, alpha * 0.5f, 0.02f) << what;  // on the contour
+    EXPECT_NEAR(px->get_pixel(61, 40).r, 0.0f, 0.01f) << what;
+    EXPECT_NEAR(px->get_pixel(40, 20).r, alpha * 0.5f, 0.02f) << what;
+    for (int y = 22; y < 58; ++y)
+      for (int x = 22; x < 58; ++x)
+        if ((Vec2(x, y) - Vec2(40, 40)).length() < 18.0f) {
+          ASSERT_NEAR(px->get_pixel(x, y).r, alpha, 0.01f) << what << " at " << x << "," << y;
+        }
+  }
+}
+
+// A software frame clears its content on the first draw, or leaves the clear
+// to an opaque backdrop over all of it; whatever the first draw is, what it
+// leaves uncovered shows the clear colour.
+TEST(SoftwarePixels, BackdropStandsInForTheClearOnlyWhereItCoversEverything) {
+  const Color clear(0.0f, 0.0f, 1.0f), red(1.0f, 0.0f, 0.0f);
+  struct Case {
+    const char* name;
+    std::function<void(Canvas&)> draw;
+    Color corner;  // what the top-left pixel shows
+  };
+  const std::vector<Case> cases = {
+      {"nothing drawn", [](Canvas&) {}, clear},
+      {"a backdrop", [&](Canvas& c) { c.draw_rect(Rect2(-5, -5, 50, 50), red); }, red},
+      {"a part", [&](Canvas& c) { c.draw_rect(Rect2(10, 10, 20, 20), red); }, clear},
+      {"a translucent backdrop", [&](Canvas& c) { c.draw_rect(Rect2(0, 0, 40, 40), red.with_alpha(0.5f)); },
+       Color(0.5f, 0.0f, 0.5f)},
+      {"a clipped backdrop",
+       [&](Canvas& c) {
+         c.push_clip_rect(Rect2(10, 10, 30, 30));
+         c.draw_rect(Rect2(0, 0, 40, 40), red);
+         c.pop_clip_rect();
+       },
+       clear},
+      {"a circle first", [&](Canvas& c) { c.draw_circle(Vec2(20, 20), 5, red); }, clear},
+  };
+  const Color previous = get_clear_color();
+  set_clear_color(clear);
+  for (const Case& c : cases) {
+    RenderHarness h(40, 40);
+    // An earlier frame in another colour must not show through.
+    auto* earlier = h.root()->make_child<DrawFn>([](Canvas& cv) { cv.draw_rect(Rect2(0, 0, 40, 40), Color(0, 1, 0)); });
+    h.draw();
+    earlier->detach_and_free();
+    h.root()->make_child<DrawFn>(c.draw);
+    h.draw();
+    const Color got = h.px(0, 0);
+    EXPECT_NEAR(got.r, c.corner.r, 0.02f) << c.name;
+    EXPECT_NEAR(got.g, 0.0f, 0.02f) << c.name;
+    EXPECT_NEAR(got.b, c.corner.b, 0.02f) << c.name;
+  }
+  set_clear_color(previous);
+}
