@@ -13,6 +13,7 @@ Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
 
 Node::~Node() {
   ++structure_epoch_;
+  ++removal_epoch_;
   destroy_tasks();
   // Children go first, while this node is still whole.
   while (!children_.empty()) {
@@ -111,6 +112,7 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;
   adjust_pass_counts(static_cast<int>(raw->process_nodes_), static_cast<int>(raw->physics_nodes_));
+  invalidate_passes();
   children_version_++;
   if (index < 0 || index >= static_cast<int>(children_.size())) {
     children_.push_back(std::move(child));
@@ -128,6 +130,7 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
 std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (!child || child->parent_ != this) return nullptr;
   ++structure_epoch_;
+  ++removal_epoch_;
   if (child->tree_) child->propagate_exit_tree();
   for (auto it = children_.begin(); it != children_.end(); ++it) {
     if (it->get() == child) {
@@ -135,6 +138,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
       children_.erase(it);
       children_version_++;
       adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
+      invalidate_passes();
       out->parent_ = nullptr;
       if (tree_) tree_->structure_version_++;
       return out;
@@ -153,6 +157,7 @@ void Node::move_child(Node* child, int index) {
   auto owned = std::move(children_[from]);
   children_.erase(children_.begin() + from);
   children_.insert(children_.begin() + index, std::move(owned));
+  invalidate_passes();
   children_version_++;
   if (tree_) tree_->structure_version_++;
 }
@@ -252,13 +257,17 @@ bool Node::is_in_group(StringName group) const {
 void Node::queue_free() {
   if (queued_free_) return;
   queued_free_ = true;
+  invalidate_passes();
   ++structure_epoch_;
+  ++removal_epoch_;
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->_mark_free(this);
 }
 
 void Node::detach_and_free() {
   queued_free_ = true;
+  invalidate_passes();
   ++structure_epoch_;
+  ++removal_epoch_;
   SceneTree* t = tree_ ? tree_ : SceneTree::current();
   if (!parent_) {
     if (t) t->_mark_free(this);
@@ -277,14 +286,14 @@ void Node::set_process(bool on) {
   if (process_enabled_ == on) return;
   process_enabled_ = on;
   if (!process_default_) adjust_pass_counts(on ? 1 : -1, 0);
-  if (tree_) tree_->_process_settings_changed();
+  invalidate_passes();
 }
 
 void Node::set_physics_process(bool on) {
   if (physics_process_enabled_ == on) return;
   physics_process_enabled_ = on;
   if (!physics_default_) adjust_pass_counts(0, on ? 1 : -1);
-  if (tree_) tree_->_process_settings_changed();
+  invalidate_passes();
 }
 
 void Node::adjust_pass_counts(int process, int physics) {
@@ -294,22 +303,29 @@ void Node::adjust_pass_counts(int process, int physics) {
   }
 }
 
+void Node::invalidate_passes() {
+  // Always up to the root: a rebuild leaves skipped subtrees stale under valid parents.
+  for (Node* n = this; n; n = n->parent_) n->pass_cache_valid_ = false;
+}
+
 void Node::_process(double /*delta*/) {
   if (process_default_) return;
   process_default_ = true;
+  invalidate_passes();
   if (process_enabled_) adjust_pass_counts(-1, 0);
 }
 
 void Node::_physics_process(double /*delta*/) {
   if (physics_default_) return;
   physics_default_ = true;
+  invalidate_passes();
   if (physics_process_enabled_) adjust_pass_counts(0, -1);
 }
 
 void Node::set_process_mode(ProcessMode mode) {
   if (process_mode_ == mode) return;
   process_mode_ = mode;
-  if (tree_) tree_->_process_settings_changed();
+  invalidate_passes();
 }
 
 bool Node::can_process() const {

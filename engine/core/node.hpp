@@ -121,6 +121,9 @@ class Node : public Object {
   // Raised by every add, removal, rename, free request and destruction of any
   // node, so a cache of nodes can tell cheaply that it may be stale.
   static std::uint64_t structure_epoch() { return structure_epoch_; }
+  // Raised only by removals, free requests and destructions: for lists of
+  // nodes that drop the ones going away but care nothing for nodes coming.
+  static std::uint64_t removal_epoch() { return removal_epoch_; }
 
   // --- signals ---
   Signal<> tree_entered;
@@ -128,6 +131,8 @@ class Node : public Object {
   Signal<> tree_exiting;
 
   // Drawable nodes answer themselves; cheaper than a dynamic_cast on hot paths.
+  // canvas_item() is the same answer without a virtual call (world transforms walk it).
+  class CanvasItem* canvas_item() const { return canvas_item_; }
   virtual class CanvasItem* as_canvas_item() { return nullptr; }
   virtual const class CanvasItem* as_canvas_item() const { return nullptr; }
   // Interface controls answer themselves the same way.
@@ -157,6 +162,9 @@ class Node : public Object {
   };
   void _task_finished(std::uint64_t id);
 
+ protected:
+  class CanvasItem* canvas_item_ = nullptr;  // set by CanvasItem's constructors
+
  private:
   friend class SceneTree;
   void propagate_enter_tree(SceneTree* tree);
@@ -166,8 +174,12 @@ class Node : public Object {
   void destroy_tasks();
   // Adds to the pass counts of this node and every ancestor.
   void adjust_pass_counts(int process, int physics);
+  // Something that decides who the passes call changed here: this node's and
+  // every ancestor's kept lists are stale.
+  void invalidate_passes();
 
   static inline std::uint64_t structure_epoch_ = 0;
+  static inline std::uint64_t removal_epoch_ = 0;
 
   StringName name_;
   Node* parent_ = nullptr;
@@ -183,6 +195,19 @@ class Node : public Object {
   // Nodes of this subtree with processing on and a callback not known to be the default.
   std::uint32_t process_nodes_ = 1;
   std::uint32_t physics_nodes_ = 1;
+  // This subtree's share of the root passes, kept so a change elsewhere rebuilds
+  // them without walking it again (see SceneTree::collect_both). Valid: nothing
+  // in the subtree changed since its last walk.
+  struct PassCache {
+    std::vector<std::pair<Node*, ObjectId>> physics;
+    std::vector<std::pair<Node*, ObjectId>> process;
+    ProcessMode inherited = ProcessMode::Inherit;
+    bool paused = false;
+    bool usable = false;    // false: the lists were written straight to the caller's
+    std::size_t size = 0;   // entries at the last walk
+  };
+  std::unique_ptr<PassCache> pass_cache_;
+  bool pass_cache_valid_ = false;
   bool unhandled_input_enabled_ = true;
   std::uint64_t children_version_ = 1;
   bool queued_free_ = false;

@@ -50,7 +50,7 @@ Transform2D CanvasItem::get_global_transform() const {
   Transform2D t = get_local_transform();
   if (top_level_) return t;
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
-    auto* ci = n->as_canvas_item();
+    const CanvasItem* ci = n->canvas_item();
     if (!ci) break;
     t = ci->get_local_transform() * t;
     if (ci->top_level_) break;
@@ -58,9 +58,22 @@ Transform2D CanvasItem::get_global_transform() const {
   return t;
 }
 
+Vec2 Node2D::get_global_position() const {
+  // The same steps as the origin of the product: each ancestor maps the point in turn.
+  Vec2 p = get_local_transform().origin;
+  if (top_level_) return p;
+  for (const Node* n = get_parent(); n; n = n->get_parent()) {
+    const CanvasItem* ci = n->canvas_item();
+    if (!ci) break;
+    p = ci->get_local_transform().xform(p);
+    if (ci->is_top_level()) break;
+  }
+  return p;
+}
+
 Transform2D Node2D::parent_global_transform() const {
   if (top_level_) return {};
-  if (auto* ci = (get_parent() ? get_parent()->as_canvas_item() : nullptr)) return ci->get_global_transform();
+  if (const CanvasItem* ci = (get_parent() ? get_parent()->canvas_item() : nullptr)) return ci->get_global_transform();
   return {};
 }
 
@@ -76,6 +89,7 @@ void Node2D::set_global_transform(const Transform2D& t) {
   position_ = local.origin;
   rotation_ = local.get_rotation();
   scale_ = local.get_scale();
+  local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
   on_transform_changed();
 }
 

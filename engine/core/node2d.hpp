@@ -15,7 +15,8 @@ class Canvas;
 
 class CanvasItem : public Node {
  public:
-  using Node::Node;
+  CanvasItem() { canvas_item_ = this; }
+  explicit CanvasItem(StringName name) : Node(name) { canvas_item_ = this; }
   CanvasItem* as_canvas_item() override { return this; }
   const CanvasItem* as_canvas_item() const override { return this; }
 
@@ -78,22 +79,27 @@ class Node2D : public CanvasItem {
   Vec2 get_position() const { return position_; }
   void set_position(Vec2 p) {
     position_ = p;
+    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
     on_transform_changed();
   }
   double get_rotation() const { return rotation_; }
   void set_rotation(double r) {
     rotation_ = r;
+    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
     on_transform_changed();
   }
   Vec2 get_scale() const { return scale_; }
   void set_scale(Vec2 s) {
     scale_ = s;
+    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
     on_transform_changed();
   }
   void translate(Vec2 d) { set_position(position_ + d); }
 
-  Transform2D get_local_transform() const override { return Transform2D::make(position_, static_cast<float>(rotation_), scale_); }
-  Vec2 get_global_position() const { return get_global_transform().origin; }
+  // Made when the transform is set: world positions are read far more often.
+  Transform2D get_local_transform() const override { return local_; }
+  // The origin of get_global_transform(), found without the bases it would multiply.
+  Vec2 get_global_position() const;
   void set_global_position(Vec2 p);
   double get_global_rotation() const { return get_global_transform().get_rotation(); }
   void set_global_rotation(double r);
@@ -116,6 +122,7 @@ class Node2D : public CanvasItem {
   Vec2 position_;
   double rotation_ = 0.0;
   Vec2 scale_{1.0f, 1.0f};
+  Transform2D local_ = Transform2D::make(Vec2(), 0.0f, Vec2(1.0f, 1.0f));
   Transform2D saved_global_;
 };
 

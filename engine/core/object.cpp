@@ -1,72 +1,53 @@
 #include "engine/core/object.hpp"
 
 #include <cstddef>
+#include <memory>
 #include <vector>
 
 namespace engine {
 
 namespace {
-// Live objects by id. Weak handles ask it on every use, many times a step, so
-// it is an open-addressing table (ids hashed by a multiply, linear probing,
-// deletion by shifting back) instead of a node-based map.
+// Live objects by id. Weak handles ask it on every use, many times a step.
+// Ids are handed out in order and never reused, so the table is a list of
+// pages indexed straight by id: objects made together share a page (a lookup
+// touches what its neighbours just touched), and a page goes once every object
+// on it has.
 class Registry {
  public:
   ObjectId next = 1;
 
   void insert(ObjectId id, Object* object) {
-    if ((count_ + 1) * 2 > slots_.size()) grow();
-    size_t i = home(id);
-    while (slots_[i].id != 0) i = (i + 1) & mask();
-    slots_[i] = {id, object};
-    ++count_;
+    std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
+    if (p >= pages_.size()) pages_.resize(p + 1);
+    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+    Page& page = *pages_[p];
+    page.slots[id & PAGE_MASK] = object;
+    ++page.live;
   }
   Object* find(ObjectId id) const {
-    if (slots_.empty() || id == 0) return nullptr;
-    for (size_t i = home(id);; i = (i + 1) & mask()) {
-      if (slots_[i].id == id) return slots_[i].object;
-      if (slots_[i].id == 0) return nullptr;
-    }
+    std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
+    if (p >= pages_.size() || !pages_[p]) return nullptr;
+    return pages_[p]->slots[id & PAGE_MASK];
   }
   void erase(ObjectId id) {
-    if (slots_.empty()) return;
-    size_t i = home(id);
-    while (slots_[i].id != id) {
-      if (slots_[i].id == 0) return;
-      i = (i + 1) & mask();
-    }
-    // Later entries of the run move back so no probe meets a hole before its entry.
-    for (size_t j = (i + 1) & mask(); slots_[j].id != 0; j = (j + 1) & mask()) {
-      size_t h = home(slots_[j].id);
-      bool stays = (i <= j) ? (i < h && h <= j) : (i < h || h <= j);
-      if (stays) continue;
-      slots_[i] = slots_[j];
-      i = j;
-    }
-    slots_[i] = {};
-    --count_;
+    std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
+    if (p >= pages_.size() || !pages_[p]) return;
+    Page& page = *pages_[p];
+    Object*& slot = page.slots[id & PAGE_MASK];
+    if (!slot) return;
+    slot = nullptr;
+    // A page no later id can land on goes with its last object.
+    if (--page.live == 0 && (static_cast<ObjectId>(p + 1) << PAGE_BITS) <= next) pages_[p].reset();
   }
 
  private:
-  struct Slot {
-    ObjectId id = 0;
-    Object* object = nullptr;
+  static constexpr unsigned PAGE_BITS = 9;
+  static constexpr ObjectId PAGE_MASK = (ObjectId{1} << PAGE_BITS) - 1;
+  struct Page {
+    Object* slots[std::size_t{1} << PAGE_BITS] = {};
+    std::size_t live = 0;
   };
-  size_t mask() const { return slots_.size() - 1; }
-  size_t home(ObjectId id) const { return static_cast<size_t>((id * 0x9E3779B97F4A7C15ull) >> shift_); }
-  void grow() {
-    std::vector<Slot> old = std::move(slots_);
-    size_t size = old.empty() ? 1024 : old.size() * 2;
-    slots_.assign(size, Slot{});
-    shift_ = 64;
-    for (size_t s = size; s > 1; s >>= 1) --shift_;
-    count_ = 0;
-    for (const Slot& slot : old)
-      if (slot.id != 0) insert(slot.id, slot.object);
-  }
-
-  std::vector<Slot> slots_;
-  size_t count_ = 0;
-  int shift_ = 64;
+  std::vector<std::unique_ptr<Page>> pages_;
 };
 Registry& registry() {
   static Registry* r = new Registry();  // outlives every static object

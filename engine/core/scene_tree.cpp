@@ -156,7 +156,6 @@ void SceneTree::_queue_free(std::unique_ptr<Node> node) {
 
 void SceneTree::_mark_free(Node* node) {
   marked_free_.push_back(node->get_instance_id());
-  ++process_settings_version_;  // a node queued for deletion leaves the passes at once
 }
 
 bool SceneTree::_node_can_process(const Node* node) const { return node->can_process(); }
@@ -274,33 +273,75 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
   list.swap(walk_buffer_);
 }
 
-// Both lists in one walk: the same rules as collect_processable.
-static void collect_both(Node* node, ProcessMode inherited, bool paused, std::vector<std::pair<Node*, ObjectId>>& physics,
-                         std::vector<std::pair<Node*, ObjectId>>& process) {
+// Both lists in one walk: the same rules as collect_processable. A node with
+// children keeps its subtree's share while nothing in it changed (each change
+// marks the node and its ancestors stale), so a rebuild after an effect came
+// or went copies the untouched fighters' lists instead of walking them. A
+// node whose share is large (the root, a container of fighters) and changed
+// writes straight into its caller's lists instead, so each entry is copied once.
+void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
+                             std::vector<std::pair<Node*, ObjectId>>& physics,
+                             std::vector<std::pair<Node*, ObjectId>>& process) {
+  constexpr std::size_t PASS_THROUGH_SIZE = 64;
   // A subtree whose every callback is off or the default has nothing to call.
   if (node->is_queued_for_deletion() || (!node->subtree_may_process() && !node->subtree_may_physics_process()))
     return;
+  const auto& children = node->children_view();
+  Node::PassCache* cache = node->pass_cache_.get();
+  if (cache && cache->usable && node->pass_cache_valid_ && cache->inherited == inherited && cache->paused == paused) {
+    physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
+    process.insert(process.end(), cache->process.begin(), cache->process.end());
+    return;
+  }
   ProcessMode mode = node->get_process_mode() == ProcessMode::Inherit ? inherited : node->get_process_mode();
   ProcessMode effective = mode == ProcessMode::Inherit ? ProcessMode::Pausable : mode;
   bool can = effective != ProcessMode::Disabled && (!paused || effective == ProcessMode::Always);
-  if (can && node->is_physics_processing() && node->has_physics_process_callback())
-    physics.emplace_back(node, node->get_instance_id());
-  if (can && node->is_processing() && node->has_process_callback()) process.emplace_back(node, node->get_instance_id());
-  const auto& children = node->children_view();
-  for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, physics, process);
+  bool own_physics = can && node->is_physics_processing() && node->has_physics_process_callback();
+  bool own_process = can && node->is_processing() && node->has_process_callback();
+  if (children.empty()) {
+    if (own_physics) physics.emplace_back(node, node->get_instance_id());
+    if (own_process) process.emplace_back(node, node->get_instance_id());
+    return;
+  }
+  // Only a large share that changed goes straight through: an unchanged one is kept again.
+  if (cache && cache->size >= PASS_THROUGH_SIZE && !node->pass_cache_valid_) {
+    const std::size_t before = physics.size() + process.size();
+    if (own_physics) physics.emplace_back(node, node->get_instance_id());
+    if (own_process) process.emplace_back(node, node->get_instance_id());
+    for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, physics, process);
+    cache->usable = false;
+    cache->physics.clear();
+    cache->process.clear();
+    cache->size = physics.size() + process.size() - before;
+    node->pass_cache_valid_ = true;
+    return;
+  }
+  if (!cache) {
+    node->pass_cache_ = std::make_unique<Node::PassCache>();
+    cache = node->pass_cache_.get();
+  }
+  cache->physics.clear();
+  cache->process.clear();
+  if (own_physics) cache->physics.emplace_back(node, node->get_instance_id());
+  if (own_process) cache->process.emplace_back(node, node->get_instance_id());
+  for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, cache->physics, cache->process);
+  cache->inherited = inherited;
+  cache->paused = paused;
+  cache->usable = true;
+  cache->size = cache->physics.size() + cache->process.size();
+  node->pass_cache_valid_ = true;
+  physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
+  process.insert(process.end(), cache->process.begin(), cache->process.end());
 }
 
 template <typename Call>
 void SceneTree::run_root_pass(bool physics, Call&& call) {
   RootPasses& p = root_passes_;
-  if (!p.valid || p.structure != structure_version_ || p.settings != process_settings_version_ ||
-      p.paused != paused_) {
+  if (!p.valid || !root_->pass_cache_valid_ || p.paused != paused_) {
     p.physics.clear();
     p.process.clear();
     collect_both(root_.get(), ProcessMode::Inherit, paused_, p.physics, p.process);
     p.valid = true;
-    p.structure = structure_version_;
-    p.settings = process_settings_version_;
     p.paused = paused_;
   }
   p.in_use = true;
@@ -411,22 +452,22 @@ void SceneTree::advance_frame_waits(bool physics) {
 template <typename Step>
 void SceneTree::resume_due_waits(Step&& step) {
   // Waits of a dead task are dropped; due ones resume after the walk, since a
-  // resumed task may add waits of its own.
+  // resumed task may add waits of its own. The rest close up in one pass.
   std::vector<Wait> due;
-  for (auto it = waits_.begin(); it != waits_.end();) {
-    auto alive = it->alive.lock();
-    if (!alive || !*alive) {
-      it = waits_.erase(it);
-      continue;
-    }
-    WaitStep r = step(*it);
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < waits_.size(); ++i) {
+    Wait& w = waits_[i];
+    auto alive = w.alive.lock();
+    if (!alive || !*alive) continue;
+    WaitStep r = step(w);
     if (r == WaitStep::Due) {
-      due.push_back(std::move(*it));
-      it = waits_.erase(it);
+      due.push_back(std::move(w));
     } else {
-      ++it;
+      if (kept != i) waits_[kept] = std::move(w);
+      ++kept;
     }
   }
+  waits_.erase(waits_.begin() + static_cast<std::ptrdiff_t>(kept), waits_.end());
   for (auto& w : due) {
     auto alive = w.alive.lock();
     if (alive && *alive) w.handle.resume();

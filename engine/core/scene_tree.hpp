@@ -139,8 +139,6 @@ class SceneTree {
   void _on_node_exiting(Node* node);
   void _queue_free(std::unique_ptr<Node> node);
   void _mark_free(Node* node);
-  // A node's process, physics process or process mode changed.
-  void _process_settings_changed() { ++process_settings_version_; }
   bool _node_can_process(const Node* node) const;
 
  private:
@@ -203,21 +201,20 @@ class SceneTree {
   bool scene_freed_ = false;  // a changed-away scene waits in the free queue
   std::vector<std::pair<Node*, ObjectId>> walk_buffer_;
   // Who the physics and process passes from the root call, in tree order,
-  // found in one walk and kept while the tree, the nodes' settings and the
-  // pause stay as they were.
+  // kept while the root's subtree lists are valid and the pause stays as it was.
   struct RootPasses {
     bool valid = false;
     bool in_use = false;
-    std::uint64_t structure = 0;
-    std::uint64_t settings = 0;
     bool paused = false;
     std::vector<std::pair<Node*, ObjectId>> physics;
     std::vector<std::pair<Node*, ObjectId>> process;
   };
   RootPasses root_passes_;
-  std::uint64_t process_settings_version_ = 0;
   template <typename Call>
   void run_root_pass(bool physics, Call&& call);
+  static void collect_both(Node* node, ProcessMode inherited, bool paused,
+                           std::vector<std::pair<Node*, ObjectId>>& physics,
+                           std::vector<std::pair<Node*, ObjectId>>& process);
 
   friend class Node;
 };

@@ -92,20 +92,36 @@ class Signal {
 
   void emit(Args... args) {
     if (conns_.empty()) return;
-    auto snapshot = conns_;
+    // The snapshot lives on the stack for the usual handful of listeners.
+    constexpr std::size_t INLINE = 4;
+    const std::size_t n = conns_.size();
+    if (n <= INLINE) {
+      std::shared_ptr<Conn> snapshot[INLINE];
+      std::copy(conns_.begin(), conns_.end(), snapshot);
+      run(snapshot, n, args...);
+    } else {
+      std::vector<std::shared_ptr<Conn>> snapshot = conns_;
+      run(snapshot.data(), n, args...);
+    }
+  }
+
+ private:
+  struct Conn;
+  void run(std::shared_ptr<Conn>* snapshot, std::size_t n, Args&... args) {
     bool prune = false;
-    for (auto& c : snapshot) {
-      if (!c->alive) continue;
-      if (!receiver_alive(*c)) {
-        c->alive = false;
+    for (std::size_t i = 0; i < n; ++i) {
+      Conn& c = *snapshot[i];
+      if (!c.alive) continue;
+      if (!receiver_alive(c)) {
+        c.alive = false;
         prune = true;
         continue;
       }
-      if (c->one_shot) {
-        c->alive = false;
+      if (c.one_shot) {
+        c.alive = false;
         prune = true;
       }
-      c->fn(args...);
+      c.fn(args...);
     }
     if (prune) {
       conns_.erase(std::remove_if(conns_.begin(), conns_.end(), [](const std::shared_ptr<Conn>& c) { return !c->alive; }),
@@ -113,7 +129,6 @@ class Signal {
     }
   }
 
- private:
   struct Conn {
     ConnectionId id = 0;
     ObjectId receiver = 0;

@@ -1,6 +1,8 @@
 #include "engine/core/string_name.hpp"
 
 #include <cctype>
+#include <cstdint>
+#include <cstring>
 #include <memory>
 #include <unordered_set>
 
@@ -36,7 +38,26 @@ const std::string* intern(std::string_view text) {
 }
 }  // namespace
 
-StringName::StringName(const char* text) : ptr_(text ? intern(text) : nullptr) {}
+namespace {
+// Names are mostly written as literals at hot call sites (a child's name, a
+// group, a key), so the last name seen at each address is kept: a hit costs a
+// compare of the text instead of hashing it. The compare keeps it right when a
+// buffer at that address has since held other text.
+const std::string* intern_literal(const char* text) {
+  struct Entry {
+    const char* text = nullptr;
+    const std::string* name = nullptr;
+  };
+  static Entry recent[256];
+  Entry& e = recent[(reinterpret_cast<std::uintptr_t>(text) >> 3) & 255];
+  if (e.text == text && e.name && std::strcmp(e.name->c_str(), text) == 0) return e.name;
+  const std::string* name = intern(text);
+  e = Entry{text, name};
+  return name;
+}
+}  // namespace
+
+StringName::StringName(const char* text) : ptr_(text && *text ? intern_literal(text) : nullptr) {}
 StringName::StringName(std::string_view text) : ptr_(intern(text)) {}
 StringName::StringName(const std::string& text) : ptr_(intern(text)) {}
 

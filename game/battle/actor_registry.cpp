@@ -43,7 +43,7 @@ bool ActorRegistry::is_registered(const ActorBody* actor) const {
 }
 
 void ActorRegistry::refresh() {
-  if (fresh_ && seen_structure_ == engine::Node::structure_epoch() && seen_life_ == HealthController::life_epoch())
+  if (fresh_ && seen_removals_ == engine::Node::removal_epoch() && seen_life_ == HealthController::life_epoch())
     return;
   actors_.erase(std::remove_if(actors_.begin(), actors_.end(),
                                [](const Entry& e) {
@@ -59,7 +59,7 @@ void ActorRegistry::refresh() {
     if (b->is_alive()) alive_.push_back(b);
   }
   fresh_ = true;
-  seen_structure_ = engine::Node::structure_epoch();
+  seen_removals_ = engine::Node::removal_epoch();
   seen_life_ = HealthController::life_epoch();
 }
 

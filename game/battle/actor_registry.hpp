@@ -29,13 +29,14 @@ class ActorRegistry : public FighterRoster {
     engine::ObjectId health_id = 0;
   };
   // Kits ask for the living many times per step; the lists are rebuilt only
-  // when a node was added, removed or freed, or a fighter died or came to life.
+  // when a node was removed or freed (or asked to be), a fighter registered, died or
+  // came to life.
   void refresh();
   std::vector<Entry> actors_;
   std::vector<ActorBody*> present_;
   std::vector<ActorBody*> alive_;
   bool fresh_ = false;
-  std::uint64_t seen_structure_ = 0;
+  std::uint64_t seen_removals_ = 0;
   std::uint64_t seen_life_ = 0;
 };
 

@@ -51,6 +51,8 @@ class AbilityController : public ActorController {
 
  private:
   engine::Node* ability_root() const;
+  // Every ability under the root, enabled or not (nullptr without a root).
+  const std::vector<BaseAbility*>* ability_kinds() const;
 
   // The abilities among the ability root's children, as of its children version.
   mutable std::vector<BaseAbility*> kinds_;

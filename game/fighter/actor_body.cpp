@@ -37,6 +37,11 @@ ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make
 
 ActorBody::~ActorBody() = default;
 
+void ActorBody::on_transform_changed() {
+  ++motion_epoch_;
+  engine::RigidBody2D::on_transform_changed();
+}
+
 engine::Shape2D ActorBody::to_physics_shape(const CollisionShapeSpec& spec) {
   using K = CollisionShapeSpec::Kind;
   switch (spec.kind) {
@@ -253,40 +258,64 @@ void ActorBody::_setup_controllers() {
   }
 }
 
-ActorController* ActorBody::get_controller(StringName controller_name) const {
+bool ActorBody::controllers_current() const {
   engine::Node* root = controller_root ? controller_root : get_child_by_name("ControllerRoot");
-  if (!root) return nullptr;
+  return root && root == cached_controller_root_ && root->children_version() == cached_controller_version_;
+}
+
+void ActorBody::refresh_controllers() const {
   // Asked many times per step: the controllers are listed once, again only when
   // the container's children change.
-  if (root != cached_controller_root_ || root->children_version() != cached_controller_version_) {
-    controller_cache_.clear();
-    for (engine::Node* child : root->get_children())
-      if (auto* c = dynamic_cast<ActorController*>(child)) controller_cache_.emplace_back(c->get_name(), c);
-    cached_controller_root_ = root;
-    cached_controller_version_ = root->children_version();
-    cached_health_ = nullptr;
-    for (const auto& [name, c] : controller_cache_)
-      if (name == HealthController::NODE_NAME) {
-        cached_health_ = dynamic_cast<HealthController*>(c);
-        break;
-      }
+  engine::Node* root = controller_root ? controller_root : get_child_by_name("ControllerRoot");
+  controller_cache_.clear();
+  typed_cache_.clear();
+  cached_health_ = nullptr;
+  cached_controller_root_ = root;
+  cached_controller_version_ = root ? root->children_version() : 0;
+  if (!root) return;
+  for (engine::Node* child : root->get_children())
+    if (auto* c = dynamic_cast<ActorController*>(child)) controller_cache_.emplace_back(c->get_name(), c);
+  for (const auto& [name, c] : controller_cache_)
+    if (name == HealthController::NODE_NAME) {
+      cached_health_ = dynamic_cast<HealthController*>(c);
+      break;
+    }
+}
+
+engine::Node* ActorBody::child_container(StringName name) const {
+  if (containers_version_ != children_version()) {
+    containers_.clear();
+    containers_version_ = children_version();
+  }
+  for (const auto& [n, node] : containers_)
+    if (n == name) return node;
+  engine::Node* node = get_child_by_name(name);
+  containers_.emplace_back(name, node);
+  return node;
+}
+
+std::size_t ActorBody::next_kind_slot() {
+  static std::size_t next = 0;
+  return next++;
+}
+
+ActorController* ActorBody::get_controller(StringName controller_name) const {
+  if (!controllers_current()) {
+    refresh_controllers();
+    if (!cached_controller_root_) return nullptr;
   }
   for (const auto& [name, c] : controller_cache_)
     if (name == controller_name) return c;
   return nullptr;
 }
 
-AbilityController* ActorBody::get_ability_controller() const {
-  return dynamic_cast<AbilityController*>(get_controller(AbilityController::NODE_NAME));
-}
+AbilityController* ActorBody::get_ability_controller() const { return controller<AbilityController>(); }
 
-StatusController* ActorBody::get_status_controller() const {
-  return dynamic_cast<StatusController*>(get_controller(StatusController::NODE_NAME));
-}
+StatusController* ActorBody::get_status_controller() const { return controller<StatusController>(); }
 
 bool ActorBody::is_alive() const {
-  // The lookup refreshes the cached list (and its health controller) when the controllers change.
-  if (!get_controller(HealthController::NODE_NAME)) return false;
+  // The list keeps its health controller cast once: everyone asks this of everyone.
+  if (!controllers_current()) refresh_controllers();
   return cached_health_ && cached_health_->is_alive();
 }
 

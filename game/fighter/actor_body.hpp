@@ -73,11 +73,23 @@ class ActorBody : public engine::RigidBody2D {
   T* controller(StringName controller_name) const {
     return dynamic_cast<T*>(get_controller(controller_name));
   }
-  // The controller of a kind under its own node name (`controller<HealthController>()`).
+  // The controller of a kind under its own node name (`controller<HealthController>()`);
+  // cast once per change of the controllers, since every tick asks for several.
   template <typename T>
   T* controller() const {
-    return controller<T>(T::NODE_NAME);
+    const std::size_t slot = kind_slot<T>();
+    if (!controllers_current()) refresh_controllers();
+    if (slot >= typed_cache_.size()) typed_cache_.resize(slot + 1);
+    TypedSlot& entry = typed_cache_[slot];
+    if (!entry.known) {
+      entry.known = true;
+      entry.controller = dynamic_cast<T*>(get_controller(T::NODE_NAME));
+    }
+    return static_cast<T*>(entry.controller);
   }
+  // The direct child of that name (as get_child_by_name), remembered until the
+  // fighter's children change: its containers are asked for on every tick.
+  engine::Node* child_container(StringName name) const;
   AbilityController* get_ability_controller() const;
   StatusController* get_status_controller() const;
   // Alive only with a HealthController that reports alive.
@@ -140,10 +152,33 @@ class ActorBody : public engine::RigidBody2D {
   void _setup_controllers();
 
   static bool is_wall_like(engine::Node* other);
+  // Moves with every change of any fighter's own transform (the solver's
+  // writes included), so a list of fighters' positions knows when to look again.
+  static std::uint64_t motion_epoch() { return motion_epoch_; }
   static engine::Shape2D to_physics_shape(const struct CollisionShapeSpec& spec);
 
+ protected:
+  void on_transform_changed() override;
+
  private:
+  static inline std::uint64_t motion_epoch_ = 0;
   void apply_presentation_offset();
+  bool controllers_current() const;
+  void refresh_controllers() const;
+  static std::size_t next_kind_slot();
+  template <typename T>
+  static std::size_t kind_slot() {
+    static const std::size_t slot = next_kind_slot();
+    return slot;
+  }
+  // One slot per controller kind asked for through controller<T>(), emptied with the list.
+  struct TypedSlot {
+    bool known = false;
+    void* controller = nullptr;
+  };
+  mutable std::vector<TypedSlot> typed_cache_;
+  mutable std::vector<std::pair<StringName, engine::Node*>> containers_;
+  mutable std::uint64_t containers_version_ = 0;
   mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
   mutable const engine::Node* cached_controller_root_ = nullptr;
   mutable std::uint64_t cached_controller_version_ = 0;

@@ -15,7 +15,8 @@ bool StatusController::is_fear_name(StringName name) {
 
 engine::Node* StatusController::status_root() const {
   ActorBody* body = get_body();
-  return body ? body->get_child_by_name("StatusRoot") : nullptr;
+  static const StringName STATUS_ROOT("StatusRoot");
+  return body ? body->child_container(STATUS_ROOT) : nullptr;
 }
 
 bool StatusController::can_apply_status(StringName status_name) const {

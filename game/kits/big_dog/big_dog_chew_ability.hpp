@@ -22,6 +22,7 @@
 #include "engine/ui/containers.hpp"
 #include "engine/ui/range.hpp"
 #include "engine/ui/widgets.hpp"
+#include "game/kits/big_dog/big_dog_chew_suppressed_status.hpp"
 #include "game/fighter/base_ability.hpp"
 #include "game/fighter/chew_damage_tick_listener.hpp"
 
@@ -119,6 +120,7 @@ class BigDogChewAbility : public BaseAbility, public ChewDamageTickListener {
   engine::Color get_ultimate_fill_color() const { return ultimate_fill_color_; }
 
  private:
+  BigDogHalfHeightMemo own_height_;
   template <typename T>
   static T* live(const engine::Weak<T>& w) {
     T* n = w.get();

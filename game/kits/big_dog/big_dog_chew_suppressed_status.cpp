@@ -56,6 +56,17 @@ double BigDogChewSuppressedStatus::visual_half_height(const ActorBody* actor) {
   return 0.5 * tallest;
 }
 
+double BigDogHalfHeightMemo::get(const ActorBody* actor) {
+  const ActorDefinitionPtr& def = actor ? actor->definition : ActorDefinitionPtr();
+  if (!def) return BigDogChewSuppressedStatus::visual_half_height(actor);
+  if (!known_ || def != definition_) {
+    definition_ = def;
+    value_ = BigDogChewSuppressedStatus::visual_half_height(actor);
+    known_ = true;
+  }
+  return value_;
+}
+
 ActorBody* BigDogChewSuppressedStatus::victim() const {
   ActorBody* body = get_body();
   return body && !body->is_queued_for_deletion() ? body : nullptr;
@@ -335,7 +346,7 @@ void BigDogChewSuppressedStatus::set_ui_text(const std::string& text, engine::Co
 void BigDogChewSuppressedStatus::update_ui_progress(double p) {
   if (engine::ProgressBar* bar = ui_progress_.get()) bar->set_value(std::clamp(100.0 * (1.0 - p), 0.0, 100.0));
   if (engine::Node2D* root = ui_root_.get())
-    root->set_position(Vec2(0.0f, static_cast<float>(-visual_half_height(victim()) - 34.0)));
+    root->set_position(Vec2(0.0f, static_cast<float>(-victim_height_.get(victim()) - 34.0)));
 }
 
 }  // namespace game

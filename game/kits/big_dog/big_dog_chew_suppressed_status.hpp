@@ -20,6 +20,18 @@ class ProgressBar;
 
 namespace game {
 
+// A fighter's visual half height (BigDogChewSuppressedStatus::visual_half_height),
+// measured once per fighter record: the bars above a fighter ask every tick.
+class BigDogHalfHeightMemo {
+ public:
+  double get(const ActorBody* actor);
+
+ private:
+  ActorDefinitionPtr definition_;  // held, so its address names this record while remembered
+  double value_ = 0.0;
+  bool known_ = false;
+};
+
 class BigDogChewSuppressedStatus : public BaseStatus {
  public:
   static constexpr const char* NODE_NAME = "BigDogChewSuppressedStatus";
@@ -73,6 +85,7 @@ class BigDogChewSuppressedStatus : public BaseStatus {
   engine::ProgressBar* get_progress_bar() const { return ui_progress_.get(); }
 
  private:
+  BigDogHalfHeightMemo victim_height_;
   ActorBody* victim() const;
   bool chew_valid() const;
   void apply_damage(double delta);

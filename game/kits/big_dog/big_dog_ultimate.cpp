@@ -300,7 +300,7 @@ void BigDogChewAbility::update_ultimate_ui(double delta) {
   percent = std::clamp(percent, 0, 100);
   if (engine::Label* label = live(ultimate_percent_label_)) label->set_text(engine::strfmt("%d%%", percent));
   ActorBody* body = get_body();
-  row->set_position(Vec2(-104.0f, static_cast<float>(BigDogChewSuppressedStatus::visual_half_height(body) + 14.0)));
+  row->set_position(Vec2(-104.0f, static_cast<float>(own_height_.get(body) + 14.0)));
   row->set_visible(dog_exists() && body->is_alive());
   Color fill = BAR_FILL;
   if (max > 0.0 && ultimate_charge_ >= 0.8 * max) {

@@ -53,6 +53,14 @@ double GorvakAbility::visual_radius_of(const ActorBody* actor) {
   return 0.32 * std::max(frame->get_width() * std::abs(s.x), frame->get_height() * std::abs(s.y));
 }
 
+double GorvakAbility::remembered_visual_radius(const ActorBody* actor) const {
+  const ActorDefinitionPtr* def = actor && actor->definition ? &actor->definition : nullptr;
+  if (!def) return visual_radius_of(actor);
+  auto it = visual_radii_.find(def->get());
+  if (it == visual_radii_.end()) it = visual_radii_.emplace(def->get(), std::make_pair(*def, visual_radius_of(actor))).first;
+  return it->second.second;
+}
+
 double GorvakAbility::half_height_of(const ActorBody* actor) {
   const ActorDefinition* def = actor ? actor->definition.get() : nullptr;
   if (!def || !def->sprite_frames) return 48.0;
@@ -351,7 +359,7 @@ void GorvakAbility::spawn_shotgun_blast(Vec2 d) {
   params.blast_duration = blast_duration;
   std::vector<gorvak_fx::StreakObstacle> obstacles;
   for (ActorBody* e : get_enemy_bodies())
-    obstacles.push_back({e->get_global_position(), static_cast<float>(visual_radius_of(e))});
+    obstacles.push_back({e->get_global_position(), static_cast<float>(remembered_visual_radius(e))});
   gorvak_fx::spawn_shotgun_blast(root, params, obstacles);
 }
 

@@ -9,6 +9,7 @@
 // motion; cooldowns, the execution countdown, rocket flights and every visual
 // animation count game time.
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -167,6 +168,11 @@ class GorvakAbility : public BaseAbility, public BlinkdriveDashWarningListener {
   int active_afterimage_count() const;
 
  private:
+  // visual_radius_of, measured once per fighter record: the counter weighs every
+  // fighter's clearance for every point it tries.
+  double remembered_visual_radius(const ActorBody* actor) const;
+  // Keyed by the record, held so its address keeps naming it.
+  mutable std::unordered_map<const ActorDefinition*, std::pair<ActorDefinitionPtr, double>> visual_radii_;
   // Shared operations.
   bool can_act() const;
   std::vector<ActorBody*> get_enemy_bodies() const;

@@ -200,10 +200,10 @@ double GorvakAbility::score_counter_position(Vec2 p, const ActorBody* runner, Ve
   double cc = GOOD_CHARACTER_CLEARANCE;
   bool any = false;
   if (FighterRoster* registry = context ? context->registry.get() : nullptr) {
-    const double own_radius = visual_radius_of(body);
+    const double own_radius = remembered_visual_radius(body);
     for (ActorBody* other : registry->get_alive_actors()) {
       if (!other || other == body) continue;
-      double c = p.distance_to(other->get_global_position()) - own_radius - visual_radius_of(other) - CHARACTER_PADDING;
+      double c = p.distance_to(other->get_global_position()) - own_radius - remembered_visual_radius(other) - CHARACTER_PADDING;
       cc = any ? std::min(cc, c) : c;
       any = true;
     }

@@ -44,10 +44,15 @@ std::vector<ActorBody*> TigerAbility::opponents() const {
   engine::Node* container = body ? body->get_parent() : nullptr;
   if (!container) return out;
   // The container, not the registry: fighters made during the battle count too.
-  for (int i = 0, n = container->get_child_count(); i < n; ++i) {
-    auto* a = dynamic_cast<ActorBody*>(container->get_child(i));
-    if (a && a != body && living(a) && a->team_id != body->team_id) out.push_back(a);
+  if (container->get_instance_id() != fighters_container_ || container->children_version() != fighters_version_) {
+    container_fighters_.clear();
+    for (int i = 0, n = container->get_child_count(); i < n; ++i)
+      if (auto* a = dynamic_cast<ActorBody*>(container->get_child(i))) container_fighters_.push_back(a);
+    fighters_container_ = container->get_instance_id();
+    fighters_version_ = container->children_version();
   }
+  for (ActorBody* a : container_fighters_)
+    if (a != body && living(a) && a->team_id != body->team_id) out.push_back(a);
   return out;
 }
 

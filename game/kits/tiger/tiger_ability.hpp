@@ -8,6 +8,7 @@
 //
 // Every timer counts the tiger's own physics steps, so its rhythm stops while
 // fighter motion is paused; the visuals run on game time.
+#include <cstdint>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -110,6 +111,10 @@ class TigerAbility : public BaseAbility {
   engine::CanvasLayer* get_teeth_overlay() const { return teeth_overlay_.get(); }
 
  private:
+  // The fighters among the container's children, cast once per change of them.
+  mutable std::vector<ActorBody*> container_fighters_;
+  mutable engine::ObjectId fighters_container_ = 0;
+  mutable std::uint64_t fighters_version_ = 0;
   ActorBody* nearest_opponent() const;
   double own_move_speed() const;
   void play_sound(engine::StringName key);

@@ -2,6 +2,11 @@
 // pause state and pending deletion.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <random>
+#include <vector>
+
 #include "engine/core/headless.hpp"
 #include "engine/core/scene_tree.hpp"
 
@@ -96,4 +101,115 @@ TEST(ProcessPass, RealCallbacksRunAmongDefaultNodesThroughMovesAndToggles) {
   expect_runs("its branch out of the tree", false);
   other->add_child(std::move(taken));
   expect_runs("its branch back under another node", true);
+}
+
+// The passes keep each subtree's share between changes; after any mix of
+// changes they must call exactly whom a fresh walk of the tree would, in tree
+// order. Many recorders, so large subtrees take the path that writes straight
+// into the caller's lists too.
+TEST(ProcessPass, KeptListsMatchAFreshWalkThroughRandomChanges) {
+  struct Recorder : Node {
+    Recorder(StringName name, std::vector<const Node*>* process, std::vector<const Node*>* physics)
+        : Node(name), process_(process), physics_(physics) {}
+    void _process(double) override { process_->push_back(this); }
+    void _physics_process(double) override { physics_->push_back(this); }
+    std::vector<const Node*>* process_;
+    std::vector<const Node*>* physics_;
+  };
+  SceneTree tree;
+  HeadlessDriver driver(tree);
+  std::vector<const Node*> process_calls, physics_calls;
+  // By id: freed nodes drop out, and detached ones wait for their free.
+  std::vector<ObjectId> nodes{tree.root()->get_instance_id()};
+  std::mt19937 rng(7);
+  auto pick = [&]() -> Node* {
+    std::erase_if(nodes, [](ObjectId id) { return !Object::exists(id); });
+    for (;;) {
+      auto* n = static_cast<Node*>(Object::from_id(nodes[std::uniform_int_distribution<std::size_t>(0, nodes.size() - 1)(rng)]));
+      if (n->is_inside_tree()) return n;
+    }
+  };
+  // Whom a fresh walk calls: recorders in pre-order that may run now, with the pass's switch on.
+  auto expected = [&](bool physics) {
+    std::vector<const Node*> out;
+    std::function<void(Node*)> walk = [&](Node* n) {
+      if (n->is_queued_for_deletion()) return;
+      if (dynamic_cast<Recorder*>(n) && n->can_process() && (physics ? n->is_physics_processing() : n->is_processing()))
+        out.push_back(n);
+      for (const auto& c : n->children_view()) walk(c.get());
+    };
+    walk(tree.root());
+    return out;
+  };
+  int counter = 0;
+  std::size_t called = 0;
+  for (int round = 0; round < 400; ++round) {
+    for (int change = 0; change < 3; ++change) {
+      Node* target = pick();
+      switch (std::uniform_int_distribution<int>(0, 13)(rng)) {
+        case 0:
+        case 1:
+        case 2:
+        case 3:
+        case 4:
+        case 5:
+        case 6: {  // a recorder or a plain node, sometimes with a few children
+          std::unique_ptr<Node> n =
+              rng() % 3 ? std::unique_ptr<Node>(std::make_unique<Recorder>(StringName("R"), &process_calls, &physics_calls))
+                        : std::make_unique<Node>(StringName("N"));
+          Node* raw = n.get();
+          target->add_child(std::move(n), rng() % 2 ? -1 : 0);
+          nodes.push_back(raw->get_instance_id());
+          if (rng() % 4 == 0)
+            nodes.push_back(raw->make_child<Recorder>(StringName("C"), &process_calls, &physics_calls)->get_instance_id());
+          ++counter;
+          break;
+        }
+        case 7:
+          if (target != tree.root()) target->queue_free();
+          break;
+        case 8:
+          if (target != tree.root() && target->get_parent()) target->detach_and_free();
+          break;
+        case 9: {
+          Node* to = pick();
+          if (target != tree.root() && to != target && !target->is_ancestor_of(to)) target->reparent(to, false);
+          break;
+        }
+        case 10:
+          target->set_process(!target->is_processing());
+          break;
+        case 11:
+          target->set_physics_process(!target->is_physics_processing());
+          break;
+        case 12:
+          target->set_process_mode(static_cast<ProcessMode>(rng() % 4));
+          break;
+        case 13:
+          if (Node* p = target->get_parent()) p->move_child(target, 0);
+          break;
+      }
+    }
+    if (round % 50 == 49) tree.set_paused(!tree.is_paused());
+    std::vector<const Node*> want_process = expected(false), want_physics = expected(true);
+    // Now and then a node is queued for deletion inside the step, before the passes.
+    // By id: the frame's first flush may free it (it was queued already) before the step.
+    ObjectId victim = rng() % 3 == 0 ? pick()->get_instance_id() : 0;
+    tree.physics_integrate_hook = [&](double) {
+      auto* n = static_cast<Node*>(Object::from_id(victim));
+      if (n && n != tree.root()) n->queue_free();
+      want_process = expected(false);
+      want_physics = expected(true);
+    };
+    process_calls.clear();
+    physics_calls.clear();
+    driver.frame();
+    called += process_calls.size();
+    ASSERT_EQ(process_calls, want_process) << "round " << round;
+    if (!tree.is_paused()) {
+      ASSERT_EQ(physics_calls, want_physics) << "round " << round;
+    }
+  }
+  EXPECT_GT(counter, 300);
+  EXPECT_GT(called, 3000u);  // the tree grew large enough to matter
 }

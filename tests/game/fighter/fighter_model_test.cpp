@@ -3,6 +3,7 @@
 #include <new>
 
 #include "support/battle_fixture.hpp"
+#include "game/fighter/kit_helpers.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/animated_sprite2d.hpp"
 #include "engine/render/camera2d.hpp"
@@ -436,4 +437,34 @@ TEST(FighterModel, FootstepsNeedAnInitialisedLivingFighterTouchingAWall) {
   f.driver.frame(3);
   EXPECT_NEAR(a->footstep_cooldown(), 0.08, 1e-9);
   EXPECT_EQ(a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility")->ticks, 0);
+}
+
+// The nearest enemy comes from positions kept between moves; every kind of
+// move must show in the next answer, and ties go to the earlier registered.
+TEST(FighterModel, NearestEnemyFollowsEveryMoveAndTiesGoToTheEarlier) {
+  BattleFixture f;
+  ActorBody* self = f.spawn(make_definition("self"), {100, 100}, 0);
+  ActorBody* mate = f.spawn(make_definition("mate"), {101, 100}, 0);
+  ActorBody* a = f.spawn(make_definition("a"), {300, 100}, 1);
+  ActorBody* b = f.spawn(make_definition("b"), {100, 300}, 2);
+  (void)mate;
+  EXPECT_EQ(find_nearest_enemy(self, f.registry), a) << "equally near: the earlier registered";
+  b->move_now({100, 250});
+  EXPECT_EQ(find_nearest_enemy(self, f.registry), b) << "a direct move";
+  a->set_position({150, 100});
+  EXPECT_EQ(find_nearest_enemy(self, f.registry), a) << "a local position set";
+  // Moves that never touch b itself: a new parent, then that parent moving.
+  auto* holder = f.actor_root->make_child<engine::Node2D>("Holder");
+  holder->set_position({0, -145});
+  b->reparent(holder, false);
+  EXPECT_EQ(find_nearest_enemy(self, f.registry), b) << "reparented without keeping its world place";
+  holder->set_position({0, 100});
+  EXPECT_EQ(find_nearest_enemy(self, f.registry), a) << "its new parent moved";
+  f.actor_root->set_position({1000, 0});  // the ancestor of all: self, a and b move alike
+  EXPECT_EQ(find_nearest_enemy(self, Vec2(1100, 340), f.registry), b) << "measured from elsewhere";
+  f.health(b)->apply_damage(1e9, nullptr);
+  EXPECT_EQ(find_nearest_enemy(self, f.registry), a) << "the dead are left out";
+  a->queue_free();
+  f.tree.flush_deferred();
+  EXPECT_EQ(find_nearest_enemy(self, f.registry), nullptr);
 }
