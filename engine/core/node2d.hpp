@@ -101,6 +101,9 @@ class Node2D : public CanvasItem {
   // The origin of get_global_transform(), found without the bases it would multiply.
   Vec2 get_global_position() const;
   void set_global_position(Vec2 p);
+  // set_global_position then set_rotation (the local one) as one change, so a
+  // physics body is moved in its world once instead of twice.
+  void set_global_position_and_rotation(Vec2 p, double r);
   double get_global_rotation() const { return get_global_transform().get_rotation(); }
   void set_global_rotation(double r);
   void set_global_transform(const Transform2D& t);

@@ -296,6 +296,16 @@ void PelkoMilkAbility::update_milk_ui(bool force) {
 }
 
 double PelkoMilkAbility::visual_half_height() const {
+  const ActorDefinitionPtr* def = context ? &context->definition : nullptr;
+  if (!def || !*def) return measure_half_height();
+  if (*def != measured_definition_) {
+    measured_half_height_ = measure_half_height();
+    measured_definition_ = *def;
+  }
+  return measured_half_height_;
+}
+
+double PelkoMilkAbility::measure_half_height() const {
   const ActorDefinition* def = get_definition();
   if (!def) return 50.0;
   if (!def->sprite_frames) return def->body_radius;

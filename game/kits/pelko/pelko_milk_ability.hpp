@@ -100,11 +100,15 @@ class PelkoMilkAbility : public BaseAbility {
   void ensure_counter();
   void update_milk_ui(bool force);
   double visual_half_height() const;
+  double measure_half_height() const;
   void stop_and_cleanup(bool remove_counter);
   void request_action(const char* action, double duration);
   void request_animation(const char* animation, double lock, bool flip = false);
   void sound(const char* key, const char* cooldown_key, double cooldown, int priority);
 
+  // The milk counter asks for the height every tick; it is measured once per fighter record.
+  mutable ActorDefinitionPtr measured_definition_;
+  mutable double measured_half_height_ = 0.0;
   State state_ = State::IDLE;
   double state_timer_ = 0.0;
   double sick_tick_timer_ = 0.0;
