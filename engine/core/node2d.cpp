@@ -80,10 +80,7 @@ Transform2D Node2D::parent_global_transform() const {
 void Node2D::set_global_position(Vec2 p) { set_position(parent_global_transform().affine_inverse().xform(p)); }
 
 void Node2D::set_global_position_and_rotation(Vec2 p, double r) {
-  position_ = parent_global_transform().affine_inverse().xform(p);
-  rotation_ = r;
-  local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
-  on_transform_changed();
+  set_position_and_rotation(parent_global_transform().affine_inverse().xform(p), r);
 }
 
 void Node2D::set_global_rotation(double r) {

@@ -296,13 +296,8 @@ void PelkoMilkAbility::update_milk_ui(bool force) {
 }
 
 double PelkoMilkAbility::visual_half_height() const {
-  const ActorDefinitionPtr* def = context ? &context->definition : nullptr;
-  if (!def || !*def) return measure_half_height();
-  if (*def != measured_definition_) {
-    measured_half_height_ = measure_half_height();
-    measured_definition_ = *def;
-  }
-  return measured_half_height_;
+  if (!context) return measure_half_height();
+  return half_height_.get(context->definition, [this] { return measure_half_height(); });
 }
 
 double PelkoMilkAbility::measure_half_height() const {

@@ -106,9 +106,7 @@ class PelkoMilkAbility : public BaseAbility {
   void request_animation(const char* animation, double lock, bool flip = false);
   void sound(const char* key, const char* cooldown_key, double cooldown, int priority);
 
-  // The milk counter asks for the height every tick; it is measured once per fighter record.
-  mutable ActorDefinitionPtr measured_definition_;
-  mutable double measured_half_height_ = 0.0;
+  mutable DefinitionFigure half_height_;
   State state_ = State::IDLE;
   double state_timer_ = 0.0;
   double sick_tick_timer_ = 0.0;
