@@ -135,6 +135,8 @@ double SceneTree::current_game_time() const {
 }
 
 Tween* SceneTree::add_tween(std::unique_ptr<Tween> tween) {
+  tween->clocks_with_tweens_ = &clocks_with_tweens_;
+  clocks_with_tweens_ |= 1u << static_cast<unsigned>(tween->get_time_mode());
   tweens_.push_back(std::move(tween));
   return tweens_.back().get();
 }
@@ -423,11 +425,17 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
   });
 
   // Tweens on this clock.
-  if (!tweens_.empty()) {
+  const unsigned bit = 1u << static_cast<unsigned>(mode);
+  if (!tweens_.empty() && (clocks_with_tweens_ & bit)) {
+    // Gathered again from the tweens walked; tweens made or moved to another
+    // clock meanwhile add their bits themselves.
+    clocks_with_tweens_ = 0;
     size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
       Tween* tw = tweens_[i].get();
-      if (!tw->is_valid() || tw->get_time_mode() != mode) continue;
+      if (!tw->is_valid()) continue;
+      clocks_with_tweens_ |= 1u << static_cast<unsigned>(tw->get_time_mode());
+      if (tw->get_time_mode() != mode) continue;
       if (tw->bound_node() && !Object::exists(tw->bound_node())) {
         tw->kill();
         continue;
