@@ -461,13 +461,17 @@ template <typename Step>
 void SceneTree::resume_due_waits(Step&& step) {
   // Waits of a dead task are dropped; due ones resume after the walk, since a
   // resumed task may add waits of its own. The rest close up in one pass.
+  // A wait on another clock is left as it is (its own clock's walk drops it
+  // if its task is gone), which spares a look at its task on every walk.
   std::vector<Wait> due;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < waits_.size(); ++i) {
     Wait& w = waits_[i];
-    auto alive = w.alive.lock();
-    if (!alive || !*alive) continue;
     WaitStep r = step(w);
+    if (r != WaitStep::NotMine) {
+      auto alive = w.alive.lock();
+      if (!alive || !*alive) continue;
+    }
     if (r == WaitStep::Due) {
       due.push_back(std::move(w));
     } else {
