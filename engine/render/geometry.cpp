@@ -14,8 +14,9 @@ float signed_area(std::span<const Vec2> p) {
 
 Color faded(Color c) { return c.with_alpha(0.0f); }
 
-// Drops points closer than a hundredth of a pixel to the previous one.
-std::vector<Vec2> dedupe(std::span<const Vec2> points, bool closed) {
+}  // namespace
+
+std::vector<Vec2> dedupe_points(std::span<const Vec2> points, bool closed) {
   std::vector<Vec2> out;
   out.reserve(points.size());
   for (Vec2 p : points) {
@@ -25,6 +26,8 @@ std::vector<Vec2> dedupe(std::span<const Vec2> points, bool closed) {
   if (closed && out.size() > 1 && out.front().distance_squared_to(out.back()) <= 1e-4f) out.pop_back();
   return out;
 }
+
+namespace {
 
 // A disc sector around `c` from angle a0 sweeping `sweep` radians, solid to
 // `core` and fading to `outer`.
@@ -53,7 +56,7 @@ int Mesh::circle_segments(float radius_px) {
 }
 
 void Mesh::fill_convex(std::span<const Vec2> points_in, Color color, bool aa) {
-  std::vector<Vec2> p = dedupe(points_in, true);
+  std::vector<Vec2> p = dedupe_points(points_in, true);
   const size_t n = p.size();
   if (n < 3) return;
   if (!aa) {
@@ -95,7 +98,7 @@ void Mesh::fill_polygon(std::span<const Vec2> points, std::span<const Color> col
 }
 
 void Mesh::stroke(std::span<const Vec2> points_in, bool closed, float width, Color color, bool aa, bool round_caps) {
-  std::vector<Vec2> p = dedupe(points_in, closed);
+  std::vector<Vec2> p = dedupe_points(points_in, closed);
   if (width <= 0.0f || p.size() < 2) return;
   if (p.size() == 2) closed = false;
   const float hw = width * 0.5f;

@@ -50,6 +50,10 @@ class Mesh {
   static int circle_segments(float radius_px);
 };
 
+// The points without those closer than a hundredth of a pixel to the previous
+// one (or, closed, the last to the first) and without non-finite ones.
+std::vector<Vec2> dedupe_points(std::span<const Vec2> points, bool closed);
+
 // Triangles (index triples) of a simple polygon; empty for fewer than 3 points.
 std::vector<int> triangulate(std::span<const Vec2> points);
 

@@ -49,6 +49,20 @@ std::vector<Vec2> rounded_rect(Rect2 r, float radius, int per_corner) {
   return pts;
 }
 
+// Where the row at height `yc` enters and leaves a convex polygon; false when it misses it.
+bool row_crossings(std::span<const Vec2> poly, float yc, float& left, float& right) {
+  left = 1e30f;
+  right = -1e30f;
+  for (size_t i = 0; i < poly.size(); ++i) {
+    const Vec2 e0 = poly[i], e1 = poly[(i + 1) % poly.size()];
+    if ((e0.y <= yc) == (e1.y <= yc)) continue;
+    const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
+    left = std::min(left, x);
+    right = std::max(right, x);
+  }
+  return right >= left;
+}
+
 }  // namespace
 
 SdlCanvas::SdlCanvas(RenderTarget& target) : target_(target) {
@@ -178,18 +192,10 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
   SDL_RenderFlush(target_.sdl());
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
-  const size_t n = p.size();
   for (int y = std::max(y0, 0); y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
-    float left = 1e30f, right = -1e30f;
-    for (size_t i = 0; i < n; ++i) {
-      const Vec2 e0 = p[i], e1 = p[(i + 1) % n];
-      if ((e0.y <= yc) == (e1.y <= yc)) continue;
-      const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-    if (right < left) continue;
+    float left, right;
+    if (!row_crossings(p, yc, left, right)) continue;
     const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)));
     const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)));
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
@@ -482,6 +488,141 @@ bool SdlCanvas::mesh_direct() {
   return true;
 }
 
+bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, float width, Color c, bool round_caps) {
+  SDL_Surface* surface = target_.surface();
+  if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  const std::vector<Vec2> p = dedupe_points(points_in, closed);
+  if (width <= 0.0f || p.size() < 2) return true;
+  if (p.size() == 2) closed = false;
+  // The same core and fringe as the mesh: hairlines fade with their width.
+  const float hw = width * 0.5f;
+  float core = std::max(hw - 0.5f, 0.0f), outer = hw + 0.5f;
+  if (width < 1.0f) {
+    c.a *= width;
+    core = 0.0f;
+    outer = 1.0f;
+  }
+  const SDL_Color sc = to_sdl(c);
+  if (sc.a == 0) return true;
+  const float inv_fringe = 1.0f / (outer - core);
+  const size_t n = p.size();
+  const size_t segs = closed ? n : n - 1;
+  auto dir = [&](size_t s) { return (p[(s + 1) % n] - p[s]).normalized(); };
+  auto nrm = [](Vec2 d) { return Vec2(-d.y, d.x); };
+  // Each point's offset for the piece ending there and the one starting there
+  // (a mitre, or the piece's own normal where a sharp turn breaks the line),
+  // and whether a disc is drawn there (round caps, sharp turns).
+  std::vector<Vec2> end_off(n), start_off(n);
+  std::vector<char> disc(n, 0);
+  for (size_t i = 0; i < n; ++i) {
+    if (!closed && (i == 0 || i == n - 1)) {
+      if (i == 0) start_off[0] = nrm(dir(0));
+      if (i == n - 1) end_off[n - 1] = nrm(dir(n - 2));
+      disc[i] = round_caps ? 1 : 0;
+      continue;
+    }
+    const Vec2 n0 = nrm(dir((i + n - 1) % n)), n1 = nrm(dir(i));
+    const Vec2 mid = (n0 + n1).normalized();
+    const float cm = mid.dot(n1);
+    if (cm < 0.3f || mid.is_zero_approx()) {
+      end_off[i] = n0;
+      start_off[i] = n1;
+      disc[i] = 1;
+    } else {
+      end_off[i] = start_off[i] = mid * (1.0f / cm);
+    }
+  }
+  // The box every piece and disc lies in, cut to the clip.
+  float bx0 = 1e30f, by0 = 1e30f, bx1 = -1e30f, by1 = -1e30f;
+  auto grow = [&](Vec2 q) {
+    bx0 = std::min(bx0, q.x);
+    by0 = std::min(by0, q.y);
+    bx1 = std::max(bx1, q.x);
+    by1 = std::max(by1, q.y);
+  };
+  for (size_t i = 0; i < n; ++i) {
+    const float r = outer * std::max({start_off[i].length(), end_off[i].length(), 1.0f});
+    grow(p[i] - Vec2{r, r});
+    grow(p[i] + Vec2{r, r});
+  }
+  const int x0 = std::max({clip_px_[0], 0, static_cast<int>(std::ceil(bx0))});
+  const int x1 = std::min({clip_px_[2], surface->w, static_cast<int>(std::floor(bx1)) + 1});
+  const int y0 = std::max({clip_px_[1], 0, static_cast<int>(std::ceil(by0))});
+  const int y1 = std::min({clip_px_[3], surface->h, static_cast<int>(std::floor(by1)) + 1});
+  if (x1 <= x0 || y1 <= y0) return true;
+  const int bw = x1 - x0, bh = y1 - y0;
+  if (coverage_.size() < static_cast<size_t>(bw) * bh) coverage_.resize(static_cast<size_t>(bw) * bh, 0.0f);
+  coverage_rows_.assign(static_cast<size_t>(bh) * 2, 0);
+  for (int r = 0; r < bh; ++r) coverage_rows_[static_cast<size_t>(r) * 2] = bw;
+  // Coverage at pixel corners, as the triangle path samples.
+  auto mark = [&](int y, int xa, int xb, auto&& coverage_at) {
+    xa = std::max(xa, x0);
+    xb = std::min(xb, x1);
+    if (y < y0 || y >= y1 || xb <= xa) return;
+    float* row = coverage_.data() + static_cast<size_t>(y - y0) * bw - x0;
+    int& lo = coverage_rows_[static_cast<size_t>(y - y0) * 2];
+    int& hi = coverage_rows_[static_cast<size_t>(y - y0) * 2 + 1];
+    lo = std::min(lo, xa - x0);
+    hi = std::max(hi, xb - x0);
+    const float yc = static_cast<float>(y);
+    for (int x = xa; x < xb; ++x) row[x] = std::max(row[x], coverage_at(static_cast<float>(x), yc));
+  };
+  for (size_t s = 0; s < segs; ++s) {
+    const Vec2 a = p[s], b = p[(s + 1) % n];
+    const Vec2 nn = nrm((b - a).normalized());
+    const float k = nn.dot(a);
+    const Vec2 oa = start_off[s] * outer, ob = end_off[(s + 1) % n] * outer;
+    const Vec2 q[4] = {a - oa, b - ob, b + ob, a + oa};
+    const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+    auto cover = [&](float x, float y) {
+      return std::min(1.0f, (outer - std::abs(nn.x * x + nn.y * y - k)) * inv_fringe);
+    };
+    for (int y = std::max(y0, static_cast<int>(std::ceil(top))); y <= std::min(y1 - 1, static_cast<int>(std::floor(bottom))); ++y) {
+      const float yc = static_cast<float>(y);
+      float left, right;
+      if (!row_crossings(std::span<const Vec2>(q, 4), yc, left, right)) continue;
+      mark(y, static_cast<int>(std::ceil(left)), static_cast<int>(std::floor(right)) + 1, cover);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) {
+    if (!disc[i]) continue;
+    const Vec2 o = p[i];
+    auto cover = [&](float x, float y) {
+      return std::min(1.0f, (outer - std::hypot(x - o.x, y - o.y)) * inv_fringe);
+    };
+    for (int y = std::max(y0, static_cast<int>(std::ceil(o.y - outer))); y <= std::min(y1 - 1, static_cast<int>(std::floor(o.y + outer))); ++y) {
+      const float dy = static_cast<float>(y) - o.y;
+      const float half = std::sqrt(std::max(outer * outer - dy * dy, 0.0f));
+      mark(y, static_cast<int>(std::ceil(o.x - half)), static_cast<int>(std::floor(o.x + half)) + 1, cover);
+    }
+  }
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
+  for (int r = 0; r < bh; ++r) {
+    const int lo = coverage_rows_[static_cast<size_t>(r) * 2], hi = coverage_rows_[static_cast<size_t>(r) * 2 + 1];
+    if (hi <= lo) continue;
+    float* cov = coverage_.data() + static_cast<size_t>(r) * bw;
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + (y0 + r) * surface->pitch) + x0;
+    for (int x = lo; x < hi;) {
+      if (cov[x] >= 1.0f) {
+        // A run of the line's full colour at once.
+        int e = x;
+        while (e < hi && cov[e] >= 1.0f) cov[e++] = 0.0f;
+        soft::fill_span(row + x, e - x, solid);
+        x = e;
+        continue;
+      }
+      if (cov[x] > 0.0f) {
+        const std::uint32_t a = channel8(c.a * cov[x]);
+        if (a > 0) row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
+      }
+      cov[x++] = 0.0f;
+    }
+  }
+  ++submissions_;
+  return true;
+}
+
 bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 uv[4], Color c, int blend,
                             bool silhouette) {
   SDL_Surface* surface = target_.surface();
@@ -525,15 +666,8 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const int copy_w = sized ? sized->width : 0, copy_h = sized ? sized->height : 0;
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
-    float left = 1e30f, right = -1e30f;
-    for (int i = 0; i < 4; ++i) {
-      const Vec2 e0 = q[i], e1 = q[(i + 1) % 4];
-      if ((e0.y <= yc) == (e1.y <= yc)) continue;
-      const float x = e0.x + (yc - e0.y) / (e1.y - e0.y) * (e1.x - e0.x);
-      left = std::min(left, x);
-      right = std::max(right, x);
-    }
-    if (right < left) continue;
+    float left, right;
+    if (!row_crossings(std::span<const Vec2>(q, 4), yc, left, right)) continue;
     const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
     const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
@@ -655,6 +789,7 @@ void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float w
   for (size_t i = 0; i < p.size(); ++i) p[i] = out(points[i]);
   // A negative or zero width draws the thinnest line, as a hairline.
   float w = width > 0.0f ? width * pixel_scale() : 1.0f;
+  if (software_ && antialiased && stroke_aa_direct(p, false, w, c, round_caps)) return;
   mesh_.stroke(p, false, w, c, antialiased, round_caps);
   submit();
 }
@@ -685,7 +820,9 @@ void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled,
     if (software_ && (antialiased ? fill_convex_aa_direct(pts, c) : fill_convex_direct(pts, c))) return;
     mesh_.fill_convex(pts, c, antialiased);
   } else {
-    mesh_.stroke(pts, true, width > 0.0f ? width * px : 1.0f, c, antialiased, false);
+    const float w = width > 0.0f ? width * px : 1.0f;
+    if (software_ && antialiased && stroke_aa_direct(pts, true, w, c, false)) return;
+    mesh_.stroke(pts, true, w, c, antialiased, false);
   }
   submit();
 }
@@ -703,7 +840,9 @@ void SdlCanvas::draw_arc(Vec2 center, float radius, float start_angle, float end
   }
   const bool full = std::abs(end_angle - start_angle) >= static_cast<float>(TAU) - 1e-4f;
   if (full) pts.pop_back();
-  mesh_.stroke(pts, full, width > 0.0f ? width * pixel_scale() : 1.0f, c, antialiased, false);
+  const float w = width > 0.0f ? width * pixel_scale() : 1.0f;
+  if (software_ && antialiased && stroke_aa_direct(pts, full, w, c, false)) return;
+  mesh_.stroke(pts, full, w, c, antialiased, false);
   submit();
 }
 

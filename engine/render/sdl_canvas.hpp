@@ -60,6 +60,12 @@ class SdlCanvas : public Canvas {
   // A convex polygon with a one-pixel soft edge (output pixels), its coverage
   // worked out per pixel from the distance to its edges; false when it cannot.
   bool fill_convex_aa_direct(std::span<const Vec2> points, Color c);
+  // A soft-edged stroke (output pixels) as Mesh::stroke lays it out, its
+  // coverage worked out per pixel from the distance to the line: full within
+  // half a pixel inside its edge, fading to nothing half a pixel outside.
+  // Pieces that meet take the larger coverage, so a translucent line is
+  // blended once where its joints overlap. False when it cannot.
+  bool stroke_aa_direct(std::span<const Vec2> points, bool closed, float width, Color c, bool round_caps);
   // Blends an upright texture quad (output pixels, nearest texel, modulated
   // by `c` up to 1; a silhouette takes the colour of `c` and the texture's
   // alpha) straight into an offscreen target; false when it cannot.
@@ -89,6 +95,8 @@ class SdlCanvas : public Canvas {
   int clip_px_[4] = {0, 0, 0, 0};  // the clip in force: x0, y0, x1, y1 (exclusive)
   Mesh mesh_;
   std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
+  std::vector<float> coverage_;           // a soft stroke's coverage over its box, kept zeroed between strokes
+  std::vector<int> coverage_rows_;        // the columns each of its rows touched: begin, end
   std::uint64_t submissions_ = 0;
   bool software_ = false;
 };

@@ -216,6 +216,57 @@ TEST(SoftwarePixels, SoftEdgedCircleFadesOverOnePixel) {
   }
 }
 
+// A soft-edged line is full up to half a pixel inside its edge and fades to
+// nothing half a pixel outside it, wherever it runs: straight, round-capped,
+// thin, around a ring, and through a sharp turn, where its pieces meet and a
+// translucent line must still be blended once.
+TEST(SoftwarePixels, SoftLinesFadeOverOnePixelByDistance) {
+  struct Case {
+    const char* name;
+    std::vector<Vec2> points;
+    bool closed;
+    float width, alpha;
+  };
+  std::vector<Vec2> ring;
+  for (int i = 0; i < 64; ++i) ring.push_back(Vec2(40, 40) + Vec2::from_angle(static_cast<float>(TAU * i / 64)) * 25.0f);
+  const Case cases[] = {
+      {"slanted", {{10, 20}, {70, 57}}, false, 6.0f, 1.0f},
+      {"translucent", {{12, 64}, {66, 14}}, false, 3.5f, 0.5f},
+      {"hairline", {{8, 30}, {72, 41}}, false, 0.5f, 1.0f},
+      {"sharp turn", {{10, 70}, {40, 10}, {20, 72}}, false, 5.0f, 0.5f},
+      {"ring", ring, true, 4.0f, 0.8f},
+  };
+  for (const Case& k : cases) {
+    SceneTree tree;
+    auto target = RenderTarget::offscreen(80, 80, 1);
+    tree.root()->make_child<DrawFn>([&k](Canvas& c) {
+      c.draw_rect(Rect2(0, 0, 80, 80), Color::black());
+      if (k.closed) {
+        c.draw_ring(Vec2(40, 40), 25.0f, Color(1, 1, 1, k.alpha), k.width, true, 64);
+      } else {
+        c.draw_polyline(k.points, Color(1, 1, 1, k.alpha), k.width, true, true);
+      }
+    });
+    draw_frame(tree, *target);
+    std::shared_ptr<Texture> px = target->read_pixels();
+    const float outer = k.width < 1.0f ? 1.0f : k.width * 0.5f + 0.5f;
+    const float peak = k.alpha * std::min(k.width, 1.0f);
+    const size_t segs = k.closed ? k.points.size() : k.points.size() - 1;
+    for (int y = 0; y < 80; ++y)
+      for (int x = 0; x < 80; ++x) {
+        const Vec2 q(static_cast<float>(x), static_cast<float>(y));
+        float d = 1e9f;
+        for (size_t s = 0; s < segs; ++s) {
+          const Vec2 a = k.points[s], b = k.points[(s + 1) % k.points.size()];
+          const float t = std::clamp((q - a).dot(b - a) / (b - a).length_squared(), 0.0f, 1.0f);
+          d = std::min(d, (a + (b - a) * t - q).length());
+        }
+        const float want = peak * std::clamp(outer - d, 0.0f, 1.0f);
+        ASSERT_NEAR(px->get_pixel(x, y).r, want, 0.02f) << k.name << " at " << x << "," << y;
+      }
+  }
+}
+
 // A software frame clears its content on the first draw, or leaves the clear
 // to an opaque backdrop over all of it; whatever the first draw is, what it
 // leaves uncovered shows the clear colour.
