@@ -79,6 +79,10 @@ Transform2D Node2D::parent_global_transform() const {
 
 void Node2D::set_global_position(Vec2 p) { set_position(parent_global_transform().affine_inverse().xform(p)); }
 
+void Node2D::set_global_position_and_rotation(Vec2 p, double r) {
+  set_position_and_rotation(parent_global_transform().affine_inverse().xform(p), r);
+}
+
 void Node2D::set_global_rotation(double r) {
   double parent_rot = parent_global_transform().get_rotation();
   set_rotation(r - parent_rot);

@@ -88,6 +88,13 @@ class Node2D : public CanvasItem {
     local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
     on_transform_changed();
   }
+  // Both in one change: the transform is made once, and a physics body is moved once.
+  void set_position_and_rotation(Vec2 p, double r) {
+    position_ = p;
+    rotation_ = r;
+    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
+    on_transform_changed();
+  }
   Vec2 get_scale() const { return scale_; }
   void set_scale(Vec2 s) {
     scale_ = s;
@@ -101,6 +108,8 @@ class Node2D : public CanvasItem {
   // The origin of get_global_transform(), found without the bases it would multiply.
   Vec2 get_global_position() const;
   void set_global_position(Vec2 p);
+  // set_global_position then set_rotation (the local one) as one change.
+  void set_global_position_and_rotation(Vec2 p, double r);
   double get_global_rotation() const { return get_global_transform().get_rotation(); }
   void set_global_rotation(double r);
   void set_global_transform(const Transform2D& t);

@@ -6,60 +6,38 @@
 
 namespace engine {
 
-namespace {
-// Live objects by id. Weak handles ask it on every use, many times a step.
-// Ids are handed out in order and never reused, so the table is a list of
-// pages indexed straight by id: objects made together share a page (a lookup
-// touches what its neighbours just touched), and a page goes once every object
-// on it has.
-class Registry {
- public:
-  ObjectId next = 1;
+namespace detail {
 
-  void insert(ObjectId id, Object* object) {
-    std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
-    if (p >= pages_.size()) pages_.resize(p + 1);
-    if (!pages_[p]) pages_[p] = std::make_unique<Page>();
-    Page& page = *pages_[p];
-    page.slots[id & PAGE_MASK] = object;
-    ++page.live;
-  }
-  Object* find(ObjectId id) const {
-    std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
-    if (p >= pages_.size() || !pages_[p]) return nullptr;
-    return pages_[p]->slots[id & PAGE_MASK];
-  }
-  void erase(ObjectId id) {
-    std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
-    if (p >= pages_.size() || !pages_[p]) return;
-    Page& page = *pages_[p];
-    Object*& slot = page.slots[id & PAGE_MASK];
-    if (!slot) return;
-    slot = nullptr;
-    // A page no later id can land on goes with its last object.
-    if (--page.live == 0 && (static_cast<ObjectId>(p + 1) << PAGE_BITS) <= next) pages_[p].reset();
-  }
-
- private:
-  static constexpr unsigned PAGE_BITS = 9;
-  static constexpr ObjectId PAGE_MASK = (ObjectId{1} << PAGE_BITS) - 1;
-  struct Page {
-    Object* slots[std::size_t{1} << PAGE_BITS] = {};
-    std::size_t live = 0;
-  };
-  std::vector<std::unique_ptr<Page>> pages_;
-};
-Registry& registry() {
-  static Registry* r = new Registry();  // outlives every static object
-  return *r;
+void ObjectRegistry::insert(ObjectId id, Object* object) {
+  std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
+  if (p >= pages_.size()) pages_.resize(p + 1);
+  if (!pages_[p]) pages_[p] = std::make_unique<Page>();
+  Page& page = *pages_[p];
+  page.slots[id & PAGE_MASK] = object;
+  ++page.live;
 }
+
+void ObjectRegistry::erase(ObjectId id) {
+  std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
+  if (p >= pages_.size() || !pages_[p]) return;
+  Page& page = *pages_[p];
+  Object*& slot = page.slots[id & PAGE_MASK];
+  if (!slot) return;
+  slot = nullptr;
+  // A page no later id can land on goes with its last object.
+  if (--page.live == 0 && (static_cast<ObjectId>(p + 1) << PAGE_BITS) <= next) pages_[p].reset();
+}
+
+}  // namespace detail
+
+namespace {
+detail::ObjectRegistry& registry() { return detail::object_registry(); }
 }  // namespace
 
 Object::Object() : id_(registry().next++) { registry().insert(id_, this); }
 
 Object::~Object() { registry().erase(id_); }
 
-Object* Object::from_id(ObjectId id) { return registry().find(id); }
 
 void Object::set_meta(StringName key, Value value) {
   if (!meta_) meta_ = std::make_unique<std::unordered_map<StringName, Value>>();

@@ -1,9 +1,11 @@
 #pragma once
 // Base of every engine object: a unique id that is never reused, weak handles
 // that answer whether the object still exists, and metadata by interned key.
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
+#include <vector>
 
 #include "engine/core/string_name.hpp"
 #include "engine/core/value.hpp"
@@ -11,6 +13,41 @@
 namespace engine {
 
 using ObjectId = std::uint64_t;
+class Object;
+
+namespace detail {
+// Live objects by id. Weak handles ask it on every use, many times a step, so
+// the look-up is inline. Ids are handed out in order and never reused, so the
+// table is a list of pages indexed straight by id: objects made together share
+// a page (a lookup touches what its neighbours just touched), and a page goes
+// once every object on it has.
+class ObjectRegistry {
+ public:
+  ObjectId next = 1;
+
+  void insert(ObjectId id, Object* object);
+  Object* find(ObjectId id) const {
+    std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
+    if (p >= pages_.size() || !pages_[p]) return nullptr;
+    return pages_[p]->slots[id & PAGE_MASK];
+  }
+  void erase(ObjectId id);
+
+ private:
+  static constexpr unsigned PAGE_BITS = 9;
+  static constexpr ObjectId PAGE_MASK = (ObjectId{1} << PAGE_BITS) - 1;
+  struct Page {
+    Object* slots[std::size_t{1} << PAGE_BITS] = {};
+    std::size_t live = 0;
+  };
+  std::vector<std::unique_ptr<Page>> pages_;
+};
+
+inline ObjectRegistry& object_registry() {
+  static ObjectRegistry* r = new ObjectRegistry();  // outlives every static object
+  return *r;
+}
+}  // namespace detail
 
 class Object {
  public:
@@ -21,7 +58,7 @@ class Object {
 
   ObjectId get_instance_id() const { return id_; }
   // The live object with that id, or nullptr once it was destroyed.
-  static Object* from_id(ObjectId id);
+  static Object* from_id(ObjectId id) { return detail::object_registry().find(id); }
   static bool exists(ObjectId id) { return from_id(id) != nullptr; }
 
   void set_meta(StringName key, Value value);

@@ -135,6 +135,8 @@ double SceneTree::current_game_time() const {
 }
 
 Tween* SceneTree::add_tween(std::unique_ptr<Tween> tween) {
+  tween->clocks_with_tweens_ = &clocks_with_tweens_;
+  clocks_with_tweens_ |= 1u << static_cast<unsigned>(tween->get_time_mode());
   tweens_.push_back(std::move(tween));
   return tweens_.back().get();
 }
@@ -423,11 +425,17 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
   });
 
   // Tweens on this clock.
-  if (!tweens_.empty()) {
+  const unsigned bit = 1u << static_cast<unsigned>(mode);
+  if (!tweens_.empty() && (clocks_with_tweens_ & bit)) {
+    // Gathered again from the tweens walked; tweens made or moved to another
+    // clock meanwhile add their bits themselves.
+    clocks_with_tweens_ = 0;
     size_t n = tweens_.size();
     for (size_t i = 0; i < n; ++i) {
       Tween* tw = tweens_[i].get();
-      if (!tw->is_valid() || tw->get_time_mode() != mode) continue;
+      if (!tw->is_valid()) continue;
+      clocks_with_tweens_ |= 1u << static_cast<unsigned>(tw->get_time_mode());
+      if (tw->get_time_mode() != mode) continue;
       if (tw->bound_node() && !Object::exists(tw->bound_node())) {
         tw->kill();
         continue;
@@ -453,13 +461,17 @@ template <typename Step>
 void SceneTree::resume_due_waits(Step&& step) {
   // Waits of a dead task are dropped; due ones resume after the walk, since a
   // resumed task may add waits of its own. The rest close up in one pass.
+  // A wait on another clock is left as it is (its own clock's walk drops it
+  // if its task is gone), which spares a look at its task on every walk.
   std::vector<Wait> due;
   std::size_t kept = 0;
   for (std::size_t i = 0; i < waits_.size(); ++i) {
     Wait& w = waits_[i];
-    auto alive = w.alive.lock();
-    if (!alive || !*alive) continue;
     WaitStep r = step(w);
+    if (r != WaitStep::NotMine) {
+      auto alive = w.alive.lock();
+      if (!alive || !*alive) continue;
+    }
     if (r == WaitStep::Due) {
       due.push_back(std::move(w));
     } else {

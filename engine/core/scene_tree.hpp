@@ -177,6 +177,9 @@ class SceneTree {
   std::vector<InputEvent> input_queue_;
   std::vector<Timer> timers_;
   std::vector<Wait> waits_;
+  // A bit per clock that may have tweens: the other clocks skip the walk over
+  // all of them (a melee keeps hundreds, nearly all on the game clock).
+  unsigned clocks_with_tweens_ = 0;
   std::vector<std::unique_ptr<Tween>> tweens_;
   std::vector<Deferred> deferred_;
   std::vector<std::unique_ptr<Node>> free_queue_;

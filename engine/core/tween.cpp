@@ -167,6 +167,7 @@ Tween* Tween::set_loops(int loops) {
 }
 Tween* Tween::set_time_mode(TimeMode mode) {
   mode_ = mode;
+  if (clocks_with_tweens_) *clocks_with_tweens_ |= 1u << static_cast<unsigned>(mode);
   return this;
 }
 Tween* Tween::set_speed_scale(double s) {

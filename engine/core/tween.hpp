@@ -106,6 +106,10 @@ class Tween : public Object {
   std::size_t current_ = 0;
   ObjectId bound_;
   TimeMode mode_;
+  // The tree's record of which clocks have tweens, told of a changed clock
+  // (set by SceneTree::add_tween; none for a tween outside a tree).
+  unsigned* clocks_with_tweens_ = nullptr;
+  friend class SceneTree;
   int loops_ = 1;
   int loops_done_ = 0;
   double speed_ = 1.0;

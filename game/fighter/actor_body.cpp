@@ -372,7 +372,9 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
 
 bool ActorBody::is_wall_like(engine::Node* other) {
   if (!other) return false;
-  if (other->is_in_group("wall") || other->is_in_group("arena_wall") || other->is_in_group("walls")) return true;
+  // Asked on every contact a fighter begins: the group names are interned once.
+  static const StringName WALL("wall"), ARENA_WALL("arena_wall"), WALLS("walls");
+  if (other->is_in_group(WALL) || other->is_in_group(ARENA_WALL) || other->is_in_group(WALLS)) return true;
   std::string name = other->get_name().str();
   std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
   return name.find("wall") != std::string::npos || name.find("border") != std::string::npos ||

@@ -92,6 +92,25 @@ class ActorDefinition {
 using ActorDefinitionPtr = std::shared_ptr<ActorDefinition>;
 using ConstActorDefinitionPtr = std::shared_ptr<const ActorDefinition>;
 
+// A figure worked out from a fighter record (a picture's height, say) that a
+// bar asks for every tick: measured again only when the record is another one.
+class DefinitionFigure {
+ public:
+  template <typename Measure>
+  double get(const ActorDefinitionPtr& definition, Measure&& measure) {
+    if (!definition) return measure();
+    if (definition != definition_) {
+      value_ = measure();
+      definition_ = definition;  // held, so its address names this record while remembered
+    }
+    return value_;
+  }
+
+ private:
+  ActorDefinitionPtr definition_;
+  double value_ = 0.0;
+};
+
 // Reads a fighter data file (JSON). Bad fields are logged with the file and the
 // field name and keep their defaults; nullptr when the file is missing or does
 // not parse as a JSON object.

@@ -129,9 +129,9 @@ void HpBar::follow_body() {
   if (!b) return;
   // Upright above the body; one walk up the parents serves the rotation and the position.
   engine::Transform2D parent = parent_global_transform();
-  set_rotation(-parent.get_rotation());
-  set_position(parent.affine_inverse().xform(b->get_global_position() +
-                                             engine::Vec2(0.0f, static_cast<float>(vertical_offset_))));
+  set_position_and_rotation(
+      parent.affine_inverse().xform(b->get_global_position() + engine::Vec2(0.0f, static_cast<float>(vertical_offset_))),
+      -parent.get_rotation());
 }
 
 void HpBar::_process(double) { follow_body(); }

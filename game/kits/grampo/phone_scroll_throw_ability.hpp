@@ -152,6 +152,8 @@ class PhoneScrollThrowAbility : public BaseAbility {
   void update_status_ui(double delta);
   void clear_status_ui();
   double visual_half_height() const;
+  double measure_half_height() const;
+  mutable DefinitionFigure half_height_;  // the status panel asks every tick
 
   double attack_cooldown_ = 0.0;
   int successful_throw_count_ = 0;

@@ -241,6 +241,11 @@ void PhoneScrollThrowAbility::show_pick_feedback(const PhoneVideo& video) {
 PhoneScrollPanel* PhoneScrollThrowAbility::get_panel() const { return panel_.get(); }
 
 double PhoneScrollThrowAbility::visual_half_height() const {
+  if (!context) return measure_half_height();
+  return half_height_.get(context->definition, [this] { return measure_half_height(); });
+}
+
+double PhoneScrollThrowAbility::measure_half_height() const {
   const ActorDefinition* definition = get_definition();
   const double radius = definition ? definition->body_radius : FALLBACK_BODY_RADIUS;
   if (!definition || !definition->sprite_frames) return radius;

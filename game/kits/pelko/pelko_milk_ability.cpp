@@ -296,6 +296,11 @@ void PelkoMilkAbility::update_milk_ui(bool force) {
 }
 
 double PelkoMilkAbility::visual_half_height() const {
+  if (!context) return measure_half_height();
+  return half_height_.get(context->definition, [this] { return measure_half_height(); });
+}
+
+double PelkoMilkAbility::measure_half_height() const {
   const ActorDefinition* def = get_definition();
   if (!def) return 50.0;
   if (!def->sprite_frames) return def->body_radius;

@@ -100,11 +100,13 @@ class PelkoMilkAbility : public BaseAbility {
   void ensure_counter();
   void update_milk_ui(bool force);
   double visual_half_height() const;
+  double measure_half_height() const;
   void stop_and_cleanup(bool remove_counter);
   void request_action(const char* action, double duration);
   void request_animation(const char* animation, double lock, bool flip = false);
   void sound(const char* key, const char* cooldown_key, double cooldown, int priority);
 
+  mutable DefinitionFigure half_height_;
   State state_ = State::IDLE;
   double state_timer_ = 0.0;
   double sick_tick_timer_ = 0.0;

@@ -76,8 +76,7 @@ void RovikTomatoProjectile::set_contacts(bool on) {
 
 void RovikTomatoProjectile::set_summon_pose(Vec2 point, double angle) {
   state = TomatoState::SUMMONING;
-  set_global_position(point);
-  set_rotation(angle);
+  set_global_position_and_rotation(point, angle);
   set_contacts(false);
   has_orbit_centre_ = false;
   set_visible(true);
@@ -93,12 +92,11 @@ void RovikTomatoProjectile::enter_orbit() {
 
 void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step) {
   if (state != TomatoState::ORBITING) return;
-  set_global_position(point);
+  set_global_position_and_rotation(point, get_rotation() + spin_speed * step);
   if (ActorBody* owner = owner_actor.get()) {
     orbit_centre_ = owner->get_global_position();
     has_orbit_centre_ = true;
   }
-  set_rotation(get_rotation() + spin_speed * step);
 }
 
 void RovikTomatoProjectile::set_orbit_target_offset(Vec2 centre, Vec2 offset, double step) {
@@ -106,10 +104,10 @@ void RovikTomatoProjectile::set_orbit_target_offset(Vec2 centre, Vec2 offset, do
   Vec2 current_centre = has_orbit_centre_ ? orbit_centre_ : centre;
   Vec2 current_offset = get_global_position() - current_centre;
   float blend = static_cast<float>(1.0 - std::exp(-ORBIT_REBALANCE_SPEED * step));
-  set_global_position(centre + current_offset + (offset - current_offset) * blend);
+  set_global_position_and_rotation(centre + current_offset + (offset - current_offset) * blend,
+                                   get_rotation() + spin_speed * step);
   orbit_centre_ = centre;
   has_orbit_centre_ = true;
-  set_rotation(get_rotation() + spin_speed * step);
 }
 
 bool RovikTomatoProjectile::is_valid_target(const ActorBody* candidate) const {
@@ -165,8 +163,9 @@ void RovikTomatoProjectile::homing_step(double delta) {
     float turn = static_cast<float>(std::clamp(homing_turn_speed * delta, 0.0, 1.0));
     direction_ = unit_or(direction_ + (desired.normalized() - direction_) * turn, direction_);
   }
-  set_global_position(get_global_position() + direction_ * static_cast<float>(std::max(homing_speed, 0.0) * delta));
-  set_rotation(get_rotation() + spin_speed * delta);
+  set_global_position_and_rotation(
+      get_global_position() + direction_ * static_cast<float>(std::max(homing_speed, 0.0) * delta),
+      get_rotation() + spin_speed * delta);
   if (get_global_position().distance_to(target->get_global_position()) <= IMPACT_RADIUS) hit(target);
 }
 
@@ -223,8 +222,8 @@ void RovikTomatoProjectile::bounce_step(double delta) {
   bounce_progress_ = std::min(bounce_progress_ + delta / LANDING_DURATION, 1.0);
   auto p = static_cast<float>(bounce_progress_);
   Vec2 lift(0.0f, static_cast<float>(-LANDING_ARC_HEIGHT * 4.0 * bounce_progress_ * (1.0 - bounce_progress_)));
-  set_global_position(bounce_start_ + (bounce_end_ - bounce_start_) * p + lift);
-  set_rotation(get_rotation() + spin_speed * delta);
+  set_global_position_and_rotation(bounce_start_ + (bounce_end_ - bounce_start_) * p + lift,
+                                   get_rotation() + spin_speed * delta);
   if (bounce_progress_ >= 1.0) {
     state = TomatoState::GROUNDED;
     set_rotation(0.0);

@@ -341,6 +341,34 @@ TEST_F(TreeFixture, TweensReachExactEndValuesAndDieWithTheirNode) {
   EXPECT_EQ(c, before);
 }
 
+// Clocks with no tweens skip the tween walk; a tween must still run on the
+// clock it is moved to later, or on one first used by a tween made mid-walk.
+TEST_F(TreeFixture, TweensRunOnAClockTheyJoinAfterTheyWereMade) {
+  auto* n = tree.root()->make_child<Node2D>("N");
+  double game = 0, moved = 0, made_inside = 0;
+  n->create_tween()->tween_float([&](double v) { game = v; }, 0, 1, 1.0);
+  Tween* later = n->create_tween();
+  later->tween_float([&](double v) { moved = v; }, 0, 1, 0.5);
+  later->pause();
+  driver.frame(3);  // only the game clock has tweens now
+  tree.set_paused(true);
+  later->set_time_mode(TimeMode::RealAlways);
+  later->play();
+  Tween* spawner = n->create_tween()->set_time_mode(TimeMode::RealAlways);
+  spawner->tween_callback([&] {
+    Tween* inner = n->create_tween()->set_time_mode(TimeMode::RealAlways);
+    inner->tween_float([&](double v) { made_inside = v; }, 0, 1, 0.25);
+  });
+  const double game_before = game;
+  driver.frame(40);  // paused: only the always-running clock moves
+  EXPECT_DOUBLE_EQ(moved, 1.0);
+  EXPECT_DOUBLE_EQ(made_inside, 1.0);
+  EXPECT_EQ(game, game_before);
+  tree.set_paused(false);
+  driver.frame(60);
+  EXPECT_DOUBLE_EQ(game, 1.0);
+}
+
 TEST_F(TreeFixture, TimeScaleWritersHoldOnlyTheirPartAndARuleCombinesThem) {
   TimeScale& ts = tree.time_scale();
   auto* a = tree.root()->make_child<Node>("A");
