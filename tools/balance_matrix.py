@@ -91,9 +91,11 @@ def run_battle(sim, teams, seed, max_seconds, env):
 
 
 def run_all(sim, battles, max_seconds, env, jobs):
-    """battles: a list of (teams, seed); the outcomes in the same order."""
+    """battles: a list of (teams, seed), or (teams, seed, clock) for a battle with its own
+    clock in place of max_seconds; the outcomes in the same order."""
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, jobs)) as pool:
-        return list(pool.map(lambda b: run_battle(sim, b[0], b[1], max_seconds, env), battles))
+        return list(pool.map(lambda b: run_battle(sim, b[0], b[1], b[2] if len(b) > 2 else max_seconds, env),
+                             battles))
 
 
 def duel_pairings(fighters):

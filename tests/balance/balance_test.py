@@ -8,7 +8,6 @@ or too slow to watch.
   balance_test.py --sim PATH/battle_sim [--jobs 8]
 """
 import argparse
-import concurrent.futures
 import glob
 import json
 import os
@@ -158,9 +157,8 @@ def main():
     slow = [d for d in duels if (d[0][0][0], d[0][1][0]) in SLOW_BY_DESIGN]
     duels = [d for d in duels if d not in slow]
     # The long battles go first, so that they do not hold up the end of the run.
-    battles = [(b, SLOW_MAX_SECONDS) for b in slow_melees + slow] + [(b, MAX_SECONDS) for b in duels + melees]
-    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.jobs)) as pool:
-        results = list(pool.map(lambda j: bm.run_battle(args.sim, j[0][0], j[0][1], j[1], env), battles))
+    battles = [(*b, SLOW_MAX_SECONDS) for b in slow_melees + slow] + duels + melees
+    results = bm.run_all(args.sim, battles, MAX_SECONDS, env, args.jobs)
     at = [len(slow_melees), len(slow_melees) + len(slow), len(slow_melees) + len(slow) + len(duels)]
     slow_melee_results, slow_results = results[:at[0]], results[at[0]:at[1]]
     duel_results, melee_results = results[at[1]:at[2]] + slow_results, results[at[2]:]
