@@ -28,6 +28,7 @@ namespace game {
 
 namespace keys = total_station_keys;
 namespace fx = total_station_fx;
+using fx::current_scene;
 using Station = TotalStationAbility;
 
 namespace {
@@ -67,11 +68,6 @@ const char* pose_image(CivilSeniorPuppet::Pose pose) {
 }
 
 Vec2 unit(double angle) { return Vec2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))); }
-
-engine::Node* current_scene(const engine::Node* node) {
-  engine::SceneTree* tree = node ? node->get_tree() : nullptr;
-  return tree ? tree->get_current_scene() : nullptr;
-}
 
 engine::Node2D* child_2d(engine::Node* parent, const char* name, Vec2 position = Vec2()) {
   if (auto* found = dynamic_cast<engine::Node2D*>(parent->get_child_by_name(StringName(name)))) return found;

@@ -29,6 +29,7 @@ ARENA_REGISTER_COMPONENT("scripts/abilities/total_station_ability", TotalStation
 
 namespace keys = total_station_keys;
 namespace fx = total_station_fx;
+using fx::current_scene;
 
 namespace {
 
@@ -50,11 +51,6 @@ constexpr double TETHER_WIDTH = 14.0;
 constexpr double TETHER_FLASH_WIDTH = 24.0;
 
 bool lives(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
-
-engine::Node* current_scene(const engine::Node* node) {
-  engine::SceneTree* tree = node ? node->get_tree() : nullptr;
-  return tree ? tree->get_current_scene() : nullptr;
-}
 
 engine::Label2D* add_label(engine::Node* parent, engine::StringName name, const std::string& text, Vec2 size,
                            int font_size, Color color, int z) {

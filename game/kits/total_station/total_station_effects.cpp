@@ -4,6 +4,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/core/platform.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/line2d.hpp"
@@ -13,6 +14,11 @@ namespace game::total_station_fx {
 namespace {
 double uniform(double from, double to) { return engine::rng().randf_range(from, to); }
 }  // namespace
+
+engine::Node* current_scene(const engine::Node* node) {
+  engine::SceneTree* tree = node ? node->get_tree() : nullptr;
+  return tree ? tree->get_current_scene() : nullptr;
+}
 
 FilledBox::FilledBox(engine::StringName name, Vec2 size, Color color)
     : engine::Node2D(name), size_(size), color_(color) {}
