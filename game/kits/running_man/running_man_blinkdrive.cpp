@@ -42,8 +42,6 @@ constexpr float FALLBACK_AFTERIMAGE_SIDE = 72.0f;
 const Color TRAIL_START(0.05f, 1.0f, 0.62f, 0.78f);
 const Color TRAIL_END(0.08f, 0.26f, 1.0f, 0.88f);
 
-bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
-
 Vec2 unit_or_x(Vec2 v, float min_length = 0.01f) { return v.length() < min_length ? Vec2(1.0f, 0.0f) : v.normalized(); }
 
 engine::Rect2 centred_rect(Vec2 centre, Vec2 size) { return engine::Rect2(centre - size * 0.5f, size); }

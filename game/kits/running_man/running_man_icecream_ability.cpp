@@ -30,9 +30,11 @@ constexpr double HIT_SOUND_COOLDOWN = 0.04;
 constexpr int LEVEL_UP_SOUND_PRIORITY = 16;
 constexpr double LEVEL_UP_SOUND_COOLDOWN = 0.05;
 const Color EVOLUTION_TEXT_COLOR(1.0f, 0.9f, 0.28f);
-
-bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 }  // namespace
+
+bool RunningManIcecreamAbility::living(const ActorBody* a) {
+  return a && !a->is_queued_for_deletion() && a->is_alive();
+}
 
 void RunningManIcecreamAbility::setup(const ActorContextPtr& p_context) {
   BaseAbility::setup(p_context);

@@ -38,8 +38,6 @@ const Color FILL_HIGH(1.0f, 0.9f, 0.28f);
 const Color OVERLOAD_TEXT_COLOR(0.85f, 0.05f, 1.0f);
 const Color OVERLOAD_TEXT_OUTLINE(0.08f, 0.0f, 0.12f, 0.96f);
 
-bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
-
 engine::Label* make_label(engine::Node* parent, const char* name, const std::string& text, Vec2 min_size,
                           int font_size, Color colour, int outline, Color outline_colour, engine::HAlign h) {
   auto* label = parent->make_child<engine::Label>(text, StringName(name));
