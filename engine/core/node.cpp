@@ -12,7 +12,6 @@ Node::Node() : name_("Node") {}
 Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
 
 Node::~Node() {
-  ++structure_epoch_;
   ++removal_epoch_;
   destroy_tasks();
   // Children go first, while this node is still whole.
@@ -97,7 +96,6 @@ StringName Node::unique_child_name(StringName wanted, const Node* except) const 
 
 void Node::set_name(StringName name) {
   if (name.empty()) return;
-  ++structure_epoch_;
   name_ = parent_ ? parent_->unique_child_name(name, this) : name;
   if (parent_) parent_->children_version_++;
 }
@@ -108,7 +106,6 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   // that owner's copy alive instead of deleting it under them.
   if (child->parent_ || child.get() == this) return child.release();
   Node* raw = child.get();
-  ++structure_epoch_;
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;
   adjust_pass_counts(static_cast<int>(raw->process_nodes_), static_cast<int>(raw->physics_nodes_));
@@ -129,7 +126,6 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
 
 std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (!child || child->parent_ != this) return nullptr;
-  ++structure_epoch_;
   ++removal_epoch_;
   if (child->tree_) child->propagate_exit_tree();
   for (auto it = children_.begin(); it != children_.end(); ++it) {
@@ -258,7 +254,6 @@ void Node::queue_free() {
   if (queued_free_) return;
   queued_free_ = true;
   invalidate_passes();
-  ++structure_epoch_;
   ++removal_epoch_;
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->_mark_free(this);
 }
@@ -266,7 +261,6 @@ void Node::queue_free() {
 void Node::detach_and_free() {
   queued_free_ = true;
   invalidate_passes();
-  ++structure_epoch_;
   ++removal_epoch_;
   SceneTree* t = tree_ ? tree_ : SceneTree::current();
   if (!parent_) {

@@ -118,11 +118,8 @@ class Node : public Object {
   // A tween bound to this node: killed when the node is freed.
   Tween* create_tween();
 
-  // Raised by every add, removal, rename, free request and destruction of any
-  // node, so a cache of nodes can tell cheaply that it may be stale.
-  static std::uint64_t structure_epoch() { return structure_epoch_; }
-  // Raised only by removals, free requests and destructions: for lists of
-  // nodes that drop the ones going away but care nothing for nodes coming.
+  // Raised by removals, free requests and destructions of any node: for lists
+  // of nodes that drop the ones going away but care nothing for nodes coming.
   static std::uint64_t removal_epoch() { return removal_epoch_; }
 
   // --- signals ---
@@ -178,7 +175,6 @@ class Node : public Object {
   // every ancestor's kept lists are stale.
   void invalidate_passes();
 
-  static inline std::uint64_t structure_epoch_ = 0;
   static inline std::uint64_t removal_epoch_ = 0;
 
   StringName name_;

@@ -93,8 +93,7 @@ void Node2D::set_global_transform(const Transform2D& t) {
   position_ = local.origin;
   rotation_ = local.get_rotation();
   scale_ = local.get_scale();
-  local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
-  on_transform_changed();
+  local_changed();
 }
 
 void Node2D::look_at(Vec2 global_point) {

@@ -79,27 +79,23 @@ class Node2D : public CanvasItem {
   Vec2 get_position() const { return position_; }
   void set_position(Vec2 p) {
     position_ = p;
-    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
-    on_transform_changed();
+    local_changed();
   }
   double get_rotation() const { return rotation_; }
   void set_rotation(double r) {
     rotation_ = r;
-    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
-    on_transform_changed();
+    local_changed();
   }
   // Both in one change: the transform is made once, and a physics body is moved once.
   void set_position_and_rotation(Vec2 p, double r) {
     position_ = p;
     rotation_ = r;
-    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
-    on_transform_changed();
+    local_changed();
   }
   Vec2 get_scale() const { return scale_; }
   void set_scale(Vec2 s) {
     scale_ = s;
-    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
-    on_transform_changed();
+    local_changed();
   }
   void translate(Vec2 d) { set_position(position_ + d); }
 
@@ -128,6 +124,12 @@ class Node2D : public CanvasItem {
   Transform2D parent_global_transform() const;
 
  private:
+  // Remakes the kept local transform from the parts just set, then tells the node.
+  void local_changed() {
+    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
+    on_transform_changed();
+  }
+
   Vec2 position_;
   double rotation_ = 0.0;
   Vec2 scale_{1.0f, 1.0f};
