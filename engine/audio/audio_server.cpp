@@ -8,6 +8,7 @@
 #include <cmath>
 #include <future>
 #include <map>
+#include <mutex>
 #include <set>
 
 #include "engine/audio/audio_stream.hpp"
@@ -20,6 +21,10 @@ namespace engine {
 namespace {
 // Every file decode of the process, for AudioStream::decode_count (worker threads decode too).
 std::atomic<std::uint64_t> g_decode_count{0};
+// SDL_mixer's loaders are not safe to run side by side: two MP3s decoding at
+// once on a busy machine now and then fail with "Unrecognized audio format".
+// Worker and main-thread decodes therefore take turns.
+std::mutex g_decode_mutex;
 
 constexpr int FRAME_BYTES = 2 * AudioServer::OUTPUT_CHANNELS;  // signed 16-bit samples
 constexpr int MIX_BUFFER_FRAMES = 1024;
@@ -124,9 +129,15 @@ struct AudioServer::Impl {
   std::shared_ptr<AudioStream> decode(const std::string& file) {
     ++g_decode_count;
     if (mixer_open) {
-      Mix_Chunk* chunk = Mix_LoadWAV(file.c_str());
+      Mix_Chunk* chunk = nullptr;
+      std::string error;
+      {
+        std::lock_guard<std::mutex> turn(g_decode_mutex);
+        chunk = Mix_LoadWAV(file.c_str());
+        if (!chunk) error = Mix_GetError();
+      }
       if (!chunk) {
-        log_warning(strfmt("Audio: unable to decode %s: %s", file.c_str(), Mix_GetError()));
+        log_warning(strfmt("Audio: unable to decode %s: %s", file.c_str(), error.c_str()));
         return nullptr;
       }
       double length = static_cast<double>(chunk->alen / FRAME_BYTES) / rate;

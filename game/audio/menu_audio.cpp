@@ -24,10 +24,12 @@ double ui_sound_volume_db(engine::StringName key) {
 }  // namespace
 
 MenuAudioController::MenuAudioController() : engine::Node("MenuAudio") {
-  // The music decodes beside the first frames and starts when it is ready.
-  bgm_loading_ = engine::AudioStream::load_async(MENU_BGM_PATH);
+  // The two short press sounds first: decodes take turns, so once the music
+  // is decoding beside the first frames they would wait for all of it.
   click_stream_ = engine::AudioStream::load(BUTTON_CLICK_PATH);
   select_stream_ = engine::AudioStream::load(CHARACTER_SELECT_PATH);
+  // The music decodes beside the first frames and starts when it is ready.
+  bgm_loading_ = engine::AudioStream::load_async(MENU_BGM_PATH);
 }
 
 void MenuAudioController::_enter_tree() {
