@@ -169,6 +169,10 @@ class Node : public Object {
   void propagate_exit_tree();
   StringName unique_child_name(StringName wanted, const Node* except) const;
   void destroy_tasks();
+  // Marks the callbacks this node's class is known to leave at the default (once per node).
+  void take_known_defaults();
+  // Whether this subtree has a node the passes may call.
+  bool has_pass_work() const { return process_nodes_ != 0 || physics_nodes_ != 0; }
   // Adds to the pass counts of this node and every ancestor.
   void adjust_pass_counts(int process, int physics);
   // Something that decides who the passes call changed here: this node's and
@@ -188,6 +192,7 @@ class Node : public Object {
   bool physics_process_enabled_ = true;
   bool process_default_ = false;
   bool physics_default_ = false;
+  bool defaults_checked_ = false;
   // Nodes of this subtree with processing on and a callback not known to be the default.
   std::uint32_t process_nodes_ = 1;
   std::uint32_t physics_nodes_ = 1;
