@@ -29,6 +29,7 @@ struct FighterPositions {
   };
   const FighterRoster* roster = nullptr;
   std::uint64_t motion = 0;
+  std::uint64_t parents_checked = 0;  // the removal epoch the parents were last found the same at
   std::vector<ActorBody*> actors;
   std::vector<const engine::Node*> parents;
   std::vector<bool> top_levels;
@@ -67,11 +68,16 @@ bool chain_unchanged(const engine::Node* parent, const FighterPositions::Chain& 
   return i == chain.items.size();
 }
 
-bool still_valid(const FighterPositions& c, const FighterRoster* roster, const std::vector<ActorBody*>& alive) {
+bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::vector<ActorBody*>& alive) {
   if (c.roster != roster || c.motion != ActorBody::motion_epoch() || c.actors != alive) return false;
-  for (std::size_t i = 0; i < alive.size(); ++i)
-    if (alive[i] && (alive[i]->get_parent() != c.parents[i] || alive[i]->is_top_level() != c.top_levels[i]))
-      return false;
+  // A fighter only changes parents through a removal, so the walk over them is
+  // needed once per removal epoch (a change of top-level moves the fighter).
+  if (c.parents_checked != engine::Node::removal_epoch()) {
+    for (std::size_t i = 0; i < alive.size(); ++i)
+      if (alive[i] && (alive[i]->get_parent() != c.parents[i] || alive[i]->is_top_level() != c.top_levels[i]))
+        return false;
+    c.parents_checked = engine::Node::removal_epoch();
+  }
   for (std::size_t i = 0; i < c.chains.size(); ++i)
     if (!chain_unchanged(c.chain_parents[i], c.chains[i])) return false;
   return true;
@@ -82,6 +88,7 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
   if (still_valid(c, roster, alive)) return c;
   c.roster = roster;
   c.motion = ActorBody::motion_epoch();
+  c.parents_checked = engine::Node::removal_epoch();
   c.actors = alive;
   c.parents.clear();
   c.top_levels.clear();
