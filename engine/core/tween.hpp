@@ -51,6 +51,11 @@ class Tweener {
  protected:
   Ease ease_ = Ease::Linear;
   double delay_ = 0.0;
+
+ private:
+  friend class Tween;
+  // Finished in this pass of its step (kept here: the tween reads it beside the step call).
+  bool done_ = false;
 };
 
 class Tween : public Object {
@@ -99,9 +104,10 @@ class Tween : public Object {
   Tweener* append(std::unique_ptr<Tweener> t);
   struct StepGroup {
     std::vector<std::unique_ptr<Tweener>> tweeners;
-    std::vector<bool> done;
     bool started = false;
   };
+  // Every step not started, every tweener not done.
+  void rewind_steps();
   std::vector<StepGroup> steps_;
   std::size_t current_ = 0;
   ObjectId bound_;
