@@ -98,6 +98,17 @@ class Tween : public Object {
 
   // Internal: advances; returns false when the tween is done and may be dropped.
   bool advance(double dt);
+  // Internal: the memory the next advance reads, asked for a few tweens ahead in
+  // stages, each reading only what the stage before it fetched: the current
+  // step, its list of tweeners, the first tweener.
+  void prefetch(int stage) const {
+    if (current_ >= steps_.size()) return;
+    const StepGroup& g = steps_[current_];
+    if (stage == 0)
+      __builtin_prefetch(&g);
+    else if (!g.tweeners.empty())
+      __builtin_prefetch(stage == 1 ? static_cast<const void*>(g.tweeners.data()) : g.tweeners[0].get());
+  }
   ObjectId bound_node() const { return bound_; }
 
  private:

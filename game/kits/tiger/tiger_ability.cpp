@@ -72,7 +72,8 @@ ActorBody* TigerAbility::nearest_opponent() const {
 }
 
 bool TigerAbility::is_frightened(const ActorBody* target) {
-  if (!living(target)) return false;
+  // Only a fear status makes a fighter frightened; while none exists, no fighter's statuses need a look.
+  if (TigerFearStatus::live_count() == 0 || !living(target)) return false;
   StatusController* statuses = target->get_status_controller();
   BaseStatus* fear = statuses ? statuses->get_status(TIGER_FEAR_STATUS_NAME) : nullptr;
   return fear && fear->enabled && !fear->is_queued_for_deletion();
