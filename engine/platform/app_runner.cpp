@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <system_error>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 #include "engine/core/log.hpp"
 #include "engine/render/draw_tree.hpp"
@@ -14,16 +17,17 @@ namespace engine {
 namespace {
 constexpr std::uint32_t kDoubleTapMs = 400;
 constexpr float kDoubleTapDistance = 24.0f;
-// Whether the machine shows any graphics device to user programs. Mesa's
-// hardware drivers open a DRM node and NVIDIA's its own; with neither, every
-// OpenGL context is drawn by the CPU.
+// Whether this user may open any graphics device. Mesa's hardware drivers
+// open a DRM node and NVIDIA's its own; without one, every OpenGL context is
+// drawn by the CPU.
 bool has_graphics_device() {
 #if defined(__linux__) && !defined(__ANDROID__)
+  auto usable = [](const std::filesystem::path& p) { return ::access(p.c_str(), R_OK | W_OK) == 0; };
+  if (usable("/dev/nvidiactl")) return true;
   std::error_code ec;
-  if (std::filesystem::exists("/dev/nvidiactl", ec)) return true;
   for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) return true;
+    if ((name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) && usable(it->path())) return true;
   }
   return false;
 #else
