@@ -1,6 +1,7 @@
 // The game's entry point: one window running the scene tree, the global
 // services under its root, opening on the start screen.
 //   comic_arena [--software] [--frames N]
+//     --software  draw in software even where a graphics device is found
 #include <cstdlib>
 #include <cstring>
 #include <memory>

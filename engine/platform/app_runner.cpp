@@ -2,6 +2,11 @@
 
 #include <SDL.h>
 
+#include <filesystem>
+#include <system_error>
+#if defined(__linux__)
+#include <unistd.h>
+#endif
 
 #include "engine/core/log.hpp"
 #include "engine/render/draw_tree.hpp"
@@ -12,6 +17,23 @@ namespace engine {
 namespace {
 constexpr std::uint32_t kDoubleTapMs = 400;
 constexpr float kDoubleTapDistance = 24.0f;
+// Whether this user may open any graphics device. Mesa's hardware drivers
+// open a DRM node and NVIDIA's its own; without one, every OpenGL context is
+// drawn by the CPU.
+bool has_graphics_device() {
+#if defined(__linux__) && !defined(__ANDROID__)
+  auto usable = [](const std::filesystem::path& p) { return ::access(p.c_str(), R_OK | W_OK) == 0; };
+  if (usable("/dev/nvidiactl")) return true;
+  std::error_code ec;
+  for (std::filesystem::directory_iterator it("/dev/dri", ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if ((name.rfind("renderD", 0) == 0 || name.rfind("card", 0) == 0) && usable(it->path())) return true;
+  }
+  return false;
+#else
+  return true;
+#endif
+}
 }  // namespace
 
 Vec2 InputMapping::map(Vec2 window_point) const {
@@ -90,7 +112,12 @@ bool AppRunner::open() {
     log_error(strfmt("Window: cannot open a window: %s", SDL_GetError()));
     return false;
   }
-  target_ = RenderTarget::for_window(window_, config_.software_renderer);
+  bool software = config_.software_renderer;
+  if (!software && !config_.force_accelerated && !has_graphics_device()) {
+    log_info("Render: no graphics device, drawing in software");
+    software = true;
+  }
+  target_ = RenderTarget::for_window(window_, software);
   if (!target_) return false;
   target_->set_logical_size(config_.logical_size);
   set_view_size(target_->logical_size());

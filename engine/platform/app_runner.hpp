@@ -21,7 +21,11 @@ struct AppConfig {
   int window_height = 720;
   Vec2 logical_size{1280, 720};  // what the game lays itself out in
   bool resizable = true;
+  // Draw in software: always when set; otherwise only on a machine without a
+  // graphics device, where OpenGL would itself be a software rasteriser
+  // (slower than ours, and far heavier) — unless `force_accelerated`.
   bool software_renderer = false;
+  bool force_accelerated = false;
   int max_fps = 60;       // 0: as fast as the renderer presents
   int max_frames = -1;    // stop after this many frames (smoke runs); -1: until quit
 };

@@ -77,16 +77,41 @@ std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height, int
 std::unique_ptr<RenderTarget> RenderTarget::for_window(SDL_Window* window, bool software) {
   std::unique_ptr<RenderTarget> t(new RenderTarget());
   t->window_ = window;
-  if (!software) t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-  if (!t->renderer_) {
-    if (!software) log_warning(strfmt("Render: no accelerated renderer (%s), drawing in software", SDL_GetError()));
-    t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+  if (!software) {
+    t->renderer_ = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (t->renderer_) return t;
+    log_warning(strfmt("Render: no accelerated renderer (%s), drawing in software", SDL_GetError()));
   }
-  if (!t->renderer_) {
-    log_error(strfmt("Render: cannot make a renderer: %s", SDL_GetError()));
-    return nullptr;
-  }
+  // SDL would otherwise show the window's pixels through an OpenGL texture,
+  // which on a machine without a graphics card loads a software GL (tens of
+  // megabytes and a tenth of a second) only to copy one picture a frame.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  if (!t->make_window_surface()) return nullptr;
   return t;
+}
+
+bool RenderTarget::make_window_surface() {
+  int w = 0, h = 0;
+  SDL_GetWindowSizeInPixels(window_, &w, &h);
+  w = std::clamp(w, 1, 8192);
+  h = std::clamp(h, 1, 8192);
+  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  if (!renderer) {
+    log_error(strfmt("Render: cannot make a %dx%d software frame: %s", w, h, SDL_GetError()));
+    if (surface) SDL_FreeSurface(surface);
+    return false;
+  }
+  // Uploads belong to the renderer they were made on.
+  for (auto& [id, u] : uploads_)
+    if (u.texture) SDL_DestroyTexture(u.texture);
+  uploads_.clear();
+  uploaded_bytes_ = 0;
+  if (renderer_) SDL_DestroyRenderer(renderer_);
+  if (surface_) SDL_FreeSurface(surface_);
+  renderer_ = renderer;
+  surface_ = surface;
+  return true;
 }
 
 RenderTarget::~RenderTarget() {
@@ -122,6 +147,12 @@ Rect2 RenderTarget::content_rect() const {
 
 void RenderTarget::begin_frame(Color clear) {
   ++frame_;
+  if (window_ && surface_) {
+    int w = 0, h = 0;
+    SDL_GetWindowSizeInPixels(window_, &w, &h);
+    // A resized window gets a frame of its new size (the old one stays if that fails).
+    if ((w != surface_->w || h != surface_->h) && w > 0 && h > 0) make_window_surface();
+  }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   Rect2 c = content_rect();
@@ -155,6 +186,13 @@ void RenderTarget::end_frame() {
   settle_clear();
   if (surface_) {
     SDL_RenderFlush(renderer_);
+    if (window_) {
+      SDL_Surface* shown = SDL_GetWindowSurface(window_);
+      if (!shown || SDL_BlitSurface(surface_, nullptr, shown, nullptr) != 0 || SDL_UpdateWindowSurface(window_) != 0) {
+        if (!present_failed_) log_error(strfmt("Render: cannot show the frame: %s", SDL_GetError()));
+        present_failed_ = true;
+      }
+    }
   } else {
     SDL_RenderPresent(renderer_);
   }

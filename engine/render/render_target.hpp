@@ -28,14 +28,18 @@ class RenderTarget {
   // when the pixels are read.
   static std::unique_ptr<RenderTarget> offscreen(int width, int height, int supersample = 2);
   // The renderer of a window: accelerated unless `software` (or unavailable).
+  // A software window draws into a surface of its own with the same fast
+  // paths as offscreen targets, one pixel per pixel, and copies it to the
+  // window at the end of each frame.
   static std::unique_ptr<RenderTarget> for_window(SDL_Window* window, bool software = false);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
   RenderTarget& operator=(const RenderTarget&) = delete;
 
   SDL_Renderer* sdl() const { return renderer_; }
-  bool is_offscreen() const { return surface_ != nullptr; }
-  // The offscreen surface (ARGB8888) the renderer draws into; null for windows.
+  bool is_offscreen() const { return window_ == nullptr; }
+  // The surface (ARGB8888) the software renderer draws into; null for
+  // accelerated windows.
   SDL_Surface* surface() const { return surface_; }
 
   // The real pixels (a window's drawable size changes with resizing).
@@ -87,6 +91,9 @@ class RenderTarget {
 
  private:
   RenderTarget() = default;
+  // (Re)makes a software window's surface and renderer at the window's pixel
+  // size; the old renderer's uploads go with it.
+  bool make_window_surface();
   struct Upload {
     SDL_Texture* texture = nullptr;
     std::uint64_t version = 0;
@@ -103,6 +110,7 @@ class RenderTarget {
   std::uint64_t frame_ = 0;
   Color clear_;
   bool clear_pending_ = false;
+  bool present_failed_ = false;  // logged once
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;
   soft::SizedImageCache sized_images_;

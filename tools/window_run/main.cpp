@@ -1,8 +1,9 @@
 // Runs the game in a real window (an X display, Xvfb will do) through a few
 // 8 x 10 melees of the shipped fighters and back to the start screen each
 // time, and reports how long the first frame took and the resident memory.
-//   window_run [--melees N] [--seconds S] [--software] [--data-dir DIR]
+//   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR]
 //     --melees   how many melees in a row (default 3)
+//     --software / --gl  draw in software / with OpenGL even where the game would not
 //     --seconds  real seconds each melee plays before going back (default 20)
 //     --data-dir the per-user data folder (default: a fresh temporary one)
 // Prints one JSON line per phase and a summary line; exit 0, 1 when the
@@ -86,7 +87,7 @@ engine::ValueList melee_teams() {
 }
 
 int bad(const std::string& message) {
-  std::fprintf(stderr, "window_run: %s\nusage: window_run [--melees N] [--seconds S] [--software] [--data-dir DIR]\n",
+  std::fprintf(stderr, "window_run: %s\nusage: window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR]\n",
                message.c_str());
   return 2;
 }
@@ -115,6 +116,8 @@ int main(int argc, char** argv) {
       data_dir = v;
     } else if (a == "--software") {
       config.software_renderer = true;
+    } else if (a == "--gl") {
+      config.force_accelerated = true;
     } else {
       return bad("unknown argument " + a);
     }

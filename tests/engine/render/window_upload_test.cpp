@@ -1,10 +1,13 @@
 // A window's uploaded copies of images drawn smaller than their pixels are
-// halved (renderer memory), and offscreen targets keep every texel.
+// halved (renderer memory), offscreen targets keep every texel, and a
+// software window draws with the offscreen fast paths and shows the result.
 #include <SDL.h>
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "engine/render/canvas.hpp"
 #include "engine/render/render_target.hpp"
+#include "engine/render/sdl_canvas.hpp"
 
 using namespace engine;
 
@@ -67,6 +70,53 @@ TEST_F(WindowTarget, HalvingWeighsColoursByAlphaSoClearTexelsDoNotBleed) {
   EXPECT_NEAR(px[0], 64, 2);
   EXPECT_LE(px[1], 1);
   EXPECT_LE(px[2], 1);
+}
+
+// One soft circle over a backdrop, through the canvas, then shown.
+void draw_scene(RenderTarget& t) {
+  t.begin_frame(Color(0, 0, 0));
+  SdlCanvas canvas(t);
+  canvas.begin_item(Transform2D(), Color::white());
+  canvas.draw_rect(Rect2(0, 0, 64, 64), Color(0.1f, 0.2f, 0.3f));
+  canvas.draw_circle(Vec2(30, 34), 17.5f, Color(1, 0.5f, 0, 0.75f), true, 1.0f, true);
+  canvas.end_items();
+  t.end_frame();
+}
+
+TEST_F(WindowTarget, ASoftwareWindowDrawsWhatAnOffscreenFrameDrawsAndShowsIt) {
+  ASSERT_NE(target->surface(), nullptr) << "a software window draws on a frame of its own";
+  EXPECT_FALSE(target->is_offscreen());
+  draw_scene(*target);
+  auto reference = RenderTarget::offscreen(64, 64, 1);
+  ASSERT_TRUE(reference);
+  draw_scene(*reference);
+  auto shown = target->read_pixels(), expected = reference->read_pixels();
+  ASSERT_EQ(shown->get_width(), 64);
+  EXPECT_EQ(shown->data(), expected->data()) << "the same fast paths, pixel for pixel";
+  // The frame reached the window: its own surface holds the circle's centre.
+  SDL_Surface* window_pixels = SDL_GetWindowSurface(window);
+  ASSERT_NE(window_pixels, nullptr);
+  Uint32 centre = 0;
+  std::memcpy(&centre, static_cast<Uint8*>(window_pixels->pixels) + 34 * window_pixels->pitch + 30 * 4, 4);
+  Uint8 r = 0, g = 0, b = 0;
+  SDL_GetRGB(centre, window_pixels->format, &r, &g, &b);
+  const Color c = expected->get_pixel(30, 34);
+  EXPECT_NEAR(r, c.r8(), 1);
+  EXPECT_NEAR(g, c.g8(), 1);
+  EXPECT_NEAR(b, c.b8(), 1);
+}
+
+TEST_F(WindowTarget, AResizedSoftwareWindowGetsAFrameOfItsNewSize) {
+  auto image = Texture::create(16, 16, Color(1, 0, 0));
+  ASSERT_NE(target->gpu_texture(*image), nullptr);
+  SDL_SetWindowSize(window, 96, 48);
+  draw_scene(*target);
+  EXPECT_EQ(target->output_size(), Vec2(96, 48));
+  EXPECT_EQ(target->read_pixels()->get_width(), 96);
+  // Copies made on the old frame's renderer went with it, and upload again.
+  EXPECT_EQ(target->uploaded_bytes(), 0u);
+  ASSERT_NE(target->gpu_texture(*image), nullptr);
+  EXPECT_EQ(target->uploaded_bytes(), bytes(16));
 }
 
 TEST(OffscreenTarget, KeepsEveryTexelWhateverTheDrawnSize) {
