@@ -12,6 +12,7 @@
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fear_queries.hpp"
+#include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
 #include "game/fighter/status_controller.hpp"
@@ -50,9 +51,20 @@ std::vector<ActorBody*> TigerAbility::opponents() const {
       if (auto* a = dynamic_cast<ActorBody*>(container->get_child(i))) container_fighters_.push_back(a);
     fighters_container_ = container->get_instance_id();
     fighters_version_ = container->children_version();
+    living_known_ = false;
   }
-  for (ActorBody* a : container_fighters_)
-    if (a != body && living(a) && a->team_id != body->team_id) out.push_back(a);
+  // Asked several times a step: who lives changes only with a death or a revival, or a removal or free request.
+  if (!living_known_ || living_life_epoch_ != HealthController::life_epoch() ||
+      living_removal_epoch_ != engine::Node::removal_epoch()) {
+    living_fighters_.clear();
+    for (ActorBody* a : container_fighters_)
+      if (living(a)) living_fighters_.push_back(a);
+    living_known_ = true;
+    living_life_epoch_ = HealthController::life_epoch();
+    living_removal_epoch_ = engine::Node::removal_epoch();
+  }
+  for (ActorBody* a : living_fighters_)
+    if (a != body && a->team_id != body->team_id) out.push_back(a);
   return out;
 }
 

@@ -115,6 +115,11 @@ class TigerAbility : public BaseAbility {
   mutable std::vector<ActorBody*> container_fighters_;
   mutable engine::ObjectId fighters_container_ = 0;
   mutable std::uint64_t fighters_version_ = 0;
+  // The living among them, kept while no fighter died or came back and no node was removed or freed.
+  mutable std::vector<ActorBody*> living_fighters_;
+  mutable bool living_known_ = false;
+  mutable std::uint64_t living_life_epoch_ = 0;
+  mutable std::uint64_t living_removal_epoch_ = 0;
   ActorBody* nearest_opponent() const;
   double own_move_speed() const;
   void play_sound(engine::StringName key);
