@@ -34,6 +34,8 @@ struct FighterPositions {
   std::vector<const engine::Node*> parents;
   std::vector<bool> top_levels;
   std::vector<engine::Vec2> positions;
+  // Teams are set before a fighter joins the roster, so they hold as long as the list does.
+  std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
 };
@@ -93,6 +95,7 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
   c.parents.clear();
   c.top_levels.clear();
   c.positions.clear();
+  c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
   for (ActorBody* a : alive) {
@@ -100,6 +103,7 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
     c.parents.push_back(parent);
     c.top_levels.push_back(a && a->is_top_level());
     c.positions.push_back(a ? a->get_global_position() : engine::Vec2());
+    c.teams.push_back(a ? a->team_id : 0);
     if (!a || a->is_top_level()) continue;
     if (std::find(c.chain_parents.begin(), c.chain_parents.end(), parent) != c.chain_parents.end()) continue;
     c.chain_parents.push_back(parent);
@@ -115,9 +119,10 @@ ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterR
   const FighterPositions& where = fighter_positions(registry, alive);
   ActorBody* best = nullptr;
   float best_distance = 0.0f;
+  const int team = self->team_id;
   for (std::size_t i = 0; i < alive.size(); ++i) {
     ActorBody* actor = alive[i];
-    if (!actor || actor == self || actor->team_id == self->team_id) continue;
+    if (!actor || where.teams[i] == team || actor == self) continue;
     float d = from.distance_squared_to(where.positions[i]);
     if (!best || d < best_distance) {
       best = actor;
