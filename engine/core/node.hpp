@@ -226,4 +226,30 @@ T* Node::find_child_of_type(bool recursive) const {
   return nullptr;
 }
 
+// A parent's children of one kind, in order, cast again only after its children
+// changed: for lists read several times a step.
+template <typename T>
+class ChildrenOfKind {
+ public:
+  const std::vector<T*>& of(const Node& parent) const {
+    if (parent.get_instance_id() != parent_ || parent.children_version() != version_) {
+      list_.clear();
+      for (int i = 0, n = parent.get_child_count(); i < n; ++i)
+        if (auto* c = dynamic_cast<T*>(parent.get_child(i))) list_.push_back(c);
+      parent_ = parent.get_instance_id();
+      version_ = parent.children_version();
+      ++builds_;
+    }
+    return list_;
+  }
+  // Moves with every rebuild, for caches made from the list.
+  std::uint64_t builds() const { return builds_; }
+
+ private:
+  mutable std::vector<T*> list_;
+  mutable ObjectId parent_ = 0;
+  mutable std::uint64_t version_ = 0;
+  mutable std::uint64_t builds_ = 0;
+};
+
 }  // namespace engine

@@ -62,22 +62,11 @@ BaseStatus* StatusController::get_status(StringName status_name) const {
   return dynamic_cast<BaseStatus*>(root->get_child_by_name(status_name));
 }
 
-const std::vector<BaseStatus*>& StatusController::status_kinds(engine::Node* root) const {
-  if (root->get_instance_id() != kinds_root_ || root->children_version() != kinds_version_) {
-    kinds_.clear();
-    for (int i = 0, n = root->get_child_count(); i < n; ++i)
-      if (auto* s = dynamic_cast<BaseStatus*>(root->get_child(i))) kinds_.push_back(s);
-    kinds_root_ = root->get_instance_id();
-    kinds_version_ = root->children_version();
-  }
-  return kinds_;
-}
-
 std::vector<BaseStatus*> StatusController::get_statuses() const {
   std::vector<BaseStatus*> out;
   engine::Node* root = context ? status_root() : nullptr;
   if (!root) return out;
-  for (BaseStatus* s : status_kinds(root))
+  for (BaseStatus* s : kinds_.of(*root))
     if (s->enabled) out.push_back(s);
   return out;
 }

@@ -44,11 +44,7 @@ class StatusController : public ActorController {
  private:
   engine::Node* status_root() const;
   // The statuses under the root, cast once per change of its children (every fighter asks every step).
-  const std::vector<BaseStatus*>& status_kinds(engine::Node* root) const;
-
-  mutable std::vector<BaseStatus*> kinds_;
-  mutable engine::ObjectId kinds_root_ = 0;
-  mutable std::uint64_t kinds_version_ = 0;
+  engine::ChildrenOfKind<BaseStatus> kinds_;
 };
 
 }  // namespace game

@@ -45,21 +45,14 @@ std::vector<ActorBody*> TigerAbility::opponents() const {
   engine::Node* container = body ? body->get_parent() : nullptr;
   if (!container) return out;
   // The container, not the registry: fighters made during the battle count too.
-  if (container->get_instance_id() != fighters_container_ || container->children_version() != fighters_version_) {
-    container_fighters_.clear();
-    for (int i = 0, n = container->get_child_count(); i < n; ++i)
-      if (auto* a = dynamic_cast<ActorBody*>(container->get_child(i))) container_fighters_.push_back(a);
-    fighters_container_ = container->get_instance_id();
-    fighters_version_ = container->children_version();
-    living_known_ = false;
-  }
+  const std::vector<ActorBody*>& fighters = container_fighters_.of(*container);
   // Asked several times a step: who lives changes only with a death or a revival, or a removal or free request.
-  if (!living_known_ || living_life_epoch_ != HealthController::life_epoch() ||
+  if (living_built_from_ != container_fighters_.builds() || living_life_epoch_ != HealthController::life_epoch() ||
       living_removal_epoch_ != engine::Node::removal_epoch()) {
     living_fighters_.clear();
-    for (ActorBody* a : container_fighters_)
+    for (ActorBody* a : fighters)
       if (living(a)) living_fighters_.push_back(a);
-    living_known_ = true;
+    living_built_from_ = container_fighters_.builds();
     living_life_epoch_ = HealthController::life_epoch();
     living_removal_epoch_ = engine::Node::removal_epoch();
   }
