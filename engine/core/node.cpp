@@ -1,12 +1,28 @@
 #include "engine/core/node.hpp"
 
 #include <algorithm>
+#include <typeindex>
+#include <unordered_set>
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/tween.hpp"
 
 namespace engine {
+
+namespace {
+// Classes whose process or physics callback turned out to be the default. An
+// override never calls the default, so it holds for every node of the class:
+// later ones join the tree already known to have nothing for the passes, and
+// bringing them in or out leaves the kept pass lists alone.
+struct DefaultCallbackClasses {
+  std::unordered_set<std::type_index> process, physics;
+};
+DefaultCallbackClasses& default_callback_classes() {
+  static DefaultCallbackClasses classes;
+  return classes;
+}
+}  // namespace
 
 Node::Node() : name_("Node") {}
 Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
@@ -106,10 +122,12 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   // that owner's copy alive instead of deleting it under them.
   if (child->parent_ || child.get() == this) return child.release();
   Node* raw = child.get();
+  raw->take_known_defaults();
   raw->name_ = unique_child_name(raw->name_, nullptr);
   raw->parent_ = this;
   adjust_pass_counts(static_cast<int>(raw->process_nodes_), static_cast<int>(raw->physics_nodes_));
-  invalidate_passes();
+  // A subtree with nothing for the passes changes no list.
+  if (raw->has_pass_work()) invalidate_passes();
   children_version_++;
   if (index < 0 || index >= static_cast<int>(children_.size())) {
     children_.push_back(std::move(child));
@@ -134,7 +152,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
       children_.erase(it);
       children_version_++;
       adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
-      invalidate_passes();
+      if (out->has_pass_work()) invalidate_passes();
       out->parent_ = nullptr;
       if (tree_) tree_->structure_version_++;
       return out;
@@ -153,7 +171,7 @@ void Node::move_child(Node* child, int index) {
   auto owned = std::move(children_[from]);
   children_.erase(children_.begin() + from);
   children_.insert(children_.begin() + index, std::move(owned));
-  invalidate_passes();
+  if (child->has_pass_work()) invalidate_passes();
   children_version_++;
   if (tree_) tree_->structure_version_++;
 }
@@ -253,14 +271,14 @@ bool Node::is_in_group(StringName group) const {
 void Node::queue_free() {
   if (queued_free_) return;
   queued_free_ = true;
-  invalidate_passes();
+  if (has_pass_work()) invalidate_passes();
   ++removal_epoch_;
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->_mark_free(this);
 }
 
 void Node::detach_and_free() {
   queued_free_ = true;
-  invalidate_passes();
+  if (has_pass_work()) invalidate_passes();
   ++removal_epoch_;
   SceneTree* t = tree_ ? tree_ : SceneTree::current();
   if (!parent_) {
@@ -302,9 +320,25 @@ void Node::invalidate_passes() {
   for (Node* n = this; n; n = n->parent_) n->pass_cache_valid_ = false;
 }
 
+void Node::take_known_defaults() {
+  if (defaults_checked_) return;
+  defaults_checked_ = true;
+  const DefaultCallbackClasses& known = default_callback_classes();
+  const std::type_index type(typeid(*this));
+  if (!process_default_ && known.process.count(type)) {
+    process_default_ = true;
+    if (process_enabled_) adjust_pass_counts(-1, 0);
+  }
+  if (!physics_default_ && known.physics.count(type)) {
+    physics_default_ = true;
+    if (physics_process_enabled_) adjust_pass_counts(0, -1);
+  }
+}
+
 void Node::_process(double /*delta*/) {
   if (process_default_) return;
   process_default_ = true;
+  default_callback_classes().process.insert(std::type_index(typeid(*this)));
   invalidate_passes();
   if (process_enabled_) adjust_pass_counts(-1, 0);
 }
@@ -312,6 +346,7 @@ void Node::_process(double /*delta*/) {
 void Node::_physics_process(double /*delta*/) {
   if (physics_default_) return;
   physics_default_ = true;
+  default_callback_classes().physics.insert(std::type_index(typeid(*this)));
   invalidate_passes();
   if (physics_process_enabled_) adjust_pass_counts(0, -1);
 }

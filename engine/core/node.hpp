@@ -169,6 +169,10 @@ class Node : public Object {
   void propagate_exit_tree();
   StringName unique_child_name(StringName wanted, const Node* except) const;
   void destroy_tasks();
+  // Marks the callbacks this node's class is known to leave at the default (once per node).
+  void take_known_defaults();
+  // Whether this subtree has a node the passes may call.
+  bool has_pass_work() const { return process_nodes_ != 0 || physics_nodes_ != 0; }
   // Adds to the pass counts of this node and every ancestor.
   void adjust_pass_counts(int process, int physics);
   // Something that decides who the passes call changed here: this node's and
@@ -188,6 +192,7 @@ class Node : public Object {
   bool physics_process_enabled_ = true;
   bool process_default_ = false;
   bool physics_default_ = false;
+  bool defaults_checked_ = false;
   // Nodes of this subtree with processing on and a callback not known to be the default.
   std::uint32_t process_nodes_ = 1;
   std::uint32_t physics_nodes_ = 1;
@@ -220,5 +225,31 @@ T* Node::find_child_of_type(bool recursive) const {
   }
   return nullptr;
 }
+
+// A parent's children of one kind, in order, cast again only after its children
+// changed: for lists read several times a step.
+template <typename T>
+class ChildrenOfKind {
+ public:
+  const std::vector<T*>& of(const Node& parent) const {
+    if (parent.get_instance_id() != parent_ || parent.children_version() != version_) {
+      list_.clear();
+      for (int i = 0, n = parent.get_child_count(); i < n; ++i)
+        if (auto* c = dynamic_cast<T*>(parent.get_child(i))) list_.push_back(c);
+      parent_ = parent.get_instance_id();
+      version_ = parent.children_version();
+      ++builds_;
+    }
+    return list_;
+  }
+  // Moves with every rebuild, for caches made from the list.
+  std::uint64_t builds() const { return builds_; }
+
+ private:
+  mutable std::vector<T*> list_;
+  mutable ObjectId parent_ = 0;
+  mutable std::uint64_t version_ = 0;
+  mutable std::uint64_t builds_ = 0;
+};
 
 }  // namespace engine

@@ -349,7 +349,11 @@ void SceneTree::run_root_pass(bool physics, Call&& call) {
   p.in_use = true;
   const auto& list = physics ? p.physics : p.process;
   std::uint64_t version = structure_version_;
+  // Nodes lie all over the heap: the one a few places ahead is asked for early,
+  // so its callback does not wait on memory.
+  constexpr std::size_t AHEAD = 4;
   for (size_t i = 0; i < list.size(); ++i) {
+    if (i + AHEAD < list.size()) __builtin_prefetch(list[i + AHEAD].first);
     auto [node, id] = list[i];
     // Only a structural change during the pass can have removed or freed a node.
     if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !node->can_process()))
@@ -431,7 +435,12 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
     // clock meanwhile add their bits themselves.
     clocks_with_tweens_ = 0;
     size_t n = tweens_.size();
+    // As the passes: tweens a few places ahead are fetched early, level by level.
     for (size_t i = 0; i < n; ++i) {
+      if (i + 8 < n) __builtin_prefetch(tweens_[i + 8].get());
+      if (i + 6 < n) tweens_[i + 6]->prefetch(0);
+      if (i + 4 < n) tweens_[i + 4]->prefetch(1);
+      if (i + 2 < n) tweens_[i + 2]->prefetch(2);
       Tween* tw = tweens_[i].get();
       if (!tw->is_valid()) continue;
       clocks_with_tweens_ |= 1u << static_cast<unsigned>(tw->get_time_mode());

@@ -120,7 +120,6 @@ Tweener* Tween::append(std::unique_ptr<Tweener> t) {
   parallel_next_ = false;
   if (!join) steps_.emplace_back();
   steps_.back().tweeners.push_back(std::move(t));
-  steps_.back().done.push_back(false);
   return raw;
 }
 
@@ -175,14 +174,18 @@ Tween* Tween::set_speed_scale(double s) {
   return this;
 }
 
+void Tween::rewind_steps() {
+  for (auto& s : steps_) {
+    s.started = false;
+    for (auto& t : s.tweeners) t->done_ = false;
+  }
+}
+
 void Tween::stop() {
   running_ = false;
   current_ = 0;
   loops_done_ = 0;
-  for (auto& s : steps_) {
-    s.started = false;
-    std::fill(s.done.begin(), s.done.end(), false);
-  }
+  rewind_steps();
 }
 void Tween::play() { running_ = true; }
 void Tween::pause() { running_ = false; }
@@ -208,10 +211,7 @@ bool Tween::advance(double dt) {
         return false;
       }
       current_ = 0;
-      for (auto& s : steps_) {
-        s.started = false;
-        std::fill(s.done.begin(), s.done.end(), false);
-      }
+      rewind_steps();
       if (++guard > 10000) return true;  // a zero-length infinite loop: try again next frame
     }
     StepGroup& g = steps_[current_];
@@ -222,11 +222,12 @@ bool Tween::advance(double dt) {
     double leftover = dt;
     bool all_done = true;
     for (size_t i = 0; i < g.tweeners.size(); ++i) {
-      if (g.done[i]) continue;
-      double rest = g.tweeners[i]->step(dt);
+      Tweener* tweener = g.tweeners[i].get();
+      if (tweener->done_) continue;
+      double rest = tweener->step(dt);
       if (killed_) return false;  // a callback killed the tween
       if (rest >= 0.0) {
-        g.done[i] = true;
+        tweener->done_ = true;
         leftover = std::min(leftover, rest);
       } else {
         all_done = false;

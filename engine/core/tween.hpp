@@ -51,6 +51,11 @@ class Tweener {
  protected:
   Ease ease_ = Ease::Linear;
   double delay_ = 0.0;
+
+ private:
+  friend class Tween;
+  // Finished in this pass of its step (kept here: the tween reads it beside the step call).
+  bool done_ = false;
 };
 
 class Tween : public Object {
@@ -93,15 +98,27 @@ class Tween : public Object {
 
   // Internal: advances; returns false when the tween is done and may be dropped.
   bool advance(double dt);
+  // Internal: the memory the next advance reads, asked for a few tweens ahead in
+  // stages, each reading only what the stage before it fetched: the current
+  // step, its list of tweeners, the first tweener.
+  void prefetch(int stage) const {
+    if (current_ >= steps_.size()) return;
+    const StepGroup& g = steps_[current_];
+    if (stage == 0)
+      __builtin_prefetch(&g);
+    else if (!g.tweeners.empty())
+      __builtin_prefetch(stage == 1 ? static_cast<const void*>(g.tweeners.data()) : g.tweeners[0].get());
+  }
   ObjectId bound_node() const { return bound_; }
 
  private:
   Tweener* append(std::unique_ptr<Tweener> t);
   struct StepGroup {
     std::vector<std::unique_ptr<Tweener>> tweeners;
-    std::vector<bool> done;
     bool started = false;
   };
+  // Every step not started, every tweener not done.
+  void rewind_steps();
   std::vector<StepGroup> steps_;
   std::size_t current_ = 0;
   ObjectId bound_;

@@ -490,9 +490,14 @@ void RigidBody2D::gather_contacts() const {
       contacts_.push_back(pc);
     }
   }
-  if (contacts_.size() > 1)
-    std::stable_sort(contacts_.begin(), contacts_.end(),
-                   [](const PhysicsContact& a, const PhysicsContact& b) { return a.collider_id < b.collider_id; });
+  // A body touches a few others at most: an insertion sort keeps equal ids in
+  // Box2D's order, as a stable sort would, without its scratch buffer.
+  for (std::size_t i = 1; i < contacts_.size(); ++i) {
+    PhysicsContact c = contacts_[i];
+    std::size_t j = i;
+    for (; j > 0 && c.collider_id < contacts_[j - 1].collider_id; --j) contacts_[j] = contacts_[j - 1];
+    contacts_[j] = c;
+  }
   if (contacts_.size() > static_cast<size_t>(max_contacts_)) contacts_.resize(static_cast<size_t>(max_contacts_));
 }
 

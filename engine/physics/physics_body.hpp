@@ -141,6 +141,7 @@ class CollisionObject2D : public Node2D {
   };
   // Moves the node to where its b2Body is, without feeding back into Box2D.
   void sync_node_from_body(ParentFrame* frame = nullptr);
+  void prefetch_body() const { __builtin_prefetch(b2body_); }
   void record_touch(ObjectId other, int delta);
   void deliver_touch_events();
 

@@ -165,6 +165,8 @@ void PhysicsWorld::finish_walk() {
 void PhysicsWorld::integrate(double step) {
   walking_ = true;
   for (size_t i = 0; i < objects_.size(); ++i) {
+    // Bodies lie all over the heap: the next one is asked for while this one runs.
+    if (i + 1 < objects_.size()) __builtin_prefetch(objects_[i + 1]);
     CollisionObject2D* obj = objects_[i];
     if (!obj) continue;
     if (obj->kind_ == CollisionObject2D::Kind::Rigid) {
@@ -184,7 +186,11 @@ void PhysicsWorld::solve(double step) {
   for (int i = 0; i < substeps; ++i) world_->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
   ++solve_count_;
   CollisionObject2D::ParentFrame frame;
-  for (CollisionObject2D* obj : objects_) {
+  for (size_t i = 0; i < objects_.size(); ++i) {
+    // As the integration: the objects ahead, and their bodies a little later, are fetched early.
+    if (i + 4 < objects_.size()) __builtin_prefetch(objects_[i + 4]);
+    if (i + 2 < objects_.size()) objects_[i + 2]->prefetch_body();
+    CollisionObject2D* obj = objects_[i];
     if (obj->kind_ == CollisionObject2D::Kind::Rigid) {
       auto* rb = static_cast<RigidBody2D*>(obj);
       if (!rb->frozen_) rb->sync_node_from_body(&frame);

@@ -60,14 +60,7 @@ const std::vector<BaseAbility*>* AbilityController::ability_kinds() const {
   engine::Node* root = context ? ability_root() : nullptr;
   if (!root) return nullptr;
   // Asked several times a step per fighter: the casts are redone only when the children change.
-  if (root->get_instance_id() != kinds_root_ || root->children_version() != kinds_version_) {
-    kinds_.clear();
-    for (int i = 0, n = root->get_child_count(); i < n; ++i)
-      if (auto* a = dynamic_cast<BaseAbility*>(root->get_child(i))) kinds_.push_back(a);
-    kinds_root_ = root->get_instance_id();
-    kinds_version_ = root->children_version();
-  }
-  return &kinds_;
+  return &kinds_.of(*root);
 }
 
 std::vector<BaseAbility*> AbilityController::get_abilities() const {

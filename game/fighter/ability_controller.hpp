@@ -55,9 +55,7 @@ class AbilityController : public ActorController {
   const std::vector<BaseAbility*>* ability_kinds() const;
 
   // The abilities among the ability root's children, as of its children version.
-  mutable std::vector<BaseAbility*> kinds_;
-  mutable engine::ObjectId kinds_root_ = 0;
-  mutable std::uint64_t kinds_version_ = 0;
+  engine::ChildrenOfKind<BaseAbility> kinds_;
 };
 
 }  // namespace game

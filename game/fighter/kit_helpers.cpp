@@ -29,10 +29,13 @@ struct FighterPositions {
   };
   const FighterRoster* roster = nullptr;
   std::uint64_t motion = 0;
+  std::uint64_t parents_checked = 0;  // the removal epoch the parents were last found the same at
   std::vector<ActorBody*> actors;
   std::vector<const engine::Node*> parents;
   std::vector<bool> top_levels;
   std::vector<engine::Vec2> positions;
+  // Teams are set before a fighter joins the roster, so they hold as long as the list does.
+  std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
 };
@@ -67,11 +70,16 @@ bool chain_unchanged(const engine::Node* parent, const FighterPositions::Chain& 
   return i == chain.items.size();
 }
 
-bool still_valid(const FighterPositions& c, const FighterRoster* roster, const std::vector<ActorBody*>& alive) {
+bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::vector<ActorBody*>& alive) {
   if (c.roster != roster || c.motion != ActorBody::motion_epoch() || c.actors != alive) return false;
-  for (std::size_t i = 0; i < alive.size(); ++i)
-    if (alive[i] && (alive[i]->get_parent() != c.parents[i] || alive[i]->is_top_level() != c.top_levels[i]))
-      return false;
+  // A fighter only changes parents through a removal, so the walk over them is
+  // needed once per removal epoch (a change of top-level moves the fighter).
+  if (c.parents_checked != engine::Node::removal_epoch()) {
+    for (std::size_t i = 0; i < alive.size(); ++i)
+      if (alive[i] && (alive[i]->get_parent() != c.parents[i] || alive[i]->is_top_level() != c.top_levels[i]))
+        return false;
+    c.parents_checked = engine::Node::removal_epoch();
+  }
   for (std::size_t i = 0; i < c.chains.size(); ++i)
     if (!chain_unchanged(c.chain_parents[i], c.chains[i])) return false;
   return true;
@@ -82,10 +90,12 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
   if (still_valid(c, roster, alive)) return c;
   c.roster = roster;
   c.motion = ActorBody::motion_epoch();
+  c.parents_checked = engine::Node::removal_epoch();
   c.actors = alive;
   c.parents.clear();
   c.top_levels.clear();
   c.positions.clear();
+  c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
   for (ActorBody* a : alive) {
@@ -93,6 +103,7 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
     c.parents.push_back(parent);
     c.top_levels.push_back(a && a->is_top_level());
     c.positions.push_back(a ? a->get_global_position() : engine::Vec2());
+    c.teams.push_back(a ? a->team_id : 0);
     if (!a || a->is_top_level()) continue;
     if (std::find(c.chain_parents.begin(), c.chain_parents.end(), parent) != c.chain_parents.end()) continue;
     c.chain_parents.push_back(parent);
@@ -108,9 +119,10 @@ ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterR
   const FighterPositions& where = fighter_positions(registry, alive);
   ActorBody* best = nullptr;
   float best_distance = 0.0f;
+  const int team = self->team_id;
   for (std::size_t i = 0; i < alive.size(); ++i) {
     ActorBody* actor = alive[i];
-    if (!actor || actor == self || actor->team_id == self->team_id) continue;
+    if (!actor || where.teams[i] == team || actor == self) continue;
     float d = from.distance_squared_to(where.positions[i]);
     if (!best || d < best_distance) {
       best = actor;

@@ -11,15 +11,19 @@ namespace game {
 void MovementController::begin_frame(double delta) {
   requests_.clear();
   if (persistent_requests_.empty()) return;
-  std::vector<MovementRequestPtr> keep;
-  keep.reserve(persistent_requests_.size());
-  for (auto& r : persistent_requests_) {
+  // Kept in place: the timed requests still running close up in one pass.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < persistent_requests_.size(); ++i) {
+    MovementRequestPtr& r = persistent_requests_[i];
     if (!r || r->remaining_duration <= 0.0) continue;
     requests_.push_back(r);
     r->remaining_duration -= delta;
-    if (r->remaining_duration > 0.0) keep.push_back(r);
+    if (r->remaining_duration > 0.0) {
+      if (kept != i) persistent_requests_[kept] = std::move(r);
+      ++kept;
+    }
   }
-  persistent_requests_.swap(keep);
+  persistent_requests_.resize(kept);
 }
 
 void MovementController::submit_request(const MovementRequestPtr& request) {

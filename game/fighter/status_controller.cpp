@@ -66,10 +66,8 @@ std::vector<BaseStatus*> StatusController::get_statuses() const {
   std::vector<BaseStatus*> out;
   engine::Node* root = context ? status_root() : nullptr;
   if (!root) return out;
-  for (int i = 0, n = root->get_child_count(); i < n; ++i) {
-    auto* s = dynamic_cast<BaseStatus*>(root->get_child(i));
-    if (s && s->enabled) out.push_back(s);
-  }
+  for (BaseStatus* s : kinds_.of(*root))
+    if (s->enabled) out.push_back(s);
   return out;
 }
 

@@ -43,6 +43,8 @@ class StatusController : public ActorController {
 
  private:
   engine::Node* status_root() const;
+  // The statuses under the root, cast once per change of its children (every fighter asks every step).
+  engine::ChildrenOfKind<BaseStatus> kinds_;
 };
 
 }  // namespace game

@@ -71,18 +71,12 @@ ActorBody* PurrkinClawAttackAbility::find_target_in_reach() const {
   ActorBody* body = get_body();
   FighterRoster* registry = context ? context->registry.get() : nullptr;
   if (!body || !registry) return nullptr;
-  Vec2 at = body->get_global_position();
-  double best = attack_range * attack_range;
-  ActorBody* found = nullptr;
-  for (ActorBody* other : registry->get_alive_actors()) {
-    if (!other || other == body || other->team_id == body->team_id) continue;
-    double d = (other->get_global_position() - at).length_squared();
-    // Within reach, and strictly nearer than the best so far.
-    if (d > attack_range * attack_range || (found && d >= best)) continue;
-    best = d;
-    found = other;
-  }
-  return found;
+  // The nearest enemy (the first of equally near ones), if it is within reach.
+  const Vec2 at = body->get_global_position();
+  ActorBody* nearest = find_nearest_enemy(body, at, registry);
+  if (!nearest) return nullptr;
+  const double d = (nearest->get_global_position() - at).length_squared();
+  return d > attack_range * attack_range ? nullptr : nearest;
 }
 
 void PurrkinClawAttackAbility::on_physics_tick(double delta) {

@@ -12,6 +12,7 @@
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fear_queries.hpp"
+#include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
 #include "game/fighter/status_controller.hpp"
@@ -44,15 +45,19 @@ std::vector<ActorBody*> TigerAbility::opponents() const {
   engine::Node* container = body ? body->get_parent() : nullptr;
   if (!container) return out;
   // The container, not the registry: fighters made during the battle count too.
-  if (container->get_instance_id() != fighters_container_ || container->children_version() != fighters_version_) {
-    container_fighters_.clear();
-    for (int i = 0, n = container->get_child_count(); i < n; ++i)
-      if (auto* a = dynamic_cast<ActorBody*>(container->get_child(i))) container_fighters_.push_back(a);
-    fighters_container_ = container->get_instance_id();
-    fighters_version_ = container->children_version();
+  const std::vector<ActorBody*>& fighters = container_fighters_.of(*container);
+  // Asked several times a step: who lives changes only with a death or a revival, or a removal or free request.
+  if (living_built_from_ != container_fighters_.builds() || living_life_epoch_ != HealthController::life_epoch() ||
+      living_removal_epoch_ != engine::Node::removal_epoch()) {
+    living_fighters_.clear();
+    for (ActorBody* a : fighters)
+      if (living(a)) living_fighters_.push_back(a);
+    living_built_from_ = container_fighters_.builds();
+    living_life_epoch_ = HealthController::life_epoch();
+    living_removal_epoch_ = engine::Node::removal_epoch();
   }
-  for (ActorBody* a : container_fighters_)
-    if (a != body && living(a) && a->team_id != body->team_id) out.push_back(a);
+  for (ActorBody* a : living_fighters_)
+    if (a != body && a->team_id != body->team_id) out.push_back(a);
   return out;
 }
 
@@ -72,7 +77,8 @@ ActorBody* TigerAbility::nearest_opponent() const {
 }
 
 bool TigerAbility::is_frightened(const ActorBody* target) {
-  if (!living(target)) return false;
+  // Only a fear status makes a fighter frightened; while none exists, no fighter's statuses need a look.
+  if (TigerFearStatus::live_count() == 0 || !living(target)) return false;
   StatusController* statuses = target->get_status_controller();
   BaseStatus* fear = statuses ? statuses->get_status(TIGER_FEAR_STATUS_NAME) : nullptr;
   return fear && fear->enabled && !fear->is_queued_for_deletion();

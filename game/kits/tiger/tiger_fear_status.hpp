@@ -14,7 +14,10 @@ class TigerFearStatus : public BaseStatus {
   static constexpr const char* SCRIPT = "scripts/status/tiger_fear_status";
   static constexpr const char* LABEL_TEXT = "恐惧";
 
-  TigerFearStatus() : BaseStatus(NODE_NAME) {}
+  TigerFearStatus() : BaseStatus(NODE_NAME) { ++live_count_; }
+  ~TigerFearStatus() override { --live_count_; }
+  // Fears that exist now, anywhere: with none, nobody can be frightened.
+  static int live_count() { return live_count_; }
 
   engine::Weak<ActorBody> source_body;
   double fear_duration = 2.0;
@@ -36,6 +39,7 @@ class TigerFearStatus : public BaseStatus {
   void remove_self();
   void make_label();
 
+  static inline int live_count_ = 0;
   double remaining_ = 0.0;
   bool initialized_ = false;
   bool removing_ = false;

@@ -103,6 +103,45 @@ TEST(ProcessPass, RealCallbacksRunAmongDefaultNodesThroughMovesAndToggles) {
   expect_runs("its branch back under another node", true);
 }
 
+// Once a class's callbacks were found to be the defaults, its later nodes come
+// and go without touching the kept lists; what they hold and the classes
+// derived from theirs must still run, and stop with them.
+TEST(ProcessPass, NodesOfKnownDefaultClassesStillCarryRealCallbacks) {
+  struct Holder : Node {
+    using Node::Node;
+  };
+  struct Busy : Holder {
+    Busy(StringName name, Counts* counts) : Holder(name), counts_(counts) {}
+    void _process(double) override { ++counts_->process; }
+    void _physics_process(double) override { ++counts_->physics; }
+    Counts* counts_;
+  };
+  SceneTree tree;
+  HeadlessDriver driver(tree);
+  Counts steady, busy, held;
+  tree.root()->make_child<Counter>("Steady", &steady);  // so the tree keeps lists at all
+  tree.root()->make_child<Holder>("First");
+  driver.frame();  // Holder's defaults are found here
+  driver.frame();  // and the kept lists are whole again
+  tree.root()->add(std::make_unique<Busy>("Busy", &busy));
+  auto holder = std::make_unique<Holder>("Second");
+  holder->make_child<Counter>("Held", &held);
+  Node* second = tree.root()->add(std::move(holder));
+  Node* empty = tree.root()->make_child<Holder>("Empty");
+  driver.frame();
+  EXPECT_EQ(busy.process, 1);
+  EXPECT_EQ(busy.physics, 1);
+  EXPECT_EQ(held.process, 1);
+  EXPECT_EQ(held.physics, 1);
+  empty->queue_free();
+  second->queue_free();
+  driver.frame();
+  EXPECT_EQ(held.process, 1);
+  EXPECT_EQ(held.physics, 1);
+  EXPECT_EQ(busy.process, 2);
+  EXPECT_EQ(busy.physics, 2);
+}
+
 // The passes keep each subtree's share between changes; after any mix of
 // changes they must call exactly whom a fresh walk of the tree would, in tree
 // order. Many recorders, so large subtrees take the path that writes straight
