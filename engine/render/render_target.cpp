@@ -52,6 +52,11 @@ void halve(std::vector<std::uint8_t>& px, int& w, int& h) {
   w = nw;
   h = nh;
 }
+// The pixels a rectangle of output space covers: its corner truncated, its size rounded up.
+SDL_Rect pixel_rect(Rect2 c) {
+  return SDL_Rect{static_cast<int>(c.position.x), static_cast<int>(c.position.y), static_cast<int>(std::ceil(c.size.x)),
+                  static_cast<int>(std::ceil(c.size.y))};
+}
 }  // namespace
 
 std::unique_ptr<RenderTarget> RenderTarget::offscreen(int width, int height, int supersample) {
@@ -155,9 +160,7 @@ void RenderTarget::begin_frame(Color clear) {
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
-  Rect2 c = content_rect();
-  SDL_Rect r{static_cast<int>(c.position.x), static_cast<int>(c.position.y), static_cast<int>(std::ceil(c.size.x)),
-             static_cast<int>(std::ceil(c.size.y))};
+  const SDL_Rect r = pixel_rect(content_rect());
   const Vec2 out = output_size();
   // The bars show only where the content leaves room (a software frame is a pass over every pixel).
   if (r.x > 0 || r.y > 0 || r.x + r.w < static_cast<int>(out.x) || r.y + r.h < static_cast<int>(out.y)) {
@@ -172,9 +175,7 @@ void RenderTarget::begin_frame(Color clear) {
 void RenderTarget::settle_clear() {
   if (!clear_pending_) return;
   clear_pending_ = false;
-  Rect2 c = content_rect();
-  SDL_Rect r{static_cast<int>(c.position.x), static_cast<int>(c.position.y), static_cast<int>(std::ceil(c.size.x)),
-             static_cast<int>(std::ceil(c.size.y))};
+  const SDL_Rect r = pixel_rect(content_rect());
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, clear_.r8(), clear_.g8(), clear_.b8(), clear_.a8());

@@ -27,6 +27,8 @@ SDL_Color to_sdl(Color c) {
                    static_cast<Uint8>(channel8(c.a))};
 }
 
+using soft::div255;
+
 bool axis_aligned(const Transform2D& t) { return std::abs(t.x.y) < 1e-4f && std::abs(t.y.x) < 1e-4f; }
 
 // A rounded rectangle's contour with `per_corner` points on each corner (the
@@ -371,7 +373,6 @@ bool SdlCanvas::mesh_direct() {
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const int cy0 = std::max(clip_px_[1], 0), cy1 = std::min(clip_px_[3], surface->h);
-  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
   const auto& vs = mesh_.vertices;
   const auto& ix = mesh_.indices;
   for (size_t t = 0; t + 2 < ix.size(); t += 3) {
@@ -643,7 +644,6 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   if (y1 <= y0 || cx1 <= cx0) return true;
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const SDL_Color m = to_sdl(Color{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)});
-  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
   const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
   const float inv_det = 1.0f / det;
   const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
@@ -664,6 +664,13 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     }
   }
   const int copy_w = sized ? sized->width : 0, copy_h = sized ? sized->height : 0;
+  // The texel under quad coordinates (s, t), texel indices truncated and clamped to the image.
+  auto texel_at = [&](float s, float t) {
+    const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
+    const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
+    const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
+    return src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
+  };
   for (int y = y0; y < y1; ++y) {
     const float yc = static_cast<float>(y) + 0.5f;
     float left, right;
@@ -694,10 +701,7 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
       row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
       for (int x = xs; x < xe; ++x, s += ds, t += dt) {
         if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
-        const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
-        const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
-        const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
-        const std::uint8_t* texel = src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
+        const std::uint8_t* texel = texel_at(s, t);
         if (texel[3] == 0) continue;
         row_texels_[static_cast<size_t>(x - xs)] = silhouette ? soft::premultiply(255, 255, 255, texel[3])
                                                               : soft::premultiply(texel[0], texel[1], texel[2], texel[3]);
@@ -707,10 +711,7 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     }
     for (int x = xs; x < xe; ++x, s += ds, t += dt) {
       if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
-      const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
-      const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
-      const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
-      const std::uint8_t* texel = src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
+      const std::uint8_t* texel = texel_at(s, t);
       const std::uint32_t sa = div255(texel[3] * m.a);
       if (sa == 0) continue;
       std::uint32_t sr = silhouette ? 255 : texel[0], sg = silhouette ? 255 : texel[1], sb = silhouette ? 255 : texel[2];
@@ -883,8 +884,12 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
   const Vec2 uvs[4] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
   const Vec2 q[4] = {out(dst.position), out({dst.end().x, dst.position.y}), out(dst.end()),
                      out({dst.position.x, dst.end().y})};
-  SDL_Texture* t = target_.gpu_texture(texture, false, RenderTarget::texel_scale(texture, q, uvs));
-  if (!t) return;
+  // A software target draws from the image's own pixels: its copy is made only if a draw falls back to the renderer.
+  SDL_Texture* t = nullptr;
+  if (!software_) {
+    t = target_.gpu_texture(texture, false, RenderTarget::texel_scale(texture, q, uvs));
+    if (!t) return;
+  }
   // Vertex colours stop at 1: components above 1 brighten through a second, additive pass.
   Color base{std::min(c.r, 1.0f), std::min(c.g, 1.0f), std::min(c.b, 1.0f), std::min(c.a, 1.0f)};
   if (!software_ || !blit_direct(texture, q, uvs, base)) texture_quad(texture, t, q, uvs, base, 1);

@@ -14,8 +14,6 @@ namespace engine::soft {
 
 namespace {
 
-inline std::uint32_t div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
-
 // One premultiplied pixel, tinted, over one destination pixel.
 inline std::uint32_t blend_one(std::uint32_t d, std::uint32_t s, const Tint& k, bool plain) {
   std::uint32_t sa = s >> 24, sr = (s >> 16) & 0xff, sg = (s >> 8) & 0xff, sb = s & 0xff;

@@ -15,6 +15,9 @@ class Texture;
 
 namespace soft {
 
+// x / 255, rounded, for x up to 255 * 255 (a channel times an alpha).
+inline std::uint32_t div255(std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; }
+
 // A colour's part in a blend, channels 0..255 in ARGB order.
 struct Tint {
   std::uint32_t r = 255, g = 255, b = 255, a = 255;
@@ -38,7 +41,6 @@ inline std::uint32_t over(std::uint32_t d, std::uint32_t s) {
 void fill_span(std::uint32_t* dst, int count, std::uint32_t premultiplied);
 // A straight colour (0..255 channels) as premultiplied ARGB8888.
 inline std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t b, std::uint32_t a) {
-  auto div255 = [](std::uint32_t x) { return (x + 1 + (x >> 8)) >> 8; };
   return (a << 24) | (div255(r * a) << 16) | (div255(g * a) << 8) | div255(b * a);
 }
 
