@@ -7,6 +7,8 @@
 //               [--click X,Y]     repeatable: a left press and release there (pixels of --size),
 //                                 each followed by --frames frames
 //               [--data-dir DIR]  the per-user data folder (default: the game's own)
+//               [--seed N]        the seed screens draw their random numbers from (default 1), so
+//                                 the same arguments give the same picture
 // Exit status: 0 picture written; 2 bad arguments or unknown scene; 1 picture not written.
 #include <cmath>
 #include <cstdio>
@@ -32,12 +34,13 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: screen_shot --scene PATH --out FILE [--frames N] [--size WxH] [--mobile] [--click X,Y]... "
-    "[--data-dir DIR]\n";
+    "[--data-dir DIR] [--seed N]\n";
 
 struct Options {
   std::string scene;
   std::string out;
   int frames = 30;
+  int seed = 1;
   int width = 1280;
   int height = 720;
   bool mobile = false;
@@ -85,7 +88,7 @@ int parse(int argc, char** argv, Options& o) {
     if (arg == "--mobile") {
       o.mobile = true;
     } else if (arg == "--scene" || arg == "--out" || arg == "--frames" || arg == "--size" || arg == "--click" ||
-               arg == "--data-dir") {
+               arg == "--data-dir" || arg == "--seed") {
       if (!value(v)) return bad(arg + " needs a value");
       if (arg == "--scene") {
         o.scene = v;
@@ -95,6 +98,8 @@ int parse(int argc, char** argv, Options& o) {
         o.data_dir = v;
       } else if (arg == "--frames") {
         if (!parse_int(v, 0, 100000, o.frames)) return bad("--frames wants a whole number from 0 to 100000");
+      } else if (arg == "--seed") {
+        if (!parse_int(v, 0, 2147483647, o.seed)) return bad("--seed wants a whole number from 0");
       } else if (arg == "--size") {
         double w = 0, h = 0;
         if (!parse_pair(v, 'x', w, h) || w < 16 || h < 16 || w > 8192 || h > 8192 || w != static_cast<int>(w) ||
@@ -136,6 +141,7 @@ int main(int argc, char** argv) {
     engine::set_user_data_dir_override(o.data_dir);
   }
   engine::set_mobile_platform_override(o.mobile);
+  engine::rng().pin_seed(static_cast<std::uint64_t>(o.seed));
   engine::Vec2 size(o.width, o.height);
   engine::set_view_size(size);
 
