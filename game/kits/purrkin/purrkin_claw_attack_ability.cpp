@@ -69,7 +69,7 @@ bool PurrkinClawAttackAbility::can_act() const {
 
 ActorBody* PurrkinClawAttackAbility::find_target_in_reach() const {
   ActorBody* body = get_body();
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  FighterRoster* registry = get_roster();
   if (!body || !registry) return nullptr;
   // The nearest enemy (the first of equally near ones), if it is within reach.
   const Vec2 at = body->get_global_position();

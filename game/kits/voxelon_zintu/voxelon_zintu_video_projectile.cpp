@@ -8,6 +8,7 @@
 #include "engine/render/particle_burst2d.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/kits/voxelon_zintu/voxelon_zintu_ability.hpp"
@@ -95,7 +96,7 @@ void VoxelonZintuVideoProjectile::finish(bool flash) {
   if (done_) return;
   done_ = true;
   if (flash) {
-    engine::Node* scene = get_tree() ? get_tree()->get_current_scene() : nullptr;
+    engine::Node* scene = battle_scene(this);
     if (!scene) scene = get_parent();
     if (scene) {
       engine::ParticleBurstParams params;
