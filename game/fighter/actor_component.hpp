@@ -15,6 +15,9 @@ class ActorComponent : public engine::Node {
   ActorBody* get_body() const;
   const ActorDefinition* get_definition() const { return context ? context->definition.get() : nullptr; }
   BattleState* get_battle() const;
+  // The battle's fighters (who else fights) and where hits go (the damage gate).
+  FighterRoster* get_roster() const;
+  DamageGate* get_damage_gate() const;
 };
 
 class ActorController : public ActorComponent {

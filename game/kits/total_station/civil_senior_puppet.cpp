@@ -15,6 +15,7 @@
 #include "engine/render/line2d.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
@@ -165,15 +166,7 @@ void CivilSeniorPuppet::setup(TotalStationAbility* p_ability, const ActorContext
   }
 }
 
-void CivilSeniorPuppet::join_battle() {
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
-  if (!registry) return;
-  registry->register_actor(this);
-  if (engine::Node* parent = registry->get_parent())
-    if (auto* router = dynamic_cast<FighterContactRouting*>(
-            parent->get_child_by_name(StringName(FighterContactRouting::ROUTER_NAME))))
-      router->register_actor(this);
-}
+void CivilSeniorPuppet::join_battle() { game::join_battle(this, context ? context->registry.get() : nullptr); }
 
 void CivilSeniorPuppet::_ready() {
   ActorBody::_ready();
@@ -429,9 +422,8 @@ void CivilSeniorPuppet::land_blow(ActorBody* target, double damage, double knock
   } else if (auto* health = target->controller<HealthController>()) {
     health->apply_damage(damage, station);
   }
-  target = weak_target.get();
-  if (!target || !target->is_alive()) return;
-  knock_back(target, knockback, side);
+  // A killing blow knocks nothing back, but it still sounds.
+  knock_back(weak_target.get(), knockback, side);
   if (TotalStationAbility* a = ability_.get()) a->play_sfx(keys::SHOVEL_HIT_SFX);
 }
 
