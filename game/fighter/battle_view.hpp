@@ -3,6 +3,8 @@
 // is an enemy, where world effects go, how a fighter made during the battle
 // joins it, and which layers the wheel battle clears between rounds. Each rule
 // is written once here, so kits never name the stage's nodes.
+#include <optional>
+
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
 
@@ -47,6 +49,15 @@ engine::Node* world_effects_layer(const ActorComponent& from);
 // hands its touches to the abilities. Call once, after it entered the tree.
 // False without a roster (nothing joined).
 bool join_battle(ActorBody* newcomer, FighterRoster* roster);
+
+// A stage that knows its arena: the rectangle fighters move in, inside the
+// walls. Kits read it through `playable_arena_rect_for` (base_ability.hpp),
+// which asks the running scene; nullopt when the stage has none yet.
+class PlayableArena {
+ public:
+  virtual ~PlayableArena() = default;
+  virtual std::optional<engine::Rect2> playable_arena_rect() const = 0;
+};
 
 // A layer a kit keeps for the whole battle at the root of the scene (floor items,
 // afterimages) that the wheel battle clears between rounds with everything in it.

@@ -171,7 +171,6 @@ TEST_F(WheelStage, LayoutAndFirstFighters) {
     EXPECT_EQ(wall->find_child_of_type<engine::CollisionShape2D>(false)->get_shape().size, w.size) << w.name;
     EXPECT_EQ(wall->get_bounce(), 1.0f);
   }
-  EXPECT_FALSE(stage->has_meta("_arena_rect"));
   EXPECT_EQ(playable_arena_rect_for(stage), Rect2(139, 9, 702, 702));
   EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 0.92f);
   EXPECT_EQ(stage->get_battle_camera()->get_position(), Vec2(490, 360));
