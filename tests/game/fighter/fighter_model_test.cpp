@@ -455,3 +455,20 @@ TEST(FighterModel, NearestEnemyFollowsEveryMoveAndTiesGoToTheEarlier) {
   f.tree.flush_deferred();
   EXPECT_EQ(find_nearest_enemy(self, f.registry), nullptr);
 }
+
+// A controller asked before its set-up does nothing, and says so once per call.
+TEST(FighterModel, ControllerCallsThatDoNothingSaySoOnce) {
+  engine::LogCapture log;
+  AbilityController abilities;
+  StatusController statuses;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(abilities.add_ability("tests/probe_ability"), nullptr);
+    EXPECT_EQ(statuses.add_status("tests/probe_status"), nullptr);
+  }
+  int said = 0;
+  for (const engine::LogEntry& e : log.entries())
+    if (e.text.find("did nothing") != std::string::npos) ++said;
+  EXPECT_EQ(said, 2);
+  EXPECT_TRUE(log.contains("AbilityController of no fighter: add_ability did nothing"));
+  EXPECT_TRUE(log.contains("StatusController of no fighter: add_status did nothing"));
+}
