@@ -178,7 +178,17 @@ class Node : public Object {
   void propagate_enter_tree(SceneTree* tree);
   void propagate_ready();
   void propagate_exit_tree();
+  // A free name among the children for `wanted`: itself, or the smallest free
+  // suffix from 2 ("Popup" -> "Popup2"). `except` does not count as taken.
   StringName unique_child_name(StringName wanted, const Node* except) const;
+  // This child's place in children_ (kept, then checked, since places shift).
+  std::size_t find_slot(const Node* child) const;
+  // The names index of a large parent: the child of each name and, per name that
+  // clashed, the suffixes to hand out, so neither a name check nor a generated
+  // name walks the siblings. Made once the parent has many children.
+  struct ChildNames;
+  void index_child_name(Node* child);
+  void unindex_child_name(const Node* child);
   void destroy_tasks();
   // Marks the callbacks this node's class is known to leave at the default (once per node).
   void take_known_defaults();
@@ -195,6 +205,9 @@ class Node : public Object {
   StringName name_;
   Node* parent_ = nullptr;
   std::vector<std::unique_ptr<Node>> children_;
+  std::unique_ptr<ChildNames> child_names_;
+  // Where this node last stood among its parent's children (a hint: check it).
+  mutable std::size_t slot_ = 0;
   SceneTree* tree_ = nullptr;
   std::vector<StringName> groups_;
   std::vector<TaskSlot> tasks_;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include <sys/stat.h>
+
 #include "engine/core/paths.hpp"
 #include "support/scratch_dir.hpp"
 
@@ -18,6 +20,15 @@ class UserDirTest : public ::testing::Test {
   void write_user_file(const std::string& name, const std::string& text) const { user_dir_.write(name, text); }
   std::string read_user_file(const std::string& name) const { return ScratchDir::read(user_file(name)); }
   bool user_file_exists(const std::string& name) const { return std::filesystem::exists(user_file(name)); }
+  // Puts something under the name that is there but yields no text: a pipe
+  // stands in for any such file, since a file without read permission is
+  // readable to root.
+  bool make_unreadable_user_file(const std::string& name) const {
+    return ::mkfifo(user_file(name).c_str(), 0644) == 0;
+  }
+  bool user_file_is_untouched_pipe(const std::string& name) const {
+    return std::filesystem::is_fifo(std::filesystem::symlink_status(user_file(name)));
+  }
 
   ScratchDir user_dir_;
 };

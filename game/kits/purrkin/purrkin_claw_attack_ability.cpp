@@ -136,7 +136,8 @@ bool PurrkinClawAttackAbility::attack(ActorBody* target) {
   // the combo and the rage, so a swipe that cannot hurt is not counted as one.
   auto* hitboxes = context->controller<HitboxController>();
   if (!hitboxes) {
-    engine::log_warning("PurrkinClawAttackAbility: missing HitboxController.");
+    if (!warned_no_hitboxes_) engine::log_warning("PurrkinClawAttackAbility: missing HitboxController.");
+    warned_no_hitboxes_ = true;
     return false;
   }
   if (auto* actions = context->controller<ActionController>())

@@ -422,9 +422,8 @@ void CivilSeniorPuppet::land_blow(ActorBody* target, double damage, double knock
   } else if (auto* health = target->controller<HealthController>()) {  // no battle, so no gate to ask
     health->apply_damage(damage, station);
   }
-  target = weak_target.get();
-  if (!target || !target->is_alive()) return;
-  knock_back(target, knockback, side);
+  // A killing blow knocks nothing back, but it still sounds.
+  knock_back(weak_target.get(), knockback, side);
   if (TotalStationAbility* a = ability_.get()) a->play_sfx(keys::SHOVEL_HIT_SFX);
 }
 

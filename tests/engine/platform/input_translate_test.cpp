@@ -93,6 +93,7 @@ TEST(InputTranslate, SdlEventsBecomeEngineEvents) {
 }
 
 TEST(Capture, HeadlessFrameScalesTheLogicalViewIntoThePicture) {
+  ClearColorScope keep_clear_color;
   SceneTree tree;
   set_clear_color(Color(0, 0, 1));
   // A 200x200 square in the middle of a 1280x720 view, captured at a twentieth of the size.
