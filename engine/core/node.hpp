@@ -112,7 +112,9 @@ class Node : public Object {
   const std::vector<StringName>& get_groups() const { return groups_; }
 
   // --- lifetime ---
-  // Stops processing at once; destroyed (with its subtree) at the next flush.
+  // Stops processing at once; stays in its parent (look-ups still find it) and is
+  // destroyed with its subtree at the next flush (after the physics step's
+  // phases or after the frame's deferred calls).
   void queue_free();
   bool is_queued_for_deletion() const { return queued_free_; }
   // Removed from the parent at once (look-ups stop finding it), destroyed at the next flush.
@@ -166,6 +168,15 @@ class Node : public Object {
   virtual class CanvasLayer* as_canvas_layer() { return nullptr; }
 
   // --- overridables ---
+  // Lifecycle, when a subtree joins a tree (add_child under a node in the tree,
+  // or a scene change): first _enter_tree on every node, parents before
+  // children (pre-order), then _ready on every node, children before parents,
+  // so a node's _ready finds its children ready. _ready runs once in a node's
+  // life (a node that leaves and enters again is not made ready twice). When a
+  // subtree leaves, _exit_tree runs children first, last child first, before
+  // the node is detached. Each may add or remove children (those added get
+  // their own enter and ready at once) and queue frees; none may free its own
+  // node at once.
   virtual void _enter_tree() {}
   virtual void _ready() {}
   virtual void _exit_tree() {}
