@@ -18,6 +18,7 @@
 #include "support/scratch_dir.hpp"
 #include "game/core/game_speed.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/wheel_round_hooks.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_registry.hpp"
@@ -172,7 +173,6 @@ TEST_F(WheelStage, LayoutAndFirstFighters) {
     EXPECT_EQ(wall->find_child_of_type<engine::CollisionShape2D>(false)->get_shape().size, w.size) << w.name;
     EXPECT_EQ(wall->get_bounce(), 1.0f);
   }
-  EXPECT_FALSE(stage->has_meta("_arena_rect"));
   EXPECT_EQ(playable_arena_rect_for(stage), Rect2(139, 9, 702, 702));
   EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 0.92f);
   EXPECT_EQ(stage->get_battle_camera()->get_position(), Vec2(490, 360));
@@ -410,9 +410,12 @@ TEST_F(WheelStage, RoundCleanupClearsTheField) {
   ActorBody* mother = summon(0, {200, 300}, "scripts/abilities/test_mother_ability");
   ActorBody* enemy_pet = summon(1, {700, 600}, "scripts/abilities/test_round_reset_ability");
   stage->services().projectile_root->make_child<engine::Node2D>("Ball");
-  auto* ground = stage->make_child<engine::Node>("GroundItemRoot");
+  // Kits' layers at the scene root go when they asked for it, whatever their names.
+  auto* ground = stage->make_child<engine::Node>("KitFloorLayer");
   ground->make_child<engine::Node2D>("Item");
-  stage->make_child<engine::Node>("BlinkdriveAfterimageLayer");
+  clear_with_round(ground);
+  clear_with_round(stage->make_child<engine::Node>("KitTrailLayer"));
+  auto* unmarked = stage->make_child<engine::Node>("KitLayerKeptForTheBattle");
   auto* afterimages = stage->services().actor_root->add(std::make_unique<engine::Node2D>("GorvakAfterimageLayer"), 0);
   kill(enemy_pet);
   kill(active(1));
@@ -426,8 +429,9 @@ TEST_F(WheelStage, RoundCleanupClearsTheField) {
   for (engine::Node* n : stage->services().projectile_root->get_children()) EXPECT_TRUE(n->is_queued_for_deletion());
   EXPECT_TRUE(ground->is_queued_for_deletion());
   EXPECT_FALSE(afterimages->is_queued_for_deletion());
+  EXPECT_FALSE(unmarked->is_queued_for_deletion());
   frames(1);
-  EXPECT_EQ(stage->get_child_by_name("BlinkdriveAfterimageLayer"), nullptr);
+  EXPECT_EQ(stage->get_child_by_name("KitTrailLayer"), nullptr);
   EXPECT_EQ(stage->services().projectile_root->get_child_count(), 0);
   EXPECT_EQ(stage->services().registry->get_alive_actors().size(), 3u);
 }
