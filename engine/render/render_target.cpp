@@ -183,6 +183,11 @@ void RenderTarget::settle_clear() {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
 }
 
+bool RenderTarget::text_size_seen(std::uint64_t key) {
+  texts_this_frame_.insert(key);
+  return texts_last_frame_.count(key) != 0;
+}
+
 void RenderTarget::end_frame() {
   settle_clear();
   if (surface_) {
@@ -198,6 +203,8 @@ void RenderTarget::end_frame() {
     SDL_RenderPresent(renderer_);
   }
   sized_images_.end_frame();
+  std::swap(texts_last_frame_, texts_this_frame_);
+  texts_this_frame_.clear();
   for (auto it = uploads_.begin(); it != uploads_.end();) {
     if (frame_ - it->second.last_frame > kUploadTtlFrames) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);

@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/core/math.hpp"
 #include "engine/render/canvas.hpp"
@@ -82,6 +83,11 @@ class RenderTarget {
   size_t uploaded_count() const { return uploads_.size(); }
   // Images sampled at the sizes a software target draws them at.
   soft::SizedImageCache& sized_images() { return sized_images_; }
+  // Whether a zoomed text (by its hash and pixel size) was drawn the frame
+  // before; records it for this frame. Text under a steady zoom is then
+  // rasterised at the size it is drawn at, text whose size keeps changing (a
+  // popup growing) at a few steps of the zoom.
+  bool text_size_seen(std::uint64_t key);
   // The pixel bytes of the uploaded copies (the renderer's own memory, on a software GL twice).
   size_t uploaded_bytes() const { return uploaded_bytes_; }
 
@@ -114,6 +120,7 @@ class RenderTarget {
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;
   soft::SizedImageCache sized_images_;
+  std::unordered_set<std::uint64_t> texts_this_frame_, texts_last_frame_;
   size_t uploaded_bytes_ = 0;
 };
 

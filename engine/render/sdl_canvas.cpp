@@ -9,7 +9,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/software_pixels.hpp"
-#include "engine/text/text_layout.hpp"
 
 namespace engine {
 
@@ -911,14 +910,25 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
   if (text.empty() || modulate_.a <= 0.0f || (style.color.a <= 0.0f && !outline_shows)) return;
   float px = pixel_scale();
   if (px <= 1e-4f) return;
-  // Text under a zoom or a scale effect (popups grow and shrink every frame)
-  // renders at a few steps of the zoom, a quarter octave apart, and is scaled
-  // the rest: every new pixel size would open another font face and image.
-  const float target_scale = std::sqrt(std::abs(to_output_.x.cross(to_output_.y)));
-  if (target_scale > 1e-4f && std::abs(px / target_scale - 1.0f) > 1e-3f)
-    px = target_scale * std::exp2(std::round(std::log2(px / target_scale) * 4.0f) / 4.0f);
   const float max_w = (style.wrap || style.ellipsis) ? box.size.x : 0.0f;
   const float max_h = (style.wrap && style.ellipsis) ? box.size.y : 0.0f;
+  // Text under a zoom or a scale effect is rasterised at the size it is drawn
+  // at once that size holds (drawn the frame before too), and drawn pixel for
+  // pixel: scaling a rasterised text down drops rows and columns of its
+  // strokes. A size that keeps changing (a popup growing) renders at the
+  // quarter-octave step of the zoom just below it and is scaled up the rest,
+  // which repeats rows but drops none: every new pixel size would otherwise
+  // open another font face and image.
+  const float target_scale = std::sqrt(std::abs(to_output_.x.cross(to_output_.y)));
+  bool exact = true;
+  if (target_scale > 1e-4f && std::abs(px / target_scale - 1.0f) > 1e-3f) {
+    const std::uint64_t key = text::text_hash(text, style, max_w, max_h) * 31u +
+                              static_cast<std::uint64_t>(text::render_pixel_size(style, px));
+    if (!target_.text_size_seen(key)) {
+      exact = false;
+      px = target_scale * std::exp2(std::floor(std::log2(px / target_scale) * 4.0f + 1e-3f) / 4.0f);
+    }
+  }
   text::TextImage img = text::text_image(text, style, max_w, max_h, px);
   if (!img.texture) return;
   Vec2 pos = box.position;
@@ -938,10 +948,20 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
   c.r = std::min(modulate_.r, 1.0f);
   c.g = std::min(modulate_.g, 1.0f);
   c.b = std::min(modulate_.b, 1.0f);
-  if (axis_aligned(full_) && full_.x.x > 0.0f && full_.y.y > 0.0f && std::abs(full_.x.x - img.scale) < 0.02f &&
-      std::abs(full_.y.y - img.scale) < 0.02f) {
+  // Rasterised at the whole font pixel size nearest the drawn one (half a font pixel off at most).
+  const float base = static_cast<float>(text::layout_font_size(style));
+  const bool at_drawn_size = exact && std::abs(full_.x.x - full_.y.y) < 1e-3f * full_.x.x &&
+                             std::abs(full_.x.x - img.scale) * base <= 0.501f;
+  if (axis_aligned(full_) && full_.x.x > 0.0f && full_.y.y > 0.0f &&
+      (at_drawn_size || (std::abs(full_.x.x - img.scale) < 0.02f && std::abs(full_.y.y - img.scale) < 0.02f))) {
     // Upright and at the size it was rendered at: whole pixels keep it sharp.
     Vec2 o = out(pos);
+    // A text rasterised a little larger or smaller than drawn keeps its place in the box by its alignment.
+    const Vec2 misfit = tex_size * (full_.x.x / img.scale) - tex_size;
+    const float ax = style.h_align == HAlign::Center ? 0.5f : style.h_align == HAlign::Right ? 1.0f : 0.0f;
+    const float ay = style.v_align == VAlign::Center ? 0.5f : style.v_align == VAlign::Bottom ? 1.0f : 0.0f;
+    if (box.size.x > 0.0f) o.x += misfit.x * ax;
+    if (box.size.y > 0.0f) o.y += misfit.y * ay;
     o = Vec2{std::round(o.x), std::round(o.y)};
     const Vec2 q[4] = {o, o + Vec2{tex_size.x, 0.0f}, o + tex_size, o + Vec2{0.0f, tex_size.y}};
     if (!software_ || !blit_direct(*img.texture, q, uvs, c)) textured_quad(t, q, uvs, c, 1);

@@ -620,6 +620,30 @@ TextImage text_image(std::string_view text, const TextStyle& style, float max_wi
   return stored;
 }
 
+int render_pixel_size(const TextStyle& style, float render_scale) { return render_pixels(style, render_scale); }
+
+int layout_font_size(const TextStyle& style) { return clamp_size(style.font_size); }
+
+std::uint64_t text_hash(std::string_view text, const TextStyle& s, float max_width, float max_height) {
+  std::uint64_t h = 0xcbf29ce484222325ull;
+  auto bytes = [&h](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
+  };
+  bytes(text.data(), text.size());
+  const float floats[] = {s.color.r,         s.color.g,         s.color.b,         s.color.a, s.outline_color.r,
+                          s.outline_color.g, s.outline_color.b, s.outline_color.a, s.line_spacing, max_width,
+                          max_height};
+  const int ints[] = {s.font_size, s.outline_size, static_cast<int>(s.h_align), static_cast<int>(s.v_align),
+                      static_cast<int>(text.size())};
+  const char flags[] = {static_cast<char>(s.bold), static_cast<char>(s.italic), static_cast<char>(s.wrap),
+                        static_cast<char>(s.ellipsis)};
+  bytes(floats, sizeof floats);
+  bytes(ints, sizeof ints);
+  bytes(flags, sizeof flags);
+  return h;
+}
+
 TextCacheStats text_cache_stats() { return {image_cache().size(), image_cache().bytes(), renders_total}; }
 
 void clear_text_cache() {

@@ -4,6 +4,7 @@
 // no line starting with closing punctuation), ellipsis, and rendering a laid
 // out block into one texture with its outline. Laid-out blocks are cached, so
 // an unchanged label costs a look-up per frame.
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -36,19 +37,16 @@ struct TextLayout {
 TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width = 0.0f,
                        float max_height = 0.0f);
 
-// A rasterised block: `texture` holds the text at `scale` texture pixels per
-// layout unit (text drawn under a zoom is rendered at the zoomed size so it
-// stays sharp); `size` is the block's size in layout units.
-struct TextImage {
-  std::shared_ptr<Texture> texture;
-  float scale = 1.0f;
-  Vec2 size;
-};
+// `TextImage` and `text_image`, the cached image of a block, are declared in
+// engine/render/canvas.hpp, where the canvas that draws them reads them.
 
-// The cached image of a block; `render_scale` is the screen pixels per
-// layout unit where it will be drawn. Null texture for empty text.
-TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
-                            float render_scale);
+// The whole pixel size text_image rasterises `style` at for `render_scale`.
+int render_pixel_size(const TextStyle& style, float render_scale);
+// The layout unit size of the style's font (its font size, clamped).
+int layout_font_size(const TextStyle& style);
+// A hash of everything that decides a text image but the scale (for quick
+// look-ups of the same text drawn again).
+std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
 
 // Cache statistics and control, for tests and the debug overlay.
 struct TextCacheStats {
