@@ -128,6 +128,7 @@ bool AppRunner::open() {
   target_->set_logical_size(config_.logical_size);
   set_view_size(target_->logical_size());
   drawer_.invalidate();
+  drawer_.set_partial(config_.partial_redraw);
   // A frame that would show what the window already shows is neither drawn
   // nor presented: an idle menu then costs its tree's frame and a fingerprint.
   tree_.draw_hook = [this] {

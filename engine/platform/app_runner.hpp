@@ -31,6 +31,9 @@ struct AppConfig {
   // Draw and present every frame, also those that would show the picture
   // already in the window (which are skipped otherwise): for comparisons.
   bool redraw_unchanged = false;
+  // A software window redraws only the parts of a frame that changed; off:
+  // every drawn frame is drawn whole (for comparisons).
+  bool partial_redraw = true;
   int max_frames = -1;    // stop after this many frames (smoke runs); -1: until quit
 };
 
@@ -53,6 +56,8 @@ class AppRunner {
   // Frames drawn and presented, and frames skipped as unchanged.
   std::int64_t frames_drawn() const { return drawer_.frames_drawn(); }
   std::int64_t frames_skipped() const { return drawer_.frames_skipped(); }
+  // The share of the window drawn over the frames drawn.
+  double drawn_share() const { return drawer_.drawn_share(); }
   SDL_Window* window() const { return window_; }
 
   void set_logical_size(Vec2 size);

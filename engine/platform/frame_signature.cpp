@@ -1,6 +1,8 @@
 #include "engine/platform/frame_signature.hpp"
 
+#include <cmath>
 #include <cstring>
+#include <optional>
 #include <span>
 #include <string_view>
 #include <type_traits>
@@ -77,15 +79,21 @@ class Hash {
 };
 
 // Takes every call a _draw makes, and keeps the transform and modulation
-// the real canvas would answer, since some _draw read them back.
+// the real canvas would answer, since some _draw read them back. Each item
+// gets a hash of its own and the output pixels its calls can reach (with a
+// margin for soft edges).
 class HashingCanvas final : public Canvas {
  public:
-  explicit HashingCanvas(Hash& hash) : h_(hash) {}
+  explicit HashingCanvas(const Transform2D& to_output) : to_output_(to_output) {}
 
   void begin_item(const Transform2D& transform, Color modulate) {
     stack_.clear();
     local_ = transform;
     modulate_ = modulate;
+    h_ = Hash{};
+    reach_ = Rect2{};
+    reached_ = false;
+    text_ = false;
     op(0);
     h_.add(transform);
     h_.add(modulate);
@@ -93,6 +101,7 @@ class HashingCanvas final : public Canvas {
 
   void draw_rect(Rect2 rect, Color color, bool filled, float width) override {
     op(1);
+    reach(rect, width);
     h_.add(rect);
     h_.add(color);
     h_.add(filled);
@@ -100,6 +109,8 @@ class HashingCanvas final : public Canvas {
   }
   void draw_line(Vec2 from, Vec2 to, Color color, float width, bool antialiased) override {
     op(2);
+    const Vec2 ends[2] = {from, to};
+    reach(std::span<const Vec2>(ends), width);
     h_.add(from);
     h_.add(to);
     h_.add(color);
@@ -109,6 +120,7 @@ class HashingCanvas final : public Canvas {
   void draw_polyline(std::span<const Vec2> points, Color color, float width, bool round_caps,
                      bool antialiased) override {
     op(3);
+    reach(points, width);
     h_.add_span(points);
     h_.add(color);
     h_.add(width);
@@ -118,6 +130,7 @@ class HashingCanvas final : public Canvas {
   void draw_polygon(std::span<const Vec2> points, std::span<const Color> colors, const Texture* texture,
                     std::span<const Vec2> uvs) override {
     op(4);
+    reach(points, 0.0f);
     h_.add_span(points);
     h_.add_span(colors);
     h_.add(texture);
@@ -126,6 +139,7 @@ class HashingCanvas final : public Canvas {
   void draw_circle(Vec2 center, float radius, Color color, bool filled, float width, bool antialiased,
                    int segments) override {
     op(5);
+    reach(Rect2(center - Vec2{radius, radius}, Vec2{radius * 2.0f, radius * 2.0f}), width);
     h_.add(center);
     h_.add(radius);
     h_.add(color);
@@ -137,6 +151,7 @@ class HashingCanvas final : public Canvas {
   void draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
                 float width, bool antialiased) override {
     op(6);
+    reach(Rect2(center - Vec2{radius, radius}, Vec2{radius * 2.0f, radius * 2.0f}), width);
     h_.add(center);
     h_.add(radius);
     h_.add(start_angle);
@@ -149,6 +164,7 @@ class HashingCanvas final : public Canvas {
   void draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate, bool flip_h,
                                 bool flip_v, const Material& material) override {
     op(7);
+    reach(dst, 0.0f);
     h_.add(&texture);
     h_.add(dst);
     h_.add(src);
@@ -159,12 +175,28 @@ class HashingCanvas final : public Canvas {
   }
   void draw_text(std::string_view text, Rect2 box, const TextStyle& style) override {
     op(8);
+    text_ = true;
+    // Placed as the real canvas places it: its measured block aligned in the
+    // box, with room for glyphs that lean out of it.
+    const Vec2 size = measure_text(text, style, (style.wrap || style.ellipsis) ? box.size.x : 0.0f);
+    Vec2 pos = box.position;
+    if (box.size.x > 0.0f) {
+      if (style.h_align == HAlign::Center) pos.x += (box.size.x - size.x) * 0.5f;
+      if (style.h_align == HAlign::Right) pos.x += box.size.x - size.x;
+    }
+    if (box.size.y > 0.0f) {
+      if (style.v_align == VAlign::Center) pos.y += (box.size.y - size.y) * 0.5f;
+      if (style.v_align == VAlign::Bottom) pos.y += box.size.y - size.y;
+    }
+    reach(Rect2(pos, size), static_cast<float>(style.font_size) * 0.25f + 1.0f);
     h_.add(text);
     h_.add(box);
     h_.add(style);
   }
   void draw_style_box(Rect2 rect, const StyleBox& style) override {
     op(9);
+    reach(rect, style.border_width + style.shadow_size + std::abs(style.shadow_offset.x) +
+                    std::abs(style.shadow_offset.y) + 1.0f);
     h_.add(rect);
     h_.add(style);
   }
@@ -188,10 +220,41 @@ class HashingCanvas final : public Canvas {
   Transform2D get_transform() const override { return local_; }
   Color get_modulate() const override { return modulate_; }
 
+  Hash& hash() { return h_; }
+  // The item's reach in whole output pixels.
+  Rect2 item_reach() const {
+    if (!reached_) return Rect2{};
+    // Two pixels more on each side: soft edges and rounding outwards.
+    const float x0 = std::floor(reach_.position.x) - 2.0f, y0 = std::floor(reach_.position.y) - 2.0f;
+    return Rect2(x0, y0, std::ceil(reach_.end().x) + 2.0f - x0, std::ceil(reach_.end().y) + 2.0f - y0);
+  }
+  bool draws_text() const { return text_; }
+
  private:
   void op(int code) { h_.add(code); }
+  // Points in the item's space, grown by `pad` of its units (a stroke's width).
+  void reach(std::span<const Vec2> points, float pad) {
+    const Transform2D full = to_output_ * local_;
+    const float scale = std::max(full.x.length(), full.y.length());
+    const float grow = (std::abs(pad) + 1.0f) * scale;
+    for (const Vec2& p : points) {
+      const Vec2 q = full.xform(p);
+      const Rect2 r(q - Vec2{grow, grow}, Vec2{grow * 2.0f, grow * 2.0f});
+      reach_ = reached_ ? reach_.merge(r) : r;
+      reached_ = true;
+    }
+  }
+  void reach(Rect2 rect, float pad) {
+    rect = rect.abs();
+    const Vec2 corners[4] = {rect.position, {rect.end().x, rect.position.y}, rect.end(), {rect.position.x, rect.end().y}};
+    reach(std::span<const Vec2>(corners), pad);
+  }
 
-  Hash& h_;
+  Hash h_;
+  Transform2D to_output_;
+  Rect2 reach_;
+  bool reached_ = false;
+  bool text_ = false;
   Transform2D local_;
   Color modulate_;
   std::vector<Transform2D> stack_;
@@ -199,36 +262,144 @@ class HashingCanvas final : public Canvas {
 
 }  // namespace
 
-std::uint64_t frame_signature(SceneTree& tree, const RenderTarget& target) {
+namespace {
+
+// What a frame would show: its items, and for each a hash and its reach.
+struct FramePrint {
+  std::uint64_t whole = 0;  // sizes, clear colour and every item
+  std::uint64_t setting = 0;  // sizes and clear colour alone
+  std::vector<DrawItem> items;
+  std::vector<ItemPrint> prints;
+};
+
+FramePrint print_frame(SceneTree& tree, const RenderTarget& target) {
   // The view follows the target, as in a draw, before anything is laid out.
   set_view_size(target.logical_size());
-  Hash hash;
-  hash.add(target.logical_size());
-  hash.add(target.output_size());
-  hash.add(get_clear_color());
-  HashingCanvas canvas(hash);
-  for (const DrawItem& d : collect_draw_items(tree.root(), world_canvas_transform(&tree))) {
+  FramePrint f;
+  Hash whole;
+  whole.add(target.logical_size());
+  whole.add(target.output_size());
+  whole.add(get_clear_color());
+  f.setting = whole.value();
+  HashingCanvas canvas(target.logical_to_output());
+  f.items = collect_draw_items(tree.root(), world_canvas_transform(&tree));
+  f.prints.reserve(f.items.size());
+  for (const DrawItem& d : f.items) {
     canvas.begin_item(d.transform, d.modulate);
+    Hash& hash = canvas.hash();
     hash.add(d.layer);
     hash.add(d.z);
     hash.add(d.clip.has_value());
     if (d.clip) hash.add(*d.clip);
     d.item->_draw(canvas);
+    f.prints.push_back({hash.value(), canvas.item_reach(), canvas.draws_text()});
+    whole.add(hash.value());
   }
-  return hash.value();
+  f.whole = whole.value();
+  return f;
+}
+
+// Past this share of the content a partial redraw saves too little; past
+// this many regions every item is drawn too many times over.
+constexpr float kMaxRegionShare = 0.6f;
+constexpr size_t kMaxRegions = 6;
+
+float area(const Rect2& r) { return r.size.x * r.size.y; }
+
+// Merges rectangles until none overlap and there are at most kMaxRegions,
+// each time the pair whose union adds the least area (overlapping pairs first).
+void merge_regions(std::vector<Rect2>& rects) {
+  for (;;) {
+    size_t best_a = 0, best_b = 0;
+    float best_cost = 0.0f;
+    bool found = false, overlap = false;
+    for (size_t i = 0; i < rects.size(); ++i) {
+      for (size_t j = i + 1; j < rects.size(); ++j) {
+        const bool o = rects[i].intersects(rects[j]);
+        if (!o && (overlap || rects.size() <= kMaxRegions)) continue;
+        const float cost = area(rects[i].merge(rects[j])) - area(rects[i]) - area(rects[j]);
+        if (!found || (o && !overlap) || cost < best_cost) {
+          best_a = i;
+          best_b = j;
+          best_cost = cost;
+          found = true;
+          overlap = o;
+        }
+      }
+    }
+    if (!found) return;
+    rects[best_a] = rects[best_a].merge(rects[best_b]);
+    rects.erase(rects.begin() + static_cast<std::ptrdiff_t>(best_b));
+  }
+}
+
+}  // namespace
+
+std::uint64_t frame_signature(SceneTree& tree, const RenderTarget& target) { return print_frame(tree, target).whole; }
+
+ChangedFrameDrawer::ChangedFrameDrawer() = default;
+ChangedFrameDrawer::~ChangedFrameDrawer() = default;
+
+std::optional<std::vector<Rect2>> ChangedFrameDrawer::changed_regions(const std::vector<ItemPrint>& now,
+                                                                       std::uint64_t setting,
+                                                                       const RenderTarget& target) const {
+  // Only a software target keeps its last picture to draw over.
+  if (!shown_ || !target.surface() || setting != setting_ || now.size() != prints_.size()) return std::nullopt;
+  const Rect2 content = target.content_rect();
+  const float cx0 = std::floor(content.position.x), cy0 = std::floor(content.position.y);
+  const float cx1 = std::ceil(content.end().x), cy1 = std::ceil(content.end().y);
+  std::vector<Rect2> rects;
+  for (size_t i = 0; i < now.size(); ++i) {
+    if (prints_[i].hash == now[i].hash) continue;
+    for (const Rect2& r : {prints_[i].reach, now[i].reach}) {
+      const float x0 = std::max(r.position.x, cx0), y0 = std::max(r.position.y, cy0);
+      const float x1 = std::min(r.end().x, cx1), y1 = std::min(r.end().y, cy1);
+      if (x1 > x0 && y1 > y0) rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
+    }
+  }
+  merge_regions(rects);
+  float total = 0.0f;
+  for (const Rect2& r : rects) total += area(r);
+  if (total > kMaxRegionShare * (cx1 - cx0) * (cy1 - cy0)) return std::nullopt;
+  return rects;
 }
 
 bool ChangedFrameDrawer::draw(SceneTree& tree, RenderTarget& target) {
-  const std::uint64_t signature = frame_signature(tree, target);
-  if (shown_ && signature == signature_) {
+  FramePrint f = print_frame(tree, target);
+  if (shown_ && f.whole == signature_) {
     ++skipped_;
     return false;
   }
-  draw_frame(tree, target);
-  target.end_frame();
+  const Vec2 out = target.output_size();
+  std::optional<std::vector<Rect2>> regions;
+  if (partial_) regions = changed_regions(f.prints, f.setting, target);
+  bool drew = true;
+  if (!regions) {
+    draw_frame(target, f.items);
+    target.end_frame();
+    pixels_drawn_ += out.x * out.y;
+  } else if (!regions->empty()) {
+    for (const Rect2& r : *regions) pixels_drawn_ += area(r);
+    target.set_redraw_regions(std::move(*regions));
+    // An item is drawn only into the regions it reaches; texts into every
+    // one, since what they leave in the text caches shapes later frames.
+    draw_frame(target, f.items, [&f](size_t i, const Rect2& region) {
+      return f.prints[i].text || f.prints[i].reach.intersects(region);
+    });
+    target.end_frame();
+  } else {
+    drew = false;  // changed only where nothing shows
+  }
   shown_ = true;
-  signature_ = signature;
+  signature_ = f.whole;
+  setting_ = f.setting;
+  prints_ = std::move(f.prints);
+  if (!drew) {
+    ++skipped_;
+    return false;
+  }
   ++drawn_;
+  pixels_shown_ += out.x * out.y;
   return true;
 }
 

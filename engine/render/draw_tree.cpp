@@ -77,20 +77,43 @@ std::vector<DrawItem> collect_draw_items(Node* root, const Transform2D& world_vi
   return std::move(col.items);
 }
 
+namespace {
+void draw_item(SdlCanvas& canvas, const DrawItem& d) {
+  canvas.begin_item(d.transform, d.modulate);
+  if (d.clip) {
+    // The clip is in view space: push it through the inverse of the item's transform.
+    canvas.push_transform(d.transform.affine_inverse());
+    canvas.push_clip_rect(*d.clip);
+    canvas.pop_transform();
+  }
+  d.item->_draw(canvas);
+  if (d.clip) canvas.pop_clip_rect();
+}
+}  // namespace
+
 void draw_frame(SceneTree& tree, RenderTarget& target) {
   set_view_size(target.logical_size());
+  draw_frame(target, collect_draw_items(tree.root(), world_canvas_transform(&tree)));
+}
+
+void draw_frame(RenderTarget& target, const std::vector<DrawItem>& items,
+                const std::function<bool(size_t item, const Rect2& region)>& reaches) {
   target.begin_frame(get_clear_color());
   SdlCanvas canvas(target);
-  for (const DrawItem& d : collect_draw_items(tree.root(), world_canvas_transform(&tree))) {
-    canvas.begin_item(d.transform, d.modulate);
-    if (d.clip) {
-      // The clip is in view space: push it through the inverse of the item's transform.
-      canvas.push_transform(d.transform.affine_inverse());
-      canvas.push_clip_rect(*d.clip);
-      canvas.pop_transform();
+  // The regions do not overlap, so drawing each item into each of them in
+  // turn leaves every pixel as drawing the items region by region would.
+  const std::vector<Rect2> regions = target.redraw_regions();
+  if (regions.empty()) {
+    for (const DrawItem& d : items) draw_item(canvas, d);
+  } else {
+    for (size_t i = 0; i < items.size(); ++i) {
+      for (const Rect2& region : regions) {
+        if (reaches && !reaches(i, region)) continue;
+        target.select_region(&region);
+        draw_item(canvas, items[i]);
+      }
     }
-    d.item->_draw(canvas);
-    if (d.clip) canvas.pop_clip_rect();
+    target.select_region(nullptr);
   }
   canvas.end_items();
 }

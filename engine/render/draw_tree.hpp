@@ -4,6 +4,7 @@
 // them stably by (layer, z) and calls their _draw. World items (layer 0) are
 // seen through the current camera; the children of a CanvasLayer are drawn in
 // screen space at that layer's number (negative layers below the world).
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -31,5 +32,10 @@ std::vector<DrawItem> collect_draw_items(Node* root, const Transform2D& world_vi
 // Draws one frame of the tree into the target (cleared with the view's clear
 // colour). The view size follows the target's logical size.
 void draw_frame(SceneTree& tree, RenderTarget& target);
+// The same with the items already collected. When the target redraws only
+// some regions, each item is drawn once into each of them that `reaches`
+// says it can reach (all of them without it).
+void draw_frame(RenderTarget& target, const std::vector<DrawItem>& items,
+                const std::function<bool(size_t item, const Rect2& region)>& reaches = {});
 
 }  // namespace engine

@@ -162,8 +162,9 @@ void RenderTarget::begin_frame(Color clear) {
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   const SDL_Rect r = pixel_rect(content_rect());
   const Vec2 out = output_size();
-  // The bars show only where the content leaves room (a software frame is a pass over every pixel).
-  if (r.x > 0 || r.y > 0 || r.x + r.w < static_cast<int>(out.x) || r.y + r.h < static_cast<int>(out.y)) {
+  // The bars show only where the content leaves room (a software frame is a
+  // pass over every pixel); a partial redraw keeps the ones already there.
+  if (regions_.empty() && (r.x > 0 || r.y > 0 || r.x + r.w < static_cast<int>(out.x) || r.y + r.h < static_cast<int>(out.y))) {
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
   }
@@ -175,12 +176,25 @@ void RenderTarget::begin_frame(Color clear) {
 void RenderTarget::settle_clear() {
   if (!clear_pending_) return;
   clear_pending_ = false;
-  const SDL_Rect r = pixel_rect(content_rect());
+  // The draw that settles it goes on under the clip it set.
+  SDL_Rect clip{0, 0, 0, 0};
+  const bool clipped = SDL_RenderIsClipEnabled(renderer_);
+  if (clipped) SDL_RenderGetClipRect(renderer_, &clip);
+  const SDL_Rect content = pixel_rect(content_rect());
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
   SDL_SetRenderDrawColor(renderer_, clear_.r8(), clear_.g8(), clear_.b8(), clear_.a8());
-  SDL_RenderFillRect(renderer_, &r);
+  if (regions_.empty()) {
+    SDL_RenderFillRect(renderer_, &content);
+  } else {
+    for (const Rect2& region : regions_) {
+      const SDL_Rect part = pixel_rect(region);
+      SDL_Rect r;
+      if (SDL_IntersectRect(&content, &part, &r)) SDL_RenderFillRect(renderer_, &r);
+    }
+  }
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+  SDL_RenderSetClipRect(renderer_, clipped ? &clip : nullptr);
 }
 
 bool RenderTarget::text_size_seen(std::uint64_t key) {
@@ -194,7 +208,16 @@ void RenderTarget::end_frame() {
     SDL_RenderFlush(renderer_);
     if (window_) {
       SDL_Surface* shown = SDL_GetWindowSurface(window_);
-      if (!shown || SDL_BlitSurface(surface_, nullptr, shown, nullptr) != 0 || SDL_UpdateWindowSurface(window_) != 0) {
+      // A partial redraw copies and shows only its pixels.
+      std::vector<SDL_Rect> parts;
+      for (const Rect2& region : regions_) parts.push_back(pixel_rect(region));
+      if (parts.empty()) parts.push_back(SDL_Rect{0, 0, surface_->w, surface_->h});
+      bool copied = shown != nullptr;
+      for (size_t i = 0; copied && i < parts.size(); ++i) {
+        SDL_Rect to = parts[i];
+        copied = SDL_BlitSurface(surface_, &parts[i], shown, &to) == 0;
+      }
+      if (!copied || SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size())) != 0) {
         if (!present_failed_) log_error(strfmt("Render: cannot show the frame: %s", SDL_GetError()));
         present_failed_ = true;
       }
@@ -202,6 +225,8 @@ void RenderTarget::end_frame() {
   } else {
     SDL_RenderPresent(renderer_);
   }
+  regions_.clear();
+  active_.reset();
   sized_images_.end_frame();
   std::swap(texts_last_frame_, texts_this_frame_);
   texts_this_frame_.clear();

@@ -6,9 +6,11 @@
 // the uploaded copies of textures.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "engine/core/math.hpp"
 #include "engine/render/canvas.hpp"
@@ -67,6 +69,18 @@ class RenderTarget {
   void cancel_clear() { clear_pending_ = false; }
   // Shows the frame (windows) and drops uploads that went unused for a while.
   void end_frame();
+  // Limits the next frame of a software target to these output pixels
+  // (rectangles of whole pixels within the content that do not overlap):
+  // only they are cleared, drawn and shown, the rest keeps the last frame's
+  // picture. Lasts until end_frame.
+  void set_redraw_regions(std::vector<Rect2> pixels) {
+    regions_ = std::move(pixels);
+    active_.reset();
+  }
+  const std::vector<Rect2>& redraw_regions() const { return regions_; }
+  // The one of them the draws now in progress are clipped to (null: none).
+  void select_region(const Rect2* region) { active_ = region ? std::optional<Rect2>(*region) : std::nullopt; }
+  const std::optional<Rect2>& active_region() const { return active_; }
 
   // The uploaded copy of a texture; `silhouette` gives the white copy with the
   // same alpha that the hit flash paints with. `texel_scale` is how many output
@@ -117,6 +131,8 @@ class RenderTarget {
   Color clear_;
   bool clear_pending_ = false;
   bool present_failed_ = false;  // logged once
+  std::vector<Rect2> regions_;
+  std::optional<Rect2> active_;
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;
   soft::SizedImageCache sized_images_;

@@ -1022,14 +1022,18 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
 
 void SdlCanvas::apply_clip() {
   Rect2 c = target_.content_rect();
-  for (const Rect2& r : clips_) {
+  auto cut = [&c](const Rect2& r) {
     Vec2 a{std::max(c.position.x, r.position.x), std::max(c.position.y, r.position.y)};
     Vec2 b{std::min(c.end().x, r.end().x), std::min(c.end().y, r.end().y)};
     c = Rect2(a, Vec2{std::max(b.x - a.x, 0.0f), std::max(b.y - a.y, 0.0f)});
-  }
-  SDL_Rect sr{static_cast<int>(std::floor(c.position.x)), static_cast<int>(std::floor(c.position.y)),
-              static_cast<int>(std::ceil(c.size.x)), static_cast<int>(std::ceil(c.size.y))};
-  if (sr.w <= 0 || sr.h <= 0) sr = SDL_Rect{-2, -2, 1, 1};  // an empty clip draws nothing
+  };
+  if (target_.active_region()) cut(*target_.active_region());
+  for (const Rect2& r : clips_) cut(r);
+  // Both edges round outwards on their own, so a clip cut by a partial
+  // redraw keeps the pixels the whole clip has there.
+  const int x0 = static_cast<int>(std::floor(c.position.x)), y0 = static_cast<int>(std::floor(c.position.y));
+  SDL_Rect sr{x0, y0, static_cast<int>(std::ceil(c.end().x)) - x0, static_cast<int>(std::ceil(c.end().y)) - y0};
+  if (c.size.x <= 0.0f || c.size.y <= 0.0f || sr.w <= 0 || sr.h <= 0) sr = SDL_Rect{-2, -2, 1, 1};  // an empty clip draws nothing
   SDL_RenderSetClipRect(target_.sdl(), &sr);
   clip_px_[0] = sr.x;
   clip_px_[1] = sr.y;

@@ -3,10 +3,13 @@
 // time, and reports how long the first frame took, how long each melee took
 // to start (its scene change and first frame) and the resident memory.
 //   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] [--idle S] [--redraw-unchanged]
+//                [--whole-frames]
 //     --melees   how many melees in a row (default 3)
 //     --idle     instead: each menu screen left alone for S seconds (after 2 s to settle), with the
-//                process CPU time it took and the frames drawn and skipped as unchanged
+//                process CPU time it took, the frames drawn and skipped as unchanged and the
+//                share of the window a drawn frame drew
 //     --redraw-unchanged  draw every frame, also those that would show the same picture
+//     --whole-frames  a software window draws every drawn frame whole, not just what changed
 //     --software / --gl  draw in software / with OpenGL even where the game would not
 //     --seconds  real seconds each melee plays before going back (default 20)
 //     --data-dir the per-user data folder (default: a fresh temporary one)
@@ -95,7 +98,7 @@ engine::ValueList melee_teams() {
 int bad(const std::string& message) {
   std::fprintf(stderr,
                "window_run: %s\nusage: window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] "
-               "[--idle S] [--redraw-unchanged]\n",
+               "[--idle S] [--redraw-unchanged] [--whole-frames]\n",
                message.c_str());
   return 2;
 }
@@ -140,6 +143,8 @@ int main(int argc, char** argv) {
       if (!v || (idle_seconds = std::atof(v)) <= 0.0) return bad("--idle needs a positive number");
     } else if (a == "--redraw-unchanged") {
       config.redraw_unchanged = true;
+    } else if (a == "--whole-frames") {
+      config.partial_redraw = false;
     } else if (a == "--software") {
       config.software_renderer = true;
     } else if (a == "--gl") {
@@ -230,12 +235,17 @@ int main(int argc, char** argv) {
       const double cpu = process_cpu_seconds();
       const auto wall = clock_type::now();
       const std::int64_t drawn = app.frames_drawn(), skipped = app.frames_skipped();
+      // Whole windows' worth of pixels drawn so far (the window keeps its size).
+      const double windows = app.drawn_share() * static_cast<double>(drawn);
       if (!run_for(idle_seconds)) code = 1;
       const double wall_s = std::chrono::duration<double>(clock_type::now() - wall).count();
+      const std::int64_t drawn_here = app.frames_drawn() - drawn;
+      const double share =
+          drawn_here > 0 ? (app.drawn_share() * static_cast<double>(app.frames_drawn()) - windows) / drawn_here : 0.0;
       std::printf("{\"phase\":\"idle\",\"screen\":\"%s\",\"cpu_percent\":%.1f,\"seconds\":%.1f,\"drawn\":%lld,"
-                  "\"skipped\":%lld}\n",
-                  screen, 100.0 * (process_cpu_seconds() - cpu) / wall_s, wall_s,
-                  static_cast<long long>(app.frames_drawn() - drawn), static_cast<long long>(app.frames_skipped() - skipped));
+                  "\"skipped\":%lld,\"drawn_share\":%.3f}\n",
+                  screen, 100.0 * (process_cpu_seconds() - cpu) / wall_s, wall_s, static_cast<long long>(drawn_here),
+                  static_cast<long long>(app.frames_skipped() - skipped), share);
       std::fflush(stdout);
       frames = 0;
     }

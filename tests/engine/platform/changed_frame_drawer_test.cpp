@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/headless.hpp"
@@ -64,4 +65,90 @@ TEST(ChangedFrameDrawer, NothingMovingDrawsNothingAndEachChangeDrawsOnce) {
   EXPECT_LE(drawn, 17);
   EXPECT_FALSE(frame());
   EXPECT_EQ(drawer.frames_drawn() + drawer.frames_skipped(), 1 + 30 + 16 + 30 + 1);
+}
+
+// Strokes and a text spilling out of a narrow box, placed by `at`.
+class Marks : public Node2D {
+ public:
+  Vec2 at{60, 120};
+  std::string text = "W";
+  void _draw(Canvas& canvas) override {
+    canvas.draw_circle(at, 12.0f, Color(1, 0.8f, 0.2f), false, 3.0f, true);
+    canvas.draw_line(at + Vec2{20, -10}, at + Vec2{70, 25}, Color(0.3f, 1, 0.4f, 0.7f), 5.0f, true);
+    TextStyle style;
+    style.font_size = 22;
+    style.outline_size = 2;
+    style.h_align = HAlign::Center;
+    style.v_align = VAlign::Center;
+    canvas.draw_text(text, Rect2(at + Vec2{0, 30}, Vec2{6, 6}), style);
+  }
+};
+
+struct Scene {
+  ColorRect* box;
+  Label* label;
+  ColorRect* clipped;  // in a clip of fractional bounds
+  Marks* marks;
+};
+
+// A software target redraws only where something changed; each frame must be
+// the one a full redraw gives, whatever changed and at any scale.
+TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
+  struct Case {
+    const char* what;
+    std::function<void(Scene& s, int frame)> step;
+  } cases[] = {
+      {"a box gliding by fractions of a pixel", [](Scene& s, int f) { s.box->set_position({10 + 0.7f * f, 40}); }},
+      {"a box shrinking", [](Scene& s, int f) { s.box->set_size({80.0f - 1.3f * f, 50}); }},
+      {"a label's text and fade",
+       [](Scene& s, int f) {
+         s.label->set_text(std::string(static_cast<size_t>(f % 7 + 1), 'W'));
+         s.label->set_opacity(1.0 - f / 40.0);
+       }},
+      {"strokes and a spilling text moving",
+       [](Scene& s, int f) {
+         s.marks->at = Vec2{60 + 1.6f * f, 120 - 0.9f * f};
+         s.marks->text = std::string(static_cast<size_t>(f % 5 + 1), 'M');
+       }},
+      {"a box moving inside a clip", [](Scene& s, int f) { s.clipped->set_position({-30 + 2.3f * f, 5.5f}); }},
+  };
+  for (const Case& c : cases) {
+    for (Vec2 output : {Vec2{320, 180}, Vec2{250, 150}}) {
+      SCOPED_TRACE(testing::Message() << c.what << " at " << output.x << "x" << output.y);
+      set_view_size({320, 180});
+      SceneTree tree;
+      HeadlessDriver driver(tree);
+      auto* layer = tree.root()->make_child<CanvasLayer>("Layer");
+      layer->make_child<ColorRect>(Color(0.05f, 0.05f, 0.1f))->set_rect(Rect2(0, 0, 320, 180));
+      Scene s;
+      s.box = layer->make_child<ColorRect>(Color(0.2f, 0.4f, 0.8f));
+      s.box->set_rect(Rect2(10, 40, 80, 50));
+      s.label = layer->make_child<Label>("W");
+      s.label->set_rect(Rect2(200, 100, 20, 30));
+      s.label->set_font_size(24);
+      s.label->set_outline(2, Color(0, 0, 0));
+      s.label->set_align(HAlign::Center, VAlign::Center);
+      auto* clip = layer->make_child<Control>("Clip");
+      clip->set_rect(Rect2(150.5f, 20.25f, 60.75f, 40.5f));
+      clip->set_clip_contents(true);
+      clip->make_child<ColorRect>(Color(0.6f, 0.6f, 0.6f))->set_rect(Rect2(-10, -10, 100, 80));
+      s.clipped = clip->make_child<ColorRect>(Color(0.9f, 0.2f, 0.2f));
+      s.clipped->set_rect(Rect2(-30, 5.5f, 25.5f, 20));
+      s.marks = layer->make_child<Marks>();
+      auto kept = RenderTarget::offscreen(static_cast<int>(output.x), static_cast<int>(output.y), 1);
+      auto whole = RenderTarget::offscreen(static_cast<int>(output.x), static_cast<int>(output.y), 1);
+      kept->set_logical_size({320, 180});
+      whole->set_logical_size({320, 180});
+      ChangedFrameDrawer partial, full;
+      full.set_partial(false);
+      for (int f = 0; f < 30; ++f) {
+        c.step(s, f);
+        driver.frame();
+        partial.draw(tree, *kept);
+        full.draw(tree, *whole);
+        ASSERT_TRUE(kept->read_pixels()->data() == whole->read_pixels()->data()) << "frame " << f;
+      }
+      EXPECT_LT(partial.drawn_share(), 0.6) << "drawn in part after the first frame";
+    }
+  }
 }
