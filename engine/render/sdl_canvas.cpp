@@ -9,6 +9,7 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/software_pixels.hpp"
+#include "engine/text/text_layout.hpp"
 
 namespace engine {
 
