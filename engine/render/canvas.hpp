@@ -125,6 +125,13 @@ struct TextImage {
 // layout unit where it will be drawn. Null texture for empty text.
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                      float render_scale);
+// The whole pixel size text_image rasterises `style` at for `render_scale`.
+int render_pixel_size(const TextStyle& style, float render_scale);
+// The layout unit size of the style's font (its font size, clamped).
+int layout_font_size(const TextStyle& style);
+// A hash of everything that decides a text image but the scale (for quick
+// look-ups of the same text drawn again).
+std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
 }  // namespace text
 
 // A panel: filled (alpha allowed), bordered, rounded, with a soft shadow or
