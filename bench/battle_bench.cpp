@@ -230,12 +230,14 @@ void BM_KindMelee(benchmark::State& state, const std::string& kind) {
 }
 
 // What tools/battle_sim reports for a battle: game seconds over wall seconds.
-double sim_speed(const std::vector<std::string>& args) {
+double sim_speed(const std::vector<std::string>& args, benchmark::State& state) {
   std::ostringstream out, err;
   game::sim::battle_sim_main(args, out, err);
   const nlohmann::json result = nlohmann::json::parse(out.str(), nullptr, false);
   if (!result.is_object() || !result.contains("wall_seconds")) return 0.0;
   const double wall = result["wall_seconds"].get<double>();
+  state.counters["game_s"] = result["game_seconds"].get<double>();
+  state.counters["wall_s"] = wall;
   return wall > 0.0 ? result["game_seconds"].get<double>() / wall : 0.0;
 }
 
@@ -256,7 +258,7 @@ void BM_HeadlessSpeed(benchmark::State& state) {
     args = {"--teams", teams, "--seed", std::to_string(SEED), "--max-seconds", "20"};
   }
   for (auto _ : state) {
-    const double speed = sim_speed(args);
+    const double speed = sim_speed(args, state);
     state.counters["game_s_per_wall_s"] = speed;
     (state.range(0) == 0 ? speeds().duel_game_per_wall : speeds().sim_melee_game_per_wall) = speed;
   }
@@ -331,6 +333,8 @@ void BM_MeleeRenderedFrame(benchmark::State& state) {
 
 }  // namespace
 
+// First, in a process no other stage has run in yet (a duel after the melees ends at once).
+BENCHMARK(BM_HeadlessSpeed)->ArgName("melee")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeleePhysicsStep)
     ->ArgName("fighters")
     ->Arg(10)
@@ -342,7 +346,6 @@ BENCHMARK(BM_MeleePhysicsStep)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedMelee20s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_HeadlessSpeed)->ArgName("melee")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeleeRenderedFrame)->ArgName("supersample")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
