@@ -21,10 +21,6 @@ bool is_enemy_of(const ActorBody* self, const ActorBody* other) {
   return self && other != self && is_living(other) && other->team_id != self->team_id;
 }
 
-bool is_ally_of(const ActorBody* self, const ActorBody* other) {
-  return self && other != self && is_living(other) && other->team_id == self->team_id;
-}
-
 ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 origin, FighterRoster* roster,
                                           const engine::Node* unlisted_from) {
   if (!self) return nullptr;

@@ -18,9 +18,7 @@ class FighterRoster;
 bool is_living(const ActorBody* actor);
 
 // `other` is a living fighter of another team than `self` (and not `self`).
-// Allies are the living fighters of `self`'s team; a fighter is not its own ally.
 bool is_enemy_of(const ActorBody* self, const ActorBody* other);
-bool is_ally_of(const ActorBody* self, const ActorBody* other);
 
 // Who is an enemy. Every kit asks the roster (`find_nearest_enemy` in
 // kit_helpers.hpp). A fighter the roster does not list (the hoodlum's scooter,

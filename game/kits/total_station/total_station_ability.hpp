@@ -89,7 +89,6 @@ class TotalStationAbility : public BaseAbility {
 
   // For tests and tools.
   double get_respawn_timer() const { return respawn_timer_; }
-  bool has_summoned_initial_set() const { return initial_summoned_; }
   engine::Label2D* get_countdown_label() const { return countdown_label_.get(); }
   engine::Node2D* get_tether_root() const { return tether_root_.get(); }
   engine::Node2D* get_tether_group(const ActorBody* senior) const;
