@@ -45,6 +45,11 @@ engine::Node* battle_scene(const engine::Node* from) {
   return tree ? tree->get_current_scene() : nullptr;
 }
 
+engine::Node* fighter_container(const ActorComponent& from) {
+  ActorBody* body = from.get_body();
+  return body && body->is_inside_tree() ? body->get_parent() : nullptr;
+}
+
 engine::Node* world_effects_layer(const ActorComponent& from) {
   if (from.context)
     if (engine::Node2D* root = from.context->projectile_root.get(); root && !root->is_queued_for_deletion())

@@ -37,6 +37,10 @@ ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 or
 // The running scene (the battle stage), nullptr outside a tree.
 engine::Node* battle_scene(const engine::Node* from);
 
+// The node the fighter stands in beside the others (the stage's fighter
+// container): its body's parent while in the tree, else nullptr.
+engine::Node* fighter_container(const ActorComponent& from);
+
 // Where a kit puts what it leaves in the world (marks, bursts, popups, shots):
 // the battle's projectile root while it lives, else the running scene, else the
 // fighter's container, else the fighter itself. nullptr without any.
