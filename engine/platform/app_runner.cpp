@@ -76,9 +76,15 @@ int translate_sdl_event(const SDL_Event& e, const InputMapping& mapping, InputEv
       return 2;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      out[0] = InputEvent::key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+    case SDL_KEYUP: {
+#if defined(__APPLE__)
+      const bool ctrl = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+#else
+      const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+#endif
+      out[0] = InputEvent::key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, ctrl);
       return 1;
+    }
     case SDL_TEXTINPUT:
       out[0] = InputEvent::text_input(std::string(e.text.text, strnlen(e.text.text, sizeof(e.text.text))));
       return 1;
@@ -121,9 +127,12 @@ bool AppRunner::open() {
   if (!target_) return false;
   target_->set_logical_size(config_.logical_size);
   set_view_size(target_->logical_size());
+  drawer_.invalidate();
+  // A frame that would show what the window already shows is neither drawn
+  // nor presented: an idle menu then costs its tree's frame and a fingerprint.
   tree_.draw_hook = [this] {
-    draw_frame(tree_, *target_);
-    target_->end_frame();
+    if (config_.redraw_unchanged) drawer_.invalidate();
+    drawer_.draw(tree_, *target_);
   };
   last_counter_ = SDL_GetPerformanceCounter();
   return true;
@@ -169,6 +178,8 @@ void AppRunner::pump_events() {
       quit_ = true;
       continue;
     }
+    // Shown again, resized or uncovered: the window's pixels may be gone.
+    if (e.type == SDL_WINDOWEVENT) drawer_.invalidate();
     if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION) {
       // Fingers as pointer events: the first finger down is the primary pointer.
       Vec2 pos = mapping.map(Vec2{e.tfinger.x * mapping.window_size.x, e.tfinger.y * mapping.window_size.y});
