@@ -27,6 +27,45 @@ DefaultCallbackClasses& default_callback_classes() {
 }
 }  // namespace
 
+void ChildList::pop_back() {
+  store_.pop_back();
+  if (store_.size() == front_) {
+    store_.clear();
+    front_ = 0;
+  }
+}
+
+void ChildList::insert(std::size_t i, Ptr p) {
+  if (i == 0 && front_ > 0) {
+    store_[--front_] = std::move(p);
+    return;
+  }
+  store_.insert(store_.begin() + static_cast<std::ptrdiff_t>(front_ + i), std::move(p));
+}
+
+ChildList::Ptr ChildList::take(std::size_t i) {
+  const auto at = store_.begin() + static_cast<std::ptrdiff_t>(front_ + i);
+  Ptr out = std::move(*at);
+  if (i < size() / 2) {
+    const auto first = store_.begin() + static_cast<std::ptrdiff_t>(front_);
+    std::move_backward(first, at, at + 1);
+    ++front_;
+    // Reclaimed once the empty slots outnumber the children: each child moves
+    // at most once per as many removals.
+    if (front_ >= 32 && front_ > size()) {
+      store_.erase(store_.begin(), store_.begin() + static_cast<std::ptrdiff_t>(front_));
+      front_ = 0;
+    }
+  } else {
+    store_.erase(at);
+  }
+  if (store_.size() == front_) {
+    store_.clear();
+    front_ = 0;
+  }
+  return out;
+}
+
 Node::Node() : name_("Node") {}
 Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
 
@@ -190,14 +229,17 @@ StringName Node::unique_child_name(StringName wanted, const Node* except) const 
 
 std::size_t Node::find_slot(const Node* child) const {
   const std::size_t n = children_.size();
-  if (n == 0) return 0;
-  std::size_t at = std::min(child->slot_, n - 1);
-  // Removals before it shift a child towards the front, so look there first.
-  for (std::size_t i = at + 1; i-- > 0;)
-    if (children_[i].get() == child) return child->slot_ = i;
-  for (std::size_t i = at + 1; i < n; ++i)
-    if (children_[i].get() == child) return child->slot_ = i;
-  return n;
+  std::size_t lo = 0, hi = n;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (children_[mid]->order_key_ < child->order_key_) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < n && children_[lo].get() == child ? lo : n;
+}
+
+void Node::renumber_children() {
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->order_key_ = i;
 }
 
 void Node::set_name(StringName name) {
@@ -232,11 +274,11 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   if (raw->has_pass_work()) invalidate_passes();
   children_version_++;
   if (index < 0 || index >= static_cast<int>(children_.size())) {
-    raw->slot_ = children_.size();
+    raw->order_key_ = children_.empty() ? 0 : children_.back()->order_key_ + 1;
     children_.push_back(std::move(child));
   } else {
-    raw->slot_ = static_cast<std::size_t>(index);
-    children_.insert(children_.begin() + index, std::move(child));
+    children_.insert(static_cast<std::size_t>(index), std::move(child));
+    renumber_children();
   }
   if (tree_) {
     tree_->structure_version_++;
@@ -252,9 +294,7 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (child->tree_) child->propagate_exit_tree();
   const std::size_t slot = find_slot(child);
   if (slot >= children_.size()) return nullptr;
-  auto it = children_.begin() + static_cast<std::ptrdiff_t>(slot);
-  std::unique_ptr<Node> out = std::move(*it);
-  children_.erase(it);
+  std::unique_ptr<Node> out = children_.take(slot);
   unindex_child_name(out.get());
   children_version_++;
   adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
@@ -271,10 +311,9 @@ void Node::move_child(Node* child, int index) {
   if (index < 0) index = n + index;
   index = std::clamp(index, 0, n - 1);
   if (from == index) return;
-  auto owned = std::move(children_[from]);
-  children_.erase(children_.begin() + from);
-  children_.insert(children_.begin() + index, std::move(owned));
-  child->slot_ = static_cast<std::size_t>(index);
+  auto owned = children_.take(static_cast<std::size_t>(from));
+  children_.insert(static_cast<std::size_t>(index), std::move(owned));
+  renumber_children();
   if (child->has_pass_work()) invalidate_passes();
   children_version_++;
   if (tree_) tree_->structure_version_++;

@@ -50,8 +50,16 @@ class Texture {
 // then .jpg, .jpeg, .webp are tried), loaded once and shared. A missing or
 // broken image logs one line and returns nullptr.
 std::shared_ptr<Texture> load_texture(std::string_view path);
-// The pixel bytes of the images the load-once cache holds.
+// The pixel bytes of the images the load-once cache holds (drawn now or kept for later).
 std::size_t loaded_texture_bytes();
+// Decoded images the cache keeps once nothing draws them, least recently used
+// out beyond this: room for every fighter of the roster (about 70 MB) and the
+// menus, so a battle after the first decodes no image.
+constexpr std::size_t DECODED_IMAGE_BUDGET_BYTES = std::size_t{96} << 20;
+// Another budget (tests); what is over it and unused goes at once.
+void set_decoded_image_budget(std::size_t bytes);
+// How many image files have been decoded in this process.
+std::uint64_t decoded_image_count();
 // Drops the load-once cache (tests that rewrite an image on disk).
 void clear_texture_cache();
 

@@ -1,5 +1,7 @@
 #include "game/fighter/battle_view.hpp"
 
+#include <vector>
+
 #include "engine/core/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "game/fighter/actor_body.hpp"
@@ -40,15 +42,6 @@ ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 or
     }
   }
   return best;
-}
-
-std::vector<ActorBody*> fighters_beside(const ActorBody* self) {
-  std::vector<ActorBody*> out;
-  const engine::Node* container = self ? self->get_parent() : nullptr;
-  if (!container) return out;
-  for (const auto& child : container->children_view())
-    if (auto* fighter = dynamic_cast<ActorBody*>(child.get())) out.push_back(fighter);
-  return out;
 }
 
 engine::Node* battle_scene(const engine::Node* from) {

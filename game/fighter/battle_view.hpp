@@ -3,7 +3,7 @@
 // is an enemy, where world effects go, how a fighter made during the battle
 // joins it, and which layers the wheel battle clears between rounds. Each rule
 // is written once here, so kits never name the stage's nodes.
-#include <vector>
+#include <optional>
 
 #include "engine/core/math.hpp"
 #include "engine/core/node.hpp"
@@ -25,18 +25,16 @@ bool is_ally_of(const ActorBody* self, const ActorBody* other);
 // Who is an enemy. Every kit asks the roster (`find_nearest_enemy` in
 // kit_helpers.hpp). A fighter the roster does not list (the hoodlum's scooter,
 // a wreck of its own) is an enemy only to the kits whose rules look past the
-// roster: the tiger takes its opponents from the fighters beside it
-// (`fighters_beside`), and the strategist and the total station fall back to
-// them when the roster gives none (this function).
+// roster: the tiger takes its opponents from the fighters beside it in its
+// container (`TigerAbility::opponents`, kept between deaths and removals), and
+// the strategist and the total station fall back to them when the roster gives
+// none (this function).
 //
 // The nearest living enemy of `self` measured from `origin`: the roster's first,
 // and only when it has none, the fighters directly under `unlisted_from` in child
 // order (a later one wins only when strictly nearer). nullptr when neither gives one.
 ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 origin, FighterRoster* roster,
                                           const engine::Node* unlisted_from);
-// The fighters that are direct children of `self`'s parent (the stage's
-// fighter container), in child order, `self` included, living or not.
-std::vector<ActorBody*> fighters_beside(const ActorBody* self);
 
 // The running scene (the battle stage), nullptr outside a tree.
 engine::Node* battle_scene(const engine::Node* from);
@@ -51,6 +49,15 @@ engine::Node* world_effects_layer(const ActorComponent& from);
 // hands its touches to the abilities. Call once, after it entered the tree.
 // False without a roster (nothing joined).
 bool join_battle(ActorBody* newcomer, FighterRoster* roster);
+
+// A stage that knows its arena: the rectangle fighters move in, inside the
+// walls. Kits read it through `playable_arena_rect_for` (base_ability.hpp),
+// which asks the running scene; nullopt when the stage has none yet.
+class PlayableArena {
+ public:
+  virtual ~PlayableArena() = default;
+  virtual std::optional<engine::Rect2> playable_arena_rect() const = 0;
+};
 
 // A layer a kit keeps for the whole battle at the root of the scene (floor items,
 // afterimages) that the wheel battle clears between rounds with everything in it.

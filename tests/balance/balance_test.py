@@ -53,12 +53,7 @@ QUICK_BY_DESIGN = {
 }
 # Pairings whose duels end, but later than the window allows, with the reason: they get a longer clock
 # and no upper bound on the median.
-SLOW_BY_DESIGN = {
-    ("orvan", "total_station"): "the strategist's zither flings every enemy within 250 px away every 0.2 s, so the"
-                                " seniors (reach 175 px) seldom land a blow on him, and the station loses nothing"
-                                " while a senior lives: his lasers must wear both seniors down together before the"
-                                " station is open",
-}
+SLOW_BY_DESIGN = {}
 SLOW_MAX_SECONDS = 900
 # Two fighters of one kind left far apart in the team arena, which must still end: two woofrels
 # wandering faster than about 120 px/s pass each other during their 5.66 s charge and fire out of

@@ -123,7 +123,7 @@ void GorvakAbility::fire_hand_cannon() {
   double amount = std::max(hp, execute_hp_threshold);
   if (DamageGate* combat = get_damage_gate())
     combat->submit_damage(DamageRequest::create(body, target, amount, target_position, {TAG_EXECUTION}));
-  else if (health)
+  else if (health)  // no battle around the fighter, so no gate to ask
     health->apply_damage(amount, body, {TAG_EXECUTION});
 
   // The kill may have resolved the battle (and run the cancel); the recoil plays anyway.

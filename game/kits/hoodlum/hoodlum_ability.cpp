@@ -361,7 +361,7 @@ void HoodlumAbility::apply_damage_to(ActorBody* target, double amount) {
   if (!body || !target || target->is_queued_for_deletion()) return;
   if (DamageGate* combat = get_damage_gate()) {
     combat->submit_damage(DamageRequest::create(body, target, amount, target->get_presented_global_position()));
-  } else if (auto* h = target->controller<HealthController>()) {
+  } else if (auto* h = target->controller<HealthController>()) {  // no battle, so no gate to ask
     h->apply_damage(amount, body);
   }
 }

@@ -404,6 +404,7 @@ void ScooterShockwaveRunner::_physics_process(double delta) {
     for (const auto& weak : reached) {
       ActorBody* actor = weak.get();
       auto* health = actor ? actor->controller<HealthController>() : nullptr;
+      // The bomb spares nobody: past the gate, so no team or phase test and no damage dealt.
       if (health && health->is_alive()) health->apply_damage(DAMAGE, nullptr);
       if (!self) return;
     }

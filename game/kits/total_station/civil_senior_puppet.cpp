@@ -419,7 +419,7 @@ void CivilSeniorPuppet::land_blow(ActorBody* target, double damage, double knock
   ActorBody* station = owner_context_ ? owner_context_->body.get() : nullptr;
   if (DamageGate* combat = context ? context->combat.get() : nullptr) {
     combat->submit_damage(DamageRequest::create(station, target, damage, target->get_global_position()));
-  } else if (auto* health = target->controller<HealthController>()) {
+  } else if (auto* health = target->controller<HealthController>()) {  // no battle, so no gate to ask
     health->apply_damage(damage, station);
   }
   // A killing blow knocks nothing back, but it still sounds.
@@ -443,6 +443,9 @@ void CivilSeniorPuppet::knock_back(ActorBody* target, double speed, float side) 
 
 // --- hits and death ---
 
+// A share of a hit the station took: that hit already passed the gate, and the
+// share is no damage dealt of its own (no second team or phase test, no
+// damage_dealt announcement).
 void CivilSeniorPuppet::apply_damage(ActorBody* attacker, double amount) {
   if (!is_alive() || !(amount > 0.0)) return;
   if (auto* health = controller<HealthController>()) health->apply_damage(amount, attacker);

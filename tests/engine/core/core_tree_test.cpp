@@ -108,8 +108,9 @@ TEST_P(NameSuffixes, ATakenNameGetsTheSmallestFreeSuffixFromTwo) {
 INSTANTIATE_TEST_SUITE_P(SmallAndLargeParents, NameSuffixes, ::testing::Values(0, 40));
 
 // Random adds, removals, renames and moves under a parent that grows past the
-// index and shrinks again: every generated name is the smallest free one, and
-// look-ups by name and index find every child.
+// index and shrinks again (removals from the front half close up from the
+// front): every generated name is the smallest free one, and look-ups by name
+// and index find every child in its place.
 TEST_F(TreeFixture, NamesAndPlacesHoldUnderRandomChanges) {
   Node* parent = tree.root()->make_child<Node>("Parent");
   const std::vector<std::string> wanted{"Fx", "Fx2", "Fx1", "Hit", "Hit3", "Other"};
@@ -151,8 +152,10 @@ TEST_F(TreeFixture, NamesAndPlacesHoldUnderRandomChanges) {
                          static_cast<int>(next(static_cast<unsigned>(count))));
     }
     if (round % 50 == 0) driver.frame();
+    ASSERT_EQ(parent->children_view().size(), static_cast<std::size_t>(parent->get_child_count()));
     for (int i = 0; i < parent->get_child_count(); ++i) {
       Node* c = parent->get_child(i);
+      ASSERT_EQ(parent->children_view()[static_cast<std::size_t>(i)].get(), c) << "round " << round;
       ASSERT_EQ(c->get_index(), i) << "round " << round;
       ASSERT_EQ(parent->get_child_by_name(c->get_name()), c) << "round " << round;
     }

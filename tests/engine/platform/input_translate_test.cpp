@@ -83,6 +83,11 @@ TEST(InputTranslate, SdlEventsBecomeEngineEvents) {
   e.key.repeat = 1;
   translate_sdl_event(e, m, out);
   EXPECT_FALSE(out[0].is_action_cancel());
+  EXPECT_FALSE(out[0].ctrl);
+  e.key.keysym.sym = SDLK_a;
+  e.key.keysym.mod = KMOD_RCTRL;
+  translate_sdl_event(e, m, out);
+  EXPECT_TRUE(out[0].ctrl) << "Ctrl+A reaches a text field as one key with the shortcut modifier";
 
   e = SDL_Event{};
   e.type = SDL_TEXTINPUT;

@@ -58,11 +58,6 @@ TEST(BattleView, UnlistedFightersAreEnemiesOnlyWhenTheRosterHasNone) {
   EXPECT_EQ(find_nearest_enemy_or_unlisted(self, at, f.registry, nullptr), nullptr);
   f.health(near_unlisted)->apply_damage(1e9, nullptr);
   EXPECT_EQ(find_nearest_enemy_or_unlisted(self, at, f.registry, f.actor_root), tie_unlisted);
-  // The fighters beside one: its container's, in child order, itself and the dead included.
-  const std::vector<ActorBody*> beside = fighters_beside(self);
-  ASSERT_EQ(beside.size(), 5u);
-  EXPECT_EQ(beside.front(), self);
-  EXPECT_EQ(beside[2], near_unlisted);
 }
 
 TEST(BattleView, WorldEffectsGoToTheProjectileRootThenTheScene) {
