@@ -74,7 +74,7 @@ TEST(BattleView, WorldEffectsGoToTheProjectileRootThenTheScene) {
   EXPECT_EQ(battle_scene(&probe), nullptr);
 }
 
-TEST(BattleView, AFighterJoiningMidBattleIsListedAndHearsItsTouches) {
+TEST(BattleView, AFighterJoiningMidBattleIsListedAndItsContactsRouted) {
   BattleFixture f;
   ActorBody* first = f.spawn(make_definition("first"), {100, 100}, 0);
   ActorBody* late = f.spawn(make_definition("late"), {300, 100}, 1, -1, false);
