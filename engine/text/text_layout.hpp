@@ -49,7 +49,10 @@ struct TextImage {
 // The cached image of a block; `render_scale` is the screen pixels per
 // layout unit where it will be drawn. Null texture for empty text.
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
-                            float render_scale);
+                     float render_scale);
+// The same with text_hash(text, style, max_width, max_height) already worked out.
+TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
+                     float render_scale, std::uint64_t hash);
 
 // The whole pixel size text_image rasterises `style` at for `render_scale`.
 int render_pixel_size(const TextStyle& style, float render_scale);
