@@ -178,6 +178,78 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
   submit();
 }
 
+void SdlCanvas::draw_rect_stack(std::span<const Rect2> rects, std::span<const Color> colors) {
+  SDL_Surface* surface = target_.surface();
+  const size_t n = std::min(rects.size(), colors.size());
+  if (!software_ || !axis_aligned(full_) || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      target_.clear_pending()) {
+    Canvas::draw_rect_stack(rects, colors);
+    return;
+  }
+  // Each layer's pixels as fill_output_rect takes them: the pixels whose centres it covers, cut to the clip.
+  stack_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const Rect2 rect = rects[i].abs();
+    const Color c = tint(colors[i]);
+    if (c.a <= 0.0f) continue;
+    const Rect2 r = Rect2(out(rect.position), Vec2{}).expand(out(rect.end()));
+    const int x0 = static_cast<int>(std::floor(r.position.x + 0.5f)), x1 = static_cast<int>(std::floor(r.end().x + 0.5f));
+    const int y0 = static_cast<int>(std::floor(r.position.y + 0.5f)), y1 = static_cast<int>(std::floor(r.end().y + 0.5f));
+    if (x1 <= x0 || y1 <= y0) continue;
+    const SDL_Color sc = to_sdl(c);
+    if (sc.a == 0) continue;
+    const int xs = std::max({x0, clip_px_[0], 0}), xe = std::min({x1, clip_px_[2], surface->w});
+    const int ys = std::max({y0, clip_px_[1], 0}), ye = std::min({y1, clip_px_[3], surface->h});
+    if (xe <= xs || ye <= ys) continue;
+    stack_.push_back(StackLayer{xs, ys, xe, ye, soft::premultiply(sc.r, sc.g, sc.b, sc.a)});
+  }
+  if (stack_.empty()) return;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  int top = stack_[0].y0, bottom = stack_[0].y1;
+  for (const StackLayer& l : stack_) {
+    top = std::min(top, l.y0);
+    bottom = std::max(bottom, l.y1);
+  }
+  // Row by row, the runs between the layers' edges: where an opaque layer covers a run, the
+  // layers above it are blended onto its colour once (the same arithmetic a fill does) and the
+  // run is written with the result; elsewhere each layer is blended in turn.
+  for (int y = top; y < bottom; ++y) {
+    stack_cuts_.clear();
+    for (const StackLayer& l : stack_)
+      if (l.y0 <= y && y < l.y1) {
+        stack_cuts_.push_back(l.x0);
+        stack_cuts_.push_back(l.x1);
+      }
+    if (stack_cuts_.empty()) continue;
+    std::sort(stack_cuts_.begin(), stack_cuts_.end());
+    stack_cuts_.erase(std::unique(stack_cuts_.begin(), stack_cuts_.end()), stack_cuts_.end());
+    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+    for (size_t k = 0; k + 1 < stack_cuts_.size(); ++k) {
+      const int a = stack_cuts_[k], b = stack_cuts_[k + 1];
+      int base = -1;
+      for (int i = static_cast<int>(stack_.size()) - 1; i >= 0; --i) {
+        const StackLayer& l = stack_[static_cast<size_t>(i)];
+        if (l.y0 <= y && y < l.y1 && l.x0 <= a && b <= l.x1 && (l.premultiplied >> 24) == 255) {
+          base = i;
+          break;
+        }
+      }
+      if (base >= 0) {
+        std::uint32_t px = stack_[static_cast<size_t>(base)].premultiplied;
+        for (size_t i = static_cast<size_t>(base) + 1; i < stack_.size(); ++i) {
+          const StackLayer& l = stack_[i];
+          if (l.y0 <= y && y < l.y1 && l.x0 <= a && b <= l.x1) soft::fill_span(&px, 1, l.premultiplied);
+        }
+        soft::fill_span(row + a, b - a, px);
+        continue;
+      }
+      for (const StackLayer& l : stack_)
+        if (l.y0 <= y && y < l.y1 && l.x0 <= a && b <= l.x1) soft::fill_span(row + a, b - a, l.premultiplied);
+    }
+  }
+  ++submissions_;
+}
+
 bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
   SDL_Surface* surface = target_.surface();
   if (!surface || p.size() < 3 || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;

@@ -20,6 +20,7 @@ class SdlCanvas : public Canvas {
   void end_items();
 
   void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f) override;
+  void draw_rect_stack(std::span<const Rect2> rects, std::span<const Color> colors) override;
   void draw_line(Vec2 from, Vec2 to, Color color, float width = 1.0f, bool antialiased = false) override;
   void draw_polyline(std::span<const Vec2> points, Color color, float width = 1.0f, bool round_caps = false,
                      bool antialiased = false) override;
@@ -104,7 +105,13 @@ class SdlCanvas : public Canvas {
   Mesh mesh_;
   std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
   std::vector<float> coverage_;           // a soft stroke's coverage over its box, kept zeroed between strokes
-  std::vector<int> coverage_rows_;        // the columns each of its rows touched: begin, end
+  std::vector<int> coverage_rows_;
+  struct StackLayer {
+    int x0, y0, x1, y1;
+    std::uint32_t premultiplied;
+  };
+  std::vector<StackLayer> stack_;  // a rectangle stack's layers in output pixels
+  std::vector<int> stack_cuts_;        // the columns each of its rows touched: begin, end
   std::uint64_t submissions_ = 0;
   bool software_ = false;
 };
