@@ -205,46 +205,71 @@ void SdlCanvas::draw_rect_stack(std::span<const Rect2> rects, std::span<const Co
   }
   if (stack_.empty()) return;
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
-  int top = stack_[0].y0, bottom = stack_[0].y1;
+  // Band by band (rows covered by the same layers), the runs between the layers' edges: where an
+  // opaque layer covers a run, the layers above it are blended onto its colour once (the same
+  // arithmetic a fill does) and the run is written with the result; elsewhere each layer is
+  // blended in turn, as drawing them one by one would.
+  stack_cuts_.clear();
   for (const StackLayer& l : stack_) {
-    top = std::min(top, l.y0);
-    bottom = std::max(bottom, l.y1);
+    stack_cuts_.push_back(l.y0);
+    stack_cuts_.push_back(l.y1);
   }
-  // Row by row, the runs between the layers' edges: where an opaque layer covers a run, the
-  // layers above it are blended onto its colour once (the same arithmetic a fill does) and the
-  // run is written with the result; elsewhere each layer is blended in turn.
-  for (int y = top; y < bottom; ++y) {
-    stack_cuts_.clear();
+  std::sort(stack_cuts_.begin(), stack_cuts_.end());
+  stack_cuts_.erase(std::unique(stack_cuts_.begin(), stack_cuts_.end()), stack_cuts_.end());
+  std::vector<int> xcuts;
+  struct Run {
+    int a, b;
+    int base;  // the topmost opaque layer under the run, or -1
+    std::uint32_t px;  // the run's colour when it has one
+  };
+  std::vector<Run> runs;
+  for (size_t band = 0; band + 1 < stack_cuts_.size(); ++band) {
+    const int ya = stack_cuts_[band], yb = stack_cuts_[band + 1];
+    auto covers_rows = [&](const StackLayer& l) { return l.y0 <= ya && yb <= l.y1; };
+    xcuts.clear();
     for (const StackLayer& l : stack_)
-      if (l.y0 <= y && y < l.y1) {
-        stack_cuts_.push_back(l.x0);
-        stack_cuts_.push_back(l.x1);
+      if (covers_rows(l)) {
+        xcuts.push_back(l.x0);
+        xcuts.push_back(l.x1);
       }
-    if (stack_cuts_.empty()) continue;
-    std::sort(stack_cuts_.begin(), stack_cuts_.end());
-    stack_cuts_.erase(std::unique(stack_cuts_.begin(), stack_cuts_.end()), stack_cuts_.end());
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    for (size_t k = 0; k + 1 < stack_cuts_.size(); ++k) {
-      const int a = stack_cuts_[k], b = stack_cuts_[k + 1];
+    if (xcuts.empty()) continue;
+    std::sort(xcuts.begin(), xcuts.end());
+    xcuts.erase(std::unique(xcuts.begin(), xcuts.end()), xcuts.end());
+    runs.clear();
+    for (size_t k = 0; k + 1 < xcuts.size(); ++k) {
+      const int a = xcuts[k], b = xcuts[k + 1];
       int base = -1;
+      bool any = false;
       for (int i = static_cast<int>(stack_.size()) - 1; i >= 0; --i) {
         const StackLayer& l = stack_[static_cast<size_t>(i)];
-        if (l.y0 <= y && y < l.y1 && l.x0 <= a && b <= l.x1 && (l.premultiplied >> 24) == 255) {
+        if (!covers_rows(l) || l.x0 > a || b > l.x1) continue;
+        any = true;
+        if ((l.premultiplied >> 24) == 255) {
           base = i;
           break;
         }
       }
+      if (!any) continue;
+      std::uint32_t px = 0;
       if (base >= 0) {
-        std::uint32_t px = stack_[static_cast<size_t>(base)].premultiplied;
+        px = stack_[static_cast<size_t>(base)].premultiplied;
         for (size_t i = static_cast<size_t>(base) + 1; i < stack_.size(); ++i) {
           const StackLayer& l = stack_[i];
-          if (l.y0 <= y && y < l.y1 && l.x0 <= a && b <= l.x1) soft::fill_span(&px, 1, l.premultiplied);
+          if (covers_rows(l) && l.x0 <= a && b <= l.x1) soft::fill_span(&px, 1, l.premultiplied);
         }
-        soft::fill_span(row + a, b - a, px);
-        continue;
       }
-      for (const StackLayer& l : stack_)
-        if (l.y0 <= y && y < l.y1 && l.x0 <= a && b <= l.x1) soft::fill_span(row + a, b - a, l.premultiplied);
+      runs.push_back(Run{a, b, base, px});
+    }
+    for (int y = ya; y < yb; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (const Run& r : runs) {
+        if (r.base >= 0) {
+          soft::fill_span(row + r.a, r.b - r.a, r.px);
+          continue;
+        }
+        for (const StackLayer& l : stack_)
+          if (covers_rows(l) && l.x0 <= r.a && r.b <= l.x1) soft::fill_span(row + r.a, r.b - r.a, l.premultiplied);
+      }
     }
   }
   ++submissions_;
