@@ -79,7 +79,18 @@ std::shared_ptr<Texture> draw_twice(SceneTree& tree, RenderTarget& target) {
 
 }  // namespace
 
+#if defined(__SANITIZE_ADDRESS__)
+#define ARENA_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ARENA_UNDER_ASAN 1
+#endif
+#endif
+
 TEST(OpenGlPath, DrawsTheSceneTheSoftwareTargetDraws) {
+#if defined(ARENA_UNDER_ASAN)
+  GTEST_SKIP() << "Mesa's GL and EGL are not built for the sanitizer (their own allocations read as leaks)";
+#endif
   // Over the tests' dummy driver, which has no OpenGL; put back for the tests after this one.
   SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
   struct ResetHint {
