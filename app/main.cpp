@@ -1,10 +1,9 @@
 // The game's entry point: one window running the scene tree, the global
-// services under its root, opening on the start screen.
-//   comic_arena [--software] [--frames N]
-//     --software  draw in software even where a graphics device is found
-#include <cstdlib>
-#include <cstring>
+// services under its root, opening on the start screen. `comic_arena --help`
+// prints what it takes (game/startup/launch_options.cpp).
+#include <cstdio>
 #include <memory>
+#include <string>
 
 #include "engine/audio/audio_server.hpp"
 #include "engine/core/log.hpp"
@@ -12,21 +11,23 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
 #include "game/startup/global_services.hpp"
+#include "game/startup/launch_options.hpp"
 #include "game/core/scene_cache.hpp"
 #include "game/core/window_shape.hpp"
 
 int main(int argc, char** argv) {
+  const game::LaunchOptions options = game::parse_launch_options(argc, argv);
+  if (options.help) {
+    std::fputs(game::LAUNCH_USAGE, stdout);
+    return 0;
+  }
+  for (const std::string& arg : options.unknown)
+    engine::log_warning(engine::strfmt("unknown argument \"%s\" ignored", arg.c_str()));
+  if (!options.unknown.empty()) std::fputs(game::LAUNCH_USAGE, stderr);
   engine::AppConfig config;
   config.title = "碰碰乱斗";
-  for (int i = 1; i < argc; ++i) {
-    if (std::strcmp(argv[i], "--software") == 0) {
-      config.software_renderer = true;
-    } else if (std::strcmp(argv[i], "--frames") == 0 && i + 1 < argc) {
-      config.max_frames = std::atoi(argv[++i]);
-    } else {
-      engine::log_warning(engine::strfmt("unknown argument \"%s\" ignored", argv[i]));
-    }
-  }
+  config.software_renderer = options.software_renderer;
+  config.max_frames = options.max_frames;
   engine::SceneTree tree;
   engine::AppRunner app(tree, config);
   if (!app.open()) return 1;

@@ -1,18 +1,29 @@
-// Team melees of the shipped fighters on the real battle stage.
+// Team melees of the shipped fighters on the real battle stage, each against a
+// bare Box2D world made of the same bodies and walls at the start and stepped
+// as often in the same run (in slices of 10 steps, alternating which goes
+// first). ours_us and bare_us are per step, "ratio" is ours / bare.
 //  - BM_MeleePhysicsStep/N: the first 5 s of play (300 frames: one physics
 //    step each with every fighter's controllers, the stage's watch and the
 //    frame's process pass) of a melee of N fighters, taken from every shipped
-//    fighter in turn (8 teams from 40 up), against a bare Box2D world made of
-//    the same bodies and walls at the start, stepped as often in the same run.
-//    The counters ours_us and bare_us are per step, "ratio" is ours / bare
-//    (goal: at most 4 at 80). Compare ours_us across N for the growth.
+//    fighter in turn (8 teams from 40 up). The growth table fits
+//    log(us per step) against log(N) for ours and for bare.
+//  - BM_MixedMelee20s: the 80-fighter mixed melee over 20 s, with the ratio of
+//    its first 5 s and of the whole; also its speed in game s per wall s.
+//  - BM_KindMelee/k: 80 fighters of the k-th kind a player can pick (8 teams of
+//    10) over 10 s.
+//  - BM_DuelSpeed: a duel of the first two kinds over 20 s of game time, in
+//    game s per wall s (what tools/battle_sim runs at).
 //  - BM_MeleeRenderedFrame: one frame of the 80-fighter melee after its first
-//    5 s drawn by the software renderer into a 1280 x 720 surface (goal: under
-//    4 ms); arg 0 is the supersampling factor (2 is what screenshots use).
+//    5 s drawn by the software renderer into a 1280 x 720 surface; arg 0 is the
+//    supersampling factor (2 is what screenshots use).
+// After the runs the tables are printed again side by side.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +51,8 @@ namespace {
 
 constexpr int SEED = 3;
 constexpr int PLAY_FRAMES = 300;  // 5 s at 60 frames per second
+constexpr int LONG_FRAMES = 1200;  // 20 s
+constexpr int KIND_FRAMES = 600;   // 10 s
 
 // Every fighter a player can pick; the sparring partner never attacks, so it
 // would miss what real fighters cost.
@@ -56,12 +69,13 @@ struct Melee {
   HeadlessDriver driver{tree};
   game::BattleStage* stage = nullptr;
 
-  explicit Melee(int fighters) {
+  // Fighters taken from `roster` in turn (every shipped fighter when empty).
+  explicit Melee(int fighters, std::vector<std::string> roster = {}) {
     setenv("SDL_VIDEODRIVER", "dummy", 0);
     setenv("SDL_AUDIODRIVER", "dummy", 0);
     rng().pin_seed(SEED);
     game::create_global_services(tree);
-    std::vector<std::string> roster = shipped_fighters();
+    if (roster.empty()) roster = shipped_fighters();
     int teams = fighters >= 40 ? 8 : std::max(2, fighters / 5);
     ValueList team_list;
     int next = 0;
@@ -101,34 +115,179 @@ struct Bare {
   void step() { bench::step_bare(world); }
 };
 
+// Ours and bare, timed over one run of `frames` frames, kept per window.
+struct Timing {
+  double ours_s = 0.0, bare_s = 0.0;
+  int steps = 0;
+  double ours_us() const { return steps ? ours_s / steps * 1e6 : 0.0; }
+  double bare_us() const { return steps ? bare_s / steps * 1e6 : 0.0; }
+  double ratio() const { return bare_s > 0.0 ? ours_s / bare_s : 0.0; }
+};
+
+// Plays `frames` frames of the melee against its bare twin; `windows` are the
+// frame counts at which the sums so far are kept (the last is the whole run).
+std::vector<Timing> run_against_bare(Melee& melee, int frames, const std::vector<int>& windows) {
+  using clock = std::chrono::steady_clock;
+  melee.driver.frame(1);  // the battle starts
+  Bare bare(*melee.stage);
+  std::vector<Timing> out;
+  Timing sum;
+  bool ours_first = true;
+  for (int done = 0; done < frames; done += 10) {
+    // Alternate which goes first so neither always finds the other's data in the cache.
+    auto t0 = clock::now();
+    if (ours_first) melee.driver.frame(10);
+    else for (int i = 0; i < 10; ++i) bare.step();
+    auto t1 = clock::now();
+    if (ours_first) for (int i = 0; i < 10; ++i) bare.step();
+    else melee.driver.frame(10);
+    auto t2 = clock::now();
+    const double first = std::chrono::duration<double>(t1 - t0).count();
+    const double second = std::chrono::duration<double>(t2 - t1).count();
+    sum.ours_s += ours_first ? first : second;
+    sum.bare_s += ours_first ? second : first;
+    sum.steps += 10;
+    ours_first = !ours_first;
+    for (int w : windows)
+      if (done + 10 == w) out.push_back(sum);
+  }
+  return out;
+}
+
+void put_counters(benchmark::State& state, const Timing& t) {
+  state.counters["ours_us"] = t.ours_us();
+  state.counters["bare_us"] = t.bare_us();
+  state.counters["ratio"] = t.ratio();
+}
+
+// What the tables at the end print.
+struct Row {
+  Timing timing;
+  int alive_at_end = 0;
+};
+std::map<int, Row>& growth_rows() {
+  static std::map<int, Row> rows;
+  return rows;
+}
+std::vector<std::pair<std::string, Row>>& kind_rows() {
+  static std::vector<std::pair<std::string, Row>> rows;
+  return rows;
+}
+struct Speeds {
+  Timing first5, whole20;
+  double melee_game_per_wall = 0.0, duel_game_per_wall = 0.0;
+};
+Speeds& speeds() {
+  static Speeds s;
+  return s;
+}
+
 void BM_MeleePhysicsStep(benchmark::State& state) {
   const int fighters = static_cast<int>(state.range(0));
-  using clock = std::chrono::steady_clock;
-  double ours_s = 0.0, bare_s = 0.0, alive = 0.0;
+  Timing sum;
+  double alive = 0.0;
   for (auto _ : state) {
     Melee melee(fighters);
-    melee.driver.frame(1);  // the battle starts
-    Bare bare(*melee.stage);
-    double ours_run = 0.0;
-    // Alternate in slices so neither always finds the other's data in the cache.
-    for (int done = 0; done < PLAY_FRAMES; done += 10) {
-      auto t0 = clock::now();
-      melee.driver.frame(10);
-      auto t1 = clock::now();
-      for (int i = 0; i < 10; ++i) bare.step();
-      auto t2 = clock::now();
-      ours_run += std::chrono::duration<double>(t1 - t0).count();
-      bare_s += std::chrono::duration<double>(t2 - t1).count();
-    }
+    Timing t = run_against_bare(melee, PLAY_FRAMES, {PLAY_FRAMES}).back();
+    sum.ours_s += t.ours_s;
+    sum.bare_s += t.bare_s;
+    sum.steps += t.steps;
     alive += melee.alive();
-    ours_s += ours_run;
-    state.SetIterationTime(ours_run);
+    state.SetIterationTime(t.ours_s);
   }
-  double steps = static_cast<double>(state.iterations()) * PLAY_FRAMES;
-  state.counters["ours_us"] = ours_s / steps * 1e6;
-  state.counters["bare_us"] = bare_s / steps * 1e6;
-  state.counters["ratio"] = bare_s > 0.0 ? ours_s / bare_s : 0.0;
+  put_counters(state, sum);
   state.counters["alive_at_end"] = alive / static_cast<double>(state.iterations());
+  growth_rows()[fighters] = Row{sum, static_cast<int>(alive / static_cast<double>(state.iterations()))};
+}
+
+void BM_MixedMelee20s(benchmark::State& state) {
+  for (auto _ : state) {
+    Melee melee(80);
+    const double game0 = melee.tree.get_game_time();
+    std::vector<Timing> t = run_against_bare(melee, LONG_FRAMES, {PLAY_FRAMES, LONG_FRAMES});
+    speeds().first5 = t[0];
+    speeds().whole20 = t[1];
+    speeds().melee_game_per_wall = (melee.tree.get_game_time() - game0) / t[1].ours_s;
+    state.SetIterationTime(t[1].ours_s);
+    put_counters(state, t[1]);
+    state.counters["ratio_first_5s"] = t[0].ratio();
+    state.counters["game_s_per_wall_s"] = speeds().melee_game_per_wall;
+    state.counters["alive_at_end"] = melee.alive();
+  }
+}
+
+void BM_KindMelee(benchmark::State& state, const std::string& kind) {
+  for (auto _ : state) {
+    Melee melee(80, {kind});
+    Timing t = run_against_bare(melee, KIND_FRAMES, {KIND_FRAMES}).back();
+    state.SetIterationTime(t.ours_s);
+    put_counters(state, t);
+    state.counters["alive_at_end"] = melee.alive();
+    kind_rows().emplace_back(kind.substr(kind.rfind('/') + 1), Row{t, melee.alive()});
+  }
+}
+
+void BM_DuelSpeed(benchmark::State& state) {
+  using clock = std::chrono::steady_clock;
+  const std::vector<std::string> kinds = shipped_fighters();
+  for (auto _ : state) {
+    Melee duel(2, {kinds[0], kinds[1]});
+    duel.driver.frame(1);
+    const double game0 = duel.tree.get_game_time();
+    auto t0 = clock::now();
+    duel.driver.frame(LONG_FRAMES);
+    const double wall = std::chrono::duration<double>(clock::now() - t0).count();
+    state.SetIterationTime(wall);
+    speeds().duel_game_per_wall = (duel.tree.get_game_time() - game0) / wall;
+    state.counters["game_s_per_wall_s"] = speeds().duel_game_per_wall;
+  }
+}
+
+void print_tables() {
+  std::printf("\n80-fighter mixed melee (us per step)\n%-14s %10s %10s %8s\n", "window", "ours", "bare", "ratio");
+  for (const auto& [name, t] : {std::pair<const char*, Timing>{"first 5 s", speeds().first5},
+                                std::pair<const char*, Timing>{"first 20 s", speeds().whole20}})
+    if (t.steps) std::printf("%-14s %10.1f %10.1f %8.2f\n", name, t.ours_us(), t.bare_us(), t.ratio());
+
+  if (!kind_rows().empty()) {
+    std::printf("\n80 fighters of one kind, first 10 s (us per step)\n%-16s %10s %10s %8s %6s\n", "kind", "ours",
+                "bare", "ratio", "alive");
+    double worst = 0.0;
+    for (const auto& [kind, row] : kind_rows()) {
+      std::printf("%-16s %10.1f %10.1f %8.2f %6d\n", kind.c_str(), row.timing.ours_us(), row.timing.bare_us(),
+                  row.timing.ratio(), row.alive_at_end);
+      worst = std::max(worst, row.timing.ratio());
+    }
+    std::printf("%-16s %10s %10s %8.2f\n", "worst", "", "", worst);
+  }
+
+  if (growth_rows().size() >= 2) {
+    std::printf("\nGrowth with the number of fighters, first 5 s (us per step)\n%-10s %10s %10s %8s %6s\n",
+                "fighters", "ours", "bare", "ratio", "alive");
+    // Least-squares slope of log(us) against log(fighters).
+    auto exponent = [](auto us_of) {
+      double sx = 0, sy = 0, sxx = 0, sxy = 0, n = 0;
+      for (const auto& [fighters, row] : growth_rows()) {
+        const double x = std::log(static_cast<double>(fighters)), y = std::log(us_of(row.timing));
+        sx += x;
+        sy += y;
+        sxx += x * x;
+        sxy += x * y;
+        n += 1;
+      }
+      return (n * sxy - sx * sy) / (n * sxx - sx * sx);
+    };
+    for (const auto& [fighters, row] : growth_rows())
+      std::printf("%-10d %10.1f %10.1f %8.2f %6d\n", fighters, row.timing.ours_us(), row.timing.bare_us(),
+                  row.timing.ratio(), row.alive_at_end);
+    const double ours = exponent([](const Timing& t) { return t.ours_us(); });
+    const double bare = exponent([](const Timing& t) { return t.bare_us(); });
+    std::printf("exponent: ours %.3f, bare %.3f, ours - bare %+.3f\n", ours, bare, ours - bare);
+  }
+
+  if (speeds().duel_game_per_wall > 0.0 || speeds().melee_game_per_wall > 0.0)
+    std::printf("\nHeadless speed (game s per wall s)\nduel %.1f, 8x10 melee %.1f\n", speeds().duel_game_per_wall,
+                speeds().melee_game_per_wall);
 }
 
 void BM_MeleeRenderedFrame(benchmark::State& state) {
@@ -163,6 +322,22 @@ BENCHMARK(BM_MeleePhysicsStep)
     ->Iterations(2)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MixedMelee20s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DuelSpeed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeleeRenderedFrame)->ArgName("supersample")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  // One run per kind a player can pick, named after it.
+  for (const std::string& path : shipped_fighters())
+    benchmark::RegisterBenchmark(("BM_KindMelee/" + path.substr(path.rfind('/') + 1)).c_str(),
+                                 [path](benchmark::State& state) { BM_KindMelee(state, path); })
+        ->Iterations(1)
+        ->UseManualTime()
+        ->Unit(benchmark::kMillisecond);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  print_tables();
+  benchmark::Shutdown();
+  return 0;
+}

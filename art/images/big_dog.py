@@ -162,7 +162,7 @@ def animations():
     for i in range(3):
         charge.append(frame({"tilt": -8, "dy": 2, "mouth": "teeth", "eyes": "angry", "hackles": True,
                              "legs": (20, -25 - 8 * (i % 2)), "head": (2, 6, 6), "ears": -8,
-                             "fx_back": dust(36, 136, 1 + 0.3 * i)}))
+                             "fx_back": dust(46, 136, 1 + 0.3 * i)}))
     anims["charge"] = {"frames": charge, "speed": 10.0, "loop": True}
 
     dash = []

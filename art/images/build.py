@@ -3,7 +3,8 @@
 usage: build.py ROOT [--svg-dir DIR] [--only NAME ...]
 
 For each fighter module it writes assets/actors/<id>/<animation>_<i>.png, its
-extra pictures, and fills the fighter data file's sprite_frames. The shared
+extra pictures, and fills the fighter data file's sprite_frames. A drawing on a
+fighter canvas that reaches past its edges is fitted inside first (fit.py). The shared
 battle and menu pictures come from ui.py. Every SVG goes through rsvg-convert,
 which writes no time stamp, so the same scripts give the same bytes.
 """
@@ -17,6 +18,7 @@ import sys
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 import cast  # noqa: E402
+import fit  # noqa: E402
 import ui  # noqa: E402
 
 
@@ -52,11 +54,11 @@ def main():
             paths = []
             for i, svg_text in enumerate(spec["frames"]):
                 rel = f"{actor_dir}/{anim}_{i}"
-                render(svg_text, os.path.join(svg_dir, rel + ".svg"), os.path.join(root, rel + ".png"))
+                render(fit.fit(svg_text), os.path.join(svg_dir, rel + ".svg"), os.path.join(root, rel + ".png"))
                 paths.append(rel)
             sprite_frames[anim] = {"frames": paths, "speed": spec["speed"], "loop": spec["loop"]}
         for rel, svg_text in mod.images().items():
-            render(svg_text, os.path.join(svg_dir, rel + ".svg"), os.path.join(root, rel + ".png"))
+            render(fit.fit(svg_text), os.path.join(svg_dir, rel + ".svg"), os.path.join(root, rel + ".png"))
         frames_by_actor[mod.ID] = sprite_frames
 
     if not args.only or "ui" in args.only:

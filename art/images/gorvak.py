@@ -121,16 +121,16 @@ def animations():
                                     near_items=lambda h, a: shotgun(h[0], h[1], 14)), pod()))
     anims["idle"] = {"frames": idle, "speed": 6.0, "loop": True}
 
-    def aim(dy=0, ang=0, pump=0.0, flash=0.0, lean=0, extra=None):
-        gx, gy = 100, 92 + dy
+    def aim(dy=0, ang=0, pump=0.0, flash=0.0, lean=0, extra=None, kick=0):
+        gx, gy = 100 - kick, 92 + dy  # a shot kicks the gun back, so its flash stays on the canvas
         pump_hand = (gx + 20 - pump, gy + 8)
         return base_pose(near_arm={"ik": (gx, gy)}, far_arm={"ik": pump_hand}, lean=lean, expr="angry",
                          near_items=lambda h, a: shotgun(h[0], h[1], ang, pump, flash),
                          fx_front=extra)
     shell = [rect(98, 70, 7, 11, "#ffd23f", rx=2, sw=2.5)]
     shoot = [
-        frame(aim(flash=1.0, extra=None), pod()),
-        frame(aim(ang=-14, lean=-8, flash=0.5), pod()),
+        frame(aim(flash=0.8, extra=None, kick=17), pod()),
+        frame(aim(ang=-14, lean=-8, flash=0.5, kick=5), pod()),
         frame(aim(pump=10, extra=shell), pod()),
         frame(aim(), pod()),
     ]

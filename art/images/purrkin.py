@@ -126,9 +126,9 @@ def animations():
 
     attack = [
         frame({"arch": 8, "tail": 14, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (128, 84), "tilt": -4}),
-        frame({"arch": 4, "tail": 18, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (148, 96), "dx": 4,
-               "fx_front": scratch(146, 100, 1)}),
-        frame({"arch": 6, "tail": 16, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (138, 108), "dx": 2}),
+        frame({"arch": 4, "tail": 18, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (140, 96), "dx": 4,
+               "fx_front": scratch(128, 100, 1)}),
+        frame({"arch": 6, "tail": 16, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (132, 108), "dx": 2}),
     ]
     anims["attack"] = {"frames": attack, "speed": 12.0, "loop": False}
 

@@ -142,11 +142,13 @@ def animations():
                                     for i in range(4)],
                         "speed": 7.0, "loop": True}
     # stage 4: the rifle at the hip, the muzzle flashing now and then
-    anims["stage_4"] = {"frames": [frame({"dy": bob[i], "near_arm": {"ik": (112, 100 + bob[i])},
-                                           "far_arm": {"ik": (124, 98 + bob[i])},
+    # (a shot kicks the rifle back, so its flash stays on the canvas)
+    kick = [0, 14, 0, 0]
+    anims["stage_4"] = {"frames": [frame({"dy": bob[i], "near_arm": {"ik": (112 - kick[i], 100 + bob[i])},
+                                           "far_arm": {"ik": (124 - kick[i], 98 + bob[i])},
                                            "near_items": lambda h, a, i=i: rifle_in_hand(h[0] + 2, h[1] - 2,
                                                                                          2 if i == 1 else 0,
-                                                                                         1.0 if i == 1 else 0.0),
+                                                                                         0.7 if i == 1 else 0.0),
                                            "expr": "focus", "flow": [0, 2, 3, 2][i], "twinkle": 1 if i == 2 else 0})
                                     for i in range(4)],
                         "speed": 8.0, "loop": True}

@@ -143,16 +143,16 @@ def animations():
     anims["roar"] = {"frames": [
         frame({"arch": 6, "tail": 16, "mouth": "roar", "eyes": "angry", "ears": 3, "tilt": -6}),
         frame({"arch": 8, "tail": 20, "mouth": "roar", "eyes": "angry", "ears": 4, "tilt": -8,
-               "fx_front": roar_rings(142, 74, 0)}),
+               "fx_front": roar_rings(130, 74, 0)}),
         frame({"arch": 8, "tail": 18, "mouth": "roar", "eyes": "angry", "ears": 4, "tilt": -8,
-               "fx_front": roar_rings(142, 74, 1)}),
+               "fx_front": roar_rings(130, 74, 1)}),
     ], "speed": 8.0, "loop": True}
 
     anims["claw"] = {"frames": [
         frame({"arch": 8, "tail": 14, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (128, 84), "tilt": -4}),
-        frame({"arch": 4, "tail": 18, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (148, 96), "dx": 4,
-               "fx_front": scratch(146, 100, 1)}),
-        frame({"arch": 6, "tail": 16, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (138, 108), "dx": 2}),
+        frame({"arch": 4, "tail": 18, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (140, 96), "dx": 4,
+               "fx_front": scratch(128, 100, 1)}),
+        frame({"arch": 6, "tail": 16, "mouth": "hiss", "eyes": "angry", "ears": 4, "paw": (132, 108), "dx": 2}),
     ], "speed": 12.0, "loop": False}
 
     anims["execute_charge"] = {"frames": [

@@ -15,6 +15,7 @@
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/core/resources.hpp"
+#include "engine/core/worker.hpp"
 
 namespace engine {
 
@@ -74,10 +75,13 @@ struct AudioServer::Impl {
   std::uint64_t next_token = 1;
   bool warned_voices_full = false;
   ResourceCache<AudioStream> streams{[this](const std::string& file) { return finish_or_decode(file); }};
-  // Files decoding on worker threads; the first load after that takes the result.
+  // Files decoding on the worker; the first load after that takes the result.
   std::map<std::string, std::shared_future<std::shared_ptr<AudioStream>>, std::less<>> pending;
   // Resource paths already found (under their data root), and their files.
   std::map<std::string, std::string, std::less<>> files;
+  // Decodes asked for ahead, one after another on one long-lived thread (last,
+  // so it stops before what its jobs read goes).
+  BackgroundWorker worker;
 
   std::shared_ptr<AudioStream> finish_or_decode(const std::string& file) {
     auto it = pending.find(file);
@@ -197,8 +201,11 @@ AudioServer& AudioServer::get() {
 }
 
 AudioServer::AudioServer() : impl_(std::make_unique<Impl>()) {
-  // Decoded sounds are many megabytes: a battle's go with its fighters, and
-  // whoever plays a sound later holds its stream.
+  // Decoded sounds are many megabytes: what no player holds stays within the
+  // budget for the next battle, least recently used out beyond it.
+  impl_->streams.set_budget(DECODED_SOUND_BUDGET_BYTES, [](const AudioStream& s) {
+    return s.chunk() ? static_cast<std::size_t>(s.chunk()->alen) : std::size_t{0};
+  });
   add_cache_pruner([impl = impl_.get()] { impl->streams.prune_unused(); });
 }
 AudioServer::~AudioServer() = default;
@@ -373,7 +380,7 @@ std::shared_future<std::shared_ptr<AudioStream>> AudioServer::load_stream_async(
   if (auto it = impl_->pending.find(key); it != impl_->pending.end()) return it->second;
   // Decoding reads only what opening the mixer settled, so it may run beside the game.
   Impl* impl = impl_.get();
-  auto decoding = std::async(std::launch::async, [impl, key] { return impl->decode(key); }).share();
+  auto decoding = impl_->worker.submit([impl, key] { return impl->decode(key); });
   impl_->pending.emplace(key, decoding);
   return decoding;
 }

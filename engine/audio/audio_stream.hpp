@@ -1,6 +1,7 @@
 #pragma once
 // A decoded sound (MP3, OGG or WAV) and its length in seconds. Streams are
 // shared: one file is decoded once and every player of it holds the same one.
+#include <cstddef>
 #include <cstdint>
 #include <future>
 #include <memory>
@@ -10,6 +11,12 @@
 struct Mix_Chunk;
 
 namespace engine {
+
+// Decoded sounds the cache keeps once nothing plays them, least recently used
+// out beyond this: room for every sound of the roster and the menus (about
+// 32 MB at the mixer's format), so a battle after the first decodes none.
+// The silent backend keeps only lengths, which cost nothing against it.
+constexpr std::size_t DECODED_SOUND_BUDGET_BYTES = std::size_t{64} << 20;
 
 class AudioStream {
  public:

@@ -46,8 +46,8 @@ class HeadlessDriver {
     release(pos, b);
     frame();
   }
-  void key(int keycode, bool pressed = true, bool echo = false) {
-    tree_.push_input(InputEvent::key(keycode, pressed, echo));
+  void key(int keycode, bool pressed = true, bool echo = false, bool ctrl = false) {
+    tree_.push_input(InputEvent::key(keycode, pressed, echo, ctrl));
   }
   double frame_seconds() const { return frame_seconds_; }
   SceneTree& tree() { return tree_; }

@@ -27,12 +27,13 @@ InputEvent InputEvent::mouse_motion(Vec2 pos, Vec2 rel) {
   return e;
 }
 
-InputEvent InputEvent::key(std::int32_t keycode, bool pressed, bool echo) {
+InputEvent InputEvent::key(std::int32_t keycode, bool pressed, bool echo, bool ctrl) {
   InputEvent e;
   e.type = InputType::Key;
   e.keycode = keycode;
   e.pressed = pressed;
   e.echo = echo;
+  e.ctrl = ctrl;
   return e;
 }
 

@@ -22,9 +22,11 @@ struct InputEvent {
   bool double_click = false;
   bool from_touch = false;
   int touch_index = 0;
-  // Key events: SDL keycode (SDLK_*), echo for key repeat.
+  // Key events: SDL keycode (SDLK_*), echo for key repeat, and whether the
+  // shortcut modifier was held (Ctrl; Command on a Mac).
   std::int32_t keycode = 0;
   bool echo = false;
+  bool ctrl = false;
   // Text input (UTF-8).
   std::string text;
 
@@ -36,7 +38,7 @@ struct InputEvent {
 
   static InputEvent mouse_button(Vec2 pos, MouseButton b, bool pressed, bool double_click = false);
   static InputEvent mouse_motion(Vec2 pos, Vec2 rel);
-  static InputEvent key(std::int32_t keycode, bool pressed, bool echo = false);
+  static InputEvent key(std::int32_t keycode, bool pressed, bool echo = false, bool ctrl = false);
   static InputEvent text_input(std::string utf8);
 };
 

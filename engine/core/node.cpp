@@ -1,7 +1,10 @@
 #include "engine/core/node.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <queue>
 #include <typeindex>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "engine/core/scene_tree.hpp"
@@ -23,6 +26,45 @@ DefaultCallbackClasses& default_callback_classes() {
   return classes;
 }
 }  // namespace
+
+void ChildList::pop_back() {
+  store_.pop_back();
+  if (store_.size() == front_) {
+    store_.clear();
+    front_ = 0;
+  }
+}
+
+void ChildList::insert(std::size_t i, Ptr p) {
+  if (i == 0 && front_ > 0) {
+    store_[--front_] = std::move(p);
+    return;
+  }
+  store_.insert(store_.begin() + static_cast<std::ptrdiff_t>(front_ + i), std::move(p));
+}
+
+ChildList::Ptr ChildList::take(std::size_t i) {
+  const auto at = store_.begin() + static_cast<std::ptrdiff_t>(front_ + i);
+  Ptr out = std::move(*at);
+  if (i < size() / 2) {
+    const auto first = store_.begin() + static_cast<std::ptrdiff_t>(front_);
+    std::move_backward(first, at, at + 1);
+    ++front_;
+    // Reclaimed once the empty slots outnumber the children: each child moves
+    // at most once per as many removals.
+    if (front_ >= 32 && front_ > size()) {
+      store_.erase(store_.begin(), store_.begin() + static_cast<std::ptrdiff_t>(front_));
+      front_ = 0;
+    }
+  } else {
+    store_.erase(at);
+  }
+  if (store_.size() == front_) {
+    store_.clear();
+    front_ = 0;
+  }
+  return out;
+}
 
 Node::Node() : name_("Node") {}
 Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
@@ -79,7 +121,82 @@ Tween* Node::create_tween() {
   return t->add_tween(std::make_unique<Tween>(get_instance_id(), TimeMode::Game));
 }
 
+// A parent with this many children keeps an index of their names.
+constexpr std::size_t NAME_INDEX_FROM = 32;
+
+struct Node::ChildNames {
+  std::unordered_map<StringName, Node*> by_name;
+  // Per name that clashed: every suffix below `next` was handed out or found
+  // taken, and those freed since wait in `freed` (smallest first; each is checked
+  // again when taken, as a sibling may have been given that very name meanwhile).
+  struct Suffixes {
+    std::size_t next = 2;
+    std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed;
+  };
+  std::unordered_map<StringName, Suffixes> suffixes;
+
+  bool taken(StringName name, const Node* except) const {
+    auto it = by_name.find(name);
+    return it != by_name.end() && it->second != except;
+  }
+  // A name gone from the children: if it is a clashed name with a suffix, that suffix is free again.
+  void note_freed(StringName name) {
+    const std::string& n = name.str();
+    for (auto& [base_name, s] : suffixes) {
+      const std::string& base = base_name.str();
+      if (n.size() <= base.size() || n.size() > base.size() + 9 || n.compare(0, base.size(), base) != 0 ||
+          n[base.size()] == '0')
+        continue;
+      std::size_t suffix = 0;
+      bool digits = true;
+      for (std::size_t i = base.size(); i < n.size() && digits; ++i) {
+        digits = n[i] >= '0' && n[i] <= '9';
+        suffix = suffix * 10 + static_cast<std::size_t>(n[i] - '0');
+      }
+      if (digits && suffix >= 2 && suffix < s.next) s.freed.push(suffix);
+    }
+  }
+};
+
+void Node::index_child_name(Node* child) {
+  if (!child_names_) {
+    if (children_.size() + 1 < NAME_INDEX_FROM) return;
+    child_names_ = std::make_unique<ChildNames>();
+    child_names_->by_name.reserve(children_.size() * 2);
+    for (const auto& c : children_) child_names_->by_name.emplace(c->name_, c.get());
+  }
+  child_names_->by_name[child->name_] = child;
+}
+
+void Node::unindex_child_name(const Node* child) {
+  if (!child_names_) return;
+  auto it = child_names_->by_name.find(child->name_);
+  if (it == child_names_->by_name.end() || it->second != child) return;
+  child_names_->by_name.erase(it);
+  if (!child_names_->suffixes.empty()) child_names_->note_freed(child->name_);
+}
+
 StringName Node::unique_child_name(StringName wanted, const Node* except) const {
+  if (child_names_) {
+    ChildNames& names = *child_names_;
+    if (!names.taken(wanted, except)) return wanted;
+    // Candidates below the first free one are siblings' names, interned already.
+    const std::string& base = wanted.str();
+    ChildNames::Suffixes& s = names.suffixes[wanted];
+    while (!s.freed.empty()) {
+      const std::size_t k = s.freed.top();
+      s.freed.pop();
+      StringName candidate(base + std::to_string(k));
+      if (!names.taken(candidate, except)) return candidate;
+    }
+    for (;; ++s.next) {
+      StringName candidate(base + std::to_string(s.next));
+      if (!names.taken(candidate, except)) {
+        ++s.next;
+        return candidate;
+      }
+    }
+  }
   // Names are interned, so the usual free name costs one pointer compare per sibling.
   bool free = true;
   for (const auto& c : children_)
@@ -110,10 +227,36 @@ StringName Node::unique_child_name(StringName wanted, const Node* except) const 
   return StringName(base + std::to_string(i));
 }
 
+std::size_t Node::find_slot(const Node* child) const {
+  const std::size_t n = children_.size();
+  std::size_t lo = 0, hi = n;
+  while (lo < hi) {
+    const std::size_t mid = lo + (hi - lo) / 2;
+    if (children_[mid]->order_key_ < child->order_key_) lo = mid + 1;
+    else hi = mid;
+  }
+  return lo < n && children_[lo].get() == child ? lo : n;
+}
+
+void Node::renumber_children() {
+  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->order_key_ = i;
+}
+
 void Node::set_name(StringName name) {
   if (name.empty()) return;
-  name_ = parent_ ? parent_->unique_child_name(name, this) : name;
-  if (parent_) parent_->children_version_++;
+  if (!parent_) {
+    name_ = name;
+    return;
+  }
+  if (parent_->child_names_) {
+    // Its own name (and suffix) is free while it picks one.
+    parent_->unindex_child_name(this);
+    name_ = parent_->unique_child_name(name, nullptr);
+    parent_->child_names_->by_name[name_] = this;
+  } else {
+    name_ = parent_->unique_child_name(name, this);
+  }
+  parent_->children_version_++;
 }
 
 Node* Node::add_child(std::unique_ptr<Node> child, int index) {
@@ -124,15 +267,18 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   Node* raw = child.get();
   raw->take_known_defaults();
   raw->name_ = unique_child_name(raw->name_, nullptr);
+  index_child_name(raw);
   raw->parent_ = this;
   adjust_pass_counts(static_cast<int>(raw->process_nodes_), static_cast<int>(raw->physics_nodes_));
   // A subtree with nothing for the passes changes no list.
   if (raw->has_pass_work()) invalidate_passes();
   children_version_++;
   if (index < 0 || index >= static_cast<int>(children_.size())) {
+    raw->order_key_ = children_.empty() ? 0 : children_.back()->order_key_ + 1;
     children_.push_back(std::move(child));
   } else {
-    children_.insert(children_.begin() + index, std::move(child));
+    children_.insert(static_cast<std::size_t>(index), std::move(child));
+    renumber_children();
   }
   if (tree_) {
     tree_->structure_version_++;
@@ -146,19 +292,16 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (!child || child->parent_ != this) return nullptr;
   ++removal_epoch_;
   if (child->tree_) child->propagate_exit_tree();
-  for (auto it = children_.begin(); it != children_.end(); ++it) {
-    if (it->get() == child) {
-      std::unique_ptr<Node> out = std::move(*it);
-      children_.erase(it);
-      children_version_++;
-      adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
-      if (out->has_pass_work()) invalidate_passes();
-      out->parent_ = nullptr;
-      if (tree_) tree_->structure_version_++;
-      return out;
-    }
-  }
-  return nullptr;
+  const std::size_t slot = find_slot(child);
+  if (slot >= children_.size()) return nullptr;
+  std::unique_ptr<Node> out = children_.take(slot);
+  unindex_child_name(out.get());
+  children_version_++;
+  adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
+  if (out->has_pass_work()) invalidate_passes();
+  out->parent_ = nullptr;
+  if (tree_) tree_->structure_version_++;
+  return out;
 }
 
 void Node::move_child(Node* child, int index) {
@@ -168,9 +311,9 @@ void Node::move_child(Node* child, int index) {
   if (index < 0) index = n + index;
   index = std::clamp(index, 0, n - 1);
   if (from == index) return;
-  auto owned = std::move(children_[from]);
-  children_.erase(children_.begin() + from);
-  children_.insert(children_.begin() + index, std::move(owned));
+  auto owned = children_.take(static_cast<std::size_t>(from));
+  children_.insert(static_cast<std::size_t>(index), std::move(owned));
+  renumber_children();
   if (child->has_pass_work()) invalidate_passes();
   children_version_++;
   if (tree_) tree_->structure_version_++;
@@ -178,10 +321,8 @@ void Node::move_child(Node* child, int index) {
 
 int Node::get_index() const {
   if (!parent_) return -1;
-  const auto& sib = parent_->children_;
-  for (size_t i = 0; i < sib.size(); ++i)
-    if (sib[i].get() == this) return static_cast<int>(i);
-  return -1;
+  const std::size_t slot = parent_->find_slot(this);
+  return slot < parent_->children_.size() ? static_cast<int>(slot) : -1;
 }
 
 Node* Node::get_child(int index) const {
@@ -199,6 +340,10 @@ std::vector<Node*> Node::get_children() const {
 }
 
 Node* Node::get_child_by_name(StringName name) const {
+  if (child_names_) {
+    auto it = child_names_->by_name.find(name);
+    return it == child_names_->by_name.end() ? nullptr : it->second;
+  }
   for (const auto& c : children_)
     if (c->name_ == name) return c.get();
   return nullptr;

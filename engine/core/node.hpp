@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,6 +22,32 @@ class Task;
 class Tween;
 
 enum class ProcessMode { Inherit, Pausable, Always, Disabled };
+
+class Node;
+
+// A parent's children in order. One taken out in the front half closes the gap
+// from the front (the slots left there are reclaimed now and then), so effects
+// freed oldest first cost the same however many siblings follow them.
+class ChildList {
+ public:
+  using Ptr = std::unique_ptr<Node>;
+  std::size_t size() const { return store_.size() - front_; }
+  bool empty() const { return store_.size() == front_; }
+  Ptr& operator[](std::size_t i) { return store_[front_ + i]; }
+  const Ptr& operator[](std::size_t i) const { return store_[front_ + i]; }
+  const Ptr* begin() const { return store_.data() + front_; }
+  const Ptr* end() const { return store_.data() + store_.size(); }
+  Ptr& back() { return store_.back(); }
+  void pop_back();
+  void push_back(Ptr p) { store_.push_back(std::move(p)); }
+  void insert(std::size_t i, Ptr p);
+  // Takes the i-th child out; the later ones move up one place.
+  Ptr take(std::size_t i);
+
+ private:
+  std::vector<Ptr> store_;
+  std::size_t front_ = 0;  // empty slots before the first child
+};
 
 class Node : public Object {
  public:
@@ -57,7 +84,7 @@ class Node : public Object {
   Node* get_child(int index) const;  // negative counts from the end
   std::vector<Node*> get_children() const;
   // The children in order, without a copy (for hot walks; do not hold across changes).
-  const std::vector<std::unique_ptr<Node>>& children_view() const { return children_; }
+  std::span<const std::unique_ptr<Node>> children_view() const { return {children_.begin(), children_.size()}; }
   // Relative path with "/" ("Controllers/HealthController", "..", "../Sibling").
   Node* get_node(std::string_view path) const;
   template <typename T>
@@ -85,7 +112,9 @@ class Node : public Object {
   const std::vector<StringName>& get_groups() const { return groups_; }
 
   // --- lifetime ---
-  // Stops processing at once; destroyed (with its subtree) at the next flush.
+  // Stops processing at once; stays in its parent (look-ups still find it) and is
+  // destroyed with its subtree at the next flush (after the physics step's
+  // phases or after the frame's deferred calls).
   void queue_free();
   bool is_queued_for_deletion() const { return queued_free_; }
   // Removed from the parent at once (look-ups stop finding it), destroyed at the next flush.
@@ -139,6 +168,15 @@ class Node : public Object {
   virtual class CanvasLayer* as_canvas_layer() { return nullptr; }
 
   // --- overridables ---
+  // Lifecycle, when a subtree joins a tree (add_child under a node in the tree,
+  // or a scene change): first _enter_tree on every node, parents before
+  // children (pre-order), then _ready on every node, children before parents,
+  // so a node's _ready finds its children ready. _ready runs once in a node's
+  // life (a node that leaves and enters again is not made ready twice). When a
+  // subtree leaves, _exit_tree runs children first, last child first, before
+  // the node is detached. Each may add or remove children (those added get
+  // their own enter and ready at once) and queue frees; none may free its own
+  // node at once.
   virtual void _enter_tree() {}
   virtual void _ready() {}
   virtual void _exit_tree() {}
@@ -167,7 +205,19 @@ class Node : public Object {
   void propagate_enter_tree(SceneTree* tree);
   void propagate_ready();
   void propagate_exit_tree();
+  // A free name among the children for `wanted`: itself, or the smallest free
+  // suffix from 2 ("Popup" -> "Popup2"). `except` does not count as taken.
   StringName unique_child_name(StringName wanted, const Node* except) const;
+  // This child's place in children_, found by its order key.
+  std::size_t find_slot(const Node* child) const;
+  // Gives the children increasing order keys again (after an insertion or a move).
+  void renumber_children();
+  // The names index of a large parent: the child of each name and, per name that
+  // clashed, the suffixes to hand out, so neither a name check nor a generated
+  // name walks the siblings. Made once the parent has many children.
+  struct ChildNames;
+  void index_child_name(Node* child);
+  void unindex_child_name(const Node* child);
   void destroy_tasks();
   // Marks the callbacks this node's class is known to leave at the default (once per node).
   void take_known_defaults();
@@ -183,7 +233,10 @@ class Node : public Object {
 
   StringName name_;
   Node* parent_ = nullptr;
-  std::vector<std::unique_ptr<Node>> children_;
+  ChildList children_;
+  std::unique_ptr<ChildNames> child_names_;
+  // Increases along the parent's children, so a child's place is found by a binary search.
+  std::uint64_t order_key_ = 0;
   SceneTree* tree_ = nullptr;
   std::vector<StringName> groups_;
   std::vector<TaskSlot> tasks_;

@@ -66,6 +66,7 @@ void SceneTree::change_scene_to_node(std::unique_ptr<Node> scene) {
     // Place the scene before nodes that live outside it? Keep it last: services were added first.
     root_->add_child(std::move(*holder));
     current_scene_ = raw;
+    ++scene_changes_;
     scene_changed.emit(raw);
   });
 }

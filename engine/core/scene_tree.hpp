@@ -67,6 +67,8 @@ class SceneTree {
   // Makes an already built scene current (the old one is freed at the flush).
   void change_scene_to_node(std::unique_ptr<Node> scene);
   Signal<Node*> scene_changed;
+  // Moves each time a scene becomes current (input compares it across clicks).
+  std::uint64_t get_scene_change_count() const { return scene_changes_; }
 
   // --- frame driving ---
   void iteration(double real_delta);
@@ -201,6 +203,7 @@ class SceneTree {
   unsigned advanced_clocks_ = 0;  // bits of the clocks already advanced in this frame
   bool flushing_ = false;
   std::uint64_t structure_version_ = 0;
+  std::uint64_t scene_changes_ = 0;
   bool scene_freed_ = false;  // a changed-away scene waits in the free queue
   std::vector<std::pair<Node*, ObjectId>> walk_buffer_;
   // Who the physics and process passes from the root call, in tree order,

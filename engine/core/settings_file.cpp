@@ -459,6 +459,13 @@ std::string SettingsFile::to_string() const {
   return out;
 }
 
+namespace {
+std::atomic<bool> flush_to_disk{true};
+}  // namespace
+
+void SettingsFile::set_flush_to_disk(bool flush) { flush_to_disk.store(flush, std::memory_order_relaxed); }
+bool SettingsFile::flushes_to_disk() { return flush_to_disk.load(std::memory_order_relaxed); }
+
 bool SettingsFile::save(const fs::path& path) const {
   const std::string text = to_string();
   auto fail = [&](const char* step, int err) {
@@ -478,7 +485,7 @@ bool SettingsFile::save(const fs::path& path) const {
   const char* step = nullptr;
   if (!write_all(fd, text)) {
     err = errno, step = "write";
-  } else if (::fsync(fd) != 0) {
+  } else if (flushes_to_disk() && ::fsync(fd) != 0) {
     err = errno, step = "flush";
   }
   if (::close(fd) != 0 && !step) err = errno, step = "close";
@@ -488,6 +495,7 @@ bool SettingsFile::save(const fs::path& path) const {
     return fail(step, err);
   }
   // Make the rename itself durable; a failure here leaves a whole file either way.
+  if (!flushes_to_disk()) return true;
   fs::path dir = path.parent_path().empty() ? fs::path(".") : path.parent_path();
   int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (dfd >= 0) {

@@ -55,6 +55,14 @@ class SettingsFile {
   // old file stays whole, a warning is logged and the answer is false.
   bool save(const std::filesystem::path& path) const;
 
+  // Whether save() waits until the file and its folder are on the disk (on
+  // unless turned off). The rename keeps a save whole either way; what the
+  // wait adds is that a save still stands after a power cut. The game never
+  // turns it off; tests that save over and over and do not look at the disk
+  // after a crash do, since each wait costs tens of milliseconds.
+  static void set_flush_to_disk(bool flush);
+  static bool flushes_to_disk();
+
  private:
   struct KeyHash {
     using is_transparent = void;

@@ -4,22 +4,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <unordered_set>
+#include <unordered_map>
 
 namespace engine {
 
 namespace {
-// Looked up by view, so interning a literal makes no temporary string.
-struct ViewHash {
-  using is_transparent = void;
-  std::size_t operator()(std::string_view s) const noexcept { return std::hash<std::string_view>{}(s); }
-};
-struct ViewEqual {
-  using is_transparent = void;
-  bool operator()(std::string_view a, std::string_view b) const noexcept { return a == b; }
-};
 struct Table {
-  std::unordered_set<std::string, ViewHash, ViewEqual> names;
+  // Keyed by a view of the entry's own text (entries never move).
+  std::unordered_map<std::string_view, std::unique_ptr<detail::InternedName>> names;
 };
 Table& table() {
   static Table* t = new Table();  // never destroyed: names outlive every static
@@ -29,29 +21,48 @@ const std::string& empty_string() {
   static const std::string* s = new std::string();
   return *s;
 }
-const std::string* intern(std::string_view text) {
+// The entry for the text, held once more for the caller unless it is permanent.
+detail::InternedName* intern(std::string_view text) {
   if (text.empty()) return nullptr;
   auto& names = table().names;
-  auto it = names.find(text);
-  if (it == names.end()) it = names.emplace(text).first;
-  return &*it;
+  if (auto it = names.find(text); it != names.end()) {
+    detail::InternedName* name = it->second.get();
+    if (!name->permanent) ++name->holders;
+    return name;
+  }
+  auto entry = std::make_unique<detail::InternedName>();
+  entry->text = std::string(text);
+  entry->holders = 1;
+  detail::InternedName* name = entry.get();
+  names.emplace(std::string_view(name->text), std::move(entry));
+  return name;
 }
 }  // namespace
+
+namespace detail {
+void release_name(const InternedName* name) noexcept {
+  auto& names = table().names;
+  if (auto it = names.find(std::string_view(name->text)); it != names.end() && it->second.get() == name)
+    names.erase(it);
+}
+}  // namespace detail
 
 namespace {
 // Names are mostly written as literals at hot call sites (a child's name, a
 // group, a key), so the last name seen at each address is kept: a hit costs a
 // compare of the text instead of hashing it. The compare keeps it right when a
-// buffer at that address has since held other text.
-const std::string* intern_literal(const char* text) {
+// buffer at that address has since held other text. A name reached this way
+// stays for the run, so the kept pointer never dangles.
+detail::InternedName* intern_literal(const char* text) {
   struct Entry {
     const char* text = nullptr;
-    const std::string* name = nullptr;
+    detail::InternedName* name = nullptr;
   };
   static Entry recent[256];
   Entry& e = recent[(reinterpret_cast<std::uintptr_t>(text) >> 3) & 255];
-  if (e.text == text && e.name && std::strcmp(e.name->c_str(), text) == 0) return e.name;
-  const std::string* name = intern(text);
+  if (e.text == text && e.name && std::strcmp(e.name->text.c_str(), text) == 0) return e.name;
+  detail::InternedName* name = intern(text);
+  if (name) name->permanent = true;
   e = Entry{text, name};
   return name;
 }
@@ -61,7 +72,9 @@ StringName::StringName(const char* text) : ptr_(text && *text ? intern_literal(t
 StringName::StringName(std::string_view text) : ptr_(intern(text)) {}
 StringName::StringName(const std::string& text) : ptr_(intern(text)) {}
 
-const std::string& StringName::str() const { return ptr_ ? *ptr_ : empty_string(); }
+std::size_t StringName::interned_count() { return table().names.size(); }
+
+const std::string& StringName::str() const { return ptr_ ? ptr_->text : empty_string(); }
 
 std::string to_upper_camel(std::string_view snake) {
   std::string out;

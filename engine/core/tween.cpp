@@ -29,52 +29,29 @@ double apply_ease(Ease ease, double t) {
 namespace {
 
 template <typename T>
-T lerp_value(const T& a, const T& b, double t);
-template <>
-double lerp_value(const double& a, const double& b, double t) {
-  return a + (b - a) * t;
-}
-template <>
-Vec2 lerp_value(const Vec2& a, const Vec2& b, double t) {
-  return a.lerp(b, static_cast<float>(t));
-}
-template <>
-Color lerp_value(const Color& a, const Color& b, double t) {
-  return a.lerp(b, static_cast<float>(t));
-}
-
-template <typename T>
 class PropertyTweener : public Tweener {
  public:
   PropertyTweener(std::function<T()> getter, std::function<void(T)> setter, T from, T to, double duration)
-      : getter_(std::move(getter)), setter_(std::move(setter)), from_(from), to_(to), duration_(duration) {}
+      : getter_(std::move(getter)), setter_(std::move(setter)) {
+    track_.from = from;
+    track_.to = to;
+    track_.duration = duration;
+  }
   void start() override {
-    elapsed_ = 0.0;
-    if (getter_) from_ = getter_();
+    track_.restart();
+    if (getter_) track_.from = getter_();
   }
   double step(double dt) override {
-    if (delay_ > 0.0) {
-      double used = std::min(delay_ - waited_, dt);
-      waited_ += used;
-      dt -= used;
-      if (waited_ < delay_) return -1.0;
-    }
-    elapsed_ += dt;
-    if (duration_ <= 0.0 || elapsed_ >= duration_) {
-      setter_(to_);  // exact end value
-      return duration_ <= 0.0 ? dt : elapsed_ - duration_;
-    }
-    setter_(lerp_value<T>(from_, to_, apply_ease(ease_, elapsed_ / duration_)));
-    return -1.0;
+    T value{};
+    double rest = -1.0;
+    if (track_.step(dt, ease_, delay_, value, rest)) setter_(value);
+    return rest;
   }
 
  private:
   std::function<T()> getter_;
   std::function<void(T)> setter_;
-  T from_, to_;
-  double duration_;
-  double elapsed_ = 0.0;
-  double waited_ = 0.0;
+  TweenTrack<T> track_;
 };
 
 class IntervalTweener : public Tweener {
@@ -146,6 +123,7 @@ Tweener* Tween::tween_color_from_current(std::function<Color()> getter, std::fun
 }
 Tweener* Tween::tween_interval(double seconds) { return append(std::make_unique<IntervalTweener>(seconds)); }
 Tweener* Tween::tween_callback(std::function<void()> fn) { return append(std::make_unique<CallbackTweener>(std::move(fn))); }
+Tweener* Tween::tween_custom(std::unique_ptr<Tweener> tweener) { return tweener ? append(std::move(tweener)) : nullptr; }
 
 Tween* Tween::parallel() {
   parallel_next_ = true;

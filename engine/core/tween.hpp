@@ -7,6 +7,7 @@
 //   t->tween_float([=](double v){ label->set_opacity(v); }, 1.0, 0.0, 0.5)->set_ease(Ease::CubicOut);
 //   t->tween_interval(0.2);
 //   t->tween_callback([=]{ node->queue_free(); });
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,6 +33,42 @@ enum class Ease {
   BackOut,
 };
 double apply_ease(Ease ease, double t);
+
+inline double lerp_value(double a, double b, double t) { return a + (b - a) * t; }
+inline Vec2 lerp_value(Vec2 a, Vec2 b, double t) { return a.lerp(b, static_cast<float>(t)); }
+inline Color lerp_value(Color a, Color b, double t) { return a.lerp(b, static_cast<float>(t)); }
+
+// One value's course from `from` to `to`: an optional delay, then `duration`
+// seconds along an ease, ending on `to` exactly. The property tweener runs one;
+// an animation that moves several values of one object runs several in one step.
+template <typename T>
+struct TweenTrack {
+  T from{}, to{};
+  double duration = 0.0;
+  double elapsed = 0.0;
+  double waited = 0.0;
+
+  void restart() { elapsed = 0.0; }
+  // Advances by dt. Returns whether `value` was written (not while delayed);
+  // `rest` is the unused time once finished, or negative while running.
+  bool step(double dt, Ease ease, double delay, T& value, double& rest) {
+    rest = -1.0;
+    if (delay > 0.0) {
+      double used = std::min(delay - waited, dt);
+      waited += used;
+      dt -= used;
+      if (waited < delay) return false;
+    }
+    elapsed += dt;
+    if (duration <= 0.0 || elapsed >= duration) {
+      value = to;
+      rest = duration <= 0.0 ? dt : elapsed - duration;
+      return true;
+    }
+    value = lerp_value(from, to, apply_ease(ease, elapsed / duration));
+    return true;
+  }
+};
 
 class Tweener {
  public:
@@ -75,6 +112,8 @@ class Tween : public Object {
                                     double duration);
   Tweener* tween_interval(double seconds);
   Tweener* tween_callback(std::function<void()> fn);
+  // A tweener of the caller's own (one that moves several values in a single step).
+  Tweener* tween_custom(std::unique_ptr<Tweener> tweener);
 
   // The next tweener runs alongside the previous one.
   Tween* parallel();

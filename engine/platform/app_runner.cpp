@@ -76,9 +76,15 @@ int translate_sdl_event(const SDL_Event& e, const InputMapping& mapping, InputEv
       return 2;
     }
     case SDL_KEYDOWN:
-    case SDL_KEYUP:
-      out[0] = InputEvent::key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0);
+    case SDL_KEYUP: {
+#if defined(__APPLE__)
+      const bool ctrl = (e.key.keysym.mod & (KMOD_CTRL | KMOD_GUI)) != 0;
+#else
+      const bool ctrl = (e.key.keysym.mod & KMOD_CTRL) != 0;
+#endif
+      out[0] = InputEvent::key(e.key.keysym.sym, e.type == SDL_KEYDOWN, e.key.repeat != 0, ctrl);
       return 1;
+    }
     case SDL_TEXTINPUT:
       out[0] = InputEvent::text_input(std::string(e.text.text, strnlen(e.text.text, sizeof(e.text.text))));
       return 1;

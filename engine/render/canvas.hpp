@@ -51,8 +51,16 @@ class Texture {
 // then .jpg, .jpeg, .webp are tried), loaded once and shared. A missing or
 // broken image logs one line and returns nullptr.
 std::shared_ptr<Texture> load_texture(std::string_view path);
-// The pixel bytes of the images the load-once cache holds.
+// The pixel bytes of the images the load-once cache holds (drawn now or kept for later).
 std::size_t loaded_texture_bytes();
+// Decoded images the cache keeps once nothing draws them, least recently used
+// out beyond this: room for every fighter of the roster (about 70 MB) and the
+// menus, so a battle after the first decodes no image.
+constexpr std::size_t DECODED_IMAGE_BUDGET_BYTES = std::size_t{96} << 20;
+// Another budget (tests); what is over it and unused goes at once.
+void set_decoded_image_budget(std::size_t bytes);
+// How many image files have been decoded in this process.
+std::uint64_t decoded_image_count();
 // Drops the load-once cache (tests that rewrite an image on disk).
 void clear_texture_cache();
 
@@ -90,6 +98,10 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
+// measure_text, elide_text, text_line_height and the text:: functions below are made by
+// engine/text/ (the folder that knows fonts), which includes this folder;
+// they are declared here so that drawing and layout need not include it.
+
 // Size of `text` laid out in `style`; `wrap_width` > 0 wraps (when style.wrap)
 // or cuts (when style.ellipsis) at that width. Includes the outline.
 Vec2 measure_text(std::string_view text, const TextStyle& style, float wrap_width = 0.0f);
@@ -98,6 +110,32 @@ Vec2 measure_text(std::string_view text, const TextStyle& style, float wrap_widt
 std::string elide_text(std::string_view text, const TextStyle& style, float max_width);
 // Height of one line in this style, outline included.
 float text_line_height(const TextStyle& style);
+
+namespace text {
+// A rasterised block: `texture` holds the text at `scale` texture pixels per
+// layout unit (text drawn under a zoom is rendered at the zoomed size so it
+// stays sharp); `size` is the block's size in layout units.
+struct TextImage {
+  std::shared_ptr<Texture> texture;
+  float scale = 1.0f;
+  Vec2 size;
+};
+
+// The cached image of a block; `render_scale` is the screen pixels per
+// layout unit where it will be drawn. Null texture for empty text.
+TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
+                     float render_scale);
+// The same with text_hash(text, style, max_width, max_height) already worked out.
+TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
+                     float render_scale, std::uint64_t hash);
+// A hash of everything that decides a text image but the scale (for quick
+// look-ups of the same text drawn again).
+std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
+// The whole pixel size text_image rasterises `style` at for `render_scale`.
+int render_pixel_size(const TextStyle& style, float render_scale);
+// The layout unit size of the style's font (its font size, clamped).
+int layout_font_size(const TextStyle& style);
+}  // namespace text
 
 // A panel: filled (alpha allowed), bordered, rounded, with a soft shadow or
 // glow around it (a glow is a shadow with zero offset and a light colour).

@@ -9,7 +9,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/software_pixels.hpp"
-#include "engine/text/text_layout.hpp"
 
 namespace engine {
 

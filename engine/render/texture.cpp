@@ -4,7 +4,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "engine/core/resources.hpp"
@@ -15,11 +14,23 @@ namespace engine {
 namespace {
 std::atomic<std::uint64_t> next_texture_id{1};
 
+std::atomic<std::uint64_t> image_decodes{0};
+
 std::mutex cache_mutex;
-// Failed loads are remembered too, so a missing image logs once.
-std::unordered_map<std::string, std::shared_ptr<Texture>> texture_cache;
+// Failed loads are remembered too, so a missing image logs once. Images no
+// node holds stay while they fit the budget, so the next battle of the same
+// fighters decodes none of them.
+ResourceCache<Texture>& texture_cache() {
+  static auto* cache = [] {
+    auto* c = new ResourceCache<Texture>(nullptr);
+    c->set_budget(DECODED_IMAGE_BUDGET_BYTES, [](const Texture& t) { return t.data().size(); });
+    return c;
+  }();
+  return *cache;
+}
 
 std::shared_ptr<Texture> decode_image(const std::string& file, const std::string& path) {
+  ++image_decodes;
   SDL_Surface* loaded = IMG_Load(file.c_str());
   if (!loaded) {
     log_error(strfmt("image \"%s\" could not be decoded: %s", path.c_str(), IMG_GetError()));
@@ -77,21 +88,23 @@ void Texture::set_pixel(int x, int y, Color c) {
   ++version_;
 }
 
-// Images no node holds any more go when the caches are pruned (a battle's
-// fighters after the battle); a failed path stays remembered.
+// Images no node holds any more go when the caches are pruned, least recently
+// used first, once the cache is over its budget; a failed path stays remembered.
 void prune_unused_textures() {
   std::lock_guard lock(cache_mutex);
-  std::erase_if(texture_cache, [](const auto& entry) { return entry.second && entry.second.use_count() == 1; });
+  texture_cache().prune_unused();
 }
 
 std::shared_ptr<Texture> load_texture(std::string_view path) {
   static const bool pruner_added = (add_cache_pruner(prune_unused_textures), true);
   (void)pruner_added;
-  std::string key(path);
   {
     std::lock_guard lock(cache_mutex);
-    if (auto it = texture_cache.find(key); it != texture_cache.end()) return it->second;
+    std::shared_ptr<Texture> cached;
+    if (texture_cache().lookup(path, cached)) return cached;
   }
+  // Decoded outside the lock, so images decode side by side on several threads.
+  std::string key(path);
   std::shared_ptr<Texture> texture;
   auto file = resolve_resource(key, {".png", ".jpg", ".jpeg", ".webp"});
   if (!file) {
@@ -100,20 +113,24 @@ std::shared_ptr<Texture> load_texture(std::string_view path) {
     texture = decode_image(file->string(), key);
   }
   std::lock_guard lock(cache_mutex);
-  return texture_cache.emplace(key, texture).first->second;
+  return texture_cache().insert(key, std::move(texture));
 }
 
 std::size_t loaded_texture_bytes() {
   std::lock_guard lock(cache_mutex);
-  std::size_t bytes = 0;
-  for (const auto& [path, texture] : texture_cache)
-    if (texture) bytes += texture->data().size();
-  return bytes;
+  return texture_cache().bytes();
+}
+
+std::uint64_t decoded_image_count() { return image_decodes.load(); }
+
+void set_decoded_image_budget(std::size_t bytes) {
+  std::lock_guard lock(cache_mutex);
+  texture_cache().set_budget(bytes, [](const Texture& t) { return t.data().size(); });
 }
 
 void clear_texture_cache() {
   std::lock_guard lock(cache_mutex);
-  texture_cache.clear();
+  texture_cache().clear();
 }
 
 }  // namespace engine

@@ -37,30 +37,9 @@ struct TextLayout {
 TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width = 0.0f,
                        float max_height = 0.0f);
 
-// A rasterised block: `texture` holds the text at `scale` texture pixels per
-// layout unit (text drawn under a zoom is rendered at the zoomed size so it
-// stays sharp); `size` is the block's size in layout units.
-struct TextImage {
-  std::shared_ptr<Texture> texture;
-  float scale = 1.0f;
-  Vec2 size;
-};
-
-// The cached image of a block; `render_scale` is the screen pixels per
-// layout unit where it will be drawn. Null texture for empty text.
-TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
-                     float render_scale);
-// The same with text_hash(text, style, max_width, max_height) already worked out.
-TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
-                     float render_scale, std::uint64_t hash);
-
-// The whole pixel size text_image rasterises `style` at for `render_scale`.
-int render_pixel_size(const TextStyle& style, float render_scale);
-// The layout unit size of the style's font (its font size, clamped).
-int layout_font_size(const TextStyle& style);
-// A hash of everything that decides a text image but the scale (for quick
-// look-ups of the same text drawn again).
-std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
+// `TextImage`, `text_image` (the cached image of a block), `text_hash`,
+// `render_pixel_size` and `layout_font_size` are declared in
+// engine/render/canvas.hpp, where the canvas that draws text reads them.
 
 // Cache statistics and control, for tests and the debug overlay.
 struct TextCacheStats {

@@ -101,7 +101,7 @@ Gui* Gui::find(const SceneTree* tree) {
   return locked.get();
 }
 
-Gui::Gui(SceneTree& tree) : tree_(tree) {}
+Gui::Gui(SceneTree& tree) : tree_(tree), click_run_scene_(tree.get_scene_change_count()) {}
 
 void Gui::ensure_layout() { Control::update_layout(&tree_); }
 
@@ -171,6 +171,14 @@ bool Gui::pointer_button(InputEvent& e) {
   }
   unsigned bit = button_bit(e.button);
   if (e.pressed) {
+    if (!e.double_click) {
+      click_run_scene_ = tree_.get_scene_change_count();
+    } else if (click_run_scene_ != tree_.get_scene_change_count()) {
+      // The click before this one opened the screen: what lies under the
+      // pointer now was never aimed at.
+      swallowed_buttons_ |= bit;
+      return true;
+    }
     if (dragging_) return true;
     update_hover(e.position);
     if (Control* mf = mouse_focus_.get()) {
@@ -207,6 +215,10 @@ bool Gui::pointer_button(InputEvent& e) {
     return target ? dispatch(target, e, false) : true;
   }
   // release
+  if (swallowed_buttons_ & bit) {
+    swallowed_buttons_ &= ~bit;
+    return true;
+  }
   if (dragging_ && e.button == MouseButton::Left) {
     buttons_held_ &= ~bit;
     finish_drag(e.position);

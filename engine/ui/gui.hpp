@@ -12,6 +12,9 @@
 //    every button is up; its ancestors may take the pointer over (scroll areas
 //    under a finger), and a move past the drag threshold may start a drag.
 //  - keys and text go to the focused control and bubble to its parents.
+//  - the later clicks of a double click whose first click fell before the
+//    current scene appeared reach nobody, press and release: the new screen
+//    acts only on clicks that began on it.
 // An event nobody consumed goes on to the tree's unhandled-input handlers.
 #include <memory>
 #include <vector>
@@ -104,6 +107,9 @@ class Gui {
   std::unique_ptr<Control> pending_preview_;
   Weak<CanvasLayer> overlay_;
   InputEvent* current_event_ = nullptr;
+  // The scene that was current at the first press of the running click run.
+  std::uint64_t click_run_scene_ = 0;
+  unsigned swallowed_buttons_ = 0;  // presses held back, whose releases go too
 };
 
 }  // namespace engine

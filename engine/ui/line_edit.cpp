@@ -166,7 +166,10 @@ void LineEdit::insert_text_at_caret(std::string_view s) {
 
 void LineEdit::_gui_input(InputEvent& e) {
   if (e.type == InputType::MouseButton && e.button == MouseButton::Left && e.pressed) {
-    if (focus_press_pending_ && all_selected_) {
+    if (e.double_click) {
+      all_selected_ = !text_.empty();
+      focus_press_pending_ = false;
+    } else if (focus_press_pending_ && all_selected_) {
       focus_press_pending_ = false;
     } else {
       all_selected_ = false;
@@ -222,6 +225,10 @@ void LineEdit::_gui_input(InputEvent& e) {
     case SDLK_END:
       caret_ = static_cast<int>(text_.size());
       all_selected_ = false;
+      break;
+    case SDLK_a:
+      if (!e.ctrl) break;  // the letter itself comes as a text event
+      all_selected_ = !text_.empty();
       break;
     case SDLK_RETURN:
     case SDLK_KP_ENTER: text_submitted.emit(text_); break;

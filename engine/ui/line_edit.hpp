@@ -3,6 +3,8 @@
 // takes text input events (SDL text input is switched on for it, so an input
 // method can compose Chinese) and the editing keys (Backspace, Delete, Left,
 // Right, Home, End; Enter submits; Escape gives the focus up and passes on).
+// Ctrl+A and a double click select the whole text; what is typed then
+// replaces it.
 #include <string>
 
 #include "engine/render/canvas.hpp"

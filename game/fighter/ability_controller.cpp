@@ -16,9 +16,16 @@ engine::Node* AbilityController::ability_root() const {
 }
 
 BaseAbility* AbilityController::add_ability(const std::string& ability_script) {
-  if (ability_script.empty() || !context) return nullptr;
+  if (ability_script.empty()) return nullptr;
+  if (!context) {
+    warn_misuse_once("add_ability", "called before the controller's set-up");
+    return nullptr;
+  }
   engine::Node* root = ability_root();
-  if (!root) return nullptr;
+  if (!root) {
+    warn_misuse_once("add_ability", "the fighter has no AbilityRoot");
+    return nullptr;
+  }
   std::unique_ptr<engine::Node> node = engine::component_registry().create(ability_script);
   if (!node) return nullptr;
   StringName node_name(engine::to_upper_camel(engine::kind_key_of(ability_script)));

@@ -15,6 +15,14 @@ class ActorComponent : public engine::Node {
   ActorBody* get_body() const;
   const ActorDefinition* get_definition() const { return context ? context->definition.get() : nullptr; }
   BattleState* get_battle() const;
+  // The battle's fighters (who else fights) and where hits go (the damage gate).
+  FighterRoster* get_roster() const;
+  DamageGate* get_damage_gate() const;
+
+  // A call that does nothing because it came at the wrong moment or on a fighter
+  // without what it needs (before set-up, no container) says so once per
+  // component and call: "<node> of <fighter>: <call> did nothing: <why>".
+  void warn_misuse_once(const char* call, const char* why) const;
 };
 
 class ActorController : public ActorComponent {

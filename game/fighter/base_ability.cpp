@@ -1,13 +1,13 @@
 #include "game/fighter/base_ability.hpp"
 
 #include <algorithm>
-#include <limits>
 
 #include "engine/core/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/camera2d.hpp"
 #include "engine/render/view.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/core/view_info.hpp"
 
 namespace game {
@@ -29,34 +29,11 @@ engine::Rect2 playable_arena_rect_for(const engine::Node* node) {
   if (node && node->is_inside_tree()) {
     engine::SceneTree* tree = node->get_tree();
     if (engine::Node* scene = tree->get_current_scene()) {
-      // 1. The stage publishes its arena and border width.
-      const engine::Value& rect = scene->get_meta("_arena_rect");
-      if (rect.is_rect2()) {
-        const engine::Value& border = scene->get_meta("_arena_border_width");
-        double b = border.is_number() ? std::max(border.as_real(), 0.0) : 0.0;
-        return rect.as_rect2().grow(static_cast<float>(-b));
-      }
-      // 2. The box of the walls under ArenaRoot.
-      if (auto* arena_root = dynamic_cast<engine::Node2D*>(scene->get_child_by_name("ArenaRoot"))) {
-        float min_x = std::numeric_limits<float>::max(), min_y = min_x;
-        float max_x = std::numeric_limits<float>::lowest(), max_y = max_x;
-        bool any = false;
-        for (engine::Node* c : arena_root->get_children()) {
-          auto* wall = dynamic_cast<engine::Node2D*>(c);
-          if (!wall) continue;
-          Vec2 p = wall->get_global_position();
-          min_x = std::min(min_x, p.x);
-          max_x = std::max(max_x, p.x);
-          min_y = std::min(min_y, p.y);
-          max_y = std::max(max_y, p.y);
-          any = true;
-        }
-        if (any && min_x != max_x && min_y != max_y) {
-          return engine::Rect2(min_x, min_y, max_x - min_x, max_y - min_y).grow(-16.0f);
-        }
-      }
+      // 1. The stage knows its arena.
+      if (auto* arena = dynamic_cast<const PlayableArena*>(scene))
+        if (std::optional<engine::Rect2> rect = arena->playable_arena_rect()) return *rect;
     }
-    // 3. The view: what the current camera shows, else the bare view.
+    // 2. The view: what the current camera shows, else the bare view.
     std::optional<engine::Rect2> view = current_view_rect(*tree);
     if (!view) view = visible_world_rect(*tree);
     if (view->has_area()) return view->grow(-48.0f);

@@ -1,12 +1,14 @@
 #pragma once
 // Small services every kit uses: the nearest enemy, a sibling ability of the
-// same fighter by node name, and a sound played through a fighter's audio.
+// same fighter by node name, and a sound played through a fighter's audio
+// (with the battle around a fighter, battle_view.hpp).
 #include <cstdint>
 
 #include "engine/core/string_name.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/ability_controller.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/requests.hpp"
 
 namespace engine {

@@ -33,9 +33,16 @@ bool StatusController::can_apply_status(StringName status_name) const {
 }
 
 BaseStatus* StatusController::add_status(const std::string& status_script, StringName status_name) {
-  if (status_script.empty() || !context || !get_body()) return nullptr;
+  if (status_script.empty()) return nullptr;
+  if (!context || !get_body()) {
+    warn_misuse_once("add_status", "called before the controller's set-up or without a fighter");
+    return nullptr;
+  }
   engine::Node* root = status_root();
-  if (!root) return nullptr;
+  if (!root) {
+    warn_misuse_once("add_status", "the fighter has no StatusRoot");
+    return nullptr;
+  }
   StringName target = status_name.empty() ? StringName(engine::to_upper_camel(engine::kind_key_of(status_script)))
                                           : status_name;
   if (!can_apply_status(target)) return nullptr;

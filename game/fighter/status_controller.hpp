@@ -16,13 +16,23 @@ class StatusController : public ActorController {
 
   StatusController() : ActorController(NODE_NAME) {}
 
-  // nullptr when the carrier is immune or the status cannot be made.
+  // Makes the status under the carrier's StatusRoot, named `status_name` (the
+  // kind's upper camel case when empty), after can_apply_status; then setup().
+  // Callable at any time, from a hook too; a status of a name already carried is
+  // added beside it under a generated name, so kits look for one first and renew
+  // it. nullptr when the carrier is immune, the kind is unknown or no status
+  // (nothing left behind); before set-up or without a StatusRoot it logs once.
   BaseStatus* add_status(const std::string& status_script, StringName status_name = {});
   template <typename T>
   T* add_status_as(const std::string& status_script, StringName status_name = {}) {
     return dynamic_cast<T*>(add_status(status_script, status_name));
   }
+  // False when an enabled ability of the carrier is immune to that name (or to
+  // fear, for the fear names); true without abilities. Changes nothing.
   bool can_apply_status(StringName status_name) const;
+  // At once, in this order: switched off, teardown(), detached (no look-up finds
+  // it) and freed at the next flush. A status may remove itself from its own
+  // hook. Ignored for null or a status already being freed.
   void remove_status(BaseStatus* status);
   BaseStatus* get_status(StringName status_name) const;
   template <typename T>
@@ -32,11 +42,14 @@ class StatusController : public ActorController {
   bool has_status(StringName status_name) const { return get_status(status_name) != nullptr; }
   std::vector<BaseStatus*> get_statuses() const;  // enabled, in order
 
+  // The fan-outs of the hooks (BaseStatus says when each comes); the battle
+  // controller, the carrier's step and its health controller call them.
   void notify_battle_teardown();
   void notify_battle_resolved();
   void notify_battle_ended();
   void notify_actor_died();
   void notify_physics_tick(double delta);
+  // The largest of the enabled statuses' answers (read at the death).
   double get_death_retire_delay() const;
 
   static bool is_fear_name(StringName name);

@@ -24,6 +24,95 @@ int utf8_length(const std::string& s) {
 float rand_spread(double half) {
   return half > 0.0 ? static_cast<float>(engine::rng().randf_range(-half, half)) : 0.0f;
 }
+
+// A popup's whole course in one tweener: it rises, fades after a delay and is
+// freed when both are over, while its scale eases alongside (a damage number
+// swells and settles in two legs that start together with the rest). Its tween
+// is bound to the label, so the label exists whenever this steps.
+class PopupCourse final : public engine::Tweener {
+ public:
+  struct Leg {
+    engine::TweenTrack<double> track;
+    engine::Ease ease = engine::Ease::Linear;
+    bool done = false;
+  };
+
+  PopupCourse(engine::Label2D* label, Vec2 from, Vec2 to, double rise, engine::Ease rise_ease, double fade_delay,
+              double fade)
+      : label_(label), rise_ease_(rise_ease), fade_delay_(fade_delay) {
+    rise_.from = from;
+    rise_.to = to;
+    rise_.duration = rise;
+    fade_.from = 1.0;
+    fade_.to = 0.0;
+    fade_.duration = fade;
+  }
+  // Scale legs run one after the other; with one leg it runs beside the rise and fade.
+  void add_scale_leg(double from, double to, double duration, engine::Ease ease) {
+    Leg& leg = legs_[leg_count_++];
+    leg.track.from = from;
+    leg.track.to = to;
+    leg.track.duration = duration;
+    leg.ease = ease;
+  }
+
+  double step(double dt) override {
+    double leftover = dt;
+    bool all_done = true;
+    double rest = -1.0;
+    if (!rise_done_) {
+      Vec2 p;
+      if (rise_.step(dt, rise_ease_, 0.0, p, rest)) label_->set_position(p);
+      rise_done_ = rest >= 0.0;
+      if (rise_done_) leftover = std::min(leftover, rest);
+      all_done = all_done && rise_done_;
+    }
+    if (leg_count_ == 1 && !legs_[0].done) step_leg(legs_[0], dt, leftover, all_done);
+    if (!fade_done_) {
+      double a = 0.0;
+      if (fade_.step(dt, engine::Ease::Linear, fade_delay_, a, rest)) label_->set_opacity(a);
+      fade_done_ = rest >= 0.0;
+      if (fade_done_) leftover = std::min(leftover, rest);
+      all_done = all_done && fade_done_;
+    }
+    if (all_done && !freed_) {
+      freed_ = true;
+      label_->queue_free();
+    }
+    if (leg_count_ == 2) {
+      // The legs' own course: the second starts in the step the first ends, with what it left over.
+      double spare = dt;
+      bool unused = true;
+      if (!legs_[0].done) {
+        step_leg(legs_[0], dt, spare, unused);
+        if (legs_[0].done) step_leg(legs_[1], std::max(0.0, spare), spare, unused);
+      } else if (!legs_[1].done) {
+        step_leg(legs_[1], dt, spare, unused);
+      }
+    }
+    return all_done ? leftover : -1.0;
+  }
+
+ private:
+  void step_leg(Leg& leg, double dt, double& leftover, bool& all_done) {
+    double s = 0.0, rest = -1.0;
+    if (leg.track.step(dt, leg.ease, 0.0, s, rest)) label_->set_scale(Vec2(s, s));
+    leg.done = rest >= 0.0;
+    if (leg.done) leftover = std::min(leftover, rest);
+    all_done = all_done && leg.done;
+  }
+
+  engine::Label2D* label_;
+  engine::TweenTrack<Vec2> rise_;
+  engine::TweenTrack<double> fade_;
+  Leg legs_[2];
+  int leg_count_ = 0;
+  engine::Ease rise_ease_;
+  double fade_delay_;
+  bool rise_done_ = false;
+  bool fade_done_ = false;
+  bool freed_ = false;
+};
 }  // namespace
 
 void VfxController::setup(const ActorContextPtr& p_context) {
@@ -66,31 +155,6 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
   if (!parent || parent->is_queued_for_deletion()) return nullptr;
   using Kind = VfxRequest::Kind;
   engine::Label2D* label = nullptr;
-  auto setter_pos = [&](engine::Label2D* l) {
-    engine::Weak<engine::Label2D> w(l);
-    return [w](Vec2 p) {
-      if (auto* x = w.get()) x->set_position(p);
-    };
-  };
-  auto setter_scale = [](engine::Label2D* l) {
-    engine::Weak<engine::Label2D> w(l);
-    return [w](double s) {
-      if (auto* x = w.get()) x->set_scale(Vec2(s, s));
-    };
-  };
-  auto setter_alpha = [](engine::Label2D* l) {
-    engine::Weak<engine::Label2D> w(l);
-    return [w](double a) {
-      if (auto* x = w.get()) x->set_opacity(a);
-    };
-  };
-  auto freer = [](engine::Label2D* l) {
-    engine::Weak<engine::Label2D> w(l);
-    return [w] {
-      if (auto* x = w.get()) x->queue_free();
-    };
-  };
-
   if (request->kind == Kind::DAMAGE_POPUP || request->kind == Kind::HEAL_POPUP) {
     bool damage = request->kind == Kind::DAMAGE_POPUP;
     std::string text = engine::strfmt(damage ? "-%d" : "+%d", static_cast<int>(std::ceil(request->amount)));
@@ -102,22 +166,19 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
     label->set_global_position(start);
     engine::Tween* t = label->create_tween();
     if (!t) return label;  // no tree to animate in: the popup stays as placed
-    t->set_parallel(true);
     if (damage) {
       float dx = static_cast<float>(engine::rng().randf_range(-12.0, 12.0));
-      t->tween_vec2(setter_pos(label), start, start + Vec2(dx, -51.2f), 0.8)->set_ease(engine::Ease::QuadOut);
-      if (engine::Tween* pop = label->create_tween()) {
-        pop->tween_float(setter_scale(label), 1.0, 1.3, 0.05)->set_ease(engine::Ease::SineOut);
-        pop->tween_float(setter_scale(label), 1.3, 1.0, 0.05)->set_ease(engine::Ease::SineIn);
-      }
-      t->tween_float(setter_alpha(label), 1.0, 0.0, 0.48)->set_delay(0.32);
-      t->chain()->tween_callback(freer(label));
+      auto course = std::make_unique<PopupCourse>(label, start, start + Vec2(dx, -51.2f), 0.8, engine::Ease::QuadOut,
+                                                  0.32, 0.48);
+      course->add_scale_leg(1.0, 1.3, 0.05, engine::Ease::SineOut);
+      course->add_scale_leg(1.3, 1.0, 0.05, engine::Ease::SineIn);
+      t->tween_custom(std::move(course));
     } else {
       label->set_scale(Vec2(1.3, 1.3));
-      t->tween_vec2(setter_pos(label), start, start + Vec2(0, -50), 0.8);
-      t->tween_float(setter_scale(label), 1.3, 1.0, 0.1);
-      t->tween_float(setter_alpha(label), 1.0, 0.0, 0.7)->set_delay(0.3);
-      t->chain()->tween_callback(freer(label));
+      auto course =
+          std::make_unique<PopupCourse>(label, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7);
+      course->add_scale_leg(1.3, 1.0, 0.1, engine::Ease::Linear);
+      t->tween_custom(std::move(course));
     }
     return label;
   }
@@ -134,11 +195,10 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
   label->set_global_position(start);
   engine::Tween* t = label->create_tween();
   if (!t) return label;
-  t->set_parallel(true);
-  t->tween_vec2(setter_pos(label), start, start + request->end_offset, life);
-  t->tween_float(setter_scale(label), 1.25, 1.0, std::min(0.2 * life, 0.15));
-  t->tween_float(setter_alpha(label), 1.0, 0.0, 0.55 * life)->set_delay(0.45 * life);
-  t->chain()->tween_callback(freer(label));
+  auto course = std::make_unique<PopupCourse>(label, start, start + request->end_offset, life, engine::Ease::Linear,
+                                              0.45 * life, 0.55 * life);
+  course->add_scale_leg(1.25, 1.0, std::min(0.2 * life, 0.15), engine::Ease::Linear);
+  t->tween_custom(std::move(course));
   return label;
 }
 

@@ -643,7 +643,7 @@ void MultiplayerSetup::build_team_card(engine::Control* row, int team_index) {
 
   auto* area = column->make_child<engine::Control>("MemberArea");
   float tile = s.member_look.side;
-  float area_side = MEMBER_COLUMNS * tile + (MEMBER_COLUMNS - 1) * MEMBER_GAP;
+  float area_side = MEMBER_COLUMNS * tile + (MEMBER_COLUMNS - 1) * MEMBER_GAP + 2.0f * MEMBER_INSET;
   area->set_custom_minimum_size(engine::Vec2(area_side, area_side));
   area->set_h_size_flags(engine::SIZE_SHRINK_CENTER);
   area->set_clip_contents(true);
@@ -709,7 +709,11 @@ void MultiplayerSetup::update_team_card_counts(int team_index) {
 
 engine::Control* MultiplayerSetup::build_member_grid(engine::Control* area, int team_index, int page) {
   Sizes s = Sizes::for_platform();
-  auto* grid = area->make_child<engine::GridContainer>("MemberGrid");
+  // The page that slides is the grid with its inset around it.
+  auto* page_box = area->make_child<engine::MarginContainer>("MemberPage");
+  page_box->set_margin_all(MEMBER_INSET);
+  page_box->set_mouse_filter(engine::MouseFilter::Pass);
+  auto* grid = page_box->make_child<engine::GridContainer>("MemberGrid");
   grid->set_columns(MEMBER_COLUMNS);
   grid->set_h_separation(MEMBER_GAP);
   grid->set_v_separation(MEMBER_GAP);
@@ -732,7 +736,7 @@ engine::Control* MultiplayerSetup::build_member_grid(engine::Control* area, int 
       if (remove) _remove_member_at_slot(team_index, slot);
     }, this);
   }
-  return grid;
+  return page_box;
 }
 
 // --- what tests and tools look at ---
@@ -753,8 +757,8 @@ std::vector<engine::Button*> MultiplayerSetup::member_tiles(int team_index) cons
   std::vector<engine::Button*> out;
   const TeamCard* refs = team_card(team_index);
   engine::Control* area = refs ? refs->member_area.get() : nullptr;
-  if (!area || area->get_child_count() == 0) return out;
-  for (engine::Node* child : area->get_child(-1)->get_children())
+  if (!area || area->get_child_count() == 0 || area->get_child(-1)->get_child_count() == 0) return out;
+  for (engine::Node* child : area->get_child(-1)->get_child(0)->get_children())
     if (auto* b = dynamic_cast<engine::Button*>(child)) out.push_back(b);
   return out;
 }

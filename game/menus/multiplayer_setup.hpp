@@ -64,6 +64,8 @@ class MultiplayerSetup : public engine::Control {
   static constexpr float CHAR_GAP = 12.0f;
   static constexpr float TEAM_GAP = 12.0f;
   static constexpr float MEMBER_GAP = 10.0f;
+  // Room between the member tiles and the clip of their area, for the tiles' soft edges.
+  static constexpr float MEMBER_INSET = 3.0f;
   static constexpr float CHAR_FALLBACK_WIDTH = 400.0f;
   static constexpr float TEAM_FALLBACK_WIDTH = 400.0f;
   static constexpr float MEMBER_FALLBACK_WIDTH = 200.0f;

@@ -182,9 +182,9 @@ std::vector<std::string> WheelBattleSetup::draw_computer_roster(const std::vecto
 // --- the roll and the launch ---
 
 void WheelBattleSetup::_on_start_pressed() {
-  if (_is_rolling) return;
-  // A start while a launch waits begins anew: that launch no longer happens.
-  cancel_launch();
+  // From the roll's start to the launch nothing starts again: a second roll
+  // would be cut short by the launch or would replace the roster just drawn.
+  if (_is_rolling || _launch_left) return;
   if (!check_start_rule()) return;
   if (_current_mode == WheelMode::CUSTOM) {
     launch();

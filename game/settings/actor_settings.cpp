@@ -229,7 +229,8 @@ void ActorSettings::load_settings() {
   ability_overrides_.clear();
   texture_overrides_.clear();
   engine::SettingsFile file;
-  if (!read_user_settings(file, FILE_NAME)) return;
+  file_read_ = read_user_settings(file, FILE_NAME);
+  if (file_read_ != UserFileRead::Read) return;
   auto read_section = [&](const char* section, OverrideMap& into, bool clamp_texture) {
     for (const std::string& key : file.get_section_keys(section)) {
       std::optional<double> v = read_settings_number(file, section, key, "ActorSettings");
@@ -250,7 +251,7 @@ bool ActorSettings::save_settings() const {
   write_section(SECTION_PARAMETERS, parameter_overrides_);
   write_section(SECTION_ABILITY_PARAMETERS, ability_overrides_);
   write_section(SECTION_TEXTURE_SCALES, texture_overrides_);
-  return write_user_settings(file, FILE_NAME);
+  return write_user_settings(file, FILE_NAME, file_read_, "ActorSettings");
 }
 
 }  // namespace game

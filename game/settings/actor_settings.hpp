@@ -19,6 +19,7 @@
 #include "engine/core/value.hpp"
 #include "game/fighter/actor_definition.hpp"
 #include "game/settings/parameter_spec.hpp"
+#include "game/settings/settings_io.hpp"
 
 namespace game {
 
@@ -75,9 +76,11 @@ class ActorSettings : public engine::Node {
   static double get_texture_scale_max_percent() { return TEXTURE_SCALE_MAX * 100.0; }
   static double get_texture_scale_step_percent() { return TEXTURE_SCALE_STEP * 100.0; }
 
-  // Drops every override, unsaved ones included, and reads the file again.
+  // Drops every override, unsaved ones included, and reads the file again
+  // (at most MAX_USER_SETTINGS_BYTES of it).
   void load_settings();
-  // Rewrites the file from memory; false when the write failed (the old file is then kept whole).
+  // Rewrites the file from memory; false when the write failed (the old file is then kept whole)
+  // or was refused: a file that was there but could not be read at the last load is never written over.
   bool save_settings() const;
 
  private:
@@ -92,6 +95,8 @@ class ActorSettings : public engine::Node {
   OverrideMap parameter_overrides_;
   OverrideMap ability_overrides_;
   OverrideMap texture_overrides_;
+  // How the file stood at the last load: one that could not be read is never written over.
+  UserFileRead file_read_ = UserFileRead::Missing;
   ServiceSlot<ActorSettings> slot_{this};
 };
 

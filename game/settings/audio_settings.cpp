@@ -111,7 +111,8 @@ void AudioSettings::load_settings() {
   disabled_ui_sounds_.clear();
   ui_volumes_.clear();
   engine::SettingsFile file;
-  if (!read_user_settings(file, FILE_NAME)) return;
+  file_read_ = read_user_settings(file, FILE_NAME);
+  if (file_read_ != UserFileRead::Read) return;
   for (const std::string& key : file.get_section_keys(SECTION_EFFECT_VOLUMES)) {
     // A 1.0 that stands in the file is kept like any other value.
     if (auto v = read_settings_number(file, SECTION_EFFECT_VOLUMES, key, "AudioSettings"))
@@ -137,7 +138,7 @@ bool AudioSettings::save_settings() const {
   for (const auto& [key, v] : effect_volumes_) file.set_value(SECTION_EFFECT_VOLUMES, key, v);
   for (const std::string& key : disabled_ui_sounds_) file.set_value(SECTION_UI_SOUND_ENABLED, key, false);
   for (const auto& [key, v] : ui_volumes_) file.set_value(SECTION_UI_SOUND_VOLUMES, key, v);
-  return write_user_settings(file, FILE_NAME);
+  return write_user_settings(file, FILE_NAME, file_read_, "AudioSettings");
 }
 
 }  // namespace game

@@ -16,6 +16,7 @@
 #include "game/core/global_service.hpp"
 #include "game/fighter/sound_volumes.hpp"
 #include "engine/core/string_name.hpp"
+#include "game/settings/settings_io.hpp"
 
 namespace game {
 
@@ -70,9 +71,11 @@ class AudioSettings : public engine::Node, public FighterSoundVolumes {
   static double get_ui_sound_volume_max_percent() { return get_effect_volume_max_percent(); }
   static double get_ui_sound_volume_step_percent() { return get_effect_volume_step_percent(); }
 
-  // Drops every value, unsaved ones included, and reads the file again.
+  // Drops every value, unsaved ones included, and reads the file again
+  // (at most MAX_USER_SETTINGS_BYTES of it).
   void load_settings();
-  // Rewrites the file from memory; false when the write failed (the old file is then kept whole).
+  // Rewrites the file from memory; false when the write failed (the old file is then kept whole)
+  // or was refused: a file that was there but could not be read at the last load is never written over.
   bool save_settings() const;
 
  private:
@@ -81,6 +84,8 @@ class AudioSettings : public engine::Node, public FighterSoundVolumes {
   std::map<std::string, double> effect_volumes_;
   std::set<std::string> disabled_ui_sounds_;
   std::map<std::string, double> ui_volumes_;
+  // How the file stood at the last load: one that could not be read is never written over.
+  UserFileRead file_read_ = UserFileRead::Missing;
   ServiceSlot<AudioSettings> slot_{this};
   ServiceSlot<FighterSoundVolumes> volumes_slot_{this};
 };

@@ -70,7 +70,8 @@ bool MapSettings::reset_all_map_settings(bool save_immediately) {
 void MapSettings::load_settings() {
   for (auto& e : entries_) e.reset();
   engine::SettingsFile file;
-  if (!read_user_settings(file, FILE_NAME)) return;
+  file_read_ = read_user_settings(file, FILE_NAME);
+  if (file_read_ != UserFileRead::Read) return;
   for (int slot = 0; slot < 2; ++slot) {
     const char* section = kModes[slot];
     if (!file.has_section(section)) continue;
@@ -92,7 +93,7 @@ bool MapSettings::save_settings() const {
     file.set_value(mode, "height", e.height);
     file.set_value(mode, "camera_zoom", e.camera_zoom);
   }
-  return write_user_settings(file, FILE_NAME);
+  return write_user_settings(file, FILE_NAME, file_read_, "MapSettings");
 }
 
 }  // namespace game

@@ -13,6 +13,7 @@
 #include "engine/core/node.hpp"
 #include "game/core/global_service.hpp"
 #include "engine/core/string_name.hpp"
+#include "game/settings/settings_io.hpp"
 
 namespace game {
 
@@ -53,9 +54,11 @@ class MapSettings : public engine::Node {
   bool reset_map_settings(engine::StringName mode, bool save_immediately = true);
   bool reset_all_map_settings(bool save_immediately = true);
 
-  // Drops every entry, unsaved ones included, and reads the file again.
+  // Drops every entry, unsaved ones included, and reads the file again
+  // (at most MAX_USER_SETTINGS_BYTES of it).
   void load_settings();
-  // Writes both modes' effective values; false when the write failed (the old file is then kept whole).
+  // Writes both modes' effective values; false when the write failed (the old file is then kept whole)
+  // or was refused: a file that was there but could not be read at the last load is never written over.
   bool save_settings() const;
 
  private:
@@ -63,6 +66,8 @@ class MapSettings : public engine::Node {
   Entry effective(engine::StringName mode) const;
 
   std::optional<Entry> entries_[2];
+  // How the file stood at the last load: one that could not be read is never written over.
+  UserFileRead file_read_ = UserFileRead::Missing;
   ServiceSlot<MapSettings> slot_{this};
 };
 

@@ -25,6 +25,7 @@
 #include "game/fighter/health_controller.hpp"
 #include "game/hud/result_panel.hpp"
 #include "game/hud/wheel_result_panel.hpp"
+#include "game/menus/wheel_battle_setup.hpp"
 #include "game/stages/battle_stage.hpp"
 #include "game/stages/wheel_battle_stage.hpp"
 #include "game/startup/global_services.hpp"
@@ -355,6 +356,12 @@ std::optional<SimOptions> parse_sim_arguments(const std::vector<std::string>& ar
           }
           if (!wheel && ids.size() > static_cast<size_t>(BattleSetup::MAX_TEAM_MEMBERS)) {
             error = "--teams allows at most " + std::to_string(BattleSetup::MAX_TEAM_MEMBERS) + " fighters a team";
+            return std::nullopt;
+          }
+          // The wheel setup screen holds this many a side; a longer roster is no match the game can make.
+          if (wheel && ids.size() > static_cast<size_t>(WheelBattleSetup::MAX_ROSTER_SIZE)) {
+            error = "--wheel allows at most " + std::to_string(WheelBattleSetup::MAX_ROSTER_SIZE) +
+                    " fighters a side";
             return std::nullopt;
           }
           o.teams.push_back(ids);

@@ -72,6 +72,11 @@ engine::Node2D* BattleStage::get_projectile_root() const { return get_node_as<en
 engine::Node2D* BattleStage::get_arena_root() const { return get_node_as<engine::Node2D>("ArenaRoot"); }
 engine::CanvasLayer* BattleStage::get_hud_layer() const { return get_node_as<engine::CanvasLayer>("HudLayer"); }
 
+std::optional<Rect2> BattleStage::playable_arena_rect() const {
+  if (!arena_configured_) return std::nullopt;
+  return arena_rect_.grow(static_cast<float>(-std::max(arena_border_width_, 0.0)));
+}
+
 Rect2 BattleStage::get_safe_bounds() const {
   return arena_rect_.grow(static_cast<float>(SAFE_BOUNDS_MARGIN_FACTOR * arena_border_width_));
 }
@@ -114,8 +119,7 @@ void BattleStage::configure_arena() {
   }
   arena_border_width_ = is_multiplayer_mode_ ? MULTIPLAYER_ARENA_BORDER_WIDTH : DUEL_ARENA_BORDER_WIDTH;
   arena_rect_ = Rect2(ARENA_CENTER - arena_size_ * 0.5f, arena_size_);
-  set_meta("_arena_rect", arena_rect_);
-  set_meta("_arena_border_width", arena_border_width_);
+  arena_configured_ = true;
   if (is_9by16_mode_) shape_window(NINE_BY_SIXTEEN_WINDOW_SIZE);
 }
 

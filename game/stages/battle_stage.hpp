@@ -10,8 +10,8 @@
 // (a debug option for filming) follows the fighters with the camera and puts
 // captions above and below the arena.
 //
-// Kits read the arena through the stage's metadata `_arena_rect` and
-// `_arena_border_width` (set before any fighter exists, never changed).
+// Kits read the arena as a `PlayableArena`: the arena inside its border, known
+// from the arena's configuration on (before any fighter exists, never changed).
 #include <string>
 #include <vector>
 
@@ -25,6 +25,7 @@
 #include "game/battle/collision_router.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/stages/stage_parts.hpp"
 
 namespace game {
@@ -40,7 +41,7 @@ class DebugBattleInstaller : public engine::Node {
                        engine::Node2D* projectile_root) = 0;
 };
 
-class BattleStage : public engine::Node2D {
+class BattleStage : public engine::Node2D, public PlayableArena {
  public:
   static constexpr const char* SCENE = "scenes/battle/battle_stage";
   static constexpr const char* START_SCREEN_SCENE = "scenes/ui/start_screen";
@@ -95,6 +96,7 @@ class BattleStage : public engine::Node2D {
   double get_arena_border_width() const { return arena_border_width_; }
   // Arena rectangle grown by 1.5 border widths: where fighters may be.
   engine::Rect2 get_safe_bounds() const;
+  std::optional<engine::Rect2> playable_arena_rect() const override;
   engine::Camera2D* get_battle_camera() const { return battle_camera_; }
   engine::Button* get_return_button() const { return return_button_; }
 
@@ -138,6 +140,7 @@ class BattleStage : public engine::Node2D {
   bool is_9by16_mode_ = false;
   engine::Vec2 arena_size_{750.0f, 750.0f};
   double arena_border_width_ = DUEL_ARENA_BORDER_WIDTH;
+  bool arena_configured_ = false;
   engine::Rect2 arena_rect_{ARENA_CENTER - engine::Vec2(375.0f, 375.0f), engine::Vec2(750.0f, 750.0f)};
   engine::Camera2D* battle_camera_ = nullptr;
   engine::Button* return_button_ = nullptr;

@@ -10,6 +10,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "game/fighter/wheel_round_hooks.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/actor_catalog.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/collision_router.hpp"
@@ -242,7 +243,7 @@ void WheelBattleStage::_process(double delta) {
 ActorBody* WheelBattleStage::survivor() const {
   for (int side = 0; side < 2; ++side) {
     ActorBody* a = active_actors_[side].get();
-    if (a && !a->is_queued_for_deletion() && a->is_alive()) return a;
+    if (is_living(a)) return a;
   }
   return nullptr;
 }

@@ -25,6 +25,7 @@
 #include "engine/render/camera2d.hpp"
 #include "engine/render/label2d.hpp"
 #include "engine/ui/button.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/stages/stage_parts.hpp"
 #include "game/battle/wheel_fighter_record.hpp"
 #include "game/stages/wheel_score_board.hpp"
@@ -34,7 +35,7 @@ namespace game {
 class ActorBody;
 class WheelResultPanel;
 
-class WheelBattleStage : public engine::Node2D {
+class WheelBattleStage : public engine::Node2D, public PlayableArena {
  public:
   static constexpr const char* SCENE = "scenes/battle/wheel_battle_stage";
   static constexpr const char* START_SCREEN_SCENE = "scenes/ui/start_screen";
@@ -74,6 +75,10 @@ class WheelBattleStage : public engine::Node2D {
 
   // Where a spawn candidate is drawn: the arena inside its border, less the edge margin.
   static engine::Rect2 spawn_area();
+  // Half a border further in than the duel's arena: the box of the walls' centres, less a border.
+  std::optional<engine::Rect2> playable_arena_rect() const override {
+    return ARENA_RECT.grow(static_cast<float>(-1.5 * ARENA_BORDER_WIDTH));
+  }
   // Up to 12 random candidates; the first 250 or more from `avoid`, else the farthest (the earlier on a tie).
   static engine::Vec2 calculate_safe_spawn_pos(engine::Vec2 avoid);
   // Outside the check rectangle: the nearest point of the safe one.

@@ -5,6 +5,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "game/fighter/wheel_round_hooks.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/collision_router.hpp"
 #include "game/stages/wheel_battle_stage.hpp"
@@ -66,14 +67,9 @@ void WheelBattleStage::_clean_up_round_objects() {
     }
   }
   free_children(s.projectile_root);
-  // Layers some kits make at the root of the current scene.
-  engine::SceneTree* tree = get_tree();
-  engine::Node* scene = tree && tree->get_current_scene() ? tree->get_current_scene() : this;
-  if (engine::Node* ground = scene->get_child_by_name("GroundItemRoot")) {
-    free_children(ground);
-    ground->queue_free();
-  }
-  if (engine::Node* afterimages = scene->get_child_by_name("BlinkdriveAfterimageLayer")) afterimages->queue_free();
+  // Layers kits keep at the root of the current scene (floor items, afterimages).
+  engine::Node* scene = battle_scene(this);
+  free_round_layers(scene ? scene : this);
 }
 
 bool WheelBattleStage::needs_rescue(Vec2 p) {

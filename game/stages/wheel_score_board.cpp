@@ -1,5 +1,7 @@
 #include "game/stages/wheel_score_board.hpp"
 
+#include <algorithm>
+
 #include "engine/core/log.hpp"
 #include "game/hud/ui_layout.hpp"
 
@@ -12,8 +14,8 @@ namespace {
 
 const Color GOLD = Color::from_html("#ffd76a");
 const char* const SIDE_COLORS[2] = {"#ff7777", "#55aaff"};
-// How wide each side's name may be in the score line, which the board's width holds with the score between.
-constexpr float SCORE_NAME_WIDTH = 80.0f;
+// Left and right margin of the board's contents: the score line is the board's width less both.
+constexpr float SIDE_MARGIN = 12.0f;
 
 engine::StyleBox style_box(Color fill, const char* border, float width, float corner) {
   engine::StyleBox s;
@@ -90,7 +92,7 @@ void WheelScoreBoard::build() {
   panel->set_size(SIZE);
   panel->set_custom_minimum_size(SIZE);
   auto* margin = panel->make_child<engine::MarginContainer>(engine::StringName("Margin"));
-  margin->set_margins(12.0f, 14.0f, 12.0f, 14.0f);
+  margin->set_margins(SIDE_MARGIN, 14.0f, SIDE_MARGIN, 14.0f);
   auto* column = margin->make_child<engine::VBoxContainer>(engine::StringName("Column"));
   column->set_separation(8.0f);
 
@@ -123,9 +125,28 @@ void WheelScoreBoard::build() {
 void WheelScoreBoard::set_score(const std::array<std::string, 2>& names, const std::array<int, 2>& scores) {
   engine::Label* l = score_label_.get();
   if (!l) return;
-  // Each side's name is cut on its own, so long names never hide the score between them.
-  auto shown = [l](const std::string& name) { return engine::elide_text(name, l->get_text_style(), SCORE_NAME_WIDTH); };
-  l->set_text(engine::strfmt("%s  %d : %d  %s", shown(names[0]).c_str(), scores[0], scores[1], shown(names[1]).c_str()));
+  const engine::TextStyle& style = l->get_text_style();
+  const std::string middle = engine::strfmt("  %d : %d  ", scores[0], scores[1]);
+  // The names share what the score leaves of the line; only a name that does
+  // not fit is cut, on its own, so the score always stays in view. A short
+  // name keeps its width and leaves the rest to the other.
+  const float room = std::max(0.0f, (SIZE.x - 2.0f * SIDE_MARGIN) - engine::measure_text(middle, style).x);
+  const std::array<float, 2> natural{engine::measure_text(names[0], style).x, engine::measure_text(names[1], style).x};
+  std::array<float, 2> widths = natural;
+  if (natural[0] + natural[1] > room) {
+    const float half = room * 0.5f;
+    if (natural[0] <= half) {
+      widths[1] = room - natural[0];
+    } else if (natural[1] <= half) {
+      widths[0] = room - natural[1];
+    } else {
+      widths = {half, half};
+    }
+  }
+  std::array<std::string, 2> shown;
+  for (int side = 0; side < 2; ++side)
+    shown[side] = widths[side] >= natural[side] ? names[side] : engine::elide_text(names[side], style, widths[side]);
+  l->set_text(shown[0] + middle + shown[1]);
 }
 
 void WheelScoreBoard::set_rows(const std::array<std::string, 2>& names,

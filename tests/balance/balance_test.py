@@ -5,7 +5,12 @@ of every pairing of the fighters in data/actors (mirrors included) on seeds
 when one of them runs out of time or when a pairing's median duel is too quick
 or too slow to watch.
 
-  balance_test.py --sim PATH/battle_sim [--jobs 8]
+  balance_test.py --sim PATH/battle_sim [--max-jobs 8] [--jobs N]
+
+It runs as many battles at once as it is given processors: --jobs, else
+ARENA_BALANCE_JOBS, else CTest's parallel level (CTEST_PARALLEL_LEVEL, or the
+-j of the ctest that started it), else the processors this process may use;
+never more than --max-jobs, the PROCESSORS its CTest registration claims.
 """
 import argparse
 import glob
@@ -48,12 +53,7 @@ QUICK_BY_DESIGN = {
 }
 # Pairings whose duels end, but later than the window allows, with the reason: they get a longer clock
 # and no upper bound on the median.
-SLOW_BY_DESIGN = {
-    ("orvan", "total_station"): "the strategist's zither flings every enemy within 250 px away every 0.2 s, so the"
-                                " seniors (reach 175 px) seldom land a blow on him, and the station loses nothing"
-                                " while a senior lives: his lasers must wear both seniors down together before the"
-                                " station is open",
-}
+SLOW_BY_DESIGN = {}
 SLOW_MAX_SECONDS = 900
 # Two fighters of one kind left far apart in the team arena, which must still end: two woofrels
 # wandering faster than about 120 px/s pass each other during their 5.66 s charge and fire out of
@@ -107,11 +107,51 @@ def execution_thresholds(records):
     return found
 
 
+def ctest_parallel_level(cmdline):
+    """The -j of a ctest command line (a list of arguments), or None when it has none."""
+    if not cmdline or os.path.basename(cmdline[0]) != "ctest":
+        return None
+    for i, arg in enumerate(cmdline[1:], 1):
+        for flag in ("-j", "--parallel"):
+            if arg == flag:
+                nxt = cmdline[i + 1] if i + 1 < len(cmdline) else ""
+                return int(nxt) if nxt.isdigit() else None
+            if arg.startswith(flag) and arg[len(flag):].lstrip("=").isdigit():
+                return int(arg[len(flag):].lstrip("="))
+    return None
+
+
+def parent_cmdline():
+    try:
+        with open(f"/proc/{os.getppid()}/cmdline", "rb") as f:
+            return [a.decode(errors="replace") for a in f.read().split(b"\0") if a]
+    except OSError:
+        return []
+
+
+def job_count(max_jobs, environ, cmdline):
+    """How many battles to run at once, and where that figure came from."""
+    for name in ("ARENA_BALANCE_JOBS", "CTEST_PARALLEL_LEVEL"):
+        value = environ.get(name, "")
+        if value.isdigit() and int(value) > 0:
+            return min(int(value), max_jobs), name
+    level = ctest_parallel_level(cmdline)
+    if level:
+        return min(level, max_jobs), "ctest -j"
+    return min(len(os.sched_getaffinity(0)), max_jobs), "processors"
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sim", required=True)
-    parser.add_argument("--jobs", type=int, default=8)
+    parser.add_argument("--max-jobs", type=int, default=8)
+    parser.add_argument("--jobs", type=int)
     args = parser.parse_args()
+    if args.jobs:
+        jobs, source = args.jobs, "--jobs"
+    else:
+        jobs, source = job_count(max(1, args.max_jobs), os.environ, parent_cmdline())
+    print(f"balance: {jobs} battles at once ({source})", flush=True)
     env = bm.sim_env()
     failures = []
 
@@ -158,7 +198,7 @@ def main():
     duels = [d for d in duels if d not in slow]
     # The long battles go first, so that they do not hold up the end of the run.
     battles = [(*b, SLOW_MAX_SECONDS) for b in slow_melees + slow] + duels + melees
-    results = bm.run_all(args.sim, battles, MAX_SECONDS, env, args.jobs)
+    results = bm.run_all(args.sim, battles, MAX_SECONDS, env, jobs)
     at = [len(slow_melees), len(slow_melees) + len(slow), len(slow_melees) + len(slow) + len(duels)]
     slow_melee_results, slow_results = results[:at[0]], results[at[0]:at[1]]
     duel_results, melee_results = results[at[1]:at[2]] + slow_results, results[at[2]:]

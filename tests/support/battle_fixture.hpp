@@ -3,6 +3,7 @@
 // combat gate and a battle controller (ACTIVE unless told otherwise), and
 // fighters built from definitions the test writes in code.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@
 #include "game/fighter/action_controller.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/audio_controller.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/battle/combat_controller.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/hitbox_controller.hpp"
@@ -52,15 +54,22 @@ inline ActorDefinitionPtr make_definition(const std::string& id, std::vector<std
   return d;
 }
 
+// The fixture's scene: it knows its arena as a stage does (none while unset).
+class FixtureStage : public engine::Node2D, public PlayableArena {
+ public:
+  FixtureStage() : engine::Node2D(engine::StringName("Stage")) {}
+  std::optional<engine::Rect2> arena;
+  std::optional<engine::Rect2> playable_arena_rect() const override { return arena; }
+};
+
 class BattleFixture {
  public:
   // A box of `size` with 16 px walls around it, top-left at `origin`.
   explicit BattleFixture(engine::Vec2 origin = {265, 80}, engine::Vec2 size = {750, 560}) {
     engine::rng().seed(1);
-    auto owned = std::make_unique<engine::Node2D>(engine::StringName("Stage"));
+    auto owned = std::make_unique<FixtureStage>();
     scene = owned.get();
-    scene->set_meta("_arena_rect", engine::Rect2(origin, size));
-    scene->set_meta("_arena_border_width", 0.0);
+    scene->arena = engine::Rect2(origin, size);
     system_root = scene->make_child<engine::Node>("SystemRoot");
     registry = system_root->make_child<ActorRegistry>();
     router = system_root->make_child<CollisionRouter>();
@@ -122,7 +131,7 @@ class BattleFixture {
 
   engine::SceneTree tree;
   engine::HeadlessDriver driver{tree};
-  engine::Node2D* scene = nullptr;
+  FixtureStage* scene = nullptr;
   engine::Node* system_root = nullptr;
   ActorRegistry* registry = nullptr;
   CollisionRouter* router = nullptr;

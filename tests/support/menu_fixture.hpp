@@ -19,6 +19,7 @@
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/settings_file.hpp"
 #include "engine/render/view.hpp"
 #include "support/scratch_dir.hpp"
 #include "engine/ui/ui.hpp"
@@ -37,6 +38,7 @@ class MenuFixture : public ::testing::Test {
 
   void SetUp() override {
     engine::set_user_data_dir_override(user_dir.path());
+    engine::SettingsFile::set_flush_to_disk(false);  // a scratch folder: no wait for the disk
     engine::set_view_size({1280, 720});
     engine::rng().pin_seed(11);
     game_root_ = engine::data_root();
@@ -48,6 +50,7 @@ class MenuFixture : public ::testing::Test {
   void TearDown() override {
     engine::set_mobile_platform_override(std::nullopt);
     engine::rng().pin_seed(std::nullopt);
+    engine::SettingsFile::set_flush_to_disk(true);
     engine::set_user_data_dir_override({});
     if (scratch_root_) {
       ActorCatalog::clear_cache();

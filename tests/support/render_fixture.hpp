@@ -12,6 +12,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
+#include "engine/render/view.hpp"
 
 // A node that draws whatever the test gives it.
 class DrawFn : public engine::Node2D {
@@ -23,7 +24,22 @@ class DrawFn : public engine::Node2D {
   std::function<void(engine::Canvas&)> fn_;
 };
 
+// Puts the clear colour back as it was when the scope ends: the colour is
+// process-wide, and a test that left its own behind would change every
+// picture drawn after it.
+class ClearColorScope {
+ public:
+  ClearColorScope() : saved_(engine::get_clear_color()) {}
+  ~ClearColorScope() { engine::set_clear_color(saved_); }
+  ClearColorScope(const ClearColorScope&) = delete;
+  ClearColorScope& operator=(const ClearColorScope&) = delete;
+
+ private:
+  engine::Color saved_;
+};
+
 struct RenderHarness {
+  ClearColorScope clear_color;  // first, so it is restored after the tree is gone
   engine::SceneTree tree;
   engine::HeadlessDriver driver{tree};
   std::unique_ptr<engine::RenderTarget> target;

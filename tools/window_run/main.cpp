@@ -1,6 +1,7 @@
 // Runs the game in a real window (an X display, Xvfb will do) through a few
 // 8 x 10 melees of the shipped fighters and back to the start screen each
-// time, and reports how long the first frame took and the resident memory.
+// time, and reports how long the first frame took, how long each melee took
+// to start (its scene change and first frame) and the resident memory.
 //   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR]
 //     --melees   how many melees in a row (default 3)
 //     --software / --gl  draw in software / with OpenGL even where the game would not
@@ -160,6 +161,8 @@ int main(int argc, char** argv) {
       first_frame_ms, since_launch_ms, open_ms, audio_ms, services_ms, scene_ms, frame_ms);
 
   long frames = 0;  // drawn in the phase being reported
+  double start_ms = -1.0;  // the melee's start, reported with its first phase
+  std::string starts_ms;   // every melee's, for the summary
   auto run_for = [&](double s) {
     const auto until = clock_type::now() + std::chrono::duration<double>(s);
     while (clock_type::now() < until) {
@@ -168,16 +171,19 @@ int main(int argc, char** argv) {
     }
     return true;
   };
-  auto report = [&app, &frames](const char* phase, int melee) {
+  auto report = [&app, &frames, &start_ms](const char* phase, int melee) {
     Memory m = read_memory();
     const double images_mb = static_cast<double>(engine::loaded_texture_bytes()) / (1024.0 * 1024.0);
     const double uploads_mb =
         app.target() ? static_cast<double>(app.target()->uploaded_bytes()) / (1024.0 * 1024.0) : 0.0;
     std::printf(
         "{\"phase\":\"%s\",\"melee\":%d,\"rss_mb\":%.1f,\"peak_mb\":%.1f,\"images_mb\":%.1f,\"uploads_mb\":%.1f,"
-        "\"frames\":%ld,\"decodes\":%llu}\n",
+        "\"frames\":%ld,\"decodes\":%llu,\"image_decodes\":%llu",
         phase, melee, m.rss_mb, m.peak_mb, images_mb, uploads_mb, frames,
-        static_cast<unsigned long long>(engine::AudioStream::decode_count()));
+        static_cast<unsigned long long>(engine::AudioStream::decode_count()),
+        static_cast<unsigned long long>(engine::decoded_image_count()));
+    if (start_ms >= 0.0) std::printf(",\"start_ms\":%.1f", start_ms);
+    std::printf("}\n");
     frames = 0;
     std::fflush(stdout);
     return m;
@@ -188,9 +194,16 @@ int main(int argc, char** argv) {
   const Memory start = report("start_screen", 0);
   for (int m = 1; m <= melees && code == 0; ++m) {
     game::BattleSetup::instance()->configure_multiplayer(melee_teams());
+    // The melee's start as the player waits it out: the scene change and its first frame.
+    const auto start_at = clock_type::now();
     if (game::SceneCache::change_to(&tree, game::BattleStage::SCENE) != game::SceneChangeCode::OK) code = 1;
+    if (code == 0 && !app.step()) code = 1;
+    start_ms = ms_since(start_at);
+    starts_ms += (starts_ms.empty() ? "" : ",") + std::to_string(static_cast<long>(start_ms + 0.5));
+    ++frames;
     if (code == 0 && !run_for(1.0)) code = 1;
     report("battle_started", m);
+    start_ms = -1.0;
     if (code == 0 && !run_for(seconds)) code = 1;
     report("battle", m);
     if (code == 0 && game::SceneCache::change_to(&tree, game::SceneCache::START_SCREEN) != game::SceneChangeCode::OK)
@@ -202,8 +215,8 @@ int main(int argc, char** argv) {
   const Memory end = read_memory();
   std::printf(
       "{\"summary\":true,\"first_frame_ms\":%.1f,\"start_screen_rss_mb\":%.1f,\"end_rss_mb\":%.1f,"
-      "\"peak_rss_mb\":%.1f,\"melees\":%d}\n",
-      first_frame_ms, start.rss_mb, end.rss_mb, end.peak_mb, melees);
+      "\"peak_rss_mb\":%.1f,\"melees\":%d,\"starts_ms\":[%s]}\n",
+      first_frame_ms, start.rss_mb, end.rss_mb, end.peak_mb, melees, starts_ms.c_str());
   app.request_quit();
   if (!temp_dir.empty()) std::filesystem::remove_all(temp_dir, ec);
   return code;

@@ -225,7 +225,7 @@ bool AgentAbility::is_valid_enemy(const ActorBody* candidate) const {
 
 ActorBody* AgentAbility::find_target() const {
   if (!context) return nullptr;
-  return find_nearest_enemy(get_body(), context->registry.get());
+  return find_nearest_enemy(get_body(), get_roster());
 }
 
 // ---------------------------------------------------------------- pistol
@@ -260,7 +260,7 @@ void AgentAbility::spawn_pistol_bullet(Vec2 direction) {
   auto* bullet = dynamic_cast<AgentBulletProjectile*>(made.get());
   if (!bullet) return;
   root->add_child(std::move(made));
-  bullet->setup(get_muzzle_position(), direction, get_body(), context->combat.get(), pistol_damage);
+  bullet->setup(get_muzzle_position(), direction, get_body(), get_damage_gate(), pistol_damage);
   engine::ObjectId id = bullet->get_instance_id();
   bullet->enemy_hit.connect([this](ActorBody*) { on_bullet_enemy_hit(); }, this);
   bullet->expired.connect([this, id] { forget_bullet(id); }, this);
@@ -338,7 +338,7 @@ void AgentAbility::fire_sniper_shot() {
   Vec2 muzzle = get_muzzle_position();
   play_sound(SFX_SNIPER_SHOT, "agent_sniper_shot", 0.1, sfx_volume_db, 40);
   draw_sniper_trace(muzzle, hit_point);
-  if (DamageGate* combat = context->combat.get())
+  if (DamageGate* combat = get_damage_gate())
     combat->submit_damage(DamageRequest::create(get_body(), target, sniper_damage, hit_point, {TAG_SNIPER}));
   play_recoil(hit_point);
 }

@@ -56,7 +56,7 @@ class AgentAbility : public BaseAbility {
   double followup_pistol_pose_time = 0.12;
   std::vector<float> bullet_spread{-0.09f, 0.0f, 0.09f};
   double aim_marker_size = 100.0;
-  Vec2 muzzle_offset{62.0f, -24.0f};
+  Vec2 muzzle_offset{40.0f, 2.0f};
   int action_priority = 42;
   int sniper_action_priority = 82;
   int movement_stop_priority = 900;

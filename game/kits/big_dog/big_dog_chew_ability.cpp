@@ -6,6 +6,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/tween.hpp"
 #include "game/kits/big_dog/big_dog_keys.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/fighter_roster.hpp"
@@ -41,13 +42,11 @@ bool BigDogChewAbility::can_motion() const {
 }
 
 bool BigDogChewAbility::is_valid_enemy(const ActorBody* candidate) const {
-  if (!candidate || candidate->is_queued_for_deletion() || !dog_exists()) return false;
-  ActorBody* body = get_body();
-  return candidate != body && candidate->team_id != body->team_id && candidate->is_alive();
+  return dog_exists() && is_enemy_of(get_body(), candidate);
 }
 
 ActorBody* BigDogChewAbility::find_target() const {
-  return game::find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
+  return game::find_nearest_enemy(get_body(), get_roster());
 }
 
 bool BigDogChewAbility::mirror_toward(const ActorBody* reference) const {
@@ -362,17 +361,9 @@ void BigDogChewAbility::stop_and_cleanup(bool include_ui) {
 
 // --- dash effects ---
 
-engine::Node* BigDogChewAbility::get_world_effect_layer() const {
-  if (context)
-    if (engine::Node2D* root = live(context->projectile_root)) return root;
-  if (engine::SceneTree* tree = get_tree())
-    if (engine::Node* scene = tree->get_current_scene()) return scene;
-  return get_body();
-}
-
 void BigDogChewAbility::create_landing_mark(Vec2 point) {
   if (engine::Node2D* old = landing_mark_.get()) old->queue_free();
-  engine::Node* layer = get_world_effect_layer();
+  engine::Node* layer = world_effects_layer(*this);
   if (!layer) return;
   auto* mark = layer->make_child<engine::Node2D>(StringName("BigDogLandingMark"));
   mark->set_global_position(point);
@@ -393,7 +384,7 @@ void BigDogChewAbility::create_landing_mark(Vec2 point) {
 
 void BigDogChewAbility::create_dash_trail() {
   if (engine::Line2D* old = dash_trail_.get()) old->queue_free();
-  engine::Node* layer = get_world_effect_layer();
+  engine::Node* layer = world_effects_layer(*this);
   if (!layer) return;
   auto* trail = layer->make_child<engine::Line2D>(StringName("BigDogDashTrail"));
   trail->set_width(50.0);

@@ -161,7 +161,6 @@ class BigDogChewAbility : public BaseAbility, public ChewDamageTickListener {
   void stop_and_cleanup(bool include_ui);
 
   // Dash effects.
-  engine::Node* get_world_effect_layer() const;
   void create_landing_mark(Vec2 point);
   void create_dash_trail();
   void append_trail_point();

@@ -1,3 +1,4 @@
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/kits/big_dog/big_dog_chew_suppressed_status.hpp"
 
@@ -40,7 +41,6 @@ const char* const CHEW_TEXT = "压制";
 const char* const ULTIMATE_TEXT = "绝招压制";
 const char* const STUN_TEXT = "眩晕";
 
-bool alive(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 }  // namespace
 
 double BigDogChewSuppressedStatus::visual_half_height(const ActorBody* actor) {
@@ -125,7 +125,7 @@ void BigDogChewSuppressedStatus::hold_for_ultimate_prep() {
 
 bool BigDogChewSuppressedStatus::chew_valid() const {
   BattleState* battle = get_battle();
-  return alive(victim()) && alive(source_actor.get()) && battle && battle->is_battle_active();
+  return is_living(victim()) && is_living(source_actor.get()) && battle && battle->is_battle_active();
 }
 
 void BigDogChewSuppressedStatus::on_physics_tick(double delta) {
@@ -150,7 +150,7 @@ void BigDogChewSuppressedStatus::on_physics_tick(double delta) {
 }
 
 void BigDogChewSuppressedStatus::apply_damage(double delta) {
-  DamageGate* combat = context ? context->combat.get() : nullptr;
+  DamageGate* combat = get_damage_gate();
   if (!combat || damage_per_tick <= 0.0) return;
   tick_timer_ += delta;
   engine::Weak<BigDogChewSuppressedStatus> self(this);

@@ -15,6 +15,7 @@
 #include "game/kits/big_dog/big_dog_chew_ability.hpp"
 #include "game/kits/big_dog/big_dog_keys.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/kits/big_dog/big_dog_chew_suppressed_status.hpp"
 
 namespace game {
@@ -179,7 +180,7 @@ void BigDogChewAbility::spawn_phantom_dogs(ActorBody* target) {
 }
 
 void BigDogChewAbility::spawn_phantom_dog(ActorBody* target, Vec2 start, Vec2 end, bool mirrored) {
-  engine::Node* layer = get_world_effect_layer();
+  engine::Node* layer = world_effects_layer(*this);
   if (!layer) return;
   const Vec2 center = target->get_global_position();
   auto* phantom = layer->make_child<engine::Sprite2D>(StringName("BigDogPhantom"));
@@ -217,8 +218,7 @@ std::vector<engine::Sprite2D*> BigDogChewAbility::get_phantom_dogs() const {
 }
 
 void BigDogChewAbility::show_center_banner(const std::string& text) {
-  engine::SceneTree* tree = get_tree();
-  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
+  engine::Node* scene = battle_scene(this);
   if (!scene) return;
   auto* layer = scene->make_child<engine::CanvasLayer>(StringName("BigDogBanner"));
   layer->set_layer(100);

@@ -111,7 +111,7 @@ void BroloElbowAbility::on_body_collided(ActorBody* other, Vec2 point) {
   power_flash_timer_ = SPEND_FLASH;
   refresh_gauge(0.0);
 
-  if (DamageGate* combat = context->combat.get())
+  if (DamageGate* combat = get_damage_gate())
     combat->submit_damage(DamageRequest::create(body, other, amount, point, {ELBOW_TAG}));
   if (spent > 0) {
     if (!elbow_power_consume_popup_text.empty())

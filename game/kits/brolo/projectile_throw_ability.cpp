@@ -72,7 +72,7 @@ void ProjectileThrowAbility::on_physics_tick(double delta) {
   if (!can_act() || !may_start_throw()) return;
 
   ActorBody* body = get_body();
-  ActorBody* target = find_nearest_enemy(body, context->registry.get());
+  ActorBody* target = find_nearest_enemy(body, get_roster());
   if (!target) return;
 
   if (auto* actions = context->controller<ActionController>()) {
@@ -159,7 +159,7 @@ bool ProjectileThrowAbility::spawn_projectile(Vec2 aim_point) {
     fields->set_field("owner_deflect_speed_bonus", projectile_owner_deflect_speed_bonus);
     fields->set_field("lifetime", projectile_lifetime);
   }
-  if (thrown) thrown->setup(spawn_position, aim_point, body, context->combat.get());
+  if (thrown) thrown->setup(spawn_position, aim_point, body, get_damage_gate());
   return true;
 }
 

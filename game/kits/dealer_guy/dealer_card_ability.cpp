@@ -185,7 +185,7 @@ bool DealerCardAbility::is_valid_enemy(const ActorBody* actor) const {
 }
 
 ActorBody* DealerCardAbility::find_nearest_enemy_target() const {
-  ActorBody* target = find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
+  ActorBody* target = find_nearest_enemy(get_body(), get_roster());
   return is_valid_enemy(target) ? target : nullptr;
 }
 
@@ -393,7 +393,7 @@ engine::Node* DealerCardAbility::spawn_card_projectile(engine::Sprite2D* card, c
   }
   if (auto* projectile = dynamic_cast<CardProjectile*>(node))
     projectile->setup(card_texture(record.texture_path), start, target, damage, get_body(),
-                      context->combat.get());
+                      get_damage_gate());
   return node;
 }
 

@@ -47,8 +47,7 @@ double DorrinQuorvHatAbility::body_radius() const {
 }
 
 bool DorrinQuorvHatAbility::is_valid_enemy(const ActorBody* actor) const {
-  const ActorBody* self = get_body();
-  return present(actor) && self && actor != self && actor->team_id != self->team_id && actor->is_alive();
+  return is_enemy_of(get_body(), actor);
 }
 
 DorrinHatProjectile* DorrinQuorvHatAbility::get_hat() const { return dynamic_cast<DorrinHatProjectile*>(hat_.get()); }
@@ -77,7 +76,7 @@ void DorrinQuorvHatAbility::teardown() { cleanup_cycle(); }
 void DorrinQuorvHatAbility::on_physics_tick(double delta) {
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  if (!present(body) || !body->is_alive() || !battle || !battle->is_battle_active()) return;
+  if (!is_living(body) || !battle || !battle->is_battle_active()) return;
   cooldown_ = std::max(cooldown_ - delta, 0.0);
   step(delta);
 }
@@ -117,7 +116,7 @@ void DorrinQuorvHatAbility::step(double delta) {
 void DorrinQuorvHatAbility::try_throw() {
   if (cooldown_ > 0.0) return;
   ActorBody* body = get_body();
-  ActorBody* target = find_nearest_enemy(body, context ? context->registry.get() : nullptr);
+  ActorBody* target = find_nearest_enemy(body, get_roster());
   if (!target) return;
   const double lock = std::max(throw_action_duration, throw_windup_time);
   if (auto* actions = body->controller<ActionController>())

@@ -8,6 +8,7 @@
 #include "game/fighter/action_controller.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -25,7 +26,6 @@ constexpr int POPUP_FONT_SIZE = 64;
 constexpr int POPUP_OUTLINE_SIZE = 8;
 constexpr double POPUP_DURATION = 1.15;
 
-bool exists_alive(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 }  // namespace
 
 ActorBody* WaterDraggedStatus::victim() const {
@@ -69,7 +69,7 @@ void WaterDraggedStatus::on_physics_tick(double delta) {
     if (elapsed_ >= duration) finish();
     return;
   }
-  if (!exists_alive(target) || !exists_alive(source_actor.get()) || !battle || !battle->is_battle_active()) {
+  if (!is_living(target) || !is_living(source_actor.get()) || !battle || !battle->is_battle_active()) {
     finish();
     return;
   }
@@ -92,7 +92,7 @@ void WaterDraggedStatus::update_picture() {
 }
 
 void WaterDraggedStatus::apply_damage(double delta) {
-  DamageGate* combat = context ? context->combat.get() : nullptr;
+  DamageGate* combat = get_damage_gate();
   if (!combat || damage_per_second <= 0.0) return;
   damage_timer_ += delta;
   engine::Weak<WaterDraggedStatus> self(this);

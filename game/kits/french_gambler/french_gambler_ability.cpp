@@ -74,7 +74,7 @@ void FrenchGamblerAbility::on_physics_tick(double delta) {
   attack_cooldown_ = std::max(attack_cooldown_ - delta, 0.0);
   if (attack_cooldown_ > 0.0) return;
   attack_cooldown_ = interval();
-  ActorBody* target = find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
+  ActorBody* target = find_nearest_enemy(get_body(), get_roster());
   if (target) throw_at(target, roll_throw());
 }
 
@@ -125,7 +125,7 @@ FrenchGamblerProjectile* FrenchGamblerAbility::throw_at(ActorBody* target, Roll 
   projectile->hit_audio_key = french_gambler_keys::CARD_HIT_SOUND;
   const double slide_damage = roll.shoe ? 0.0 : roll.point * std::max(damage_scale, 0.0);
   projectile->setup(std::move(texture), body->get_global_position(), target->get_global_position(), slide_damage,
-                    body, context->combat.get(), roll.shoe, roll.shoe ? 0 : roll.point);
+                    body, get_damage_gate(), roll.shoe, roll.shoe ? 0 : roll.point);
   ++throw_count_;
 
   if (!roll.shoe && roll.point == ultimate_card_point)

@@ -1,3 +1,4 @@
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/kits/gorvak/gorvak_ability.hpp"
 
@@ -89,7 +90,7 @@ bool GorvakAbility::can_act() const {
 std::vector<ActorBody*> GorvakAbility::get_enemy_bodies() const {
   std::vector<ActorBody*> out;
   ActorBody* body = get_body();
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  FighterRoster* registry = get_roster();
   if (!body || !registry) return out;
   for (ActorBody* a : registry->get_alive_actors())
     if (a && a != body && a->team_id != body->team_id) out.push_back(a);
@@ -105,7 +106,7 @@ bool GorvakAbility::is_valid_target(const ActorBody* actor) const {
 }
 
 ActorBody* GorvakAbility::find_nearest_enemy() const {
-  return game::find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
+  return game::find_nearest_enemy(get_body(), get_roster());
 }
 
 void GorvakAbility::face_direction(Vec2 d) {
@@ -143,17 +144,6 @@ engine::Task GorvakAbility::wait_real_seconds(double seconds) {
   } else {
     co_await engine::wait_seconds(seconds, engine::TimeMode::RealAlways);
   }
-}
-
-engine::Node* GorvakAbility::get_world_root() const {
-  if (context) {
-    engine::Node2D* root = context->projectile_root.get();
-    if (root && !root->is_queued_for_deletion()) return root;
-  }
-  if (engine::SceneTree* tree = get_tree())
-    if (engine::Node* scene = tree->get_current_scene()) return scene;
-  ActorBody* body = get_body();
-  return body ? body->get_parent() : nullptr;
 }
 
 void GorvakAbility::set_sprite_rotation(double radians) {
@@ -286,7 +276,7 @@ engine::Task GorvakAbility::fire_shotgun(Vec2 d) {
 }
 
 void GorvakAbility::apply_cone_damage(Vec2 d) {
-  DamageGate* combat = context ? context->combat.get() : nullptr;
+  DamageGate* combat = get_damage_gate();
   ActorBody* body = get_body();
   if (!combat || !body) return;
   const Vec2 own = body->get_global_position();
@@ -343,7 +333,7 @@ void GorvakAbility::play_kick() {
 
 void GorvakAbility::spawn_shotgun_blast(Vec2 d) {
   ActorBody* body = get_body();
-  engine::Node* root = get_world_root();
+  engine::Node* root = world_effects_layer(*this);
   if (!body || !root) return;
   Vec2 dir = d.length_squared() > 0.0f ? d.normalized() : (is_facing_left_ ? Vec2(-1.0f, 0.0f) : Vec2(1.0f, 0.0f));
   float h = own_animation_size(ANIM_SHOOT).y;

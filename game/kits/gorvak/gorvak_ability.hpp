@@ -185,7 +185,6 @@ class GorvakAbility : public BaseAbility, public BlinkdriveDashWarningListener {
   void request_idle();
   void play_audio(StringName key, int priority, double volume_db);
   engine::Task wait_real_seconds(double seconds);
-  engine::Node* get_world_root() const;
   Vec2 own_animation_size(StringName animation) const;
   void set_sprite_rotation(double radians);
   void cancel_runtime();

@@ -9,6 +9,7 @@
 #include "game/kits/gorvak/gorvak_ability.hpp"
 #include "game/kits/gorvak/gorvak_keys.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/movement_controller.hpp"
 
@@ -199,7 +200,7 @@ double GorvakAbility::score_counter_position(Vec2 p, const ActorBody* runner, Ve
 
   double cc = GOOD_CHARACTER_CLEARANCE;
   bool any = false;
-  if (FighterRoster* registry = context ? context->registry.get() : nullptr) {
+  if (FighterRoster* registry = get_roster()) {
     const double own_radius = remembered_visual_radius(body);
     for (ActorBody* other : registry->get_alive_actors()) {
       if (!other || other == body) continue;
@@ -214,9 +215,8 @@ double GorvakAbility::score_counter_position(Vec2 p, const ActorBody* runner, Ve
 }
 
 engine::Node2D* GorvakAbility::get_afterimage_layer() const {
-  engine::SceneTree* tree = get_tree();
-  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
-  if (!scene) return dynamic_cast<engine::Node2D*>(get_world_root());
+  engine::Node* scene = battle_scene(this);
+  if (!scene) return dynamic_cast<engine::Node2D*>(world_effects_layer(*this));
   engine::Node* parent = scene->get_child_by_name("ActorRoot");
   if (!parent) parent = scene;
   const StringName name(AFTERIMAGE_LAYER_NAME);

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/core/tween.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/kits/gorvak/gorvak_ability.hpp"
 #include "game/kits/gorvak/gorvak_effects.hpp"
@@ -109,7 +110,7 @@ void GorvakAbility::fire_hand_cannon() {
   play_audio(SFX_HAND_CANNON, execution_priority, hand_cannon_volume_db);
   play_audio(SFX_FLESH_SPLATTER, execution_priority, flesh_splatter_volume_db);
 
-  engine::Node* root = get_world_root();
+  engine::Node* root = world_effects_layer(*this);
   Vec2 size = own_animation_size(ANIM_EXECUTION);
   float side = is_facing_left_ ? -1.0f : 1.0f;
   Vec2 muzzle = body->get_presented_global_position() +
@@ -120,9 +121,9 @@ void GorvakAbility::fire_hand_cannon() {
   auto* health = target->controller<HealthController>();
   double hp = health ? health->current_hp : (target->definition ? target->definition->max_hp : execute_hp_threshold);
   double amount = std::max(hp, execute_hp_threshold);
-  if (DamageGate* combat = context ? context->combat.get() : nullptr)
+  if (DamageGate* combat = get_damage_gate())
     combat->submit_damage(DamageRequest::create(body, target, amount, target_position, {TAG_EXECUTION}));
-  else if (health)
+  else if (health)  // no battle around the fighter, so no gate to ask
     health->apply_damage(amount, body, {TAG_EXECUTION});
 
   // The kill may have resolved the battle (and run the cancel); the recoil plays anyway.

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "engine/core/platform.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/kits/gorvak/gorvak_ability.hpp"
 #include "game/kits/gorvak/gorvak_effects.hpp"
@@ -67,7 +68,7 @@ engine::Task GorvakAbility::play_rocket_launch_sounds(int seq) {
 }
 
 void GorvakAbility::launch_rocket(Vec2 landing) {
-  engine::Node* root = get_world_root();
+  engine::Node* root = world_effects_layer(*this);
   ActorBody* body = get_body();
   if (!root || !body) return;
   Vec2 to_landing = landing - body->get_global_position();
@@ -90,12 +91,12 @@ void GorvakAbility::launch_rocket(Vec2 landing) {
 void GorvakAbility::detonate_rocket(GorvakRocket* rocket, Vec2 p) {
   if (rocket) rocket->queue_free();
   play_audio(SFX_ROCKET_EXPLOSION, rocket_priority, rocket_explosion_volume_db);
-  gorvak_fx::spawn_rocket_explosion(get_world_root(), p, rocket_explosion_radius);
+  gorvak_fx::spawn_rocket_explosion(world_effects_layer(*this), p, rocket_explosion_radius);
   apply_rocket_damage(p);
 }
 
 void GorvakAbility::apply_rocket_damage(Vec2 p) {
-  DamageGate* combat = context ? context->combat.get() : nullptr;
+  DamageGate* combat = get_damage_gate();
   ActorBody* body = get_body();
   if (!combat || !body) return;
   for_each_enemy_hit([&](ActorBody* me, ActorBody* enemy) {

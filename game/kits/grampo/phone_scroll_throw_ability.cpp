@@ -8,6 +8,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/thrown_projectile.hpp"
 #include "game/kits/grampo/phone_scroll_panel.hpp"
@@ -85,7 +86,7 @@ void PhoneScrollThrowAbility::teardown() {
 bool PhoneScrollThrowAbility::can_act() const {
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  return body && !body->is_queued_for_deletion() && body->is_alive() && battle && battle->is_battle_active();
+  return is_living(body) && battle && battle->is_battle_active();
 }
 
 double PhoneScrollThrowAbility::effective_attack_interval() const {
@@ -111,7 +112,7 @@ void PhoneScrollThrowAbility::on_physics_tick(double delta) {
 // the range counts).
 ActorBody* PhoneScrollThrowAbility::find_target() const {
   ActorBody* self = get_body();
-  ActorBody* nearest = find_nearest_enemy(self, context ? context->registry.get() : nullptr);
+  ActorBody* nearest = find_nearest_enemy(self, get_roster());
   if (!nearest) return nullptr;
   double d = static_cast<double>(self->get_global_position().distance_squared_to(nearest->get_global_position()));
   return d <= acquire_range * acquire_range ? nearest : nullptr;
@@ -172,7 +173,7 @@ void PhoneScrollThrowAbility::spawn_phone(Vec2 target_position) {
     if (fields->has_field("bounce_audio_key")) fields->set_field("bounce_audio_key", StringName());
   }
   if (auto* thrown = dynamic_cast<ThrownProjectile*>(phone))
-    thrown->setup(spawn_position, target_position, body, context->combat.get());
+    thrown->setup(spawn_position, target_position, body, get_damage_gate());
 }
 
 }  // namespace game

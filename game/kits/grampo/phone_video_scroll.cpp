@@ -183,7 +183,7 @@ void PhoneScrollThrowAbility::apply_video_result(const PhoneVideo& video) {
   } else if (key == "horror") {
     ActorBody* body = get_body();
     auto* health = context ? context->controller<HealthController>() : nullptr;
-    DamageGate* combat = context ? context->combat.get() : nullptr;
+    DamageGate* combat = get_damage_gate();
     if (body && health && combat)
       combat->submit_damage(DamageRequest::create(body, body, health->max_hp * horror_damage_ratio,
                                                   body->get_presented_global_position(), {HORROR_TAG}));

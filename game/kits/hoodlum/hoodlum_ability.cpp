@@ -16,6 +16,7 @@
 #include "game/fighter/actor_catalog.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
@@ -224,13 +225,11 @@ void HoodlumAbility::set_image_rotation(double radians) {
 // --- targets and facing ---
 
 bool HoodlumAbility::is_enemy(const ActorBody* other) const {
-  const ActorBody* body = get_body();
-  return body && other && other != body && !other->is_queued_for_deletion() && other->is_alive() &&
-         other->team_id != body->team_id;
+  return is_enemy_of(get_body(), other);
 }
 
 ActorBody* HoodlumAbility::find_target() const {
-  return find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
+  return find_nearest_enemy(get_body(), get_roster());
 }
 
 void HoodlumAbility::face_priority_target() {
@@ -360,9 +359,9 @@ void HoodlumAbility::try_apply_dash_contact_damage(ActorBody* target) {
 void HoodlumAbility::apply_damage_to(ActorBody* target, double amount) {
   ActorBody* body = get_body();
   if (!body || !target || target->is_queued_for_deletion()) return;
-  if (DamageGate* combat = context->combat.get()) {
+  if (DamageGate* combat = get_damage_gate()) {
     combat->submit_damage(DamageRequest::create(body, target, amount, target->get_presented_global_position()));
-  } else if (auto* h = target->controller<HealthController>()) {
+  } else if (auto* h = target->controller<HealthController>()) {  // no battle, so no gate to ask
     h->apply_damage(amount, body);
   }
 }
@@ -405,7 +404,7 @@ void HoodlumAbility::split_from_scooter(bool destroyed) {
 
   const Vec2 fling = Vec2::from_angle(static_cast<float>(engine::rng().randf_range(-engine::PI, engine::PI)));
   const Vec2 scooter_dir = (-fling).rotated(static_cast<float>(engine::rng().randf_range(-SCOOTER_TURN, SCOOTER_TURN)));
-  DamageGate* combat = context->combat.get();
+  DamageGate* combat = get_damage_gate();
   ActorBody* scooter = spawn_scooter(body->get_global_position(), scooter_dir);
   if (!destroyed && scooter && combat)
     combat->submit_damage(
@@ -429,7 +428,7 @@ ActorBody* HoodlumAbility::spawn_scooter(Vec2 position, Vec2 direction) {
   if (!loaded) return nullptr;
   auto definition = std::make_shared<ActorDefinition>(*loaded);
   std::unique_ptr<ActorBody> made = make_actor_body_scene();
-  made->initialize(definition, body->player_index, body->team_id, context->registry.get(), context->combat.get(),
+  made->initialize(definition, body->player_index, body->team_id, get_roster(), get_damage_gate(),
                    context->battle.get(), context->projectile_root.get());
   ActorBody* scooter = parent->add(std::move(made));
   scooter->set_global_position(position);

@@ -43,7 +43,7 @@ void HoodlumAbility::step_on_foot(double delta) {
   if (check_scooter_pickup()) return;
 
   engine::Weak<ActorBody> self(body);
-  if (FighterRoster* registry = context->registry.get()) {
+  if (FighterRoster* registry = get_roster()) {
     const Vec2 position = body->get_global_position();
     const double reach_squared = burning_touch_radius * burning_touch_radius;
     for (ActorBody* other : registry->get_alive_actors()) {

@@ -17,6 +17,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -55,10 +56,9 @@ double real_time_msec(const engine::Node* node) {
 // Where the bomb's sounds live: the battle's scene, so that they outlast the
 // wreck but never the battle (the tree's root only when there is no scene).
 engine::Node* sound_parent(const engine::Node* from) {
+  if (engine::Node* scene = battle_scene(from)) return scene;
   engine::SceneTree* tree = from ? from->get_tree() : nullptr;
-  if (!tree) return nullptr;
-  if (engine::Node* scene = tree->get_current_scene()) return scene;
-  return tree->root();
+  return tree ? tree->root() : nullptr;
 }
 
 engine::ParticleBurst2D* add_emitter(engine::Node* parent, engine::StringName name,
@@ -91,7 +91,7 @@ void ScooterHitAudioAbility::on_damage_applied(double, ActorBody*, const Tags&) 
 
 void ScooterSelfDestructAbility::setup(const ActorContextPtr& p_context) {
   BaseAbility::setup(p_context);
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  FighterRoster* registry = get_roster();
   if (!registry || subscribed_) return;
   subscribed_ = true;
   registry->actor_died.connect([this](ActorBody* dead) { on_actor_died_in_registry(dead); }, this);
@@ -379,7 +379,7 @@ void ScooterSelfDestructAbility::spawn_expanding_shockwave(engine::Node* parent,
   ring->set_z_index(SHOCKWAVE_Z);
   auto* runner = ring->make_child<ScooterShockwaveRunner>();
   runner->scooter_body = get_body();
-  runner->registry = context->registry.get();
+  runner->registry = get_roster();
 }
 
 // --- the ring ---
@@ -404,6 +404,7 @@ void ScooterShockwaveRunner::_physics_process(double delta) {
     for (const auto& weak : reached) {
       ActorBody* actor = weak.get();
       auto* health = actor ? actor->controller<HealthController>() : nullptr;
+      // The bomb spares nobody: past the gate, so no team or phase test and no damage dealt.
       if (health && health->is_alive()) health->apply_damage(DAMAGE, nullptr);
       if (!self) return;
     }

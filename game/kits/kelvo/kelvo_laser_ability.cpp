@@ -5,6 +5,7 @@
 #include "engine/core/registry.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -17,11 +18,11 @@ ARENA_REGISTER_COMPONENT("scripts/abilities/kelvo_laser_ability", KelvoLaserAbil
 bool KelvoLaserAbility::can_act() const {
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  return body && !body->is_queued_for_deletion() && body->is_alive() && battle && battle->is_battle_active();
+  return is_living(body) && battle && battle->is_battle_active();
 }
 
 ActorBody* KelvoLaserAbility::find_target() const {
-  return find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
+  return find_nearest_enemy(get_body(), get_roster());
 }
 
 double KelvoLaserAbility::next_shot_damage() const {
@@ -73,7 +74,7 @@ void KelvoLaserAbility::fire(ActorBody* target) {
     if (fields->has_field("lifetime")) fields->set_field("lifetime", projectile_lifetime);
   }
   if (auto* homing = dynamic_cast<KelvoLaserProjectile*>(laser))
-    homing->setup(position, target, next_shot_damage(), body, context->combat.get());
+    homing->setup(position, target, next_shot_damage(), body, get_damage_gate());
   play_actor_sound(body, this, SHOOT_AUDIO_KEY, SHOOT_AUDIO_PRIORITY, SHOOT_AUDIO_COOLDOWN_KEY,
                    SHOOT_AUDIO_COOLDOWN);
 }

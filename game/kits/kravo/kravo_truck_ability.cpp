@@ -102,7 +102,7 @@ bool KravoTruckAbility::is_on_ram_cooldown(const ActorBody* other) const {
 
 void KravoTruckAbility::on_body_collided(ActorBody* other, Vec2 point) {
   ActorBody* body = get_body();
-  DamageGate* combat = context ? context->combat.get() : nullptr;
+  DamageGate* combat = get_damage_gate();
   if (!body || !combat || !other || other->is_queued_for_deletion() || !other->is_alive()) return;
   if (is_on_ram_cooldown(other)) return;
   double s = body->get_linear_velocity().length();

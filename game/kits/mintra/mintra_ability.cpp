@@ -18,6 +18,7 @@
 #include "engine/ui/widgets.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/sound_volumes.hpp"
 #include "game/kits/mintra/mintra_keys.hpp"
@@ -202,19 +203,10 @@ void MintraAbility::step_normal(double delta) {
 
 // --- notes -------------------------------------------------------------------------
 
-engine::Node* MintraAbility::launch_root() const {
-  if (context) {
-    engine::Node2D* root = context->projectile_root.get();
-    if (root && !root->is_queued_for_deletion()) return root;
-  }
-  engine::SceneTree* tree = get_tree();
-  return tree ? tree->get_current_scene() : nullptr;
-}
-
 void MintraAbility::fire_volley() {
   ActorBody* body = get_body();
   if (note_images_.empty() || !body) return;
-  engine::Node* root = launch_root();
+  engine::Node* root = world_effects_layer(*this);
   if (!root) return;
   auto& rng = engine::rng();
   auto count = rng.randi_range(3, 5);
@@ -227,7 +219,7 @@ void MintraAbility::fire_volley() {
     note->set_z_index(PROJECTILE_Z);
     note->setup(image, body->get_global_position(),
                 Vec2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))), note_damage, body,
-                context->combat.get(), hit_sound_, NOTE_SPEED);
+                get_damage_gate(), hit_sound_, NOTE_SPEED);
   }
 }
 
@@ -239,7 +231,7 @@ void MintraAbility::cast_jinglo() {
   StringName key(engine::strfmt(mintra_keys::JINGLO_SOUND_FORMAT, static_cast<int>(pick)));
   play_actor_sound(get_body(), this, key, SOUND_PRIORITY, key, SOUND_COOLDOWN);
   jinglo_anim_timer_ = CAST_ANIMATION_TIME;
-  if (!launch_root()) return;
+  if (!world_effects_layer(*this)) return;
   int seq = sequence_;
   for (int i = 0; i < wealth_spawn_count; ++i) {
     double delay = i * engine::rng().randf_range(ITEM_DELAY_MIN, ITEM_DELAY_MAX);
@@ -260,7 +252,7 @@ void MintraAbility::spawn_item() {
   // The state is not looked at again: a cast's items keep coming after a take-off.
   ActorBody* body = get_body();
   if (!body || body->is_queued_for_deletion() || !body->is_alive()) return;
-  engine::Node* root = launch_root();
+  engine::Node* root = world_effects_layer(*this);
   if (!root) return;
   auto& rng = engine::rng();
   bool ingot = rng.randf() < INGOT_CHANCE;
@@ -272,7 +264,7 @@ void MintraAbility::spawn_item() {
   item->set_z_index(PROJECTILE_Z);
   item->setup(image, start,
               ingot ? MintraWealthProjectile::WealthType::INGOT : MintraWealthProjectile::WealthType::COIN,
-              ingot ? ingot_damage : coin_damage, ingot ? ingot_energy : coin_energy, body, context->combat.get(),
+              ingot ? ingot_damage : coin_damage, ingot ? ingot_energy : coin_energy, body, get_damage_gate(),
               hit_sound_, speed);
   item->energy_gained.connect([this](double amount) { on_energy_gained(amount); }, this);
 }

@@ -94,7 +94,6 @@ class MintraAbility : public BaseAbility {
   void step_flying(double delta);
   void step_normal(double delta);
   void fire_volley();
-  engine::Node* launch_root() const;
   engine::Task spawn_item_after(double delay, int seq);
   void spawn_item();
   void apply_animation(StringName name, int priority);

@@ -12,6 +12,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/audio_controller.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/kits/mintra/mintra_keys.hpp"
@@ -97,8 +98,7 @@ void MintraProjectileBase::play_hit_sound() {
 }
 
 void MintraProjectileBase::burst(bool golden) {
-  engine::SceneTree* tree = get_tree();
-  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
+  engine::Node* scene = battle_scene(this);
   if (!scene) return;
   engine::ParticleBurstParams params;
   params.amount = golden ? 12 : 14;

@@ -10,6 +10,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -40,7 +41,7 @@ void NoxleyAbility::setup(const ActorContextPtr& p_context) {
 bool NoxleyAbility::can_act() const {
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  return enabled && body && !body->is_queued_for_deletion() && body->is_alive() && battle &&
+  return enabled && is_living(body) && battle &&
          battle->is_battle_active();
 }
 
@@ -150,8 +151,8 @@ void NoxleyAbility::on_physics_tick(double delta) {
 }
 
 void NoxleyAbility::execute() {
-  FighterRoster* registry = context->registry.get();
-  DamageGate* combat = context->combat.get();
+  FighterRoster* registry = get_roster();
+  DamageGate* combat = get_damage_gate();
   // Without either the execution waits, trying again on the next tick.
   if (state_ != State::ARMED_COUNTDOWN || !registry || !combat) return;
   state_ = State::EXECUTED;

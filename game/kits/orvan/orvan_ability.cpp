@@ -18,6 +18,7 @@
 #include "engine/ui/range.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -44,7 +45,6 @@ const Color WARNING_FILL = Color::rgba8(0xff, 0xe0, 0x00);
 const Color WARNING_OUTLINE = Color::rgba8(0xd9, 0x26, 0x00);
 constexpr int UI_Z = 90;
 
-bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 
 Color pulse_color(double clock) {
   return HEAT_DEEP_RED.lerp(HEAT_ORANGE, static_cast<float>(0.5 + 0.5 * std::sin(4.0 * clock)));
@@ -149,23 +149,8 @@ void OrvanAbility::teardown() {
 ActorBody* OrvanAbility::nearest_enemy() const {
   ActorBody* body = get_body();
   if (!body) return nullptr;
-  if (ActorBody* enemy = find_nearest_enemy(body, context->registry.get())) return enemy;
   // Fighters nobody registered stand beside this one in its container.
-  engine::Node* container = body->get_parent();
-  if (!container) return nullptr;
-  const Vec2 from = body->get_global_position();
-  ActorBody* best = nullptr;
-  float best_distance = 0.0f;
-  for (int i = 0, n = container->get_child_count(); i < n; ++i) {
-    auto* a = dynamic_cast<ActorBody*>(container->get_child(i));
-    if (!a || a == body || !living(a) || a->team_id == body->team_id) continue;
-    float d = from.distance_squared_to(a->get_global_position());
-    if (!best || d < best_distance) {
-      best = a;
-      best_distance = d;
-    }
-  }
-  return best;
+  return find_nearest_enemy_or_unlisted(body, body->get_global_position(), get_roster(), body->get_parent());
 }
 
 void OrvanAbility::on_physics_tick(double delta) {
@@ -330,8 +315,8 @@ void OrvanAbility::update_heat_and_lasers(ActorBody* enemy, double d, double del
 
   const Vec2 target = enemy->get_global_position();
   if (draw) draw->update_laser(left, right, target, true);
-  if (living(enemy)) {
-    if (DamageGate* gate = context->combat.get())
+  if (is_living(enemy)) {
+    if (DamageGate* gate = get_damage_gate())
       gate->submit_damage(DamageRequest::create(body, enemy, laser_dps * delta, target, {TAG_LASER}));
     laser_hit_accumulator_ += delta;
     if (laser_hit_accumulator_ >= LASER_HIT_SOUND_INTERVAL) {
@@ -391,17 +376,9 @@ void OrvanAbility::knock_back(ActorBody* fighter, Vec2 direction, double speed) 
 
 // --- popups ---
 
-engine::Node* OrvanAbility::popup_layer() const {
-  if (engine::Node2D* root = context ? context->projectile_root.get() : nullptr) return root;
-  engine::SceneTree* tree = get_tree();
-  if (auto* scene = tree ? dynamic_cast<engine::Node2D*>(tree->get_current_scene()) : nullptr) return scene;
-  ActorBody* body = get_body();
-  return body ? body->get_parent() : nullptr;
-}
-
 engine::Label2D* OrvanAbility::add_popup(const char* text, Vec2 size, int font_size, Color color, Color outline,
                                          int outline_size, double lift, int z) {
-  engine::Node* layer = popup_layer();
+  engine::Node* layer = world_effects_layer(*this);
   ActorBody* body = get_body();
   last_popup_.reset();
   if (!layer || !body) return nullptr;

@@ -113,7 +113,6 @@ class OrvanAbility : public BaseAbility {
   void update_zither(ActorBody* enemy, double d);
   void knock_back(ActorBody* fighter, Vec2 direction, double speed);
 
-  engine::Node* popup_layer() const;
   engine::Label2D* add_popup(const char* text, Vec2 size, int font_size, engine::Color color, engine::Color outline,
                              int outline_size, double lift, int z);
   void show_zither_popup();

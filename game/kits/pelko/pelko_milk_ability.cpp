@@ -12,6 +12,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/kits/pelko/pelko_milk_crate_projectile.hpp"
@@ -34,7 +35,7 @@ void PelkoMilkAbility::setup(const ActorContextPtr& p_context) {
 bool PelkoMilkAbility::can_act() const {
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  return enabled && body && !body->is_queued_for_deletion() && body->is_alive() && battle &&
+  return enabled && is_living(body) && battle &&
          battle->is_battle_active();
 }
 
@@ -150,7 +151,7 @@ void PelkoMilkAbility::step_state(double delta) {
 
 void PelkoMilkAbility::self_sick_tick() {
   ActorBody* body = get_body();
-  DamageGate* combat = context ? context->combat.get() : nullptr;
+  DamageGate* combat = get_damage_gate();
   if (body && combat && sick_tick_damage > 0.0)
     combat->submit_damage(DamageRequest::create(body, body, sick_tick_damage, body->get_presented_global_position(),
                                                 {SELF_SICK_TAG}));
@@ -160,7 +161,7 @@ void PelkoMilkAbility::self_sick_tick() {
 void PelkoMilkAbility::throw_crate() {
   ActorBody* body = get_body();
   if (!body) return;
-  ActorBody* target = find_nearest_enemy(body, context->registry.get());
+  ActorBody* target = find_nearest_enemy(body, get_roster());
   const Vec2 from = body->get_global_position();
   Vec2 direction = target ? target->get_global_position() - from : Vec2(1.0f, 0.0f);
   request_animation("throwing", std::max(throw_delay, 0.01), target && direction.x < 0.0f);
@@ -193,7 +194,7 @@ void PelkoMilkAbility::throw_crate() {
           if (fields->has_field(field)) fields->set_field(field, value);
       }
       if (auto* milk_crate = dynamic_cast<PelkoMilkCrateProjectile*>(crate))
-        milk_crate->setup(body, direction, this, context->combat.get());
+        milk_crate->setup(body, direction, this, get_damage_gate());
     }
   }
   play_throw_voice();

@@ -9,6 +9,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/requests.hpp"
@@ -75,8 +76,7 @@ void PelkoMilkCrateProjectile::on_contact(engine::Node* other) {
   if (burst_ || !other || is_queued_for_deletion() || other->get_instance_id() == owner_.id()) return;
   if (auto* fighter = dynamic_cast<ActorBody*>(other)) {
     ActorBody* owner = owner_.get();
-    const bool enemy = owner && !owner->is_queued_for_deletion() && owner->is_alive() &&
-                       !fighter->is_queued_for_deletion() && fighter->is_alive() && fighter->team_id != owner->team_id;
+    const bool enemy = is_living(owner) && is_enemy_of(owner, fighter);
     if (!enemy) {
       // An ally (or a fighter it may not hurt): passed through from the next step on.
       add_collision_exception_with(fighter);

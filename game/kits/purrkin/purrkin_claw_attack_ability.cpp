@@ -69,7 +69,7 @@ bool PurrkinClawAttackAbility::can_act() const {
 
 ActorBody* PurrkinClawAttackAbility::find_target_in_reach() const {
   ActorBody* body = get_body();
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  FighterRoster* registry = get_roster();
   if (!body || !registry) return nullptr;
   // The nearest enemy (the first of equally near ones), if it is within reach.
   const Vec2 at = body->get_global_position();
@@ -136,7 +136,8 @@ bool PurrkinClawAttackAbility::attack(ActorBody* target) {
   // the combo and the rage, so a swipe that cannot hurt is not counted as one.
   auto* hitboxes = context->controller<HitboxController>();
   if (!hitboxes) {
-    engine::log_warning("PurrkinClawAttackAbility: missing HitboxController.");
+    if (!warned_no_hitboxes_) engine::log_warning("PurrkinClawAttackAbility: missing HitboxController.");
+    warned_no_hitboxes_ = true;
     return false;
   }
   if (auto* actions = context->controller<ActionController>())

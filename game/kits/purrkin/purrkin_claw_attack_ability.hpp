@@ -73,6 +73,8 @@ class PurrkinClawAttackAbility : public BaseAbility {
   double attack_timer_ = 0.0;
   bool in_stance_ = false;
   double stance_refresh_ = 0.0;
+  // The missing hitbox controller is told once, not on every try.
+  bool warned_no_hitboxes_ = false;
   engine::Weak<engine::Sprite2D> claw_;
   engine::Weak<engine::Tween> claw_tween_;
 };

@@ -167,7 +167,7 @@ RovikAbility::Turn RovikAbility::dunk_turn(int k) const {
 
 ActorBody* RovikAbility::find_target() const {
   if (!context || !context->registry) return nullptr;
-  return find_nearest_enemy(get_body(), context->registry.get());
+  return find_nearest_enemy(get_body(), get_roster());
 }
 
 int RovikAbility::effective_tomato_count() const { return std::clamp(tomato_count, 1, MAX_TOMATOES); }
@@ -368,7 +368,7 @@ RovikTomatoProjectile* RovikAbility::make_tomato(int index) {
   tomato->homing_speed = tomato_homing_speed;
   tomato->homing_turn_speed = tomato_homing_turn_speed;
   StringName voice(engine::strfmt(rovik_keys::VOICE_FORMAT, index % rovik_keys::VOICE_COUNT + 1));
-  tomato->setup(get_body(), this, context ? context->combat.get() : nullptr, index, voice,
+  tomato->setup(get_body(), this, get_damage_gate(), index, voice,
                 rovik_keys::TOMATO_HIT_SOUND, tomato_damage);
   engine::ObjectId id = tomato->get_instance_id();
   tomato->tree_exiting.connect([this, id] { forget_tomato(id); }, this);

@@ -145,7 +145,7 @@ void RovikAbility::landing_burst(Vec2 at) {
     Vec2 offset = other->get_global_position() - at;
     if (offset.length() > reach) continue;
     engine::Weak<ActorBody> victim(other);
-    if (DamageGate* combat = context->combat.get())
+    if (DamageGate* combat = get_damage_gate())
       combat->submit_damage(DamageRequest::create(body, other, landing_damage, other->get_presented_global_position(),
                                                   {rovik_keys::LANDING_BURST_TAG}));
     if (ActorBody* still = victim.get())

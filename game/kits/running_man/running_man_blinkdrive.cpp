@@ -14,6 +14,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/blinkdrive_dash_warning.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
@@ -88,7 +89,7 @@ engine::Task RunningManIcecreamAbility::wait_real(double seconds) {
 }
 
 bool RunningManIcecreamAbility::dash_valid(int seq) const {
-  return seq == blinkdrive_sequence_id_ && is_blinkdrive_active_ && living(get_body());
+  return seq == blinkdrive_sequence_id_ && is_blinkdrive_active_ && is_living(get_body());
 }
 
 engine::Task RunningManIcecreamAbility::run_trigger(int seq) {
@@ -226,11 +227,11 @@ void RunningManIcecreamAbility::_cancel_blinkdrive_runtime() {
 
 std::vector<ActorBody*> RunningManIcecreamAbility::collect_blinkdrive_targets() const {
   ActorBody* body = get_body();
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  FighterRoster* registry = get_roster();
   std::vector<ActorBody*> left;
   if (!body || !registry) return left;
   for (ActorBody* a : registry->get_alive_actors())
-    if (a && a != body && a->team_id != body->team_id && living(a)) left.push_back(a);
+    if (is_enemy_of(body, a)) left.push_back(a);
   std::vector<ActorBody*> ordered;
   Vec2 at = body->get_global_position();
   while (!left.empty()) {
@@ -317,11 +318,11 @@ void RunningManIcecreamAbility::sample_route(const std::vector<Vec2>& points, do
 
 void RunningManIcecreamAbility::warn_enemies(Vec2 end_point) {
   ActorBody* body = get_body();
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  FighterRoster* registry = get_roster();
   if (!body || !registry) return;
   const std::vector<Vec2> no_starts;
   for (ActorBody* enemy : registry->get_alive_actors()) {
-    if (!living(enemy) || enemy == body || enemy->team_id == body->team_id) continue;
+    if (!is_enemy_of(body, enemy)) continue;
     enemy->resolve_nodes();
     if (!enemy->ability_root) continue;
     std::vector<engine::Node*> children = enemy->ability_root->get_children();
@@ -367,8 +368,7 @@ void RunningManIcecreamAbility::free_video() {
 
 void RunningManIcecreamAbility::start_video(int seq) {
   const int token = ++video_token_;
-  engine::SceneTree* tree = get_tree();
-  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
+  engine::Node* scene = battle_scene(this);
   if (!scene) return;
   free_video();
   auto* layer = scene->make_child<engine::CanvasLayer>(VIDEO_LAYER);
@@ -417,14 +417,14 @@ int RunningManIcecreamAbility::afterimage_count_for(int targets) const {
 }
 
 engine::Node2D* RunningManIcecreamAbility::afterimage_layer() {
-  engine::SceneTree* tree = get_tree();
-  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
+  engine::Node* scene = battle_scene(this);
   if (!scene) return context ? context->projectile_root.get() : nullptr;
   auto* layer = dynamic_cast<engine::Node2D*>(scene->get_child_by_name(AFTERIMAGE_LAYER));
   if (layer && !layer->is_queued_for_deletion()) return layer;
   if (layer) return nullptr;  // going away this frame; the next dash makes a new one
   layer = scene->make_child<engine::Node2D>(AFTERIMAGE_LAYER);
   layer->set_z_index(AFTERIMAGE_LAYER_Z);
+  clear_with_round(layer);
   return layer;
 }
 
@@ -499,13 +499,13 @@ void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Ve
                                           const std::vector<engine::Weak<ActorBody>>& targets,
                                           std::vector<engine::ObjectId>& hit_by_this,
                                           std::vector<std::pair<engine::ObjectId, double>>& dealt) {
-  DamageGate* combat = context ? context->combat.get() : nullptr;
+  DamageGate* combat = get_damage_gate();
   ActorBody* body = get_body();
   if (!combat || targets.empty() || !image || !body) return;
   const double cap = blinkdrive_target_damage_cap < 0.0 ? UNCAPPED_DAMAGE : blinkdrive_target_damage_cap;
   for (const auto& weak : targets) {
     ActorBody* target = weak.get();
-    if (!living(target) || target->team_id == body->team_id) continue;
+    if (!is_enemy_of(body, target)) continue;
     const engine::ObjectId id = target->get_instance_id();
     if (std::find(hit_by_this.begin(), hit_by_this.end(), id) != hit_by_this.end()) continue;
     if (!afterimage_overlaps(image, from, to, target)) continue;

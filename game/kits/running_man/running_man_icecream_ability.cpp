@@ -8,6 +8,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -31,10 +32,6 @@ constexpr int LEVEL_UP_SOUND_PRIORITY = 16;
 constexpr double LEVEL_UP_SOUND_COOLDOWN = 0.05;
 const Color EVOLUTION_TEXT_COLOR(1.0f, 0.9f, 0.28f);
 }  // namespace
-
-bool RunningManIcecreamAbility::living(const ActorBody* a) {
-  return a && !a->is_queued_for_deletion() && a->is_alive();
-}
 
 void RunningManIcecreamAbility::setup(const ActorContextPtr& p_context) {
   BaseAbility::setup(p_context);
@@ -105,11 +102,11 @@ bool RunningManIcecreamAbility::can_act() const {
   if (!enabled) return false;
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  return living(body) && battle && battle->is_battle_active();
+  return is_living(body) && battle && battle->is_battle_active();
 }
 
 ActorBody* RunningManIcecreamAbility::find_target() const {
-  return context ? find_nearest_enemy(get_body(), context->registry.get()) : nullptr;
+  return context ? find_nearest_enemy(get_body(), get_roster()) : nullptr;
 }
 
 void RunningManIcecreamAbility::on_physics_tick(double delta) {
@@ -225,13 +222,13 @@ void RunningManIcecreamAbility::free_live_projectiles() {
 
 void RunningManIcecreamAbility::on_icecream_projectile_hit(ActorBody* target, Vec2 hit_point) {
   ActorBody* body = get_body();
-  if (!living(body) || !living(target)) return;
+  if (!is_living(body) || !is_living(target)) return;
   play_actor_sound(body, this, SFX_HIT, HIT_SOUND_PRIORITY, SFX_HIT, HIT_SOUND_COOLDOWN);
   if (projectile_damage > 0.0)
-    if (DamageGate* combat = context->combat.get())
+    if (DamageGate* combat = get_damage_gate())
       combat->submit_damage(DamageRequest::create(body, target, projectile_damage, hit_point, {TAG_ICECREAM}));
   // The hit may have ended the battle (and so torn this fighter down); the slow and the count still apply.
-  if (living(target))
+  if (is_living(target))
     if (StatusController* statuses = target->get_status_controller()) {
       auto* slow = statuses->get_status_as<RunningManSlowStatus>(SLOW_STATUS_NAME);
       if (!slow) slow = statuses->add_status_as<RunningManSlowStatus>(SLOW_STATUS_SCRIPT, SLOW_STATUS_NAME);

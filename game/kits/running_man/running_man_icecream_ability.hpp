@@ -160,9 +160,6 @@ class RunningManIcecreamAbility : public BaseAbility {
   void _add_overload();
 
  private:
-  // Present, not freed and alive: the one test of a fighter the kit's three parts share.
-  static bool living(const ActorBody* a);
-
   struct HiddenRecord {
     bool saved = false;
     std::uint32_t layer = 0;

@@ -12,6 +12,7 @@
 #include "game/fighter/action_controller.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -61,7 +62,7 @@ void RunningManIcecreamAbility::_add_overload() {
 }
 
 void RunningManIcecreamAbility::_update_overload_decay(double delta) {
-  if (overload_ <= 0.0 || !living(get_body())) return;
+  if (overload_ <= 0.0 || !is_living(get_body())) return;
   const double before = overload_;
   overload_ = std::max(0.0, overload_ - std::max(overload_decay_per_second, 0.0) * delta);
   if (overload_ != before) {
@@ -72,7 +73,7 @@ void RunningManIcecreamAbility::_update_overload_decay(double delta) {
 
 void RunningManIcecreamAbility::_start_fatal_overload() {
   ActorBody* body = get_body();
-  if (fatal_overload_pending_ || !living(body)) return;
+  if (fatal_overload_pending_ || !is_living(body)) return;
   fatal_overload_pending_ = true;
   fatal_timer_ = std::max(overload_fatal_delay, 0.05);
   fatal_shake_time_ = 0.0;
@@ -90,7 +91,7 @@ void RunningManIcecreamAbility::_start_fatal_overload() {
 
 void RunningManIcecreamAbility::_tick_fatal_overload(double delta) {
   ActorBody* body = get_body();
-  if (!living(body)) {
+  if (!is_living(body)) {
     stop_fatal_feedback();
     fatal_overload_pending_ = false;
     return;
@@ -106,7 +107,7 @@ void RunningManIcecreamAbility::_tick_fatal_overload(double delta) {
   if (fatal_timer_ > 0.0) return;
   engine::Weak<RunningManIcecreamAbility> self(this);
   if (auto* health = body->controller<HealthController>())
-    if (DamageGate* combat = context->combat.get())
+    if (DamageGate* combat = get_damage_gate())
       combat->submit_damage(DamageRequest::create(body, body, health->current_hp,
                                                   body->get_presented_global_position(), {TAG_OVERLOAD}));
   if (!self.get()) return;
@@ -226,7 +227,7 @@ void RunningManIcecreamAbility::_update_status_ui_position() {
   engine::VBoxContainer* panel = status_ui_.get();
   if (!panel) return;
   panel->set_position(Vec2(-124.0f, static_cast<float>(visual_half_height() + 8.0)));
-  panel->set_visible(living(get_body()));
+  panel->set_visible(is_living(get_body()));
 }
 
 void RunningManIcecreamAbility::_update_status_ui() {

@@ -49,7 +49,7 @@ bool PingPongMasterAbility::can_act() const {
 }
 
 ActorBody* PingPongMasterAbility::find_target() const {
-  return find_nearest_enemy(get_body(), context ? context->registry.get() : nullptr);
+  return find_nearest_enemy(get_body(), get_roster());
 }
 
 void PingPongMasterAbility::on_physics_tick(double delta) {
@@ -127,7 +127,7 @@ void PingPongMasterAbility::spawn_ball(Vec2 target_pos) {
     fields->set_field("rally_speed_bonus", rally_speed_bonus);
     fields->set_field("max_ball_speed", max_ball_speed);
   }
-  if (ping_pong) ping_pong->setup(start, target_pos, body, context->combat.get());
+  if (ping_pong) ping_pong->setup(start, target_pos, body, get_damage_gate());
 }
 
 void PingPongMasterAbility::on_owner_touched(engine::ObjectId ball_id) {

@@ -17,6 +17,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -229,7 +230,7 @@ StarveilProjectile::Settings StarveilEvolutionAbility::projectile_settings(int s
 bool StarveilEvolutionAbility::can_act() const {
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  return enabled && body && !body->is_queued_for_deletion() && body->is_alive() && battle &&
+  return enabled && is_living(body) && battle &&
          battle->is_battle_active();
 }
 
@@ -240,7 +241,7 @@ void StarveilEvolutionAbility::on_physics_tick(double delta) {
   if (!can_act()) return;
 
   ActorBody* body = get_body();
-  ActorBody* target = find_nearest_enemy(body, context->registry.get());
+  ActorBody* target = find_nearest_enemy(body, get_roster());
   if (target)
     if (engine::AnimatedSprite2D* sprite = body->get_animated_sprite())
       sprite->set_flip_h(target->get_global_position().x < body->get_global_position().x);
@@ -298,7 +299,7 @@ engine::Node* StarveilEvolutionAbility::spawn_projectile(Vec2 aim) {
   engine::Node2D* root = context->projectile_root.get();
   if (!root || root->is_queued_for_deletion()) return nullptr;
   ActorBody* body = get_body();
-  DamageGate* combat = context->combat.get();
+  DamageGate* combat = get_damage_gate();
   const int stage = stage_;
   const Vec2 start = muzzle_point(aim);
 

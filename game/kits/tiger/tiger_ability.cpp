@@ -10,6 +10,7 @@
 #include "engine/render/animated_sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fear_queries.hpp"
 #include "game/fighter/health_controller.hpp"
@@ -32,7 +33,6 @@ constexpr double DEG = engine::PI / 180.0;
 constexpr double LEAN_ANGLE = 18.0 * DEG;
 constexpr double LEAN_LUNGE = 16.0;
 
-bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 
 Vec2 direction_or_right(Vec2 d) { return d.length_squared() > 0.0f ? d.normalized() : Vec2(1.0f, 0.0f); }
 }  // namespace
@@ -51,7 +51,7 @@ std::vector<ActorBody*> TigerAbility::opponents() const {
       living_removal_epoch_ != engine::Node::removal_epoch()) {
     living_fighters_.clear();
     for (ActorBody* a : fighters)
-      if (living(a)) living_fighters_.push_back(a);
+      if (is_living(a)) living_fighters_.push_back(a);
     living_built_from_ = container_fighters_.builds();
     living_life_epoch_ = HealthController::life_epoch();
     living_removal_epoch_ = engine::Node::removal_epoch();
@@ -78,7 +78,7 @@ ActorBody* TigerAbility::nearest_opponent() const {
 
 bool TigerAbility::is_frightened(const ActorBody* target) {
   // Only a fear status makes a fighter frightened; while none exists, no fighter's statuses need a look.
-  if (TigerFearStatus::live_count() == 0 || !living(target)) return false;
+  if (TigerFearStatus::live_count() == 0 || !is_living(target)) return false;
   StatusController* statuses = target->get_status_controller();
   BaseStatus* fear = statuses ? statuses->get_status(TIGER_FEAR_STATUS_NAME) : nullptr;
   return fear && fear->enabled && !fear->is_queued_for_deletion();
@@ -215,8 +215,7 @@ void TigerAbility::roar() {
   Vec2 bearing(1.0f, 0.0f);
   if (ActorBody* near = nearest_opponent()) bearing = direction_or_right(near->get_global_position() - body->get_global_position());
   feared_claw_rush_used_ = false;
-  engine::SceneTree* tree = get_tree();
-  engine::Node* scene = tree ? tree->get_current_scene() : nullptr;
+  engine::Node* scene = battle_scene(this);
   if (!scene) return;
   auto record = std::make_shared<HitRecord>();
   const Vec2 point = body->get_global_position();
@@ -243,7 +242,7 @@ void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearin
 
 void TigerAbility::give_fear(ActorBody* target) {
   ActorBody* body = get_body();
-  if (!living(target) || !body || target->team_id == body->team_id) return;
+  if (!is_enemy_of(body, target)) return;
   if (is_spared_from_fear(target)) return;
   StatusController* statuses = target->get_status_controller();
   if (!statuses) return;
@@ -329,7 +328,7 @@ void TigerAbility::lean(Vec2 dir) {
 void TigerAbility::claw_dash_step(double delta) {
   claw_dash_timer_ -= delta;
   ActorBody* target = claw_dash_target_.get();
-  if (!living(target)) {
+  if (!is_living(target)) {
     is_claw_dashing_ = false;
     claw_dash_target_.reset();
     return;
@@ -350,12 +349,12 @@ void TigerAbility::claw_dash_step(double delta) {
 
 void TigerAbility::claw_hit(ActorBody* target, Vec2 dir) {
   ActorBody* body = get_body();
-  if (!living(target) || !living(body) || target->team_id == body->team_id) return;
+  if (!is_living(target) || !is_living(body) || target->team_id == body->team_id) return;
   play_sound(SFX_CLAW);
   const Vec2 at = target->get_global_position();
   tiger_effects::spawn_claw_mark(body->get_parent(), at, dir.angle());
   engine::Weak<ActorBody> keep(target);
-  if (DamageGate* gate = context->combat.get())
+  if (DamageGate* gate = get_damage_gate())
     gate->submit_damage(DamageRequest::create(body, target, claw_damage, at, {TAG_CLAW, TAG_PHYSICAL}));
   // The roll runs whether or not the blow was taken.
   if (engine::rng().randf() < bleed_chance) give_bleed(keep.get());

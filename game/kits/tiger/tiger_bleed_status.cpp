@@ -6,6 +6,7 @@
 #include "engine/core/registry.hpp"
 #include "game/fighter/ability_controller.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/status_controller.hpp"
@@ -17,7 +18,6 @@ namespace game {
 ARENA_REGISTER_COMPONENT(TigerBleedStatus::SCRIPT, TigerBleedStatus);
 
 namespace {
-bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 }  // namespace
 
 void TigerBleedStatus::initialize_bleed(ActorBody* source) {
@@ -36,7 +36,7 @@ void TigerBleedStatus::add_layer(ActorBody* source) {
 void TigerBleedStatus::on_physics_tick(double delta) {
   if (!initialized_ || !enabled) return;
   ActorBody* body = get_body();
-  if (!living(body)) {
+  if (!is_living(body)) {
     remove_self();
     return;
   }
@@ -61,11 +61,11 @@ void TigerBleedStatus::on_physics_tick(double delta) {
 void TigerBleedStatus::tick(const Layer& layer) {
   ActorBody* body = get_body();
   ActorBody* source = layer.source.get();
-  if (!living(body) || !living(source)) return;
+  if (!is_living(body) || !is_living(source)) return;
   auto* health = body->controller<HealthController>();
   if (!health || !health->is_alive()) return;
   double before = health->current_hp;
-  DamageGate* gate = context ? context->combat.get() : nullptr;
+  DamageGate* gate = get_damage_gate();
   if (!gate && source->context) gate = source->context->combat.get();
   if (gate)
     gate->submit_damage(DamageRequest::create(source, body, BLEED_TICK_DAMAGE, body->get_global_position(),

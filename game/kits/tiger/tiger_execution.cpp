@@ -12,6 +12,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/health_controller.hpp"
@@ -25,7 +26,6 @@ namespace game {
 using namespace tiger_keys;
 
 namespace {
-bool living(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 constexpr double BITE_CLOSE_TIME = 0.08;
 constexpr double BITE_HOLD_TIME = 0.02;
 constexpr double BITE_FADE_TIME = 0.12;
@@ -76,7 +76,7 @@ void TigerAbility::execution_check() {
 
 void TigerAbility::start_windup(ActorBody* target) {
   ActorBody* body = get_body();
-  if (is_in_execute_windup_ || is_executing_pounce_ || !living(target) || target->team_id == body->team_id) return;
+  if (is_in_execute_windup_ || is_executing_pounce_ || !is_enemy_of(body, target)) return;
   is_charging_roar_ = false;
   is_in_execute_windup_ = true;
   windup_target_ = target;
@@ -97,7 +97,7 @@ void TigerAbility::windup_step(double delta) {
   total_windup_elapsed_ += delta;
   if (execute_windup_timer_ > 0.0) execute_windup_timer_ -= delta;
   ActorBody* target = windup_target_.get();
-  if (!living(target) || total_windup_elapsed_ >= execute_max_windup_time) {
+  if (!is_living(target) || total_windup_elapsed_ >= execute_max_windup_time) {
     give_up_windup();
     return;
   }
@@ -115,7 +115,7 @@ void TigerAbility::windup_step(double delta) {
 
 void TigerAbility::start_pounce(ActorBody* target) {
   ActorBody* body = get_body();
-  if (is_executing_pounce_ || !living(target) || target->team_id == body->team_id) return;
+  if (is_executing_pounce_ || !is_enemy_of(body, target)) return;
   is_executing_pounce_ = true;
   pounce_target_ = target;
   pounce_timer_ = execute_pounce_max_duration;
@@ -131,7 +131,7 @@ void TigerAbility::start_pounce(ActorBody* target) {
 void TigerAbility::pounce_step(double delta) {
   pounce_timer_ -= delta;
   ActorBody* target = pounce_target_.get();
-  if (!living(target)) {
+  if (!is_living(target)) {
     end_pounce();
     return;
   }
@@ -183,7 +183,7 @@ void TigerAbility::execute_target(ActorBody* target) {
   execute_pool = 0.0;
   redraw_blood_aura();
   ActorBody* body = get_body();
-  if (!living(target) || target->team_id == body->team_id) return;
+  if (!is_enemy_of(body, target)) return;
   engine::SceneTree* tree = get_tree();
   if (!tree || !tree->root()) return;
   const Vec2 p = target->get_global_position();
@@ -226,12 +226,11 @@ engine::Task TigerAbility::bite(int seq, engine::Weak<ActorBody> target, Vec2 p)
   if (seq != bite_sequence_) co_return;
   play_sound(engine::rng().randf() < 0.5 ? SFX_BITE_1 : SFX_BITE_2);
   ActorBody* victim = target.get();
-  const Vec2 impact = living(victim) ? victim->get_global_position() : p;
+  const Vec2 impact = is_living(victim) ? victim->get_global_position() : p;
   ActorBody* body = get_body();
-  engine::SceneTree* tree = get_tree();
-  tiger_effects::spawn_bite_particles(tree ? tree->get_current_scene() : nullptr, impact);
-  if (living(victim) && body && context)
-    if (DamageGate* gate = context->combat.get())
+  tiger_effects::spawn_bite_particles(battle_scene(this), impact);
+  if (is_living(victim) && body && context)
+    if (DamageGate* gate = get_damage_gate())
       gate->submit_damage(DamageRequest::create(body, victim, execute_damage, impact, {TAG_EXECUTE, TAG_LETHAL}));
   co_await engine::wait_seconds(BITE_RECOVER_DELAY);
   if (seq != bite_sequence_) co_return;

@@ -15,6 +15,7 @@
 #include "engine/render/line2d.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
@@ -165,15 +166,7 @@ void CivilSeniorPuppet::setup(TotalStationAbility* p_ability, const ActorContext
   }
 }
 
-void CivilSeniorPuppet::join_battle() {
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
-  if (!registry) return;
-  registry->register_actor(this);
-  if (engine::Node* parent = registry->get_parent())
-    if (auto* router = dynamic_cast<FighterContactRouting*>(
-            parent->get_child_by_name(StringName(FighterContactRouting::ROUTER_NAME))))
-      router->register_actor(this);
-}
+void CivilSeniorPuppet::join_battle() { game::join_battle(this, context ? context->registry.get() : nullptr); }
 
 void CivilSeniorPuppet::_ready() {
   ActorBody::_ready();
@@ -426,12 +419,11 @@ void CivilSeniorPuppet::land_blow(ActorBody* target, double damage, double knock
   ActorBody* station = owner_context_ ? owner_context_->body.get() : nullptr;
   if (DamageGate* combat = context ? context->combat.get() : nullptr) {
     combat->submit_damage(DamageRequest::create(station, target, damage, target->get_global_position()));
-  } else if (auto* health = target->controller<HealthController>()) {
+  } else if (auto* health = target->controller<HealthController>()) {  // no battle, so no gate to ask
     health->apply_damage(damage, station);
   }
-  target = weak_target.get();
-  if (!target || !target->is_alive()) return;
-  knock_back(target, knockback, side);
+  // A killing blow knocks nothing back, but it still sounds.
+  knock_back(weak_target.get(), knockback, side);
   if (TotalStationAbility* a = ability_.get()) a->play_sfx(keys::SHOVEL_HIT_SFX);
 }
 
@@ -451,6 +443,9 @@ void CivilSeniorPuppet::knock_back(ActorBody* target, double speed, float side) 
 
 // --- hits and death ---
 
+// A share of a hit the station took: that hit already passed the gate, and the
+// share is no damage dealt of its own (no second team or phase test, no
+// damage_dealt announcement).
 void CivilSeniorPuppet::apply_damage(ActorBody* attacker, double amount) {
   if (!is_alive() || !(amount > 0.0)) return;
   if (auto* health = controller<HealthController>()) health->apply_damage(amount, attacker);

@@ -15,6 +15,7 @@
 #include "game/fighter/ability_controller.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -50,7 +51,6 @@ const Color DARK_OUTLINE(0.03f, 0.05f, 0.08f, 1.0f);
 constexpr double TETHER_WIDTH = 14.0;
 constexpr double TETHER_FLASH_WIDTH = 24.0;
 
-bool lives(const ActorBody* a) { return a && !a->is_queued_for_deletion() && a->is_alive(); }
 
 engine::Label2D* add_label(engine::Node* parent, engine::StringName name, const std::string& text, Vec2 size,
                            int font_size, Color color, int z) {
@@ -115,7 +115,7 @@ void TotalStationAbility::on_battle_started() { initial_summoned_ = false; }
 void TotalStationAbility::on_physics_tick(double delta) {
   ActorBody* body = get_body();
   if (!context || !body) return;
-  if (!lives(body)) {
+  if (!is_living(body)) {
     free_everything();
     return;
   }
@@ -174,14 +174,14 @@ void TotalStationAbility::free_everything() {
 std::vector<ActorBody*> TotalStationAbility::get_owned_actors() const {
   std::vector<ActorBody*> out;
   for (const auto& weak : seniors_)
-    if (CivilSeniorPuppet* senior = weak.get(); lives(senior)) out.push_back(senior);
+    if (CivilSeniorPuppet* senior = weak.get(); is_living(senior)) out.push_back(senior);
   return out;
 }
 
 void TotalStationAbility::prune() {
   std::vector<engine::Weak<CivilSeniorPuppet>> kept;
   for (const auto& weak : seniors_) {
-    if (lives(weak.get()))
+    if (is_living(weak.get()))
       kept.push_back(weak);
     else
       remove_tether(weak.id());
@@ -261,7 +261,7 @@ double TotalStationAbility::spot_penalty(Vec2 raw, Vec2 clamped) const {
   double penalty = 4.0 * raw.distance_squared_to(clamped);
   for (const auto& weak : seniors_) {
     CivilSeniorPuppet* senior = weak.get();
-    if (!lives(senior)) continue;
+    if (!is_living(senior)) continue;
     double d = senior->get_global_position().distance_to(clamped);
     if (d < SENIOR_MIN_SPAWN_DISTANCE) penalty += 16.0 * (SENIOR_MIN_SPAWN_DISTANCE - d) * (SENIOR_MIN_SPAWN_DISTANCE - d);
   }
@@ -308,7 +308,7 @@ void TotalStationAbility::on_damage_applied(double amount, ActorBody* source, co
   prune();
   std::vector<CivilSeniorPuppet*> live;
   for (const auto& weak : seniors_)
-    if (CivilSeniorPuppet* senior = weak.get(); lives(senior)) live.push_back(senior);
+    if (CivilSeniorPuppet* senior = weak.get(); is_living(senior)) live.push_back(senior);
   if (live.empty()) {
     show_actor_popup(body, VfxRequest::damage_popup(this, amount, body->get_presented_global_position()));
     return;
@@ -322,7 +322,7 @@ void TotalStationAbility::on_damage_applied(double amount, ActorBody* source, co
   std::vector<engine::Weak<CivilSeniorPuppet>> targets(live.begin(), live.end());
   for (std::size_t i = 0; i < targets.size(); ++i) {
     CivilSeniorPuppet* senior = targets[i].get();
-    if (!lives(senior)) continue;
+    if (!is_living(senior)) continue;
     flash_tether(senior);
     launch_transfer_orb(senior, shares[i], attacker.get());
   }
@@ -377,7 +377,7 @@ void TotalStationAbility::launch_transfer_orb(CivilSeniorPuppet* senior, double 
        0.0, 1.0, ORB_FLIGHT)
       ->set_ease(engine::Ease::QuadInOut);
   t->tween_callback([orb, to, from, share] {
-    if (CivilSeniorPuppet* r = to.get(); lives(r)) {
+    if (CivilSeniorPuppet* r = to.get(); is_living(r)) {
       r->apply_damage(from.get(), share);
       if (engine::Node* parent = orb->get_parent()) {
         engine::Line2D* ring = fx::add_ring(parent, keys::IMPACT_RING, 8.0f, 8.0f, 14, 5.0f,
@@ -475,7 +475,7 @@ void TotalStationAbility::update_tethers() {
   const Vec2 from = root->to_local(body->get_global_position() + STATION_TETHER_OFFSET);
   for (const auto& weak : seniors_) {
     CivilSeniorPuppet* senior = weak.get();
-    if (!lives(senior)) continue;
+    if (!is_living(senior)) continue;
     auto it = tethers_.find(senior->get_instance_id());
     engine::Node2D* group = it == tethers_.end() ? nullptr : it->second.get();
     if (!group) continue;
@@ -517,23 +517,11 @@ void TotalStationAbility::flash_tether(const ActorBody* senior) {
 ActorBody* TotalStationAbility::find_nearest_enemy_from(Vec2 origin) {
   ActorBody* body = get_body();
   if (!context || !body) return nullptr;
-  if (ActorBody* found = find_nearest_enemy(body, origin, context->registry.get())) return found;
-  // Fighters the roster does not know (none in the built stages) are looked for among the stage's bodies.
+  if (ActorBody* found = find_nearest_enemy(body, origin, get_roster())) return found;
+  // Fighters the roster does not know (a hoodlum's wreck) are looked for among the stage's bodies.
   engine::Node* root = find_actor_root();
   if (!root) root = current_scene(this);
-  if (!root) return nullptr;
-  ActorBody* best = nullptr;
-  float best_distance = 0.0f;
-  for (const auto& child : root->children_view()) {
-    auto* other = dynamic_cast<ActorBody*>(child.get());
-    if (!other || other == body || other->team_id == body->team_id || !lives(other)) continue;
-    float d = origin.distance_squared_to(other->get_global_position());
-    if (!best || d < best_distance) {
-      best = other;
-      best_distance = d;
-    }
-  }
-  return best;
+  return find_nearest_enemy_or_unlisted(body, origin, nullptr, root);
 }
 
 void TotalStationAbility::play_sfx(const std::string& path) {
@@ -574,7 +562,7 @@ void TotalStationAbility::face_nearest_enemy() {
   ActorBody* body = get_body();
   engine::AnimatedSprite2D* picture = body->get_animated_sprite();
   if (!picture) return;
-  if (ActorBody* enemy = find_nearest_enemy(body, context->registry.get()))
+  if (ActorBody* enemy = find_nearest_enemy(body, get_roster()))
     picture->set_flip_h(enemy->get_global_position().x < body->get_global_position().x);
 }
 

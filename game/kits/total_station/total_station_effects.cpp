@@ -8,6 +8,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/line2d.hpp"
+#include "game/fighter/battle_view.hpp"
 
 namespace game::total_station_fx {
 
@@ -16,8 +17,7 @@ double uniform(double from, double to) { return engine::rng().randf_range(from, 
 }  // namespace
 
 engine::Node* current_scene(const engine::Node* node) {
-  engine::SceneTree* tree = node ? node->get_tree() : nullptr;
-  return tree ? tree->get_current_scene() : nullptr;
+  return battle_scene(node);
 }
 
 FilledBox::FilledBox(engine::StringName name, Vec2 size, Color color)

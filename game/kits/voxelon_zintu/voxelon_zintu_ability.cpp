@@ -18,6 +18,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
@@ -148,7 +149,7 @@ void VoxelonZintuAbility::setup(const ActorContextPtr& p_context) {
 bool VoxelonZintuAbility::can_act() const {
   ActorBody* body = get_body();
   BattleState* battle = get_battle();
-  return enabled && body && !body->is_queued_for_deletion() && body->is_alive() && battle &&
+  return enabled && is_living(body) && battle &&
          battle->is_battle_active();
 }
 
@@ -252,11 +253,12 @@ void VoxelonZintuAbility::produce_video() {
 
 engine::Node* VoxelonZintuAbility::ground_layer() {
   ActorBody* body = get_body();
-  engine::Node* scene = body && body->get_tree() ? body->get_tree()->get_current_scene() : nullptr;
+  engine::Node* scene = battle_scene(body);
   if (!scene) return context->projectile_root.get();
   if (engine::Node* layer = scene->get_child_by_name(GROUND_ROOT)) return layer;
   auto* layer = scene->make_child<engine::Node2D>(GROUND_ROOT);
   layer->set_z_index(0);
+  clear_with_round(layer);
   // Drawn under the fighters: it takes the fighter container's place.
   if (engine::Node* actors = scene->get_child_by_name("ActorRoot")) scene->move_child(layer, actors->get_index());
   return layer;
@@ -350,15 +352,14 @@ void VoxelonZintuAbility::on_body_collided(ActorBody* other, Vec2 /*point*/) {
 
 ActorBody* VoxelonZintuAbility::find_target() const {
   ActorBody* body = get_body();
-  FighterRoster* registry = context->registry.get();
+  FighterRoster* registry = get_roster();
   if (!body || !registry) return nullptr;
   const Vec2 position = body->get_global_position();
   const double range_squared = attack_range * attack_range;
   ActorBody* best = nullptr;
   double best_squared = 0.0;
   for (ActorBody* other : registry->get_alive_actors()) {
-    if (other == body || other->team_id == body->team_id || !other->is_alive() || other->is_queued_for_deletion())
-      continue;
+    if (!is_enemy_of(body, other)) continue;
     double d = position.distance_squared_to(other->get_global_position());
     if (d > range_squared) continue;
     if (!best || d < best_squared) {
@@ -426,12 +427,12 @@ void VoxelonZintuAbility::launch_video(ActorBody* target, const std::string& id,
   Vec2 aim = target->get_global_position() + Vec2(static_cast<float>(engine::rng().randf_range(-24.0, 24.0)),
                                                   static_cast<float>(engine::rng().randf_range(-24.0, 24.0)));
   int image = ((index % VIDEO_IMAGE_COUNT) + VIDEO_IMAGE_COUNT) % VIDEO_IMAGE_COUNT;
-  video->setup(start, aim, body, context->combat.get(), id, image, engine::load_texture(video_image(image)));
+  video->setup(start, aim, body, get_damage_gate(), id, image, engine::load_texture(video_image(image)));
 }
 
 int VoxelonZintuAbility::count_living_followers() const {
   ActorBody* body = get_body();
-  FighterRoster* registry = context ? context->registry.get() : nullptr;
+  FighterRoster* registry = get_roster();
   if (!body || !registry) return 0;
   int count = 0;
   for (ActorBody* other : registry->get_alive_actors()) {
@@ -498,8 +499,8 @@ ActorBody* VoxelonZintuAbility::make_clone() {
   // settings, so they are not applied a second time and every generation looks
   // and plays like the first.
   auto runtime = std::make_shared<ActorDefinition>(*definition);
-  FighterRoster* registry = context->registry.get();
-  made->initialize(runtime, body->player_index, body->team_id, registry, context->combat.get(),
+  FighterRoster* registry = get_roster();
+  made->initialize(runtime, body->player_index, body->team_id, registry, get_damage_gate(),
                    context->battle.get(), context->projectile_root.get());
 
   const Vec2 direction = scatter_direction(body->get_linear_velocity(), 0.9);
@@ -512,13 +513,7 @@ ActorBody* VoxelonZintuAbility::make_clone() {
   ActorBody* clone = container->add(std::move(made));
   clone->set_global_position(position);
   clone->set_linear_velocity(direction * static_cast<float>(split_push_speed));
-  if (registry) {
-    registry->register_actor(clone);
-    if (engine::Node* parent = registry->get_parent())
-      if (auto* router = dynamic_cast<FighterContactRouting*>(
-              parent->get_child_by_name(FighterContactRouting::ROUTER_NAME)))
-        router->register_actor(clone);
-  }
+  join_battle(clone, registry);
   if (BattleState* battle = get_battle(); battle && battle->is_battle_active())
     if (AbilityController* abilities = clone->get_ability_controller()) abilities->notify_battle_started();
   return clone;
@@ -526,9 +521,7 @@ ActorBody* VoxelonZintuAbility::make_clone() {
 
 void VoxelonZintuAbility::show_split_effects(ActorBody* clone) {
   ActorBody* body = get_body();
-  engine::Node* layer = context->projectile_root.get();
-  if (!layer && body->get_tree()) layer = body->get_tree()->get_current_scene();
-  if (!layer) layer = body->get_parent();
+  engine::Node* layer = world_effects_layer(*this);
   if (layer) {
     auto* label = layer->make_child<engine::Label2D>("SplitText");
     label->set_text(TEXT_SPLIT);

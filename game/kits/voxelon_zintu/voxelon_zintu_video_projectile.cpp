@@ -8,6 +8,7 @@
 #include "engine/render/particle_burst2d.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/kits/voxelon_zintu/voxelon_zintu_ability.hpp"
@@ -68,8 +69,10 @@ void VoxelonZintuVideoProjectile::_physics_process(double delta) {
   // Keeps its launch speed whatever it passes.
   Vec2 direction = velocity_.length_squared() > MIN_AIM ? velocity_.normalized() : Vec2(1.0f, 0.0f);
   velocity_ = direction * static_cast<float>(launch_speed);
+  // It rolls the way it flies: clockwise going right, anticlockwise going left.
+  const double spin = velocity_.x < 0.0f ? -spin_speed : spin_speed;
   set_global_position_and_rotation(get_global_position() + velocity_ * static_cast<float>(delta),
-                                   get_rotation() + static_cast<float>(spin_speed * delta));
+                                   get_rotation() + static_cast<float>(spin * delta));
 }
 
 void VoxelonZintuVideoProjectile::on_body_entered(engine::Node* body) {
@@ -93,7 +96,7 @@ void VoxelonZintuVideoProjectile::finish(bool flash) {
   if (done_) return;
   done_ = true;
   if (flash) {
-    engine::Node* scene = get_tree() ? get_tree()->get_current_scene() : nullptr;
+    engine::Node* scene = battle_scene(this);
     if (!scene) scene = get_parent();
     if (scene) {
       engine::ParticleBurstParams params;

@@ -125,7 +125,7 @@ bool WoofrelLaserAbility::is_valid_enemy(const ActorBody* candidate) const {
 }
 
 ActorBody* WoofrelLaserAbility::find_target() const {
-  ActorBody* nearest = context ? find_nearest_enemy(get_body(), context->registry.get()) : nullptr;
+  ActorBody* nearest = context ? find_nearest_enemy(get_body(), get_roster()) : nullptr;
   if (!nearest || !is_valid_enemy(nearest)) return nullptr;
   double range_squared = acquire_range * acquire_range;
   return get_body()->get_global_position().distance_squared_to(nearest->get_global_position()) <= range_squared
@@ -319,7 +319,7 @@ void WoofrelLaserAbility::spawn_beam() {
   engine::Node2D* root = context->projectile_root.get();
   if (!root || root->is_queued_for_deletion()) return;
   auto* beam = root->make_child<WoofrelLaserBeam>();
-  beam->setup(get_body(), context->registry.get(), context->combat.get(), mouth_local_offset, laser_range,
+  beam->setup(get_body(), get_roster(), get_damage_gate(), mouth_local_offset, laser_range,
               beam_width, damage_per_second, damage_tick_interval, damage_ramp_per_tick);
   beam->set_beam_direction(aim_direction_);
   laser_beam_ = beam;

@@ -82,8 +82,12 @@ TEST_F(TreeFixture, NamesStayUniqueAndPathsResolve) {
   EXPECT_EQ(tree.root()->find_child("Leaf"), nullptr) << "detached at once";
 }
 
-TEST_F(TreeFixture, ATakenNameGetsTheSmallestFreeSuffixFromTwo) {
+// Small parents and large ones (which keep an index of their children's names) agree.
+class NameSuffixes : public TreeFixture, public ::testing::WithParamInterface<int> {};
+
+TEST_P(NameSuffixes, ATakenNameGetsTheSmallestFreeSuffixFromTwo) {
   Node* parent = tree.root()->make_child<Node>("Parent");
+  for (int i = 0; i < GetParam(); ++i) parent->make_child<Node>(StringName("Filler" + std::to_string(i)));
   for (const char* n : {"Fx", "Fx1", "Fx2", "Fx3", "Fx5", "Fx02", "Fxy4", "Other"}) parent->make_child<Node>(n);
   EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx4") << "1, leading zeros and other names do not count";
   EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx6");
@@ -94,6 +98,68 @@ TEST_F(TreeFixture, ATakenNameGetsTheSmallestFreeSuffixFromTwo) {
   EXPECT_EQ(renamed->get_name().str(), "Solo") << "a node's own name does not block it";
   renamed->set_name("Fx");
   EXPECT_EQ(renamed->get_name().str(), "Fx7");
+  parent->get_node("Fx4")->set_name("Moved");
+  parent->make_child<Node>("Fx4");
+  EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx8") << "a freed suffix taken by a plain name is skipped";
+  EXPECT_EQ(parent->get_node("Moved")->get_name().str(), "Moved");
+  EXPECT_EQ(parent->get_node("Fx4")->get_name().str(), "Fx4");
+}
+
+INSTANTIATE_TEST_SUITE_P(SmallAndLargeParents, NameSuffixes, ::testing::Values(0, 40));
+
+// Random adds, removals, renames and moves under a parent that grows past the
+// index and shrinks again (removals from the front half close up from the
+// front): every generated name is the smallest free one, and look-ups by name
+// and index find every child in its place.
+TEST_F(TreeFixture, NamesAndPlacesHoldUnderRandomChanges) {
+  Node* parent = tree.root()->make_child<Node>("Parent");
+  const std::vector<std::string> wanted{"Fx", "Fx2", "Fx1", "Hit", "Hit3", "Other"};
+  auto expected_name = [&](const std::string& w, const Node* except) {
+    auto taken = [&](const std::string& n) {
+      for (Node* c : parent->get_children())
+        if (c != except && c->get_name().str() == n) return true;
+      return false;
+    };
+    if (!taken(w)) return w;
+    for (int i = 2;; ++i)
+      if (!taken(w + std::to_string(i))) return w + std::to_string(i);
+  };
+  unsigned state = 7;
+  auto next = [&](unsigned n) {
+    state = state * 1103515245u + 12345u;
+    return (state >> 8) % n;
+  };
+  for (int round = 0; round < 3000; ++round) {
+    const int count = parent->get_child_count();
+    // Grows to about 120, then mostly shrinks, then grows again.
+    const unsigned grow = (round / 1000) % 2 == 0 ? 6 : 3;
+    const unsigned op = next(10);
+    const std::string& w = wanted[next(static_cast<unsigned>(wanted.size()))];
+    if (count == 0 || op < grow) {
+      const std::string expect = expected_name(w, nullptr);
+      const int at = count > 0 && next(4) == 0 ? static_cast<int>(next(static_cast<unsigned>(count))) : -1;
+      Node* added = parent->add(std::make_unique<Node>(StringName(w)), at);
+      ASSERT_EQ(added->get_name().str(), expect) << "round " << round;
+    } else if (op < 8) {
+      parent->get_child(static_cast<int>(next(static_cast<unsigned>(count))))->detach_and_free();
+    } else if (op < 9) {
+      Node* c = parent->get_child(static_cast<int>(next(static_cast<unsigned>(count))));
+      const std::string expect = expected_name(w, c);
+      c->set_name(StringName(w));
+      ASSERT_EQ(c->get_name().str(), expect) << "round " << round;
+    } else {
+      parent->move_child(parent->get_child(static_cast<int>(next(static_cast<unsigned>(count)))),
+                         static_cast<int>(next(static_cast<unsigned>(count))));
+    }
+    if (round % 50 == 0) driver.frame();
+    ASSERT_EQ(parent->children_view().size(), static_cast<std::size_t>(parent->get_child_count()));
+    for (int i = 0; i < parent->get_child_count(); ++i) {
+      Node* c = parent->get_child(i);
+      ASSERT_EQ(parent->children_view()[static_cast<std::size_t>(i)].get(), c) << "round " << round;
+      ASSERT_EQ(c->get_index(), i) << "round " << round;
+      ASSERT_EQ(parent->get_child_by_name(c->get_name()), c) << "round " << round;
+    }
+  }
 }
 
 TEST_F(TreeFixture, ReparentKeepsGlobalTransform) {

@@ -127,6 +127,56 @@ TEST(ResourceCache, LoadsOnceAndRemembersFailuresUnlessAskedToRetry) {
   EXPECT_FALSE(retrying.contains("missing"));
 }
 
+// Decoded images and sounds stay between battles within a byte budget: a
+// cache that dropped all it alone held decoded every fighter again each battle,
+// and one that kept everything would grow without end.
+TEST(ResourceCache, KeepsWhatNobodyHoldsWithinTheBudgetLeastRecentlyUsedOut) {
+  int loads = 0;
+  ResourceCache<std::string> cache([&](const std::string& path) {
+    ++loads;
+    return path == "missing" ? nullptr : std::make_shared<std::string>(path);
+  });
+  cache.set_budget(12, [](const std::string& s) { return s.size(); });  // three of the four-byte values below
+
+  cache.get("aaaa");
+  cache.get("bbbb");
+  cache.get("cccc");
+  cache.prune_unused();
+  EXPECT_EQ(cache.size(), 3u);  // all fit: all stay for the next use
+  cache.get("aaaa");            // used again: now the most recent
+  EXPECT_EQ(loads, 3);
+
+  // A fourth value goes over the budget: the least recently used idle one makes room.
+  std::shared_ptr<std::string> held = cache.get("dddd");
+  EXPECT_FALSE(cache.contains("bbbb"));
+  EXPECT_TRUE(cache.contains("aaaa") && cache.contains("cccc"));
+  EXPECT_EQ(cache.bytes(), 12u);
+
+  // What someone holds never goes, and counts as used at the prune that finds it held.
+  auto big = cache.get("eeeeeeeeee");
+  cache.prune_unused();
+  EXPECT_TRUE(cache.contains("dddd") && cache.contains("eeeeeeeeee"));
+  EXPECT_FALSE(cache.contains("aaaa") || cache.contains("cccc"));  // idle, over the budget with the held ones
+  cache.get("dddd");  // the more recent of the two
+  big.reset();
+  held.reset();
+  cache.get("ffff");  // 10 + 4 + 4 > 12: the older of the two now idle goes
+  EXPECT_FALSE(cache.contains("eeeeeeeeee"));
+  EXPECT_TRUE(cache.contains("dddd") && cache.contains("ffff"));
+
+  // Failures are remembered at no cost and a remembered value is found without loading.
+  cache.get("missing");
+  std::shared_ptr<std::string> found;
+  EXPECT_TRUE(cache.lookup("missing", found));
+  EXPECT_FALSE(found);
+  EXPECT_FALSE(cache.lookup("never", found));
+  const int before = loads;
+  EXPECT_TRUE(cache.lookup("dddd", found) && found && *found == "dddd");
+  // A value loaded elsewhere meanwhile: the first kept wins, so every holder shares one.
+  EXPECT_EQ(cache.insert("dddd", std::make_shared<std::string>("dddd")), found);
+  EXPECT_EQ(loads, before);
+}
+
 TEST(Paths, UserFolderAndDataRootFollowOverridesThenEnvironment) {
   ScratchDir scratch;
   const fs::path from_env = scratch / "env_user";

@@ -240,23 +240,35 @@ TEST(SettingsFile, EditingAndRefusedWrites) {
 }
 
 TEST(SettingsFile, SavesAndLoadsFiles) {
+  EXPECT_TRUE(SettingsFile::flushes_to_disk()) << "saves wait for the disk unless a test says otherwise";
+  // Without the wait for the disk a save writes the same file the same way.
+  struct FlushBack {
+    ~FlushBack() { SettingsFile::set_flush_to_disk(true); }
+  } flush_back;
+  for (bool flush : {true, false}) {
+    SCOPED_TRACE(flush ? "waiting for the disk" : "not waiting for the disk");
+    SettingsFile::set_flush_to_disk(flush);
+    ScratchDir dir;
+    const fs::path file = dir / "map_settings.cfg";
+    SettingsFile f;
+    f.set_value("duel", "camera_zoom", 0.92);
+    f.set_value("duel", "width", 750.0);
+    ASSERT_TRUE(f.save(file));
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"map_settings.cfg"});
+    SettingsFile g;
+    ASSERT_TRUE(g.load(file));
+    EXPECT_EQ(g.to_string(), f.to_string());
+    // Saving again replaces the whole file.
+    g.erase_section_key("duel", "width");
+    ASSERT_TRUE(g.save(file));
+    EXPECT_EQ(ScratchDir::read(file), "[duel]\ncamera_zoom=0.92\n");
+    // An empty file is a valid file.
+    ASSERT_TRUE(SettingsFile().save(file));
+    EXPECT_EQ(ScratchDir::read(file), "");
+    EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"map_settings.cfg"});
+  }
+
   ScratchDir dir;
-  const fs::path file = dir / "map_settings.cfg";
-  SettingsFile f;
-  f.set_value("duel", "camera_zoom", 0.92);
-  f.set_value("duel", "width", 750.0);
-  ASSERT_TRUE(f.save(file));
-  EXPECT_EQ(names_in(dir.path()), std::vector<std::string>{"map_settings.cfg"});
-  SettingsFile g;
-  ASSERT_TRUE(g.load(file));
-  EXPECT_EQ(g.to_string(), f.to_string());
-  // Saving again replaces the whole file.
-  g.erase_section_key("duel", "width");
-  ASSERT_TRUE(g.save(file));
-  EXPECT_EQ(ScratchDir::read(file), "[duel]\ncamera_zoom=0.92\n");
-  // An empty file is a valid file.
-  ASSERT_TRUE(SettingsFile().save(file));
-  EXPECT_EQ(ScratchDir::read(file), "");
 
   LogCapture log;
   SettingsFile h;

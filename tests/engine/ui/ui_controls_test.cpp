@@ -4,6 +4,8 @@
 
 #include <SDL_keycode.h>
 
+#include <functional>
+
 #include "engine/ui/dialog.hpp"
 #include "engine/ui/line_edit.hpp"
 #include "engine/ui/option_button.hpp"
@@ -170,6 +172,31 @@ TEST_F(UiControls, TextFieldTakesChineseTextAndEditingKeys) {
   field->set_max_length(4);
   type("斗斗斗");
   EXPECT_EQ(field->get_text(), "乱碰队斗");
+}
+
+TEST_F(UiControls, TextFieldSelectsAllByCtrlAOrADoubleClickAndTypingReplacesIt) {
+  struct Case {
+    const char* what;
+    std::function<void()> gesture;  // after a click in the middle of "碰碰队"
+    const char* expected;
+  } cases[] = {
+      {"Ctrl+A", [&] { driver.key(SDLK_a, true, false, true); driver.frame(); }, "Alpha"},
+      {"a double click", [&] { press({250, 120}, MouseButton::Left, true); release({250, 120}); }, "Alpha"},
+      {"Home", [&] { key(SDLK_HOME); }, "Alpha碰碰队"},
+      {"End", [&] { key(SDLK_END); }, "碰碰队Alpha"},
+      {"a plain a key", [&] { key(SDLK_a); }, "碰Alpha碰队"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto* field = add<LineEdit>(Rect2(100, 100, 300, 40), "碰碰队");
+    field->set_align(HAlign::Center);
+    driver.click({250, 120});
+    ASSERT_TRUE(field->has_focus());
+    c.gesture();
+    type("Alpha");
+    EXPECT_EQ(field->get_text(), c.expected);
+    field->detach_and_free();
+  }
 }
 
 TEST_F(UiControls, TypedKeysDoNotReachTheScreenShortcuts) {

@@ -278,3 +278,39 @@ TEST_F(UiInput, ControlFreedWhilePressedLeavesNoStaleState) {
   driver.click({10, 10});
   EXPECT_EQ(log, (Log{"c down", "c up", "c pressed"}));
 }
+
+TEST_F(UiInput, ADoubleClickThatOpenedAScreenDoesNotActOnIt) {
+  // Two screens with a button at the same place; the first one's opens the second.
+  auto screen_with_button = [&](const std::string& tag) {
+    auto scene = std::make_unique<Node>(tag);
+    auto* b = scene->make_child<CanvasLayer>("Layer")->make_child<Button>(tag);
+    b->set_rect(Rect2(100, 100, 120, 40));
+    record(b, log, tag);
+    return std::pair{std::move(scene), b};
+  };
+  auto [first, first_button] = screen_with_button("first");
+  first_button->pressed.connect([&] {
+    tree.change_scene_to_node(screen_with_button("second").first);
+  });
+  tree.change_scene_to_node(std::move(first));
+  driver.frame();
+
+  press({110, 110});
+  release({110, 110});
+  ASSERT_EQ(tree.get_current_scene()->get_name(), StringName("second"));
+  EXPECT_EQ(log, (Log{"first down", "first up", "first pressed"}));
+  log.clear();
+  // The double click's second click, and a third, reach nobody (nor the unhandled handlers).
+  Catcher* catcher = tree.root()->make_child<Catcher>(&log);
+  for (int i = 0; i < 2; ++i) {
+    press({110, 110}, MouseButton::Left, true);
+    release({110, 110});
+  }
+  EXPECT_TRUE(log.empty()) << log.front();
+  // A click begun on the new screen acts, and so does its double click.
+  driver.click({110, 110});
+  press({110, 110}, MouseButton::Left, true);
+  release({110, 110});
+  EXPECT_EQ(log, (Log{"second down", "second up", "second pressed", "second down", "second up", "second pressed"}));
+  catcher->queue_free();
+}

@@ -1,7 +1,7 @@
 // Every fighter data file against the code: each ability and controller it
 // names is a registered kind, each ability parameter and the key of each parameter entry is a field
-// of its ability, each animation it names is in its frame set, and each sound
-// it names is a file. A misspelt key in a data file is otherwise ignored.
+// of its ability and holds the same number as the ability's default, each animation it names is in
+// its frame set, and each sound it names is a file. A misspelt key in a data file is otherwise ignored.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -96,6 +96,29 @@ TEST_P(ActorDataFilesTest, EverythingTheFileNamesExists) {
     EXPECT_NE(def->sprite_frames->get(StringName(animation)), nullptr) << "scale of no animation " << animation;
   for (const auto& [key, path] : def->audio_library)
     EXPECT_TRUE(engine::resource_exists(path, {".ogg", ".mp3", ".wav"})) << "sound " << key.str() << ": " << path;
+}
+
+// Each ability parameter a data file gives is also that ability's member
+// initialiser: both hold the number, so a change to one side alone would make
+// the ability of a fighter built in code (a kit's follower, a test's) differ
+// from the one the data file makes. Compared as the field holds them.
+TEST_P(ActorDataFilesTest, EachAbilityParameterIsAlsoTheCodeDefault) {
+  ActorDefinitionPtr def = load_actor_definition_file(GetParam());
+  ASSERT_NE(def, nullptr);
+  for (const auto& [name, params] : def->ability_parameters) {
+    const std::string script = ability_script_of(name);
+    std::unique_ptr<engine::Node> plain = engine::component_registry().create(script);
+    std::unique_ptr<engine::Node> loaded = engine::component_registry().create(script);
+    auto* by_code = dynamic_cast<BaseAbility*>(plain.get());
+    auto* by_data = dynamic_cast<BaseAbility*>(loaded.get());
+    ASSERT_TRUE(by_code && by_data) << name << " is not an ability kind (" << script << ")";
+    for (const auto& [key, value] : def->get_ability_parameters(StringName(name))) {
+      ASSERT_TRUE(by_data->set_field(key, value)) << name << "." << key;
+      EXPECT_EQ(by_data->get_field(key), by_code->get_field(key))
+          << name << "." << key << ": the data file has " << value.to_display() << ", the code "
+          << by_code->get_field(key).to_display();
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(EveryFighter, ActorDataFilesTest, ::testing::ValuesIn(data_files()),

@@ -8,6 +8,7 @@
 #include <SDL_mixer.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -258,4 +259,35 @@ TEST_F(AssetManifest, GamblerTauntsKeepTheRecallsRhythm) {
     EXPECT_GE(*seconds, low) << key;
     EXPECT_LE(*seconds, high) << key;
   }
+}
+
+// A figure drawn past its canvas is cut by a straight edge: nothing drawn on a fighter canvas (its
+// frames and pictures at 160 x 160, the seniors' poses at three times that) may touch the canvas edge.
+TEST_F(AssetManifest, NoFighterPictureTouchesItsCanvasEdge) {
+  constexpr Uint8 kFaint = 8;  // antialiasing this faint does not show as an edge
+  std::vector<std::string> touching;
+  int checked = 0;
+  for (const auto& entry : fs::recursive_directory_iterator(kRoot / "assets" / "actors")) {
+    if (entry.path().extension() != ".png") continue;
+    SDL_Surface* loaded = IMG_Load(entry.path().c_str());
+    ASSERT_NE(loaded, nullptr) << entry.path() << ": " << IMG_GetError();
+    SDL_Surface* s = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_NE(s, nullptr) << entry.path() << ": " << SDL_GetError();
+    const bool fighter_canvas = s->w == s->h && (s->w == 160 || s->w == 480);
+    if (fighter_canvas) {
+      ++checked;
+      auto alpha = [s](int x, int y) { return static_cast<const Uint8*>(s->pixels)[y * s->pitch + x * 4 + 3]; };
+      bool edge = false;
+      for (int i = 0; i < s->w && !edge; ++i)
+        edge = alpha(i, 0) > kFaint || alpha(i, s->h - 1) > kFaint || alpha(0, i) > kFaint || alpha(s->w - 1, i) > kFaint;
+      if (edge) touching.push_back(fs::relative(entry.path(), kRoot).string());
+    }
+    SDL_FreeSurface(s);
+  }
+  EXPECT_GT(checked, 0) << "no fighter pictures found under " << (kRoot / "assets" / "actors");
+  std::sort(touching.begin(), touching.end());
+  std::string list;
+  for (const auto& t : touching) list += "\n  " + t;
+  EXPECT_TRUE(touching.empty()) << touching.size() << " pictures touch their canvas edge:" << list;
 }

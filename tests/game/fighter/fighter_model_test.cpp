@@ -299,23 +299,11 @@ TEST(FighterModel, PlayableRectangleRulesAndClamping) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
   auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
-  f.scene->set_meta("_arena_rect", engine::Rect2(265, -15, 750, 750));
-  f.scene->set_meta("_arena_border_width", 16.0);
+  // The stage's own arena decides.
+  f.scene->arena = engine::Rect2(281, 1, 718, 718);
   EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(281, 1, 718, 718));
-  f.scene->set_meta("_arena_border_width", -5.0);
-  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(265, -15, 750, 750));
-  // The wheel arena: walls under ArenaRoot, box shrunk by 16.
-  f.scene->remove_meta("_arena_rect");
-  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
-  struct W {
-    const char* n;
-    Vec2 p;
-  } walls[] = {{"WallTop", {490, -7}}, {"WallBottom", {490, 727}}, {"WallLeft", {123, 360}}, {"WallRight", {857, 360}}};
-  for (auto& w : walls) f.arena_root->make_child<engine::Node2D>(engine::StringName(w.n))->set_position(w.p);
-  EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(139, 9, 702, 702));
   // Clamping.
-  f.scene->set_meta("_arena_rect", engine::Rect2(0, 0, 100, 400));
-  f.scene->set_meta("_arena_border_width", 0.0);
+  f.scene->arena = engine::Rect2(0, 0, 100, 400);
   EXPECT_EQ(ab->clamp_position_to_arena({-50, -50}, 60), Vec2(50, 200)) << "too narrow: the centre";
   a->definition->body_radius = 0.5;
   EXPECT_EQ(ab->clamp_position_to_arena({-50, -50}), Vec2(1, 1)) << "default margin at least 1";
@@ -328,8 +316,7 @@ TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
   auto* ab = a->get_ability_controller()->get_ability_as<ProbeAbility>("ProbeAbility");
-  f.scene->remove_meta("_arena_rect");
-  for (engine::Node* w : f.arena_root->get_children()) w->detach_and_free();
+  f.scene->arena.reset();
   Vec2 view_before = engine::get_view_size();
   engine::set_view_size({1280, 720});
   EXPECT_EQ(ab->get_playable_arena_rect(), engine::Rect2(48, 48, 1184, 624)) << "the bare view, less 48";
@@ -467,4 +454,21 @@ TEST(FighterModel, NearestEnemyFollowsEveryMoveAndTiesGoToTheEarlier) {
   a->queue_free();
   f.tree.flush_deferred();
   EXPECT_EQ(find_nearest_enemy(self, f.registry), nullptr);
+}
+
+// A controller asked before its set-up does nothing, and says so once per call.
+TEST(FighterModel, ControllerCallsThatDoNothingSaySoOnce) {
+  engine::LogCapture log;
+  AbilityController abilities;
+  StatusController statuses;
+  for (int i = 0; i < 2; ++i) {
+    EXPECT_EQ(abilities.add_ability("tests/probe_ability"), nullptr);
+    EXPECT_EQ(statuses.add_status("tests/probe_status"), nullptr);
+  }
+  int said = 0;
+  for (const engine::LogEntry& e : log.entries())
+    if (e.text.find("did nothing") != std::string::npos) ++said;
+  EXPECT_EQ(said, 2);
+  EXPECT_TRUE(log.contains("AbilityController of no fighter: add_ability did nothing"));
+  EXPECT_TRUE(log.contains("StatusController of no fighter: add_status did nothing"));
 }

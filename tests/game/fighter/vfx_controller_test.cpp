@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/tween.hpp"
+#include "engine/render/label2d.hpp"
 #include "game/fighter/vfx_controller.hpp"
 #include "support/battle_fixture.hpp"
 
@@ -19,4 +24,75 @@ TEST(Vfx, PopupsOutsideAnyTreeComeUpStill) {
                                  VfxRequest::heal_popup(nullptr, 12, Vec2(10, 10)),
                                  VfxRequest::text_popup(nullptr, "接住！", Vec2(10, 10), engine::Color::white())})
     EXPECT_NE(vfx->submit_request(r), nullptr);
+}
+
+namespace {
+// The course a popup ran as plain tweens (position and fade in parallel, then
+// freed; the scale in its own legs), applied to a stand-in label.
+void run_as_tweens(engine::Label2D* l, Vec2 from, Vec2 to, double rise, engine::Ease rise_ease, double fade_delay,
+                   double fade, const std::vector<std::array<double, 3>>& scale_legs, bool legs_apart) {
+  engine::Tween* t = l->create_tween();
+  t->set_parallel(true);
+  t->tween_vec2([l](Vec2 p) { l->set_position(p); }, from, to, rise)->set_ease(rise_ease);
+  engine::Tween* legs = legs_apart ? l->create_tween() : t;
+  if (legs_apart) legs->set_parallel(false);
+  for (std::size_t i = 0; i < scale_legs.size(); ++i)
+    legs->tween_float([l](double s) { l->set_scale(Vec2(s, s)); }, scale_legs[i][0], scale_legs[i][1],
+                      scale_legs[i][2])
+        ->set_ease(legs_apart ? (i == 0 ? engine::Ease::SineOut : engine::Ease::SineIn) : engine::Ease::Linear);
+  t->tween_float([l](double a) { l->set_opacity(a); }, 1.0, 0.0, fade)->set_delay(fade_delay);
+  t->chain()->tween_callback([l] { l->queue_free(); });
+}
+}  // namespace
+
+// Each kind of popup rises, scales, fades and goes exactly as the same course
+// run by separate tweens would, frame by frame, at an uneven game speed.
+TEST(Vfx, APopupsCourseMatchesTheSameCourseAsSeparateTweens) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("a"), Vec2(400, 300), 0);
+  auto* vfx = a->controller<VfxController>();
+  ASSERT_NE(vfx, nullptr);
+  f.tree.time_scale().hold(StringName("test"), 0, 0.37);
+  for (int kind = 0; kind < 3; ++kind) {
+    SCOPED_TRACE(kind);
+    engine::rng().seed(11);
+    engine::Label2D* popup =
+        vfx->submit_request(kind == 0   ? VfxRequest::damage_popup(nullptr, 12, Vec2(10, 10))
+                            : kind == 1 ? VfxRequest::heal_popup(nullptr, 12, Vec2(10, 10))
+                                        : VfxRequest::text_popup(nullptr, "接住！", Vec2(10, 10), engine::Color::white()));
+    ASSERT_NE(popup, nullptr);
+    const Vec2 start = popup->get_position();
+    auto* shadow = f.scene->make_child<engine::Label2D>(StringName("Shadow"));
+    shadow->set_top_level(true);
+    shadow->set_position(start);
+    shadow->set_scale(popup->get_scale());
+    if (kind == 0) {
+      engine::rng().seed(11);
+      engine::rng().randf_range(-30.0, 30.0);  // the popup's spread
+      const float dx = static_cast<float>(engine::rng().randf_range(-12.0, 12.0));
+      run_as_tweens(shadow, start, start + Vec2(dx, -51.2f), 0.8, engine::Ease::QuadOut, 0.32, 0.48,
+                    {{1.0, 1.3, 0.05}, {1.3, 1.0, 0.05}}, true);
+    } else if (kind == 1) {
+      run_as_tweens(shadow, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}},
+                    false);
+    } else {
+      const VfxRequestPtr r = VfxRequest::text_popup(nullptr, "x", Vec2(), engine::Color::white());
+      const double life = std::max(r->duration, 0.05);
+      run_as_tweens(shadow, start, start + r->end_offset, life, engine::Ease::Linear, 0.45 * life, 0.55 * life,
+                    {{1.25, 1.0, std::min(0.2 * life, 0.15)}}, false);
+    }
+    engine::Weak<engine::Label2D> p(popup), s(shadow);
+    int frames = 0;
+    while (s && frames < 600) {
+      f.driver.frame();
+      ++frames;
+      ASSERT_EQ(static_cast<bool>(p), static_cast<bool>(s)) << "frame " << frames;
+      if (!p) break;
+      ASSERT_EQ(p->get_position(), s->get_position()) << "frame " << frames;
+      ASSERT_EQ(p->get_scale(), s->get_scale()) << "frame " << frames;
+      ASSERT_EQ(p->get_opacity(), s->get_opacity()) << "frame " << frames;
+    }
+    EXPECT_GT(frames, 60) << "a course of 0.8 s and more at 0.37 speed";
+    EXPECT_FALSE(p);
+  }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "support/battle_fixture.hpp"
+#include "support/render_fixture.hpp"
 #include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
 #include "engine/render/view.hpp"
@@ -209,9 +210,11 @@ TEST_F(HpBarTest, BarsLookRightOnScreen) {
   f.driver.frame();
   const Color clear(0.35f, 0.45f, 0.4f);
   auto target = engine::RenderTarget::offscreen(480, 220);
-  engine::set_clear_color(clear);
-  engine::draw_frame(f.tree, *target);
-  engine::set_clear_color(Color(0, 0, 0));
+  {
+    ClearColorScope keep_clear_color;
+    engine::set_clear_color(clear);
+    engine::draw_frame(f.tree, *target);
+  }
   auto px = target->read_pixels();
   if (const char* dir = std::getenv("ARENA_TEST_PNG_DIR")) {
     std::filesystem::create_directories(dir);
@@ -242,9 +245,11 @@ TEST_F(HpBarTest, ALongLabelIsCutToItsBoxInsteadOfSpreadingOverTheArena) {
   f.driver.frame();
   const Color clear(0.35f, 0.45f, 0.4f);
   auto target = engine::RenderTarget::offscreen(900, 200);
-  engine::set_clear_color(clear);
-  engine::draw_frame(f.tree, *target);
-  engine::set_clear_color(Color(0, 0, 0));
+  {
+    ClearColorScope keep_clear_color;
+    engine::set_clear_color(clear);
+    engine::draw_frame(f.tree, *target);
+  }
   auto px = target->read_pixels();
   Rect2 box = bar_of(a)->get_player_label()->get_global_rect();
   int inked_inside = 0, inked_outside = 0;

@@ -293,6 +293,40 @@ TEST_F(MultiplayerSetupTest, MemberPagesSlideForNewMembersAndBackWhenTheirPageEm
   EXPECT_EQ(screen->teams()[0].actor_paths.size(), 4u);
 }
 
+// A member tile's soft outer edge (a pixel beyond its rectangle) must not fall
+// on the clip of its area, or its rounded corners come out cut; the area lies
+// inside its card's border.
+TEST_F(MultiplayerSetupTest, MemberTilesLieWhollyInsideTheirClippedAreaInsideTheCard) {
+  auto encloses = [](engine::Rect2 outer, engine::Rect2 inner) {
+    return inner.position.x >= outer.position.x && inner.position.y >= outer.position.y &&
+           inner.end().x <= outer.end().x && inner.end().y <= outer.end().y;
+  };
+  for (bool phone : {false, true}) {
+    SCOPED_TRACE(phone ? "phone" : "desktop");
+    engine::set_mobile_platform_override(phone);
+    ASSERT_NE(open_setup(), nullptr);
+    add_member(0, 3);  // three tiles and an empty place
+    settle();
+    engine::Control* area = card(0).member_area.get();
+    ASSERT_TRUE(area->is_clipping_contents());
+    engine::Rect2 clip = area->get_global_rect();
+    engine::Rect2 card_inside = card(0).card->get_global_rect().grow(-3.0f * 1.5f);
+    EXPECT_TRUE(encloses(card_inside, clip));
+    std::vector<engine::Button*> tiles = screen->member_tiles(0);
+    ASSERT_EQ(tiles.size(), 3u);
+    std::vector<engine::Control*> places(tiles.begin(), tiles.end());
+    places.push_back(dynamic_cast<engine::Control*>(tiles.back()->get_parent()->get_child(-1)));
+    ASSERT_NE(places.back(), nullptr);
+    for (engine::Control* place : places) {
+      engine::Rect2 drawn = place->get_global_rect().grow(1.0f);
+      EXPECT_TRUE(encloses(clip, drawn)) << place->get_name().str() << " at " << drawn.position.x << ","
+                                        << drawn.position.y << " " << drawn.size.x << "x" << drawn.size.y
+                                        << " in " << clip.position.x << "," << clip.position.y << " "
+                                        << clip.size.x << "x" << clip.size.y;
+    }
+  }
+}
+
 TEST_F(MultiplayerSetupTest, RemovalTakesOnlyTheEntryAtItsPlace) {
   ASSERT_NE(open_setup(), nullptr);
   add_member(0);

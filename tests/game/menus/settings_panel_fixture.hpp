@@ -9,6 +9,7 @@
 #include "engine/core/headless.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/core/settings_file.hpp"
 #include "engine/render/view.hpp"
 #include "support/scratch_dir.hpp"
 #include "engine/ui/ui.hpp"
@@ -22,6 +23,7 @@ class SettingsPanelFixture : public ::testing::Test {
  protected:
   void SetUp() override {
     engine::set_user_data_dir_override(user_dir.path());
+    engine::SettingsFile::set_flush_to_disk(false);  // a scratch folder: no wait for the disk
     engine::set_view_size({1280, 720});
     create_global_services(tree);
     auto host = std::make_unique<engine::Control>("Host");
@@ -32,7 +34,10 @@ class SettingsPanelFixture : public ::testing::Test {
     wait_for_menu_music(driver, *audio());
     audio()->play_menu_bgm();
   }
-  void TearDown() override { engine::set_user_data_dir_override({}); }
+  void TearDown() override {
+    engine::SettingsFile::set_flush_to_disk(true);
+    engine::set_user_data_dir_override({});
+  }
 
   template <typename Panel>
   Panel* add_panel() {

@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+#include <sys/stat.h>
+
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
 #include "game/fighter/actor_body.hpp"
@@ -140,6 +142,23 @@ TEST_F(SettingsScreenTest, AFailedSaveKeepsTheChangesUnsavedAndSaysSo) {
   answer(screen_->discard_button());
   EXPECT_EQ(title(), "地图设置");
   EXPECT_FALSE(screen_->has_unsaved_changes());
+}
+
+TEST_F(SettingsScreenTest, AStoreThatCouldNotReadItsFileKeepsItAndTheOthersStillSave) {
+  // The fighters' file is there but yields nothing; the viewer only turns the music down.
+  open_screen();
+  ASSERT_EQ(::mkfifo((user_dir.path() / ActorSettings::FILE_NAME).c_str(), 0644), 0);
+  ActorSettings::instance()->load_settings();
+  bgm_slider()->set_value(40.0);
+
+  click(screen_->page_save_button());
+  ASSERT_TRUE(screen_->save_failed_dialog()->is_visible());
+  EXPECT_TRUE(screen_->has_unsaved_changes());
+  EXPECT_TRUE(std::filesystem::is_fifo(user_dir.path() / ActorSettings::FILE_NAME)) << "left as it was";
+  AudioSettings::instance()->load_settings();
+  EXPECT_DOUBLE_EQ(bgm_volume(), 0.4) << "the sound store saved all the same";
+  EXPECT_TRUE(std::filesystem::exists(user_dir.path() / MapSettings::FILE_NAME));
+  std::filesystem::remove(user_dir.path() / ActorSettings::FILE_NAME);
 }
 
 TEST_F(SettingsScreenTest, PressesOfGeneralInARowRevealTheDebugSection) {

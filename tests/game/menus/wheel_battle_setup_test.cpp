@@ -424,33 +424,41 @@ TEST_F(WheelSetupTest, FromTheRollUntilTheLaunchStartAndModeCannotRestartOrRedir
     const char* what;
     double at;  // seconds after the start press
     std::function<void()> act;
-    bool launches_at_08;       // the first launch still comes 0.8 s after the final draw
-    bool launches_later;       // a launch comes later (a new roll's)
+    bool launches_at_08;  // the launch still comes 0.8 s after the final draw
   } rows[] = {
-      {"a start click while rolling does nothing", 1.0, [this] { click(screen->start_button()); }, true, false},
-      {"a start click before the launch does nothing", 3.3, [this] { click(screen->start_button()); }, true, false},
-      {"a mode click before the launch does nothing", 3.3,
-       [this] { click(screen->mode_button(WheelMode::CUSTOM)); }, true, false},
-      {"a mode switch that gets through cancels the launch", 3.3,
-       [this] { screen->_on_mode_pressed(WheelMode::CUSTOM); }, false, false},
-      {"a new roll that gets through replaces the launch", 3.3, [this] { screen->_on_start_pressed(); }, false,
+      {"a start click while rolling does nothing", 1.0, [this] { click(screen->start_button()); }, true},
+      {"a start click before the launch does nothing", 3.3, [this] { click(screen->start_button()); }, true},
+      {"a start that gets through before the launch does nothing", 3.3, [this] { screen->_on_start_pressed(); },
        true},
+      {"a mode click before the launch does nothing", 3.3,
+       [this] { click(screen->mode_button(WheelMode::CUSTOM)); }, true},
+      {"a mode switch that gets through cancels the launch", 3.3,
+       [this] { screen->_on_mode_pressed(WheelMode::CUSTOM); }, false},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.what);
     start_roll_with({1, 2}, row.at);
     ASSERT_FALSE(left());
+    std::vector<std::string> drawn = screen->roster(1);
     row.act();
     EXPECT_TRUE(screen->start_button()->is_disabled() || !screen->is_launch_pending());
+    bool after_final_draw = row.at > WheelBattleSetup::ROLL_DURATION;
+    if (after_final_draw) {
+      EXPECT_FALSE(screen->is_rolling()) << "no second roll";
+      EXPECT_FALSE(screen->roll_player()->is_playing());
+    }
     wait(WheelBattleSetup::ROLL_DURATION + WheelBattleSetup::PRE_LAUNCH_DELAY + 0.1 - row.at - 2.0 / 60.0);
     EXPECT_EQ(left(), row.launches_at_08);
     if (left()) {
       EXPECT_EQ(launched()[1].actor_paths.size(), 2u);
+      if (after_final_draw) {
+        EXPECT_EQ(launched()[1].actor_paths, drawn) << "the final draw is what fights";
+      }
       continue;
     }
-    EXPECT_EQ(screen->current_mode(), row.launches_later ? WheelMode::PVE : WheelMode::CUSTOM);
+    EXPECT_EQ(screen->current_mode(), WheelMode::CUSTOM);
     wait(WheelBattleSetup::ROLL_DURATION + 0.5);
-    EXPECT_EQ(left(), row.launches_later);
+    EXPECT_FALSE(left());
   }
 }
 

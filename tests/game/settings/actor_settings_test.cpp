@@ -8,6 +8,7 @@
 #include "engine/core/settings_file.hpp"
 #include "game/fighter/actor_definition.hpp"
 #include "game/settings/actor_settings.hpp"
+#include "game/settings/settings_io.hpp"
 #include "support/settings_fixture.hpp"
 
 using namespace game;
@@ -360,4 +361,38 @@ TEST_F(ActorSettingsTest, FailedSaveReportsAndKeepsTheOldFile) {
   EXPECT_FALSE(log.entries().empty());
   EXPECT_TRUE(s.save_settings());
   EXPECT_NE(read_user_file(ActorSettings::FILE_NAME), before);
+}
+
+TEST_F(ActorSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  ASSERT_TRUE(make_unreadable_user_file(ActorSettings::FILE_NAME));
+  engine::LogCapture log;
+  ActorSettings s;
+  EXPECT_TRUE(log.contains("unable to open"));
+  EXPECT_FALSE(s.set_parameter("brolo", "max_hp", 500.0, 100.0)) << "the save it asked for is refused";
+  EXPECT_FALSE(s.save_settings());
+  EXPECT_TRUE(user_file_is_untouched_pipe(ActorSettings::FILE_NAME));
+  EXPECT_TRUE(log.contains("kept as it is"));
+  EXPECT_DOUBLE_EQ(s.get_parameter("brolo", "max_hp", 100.0), 500.0) << "the change stays in memory";
+
+  // With the file gone nothing can be lost: the next save writes.
+  std::filesystem::remove(user_file(ActorSettings::FILE_NAME));
+  ASSERT_TRUE(s.save_settings());
+  EXPECT_DOUBLE_EQ(reread(user_file(ActorSettings::FILE_NAME)).get_value("actor_parameters", "brolo/max_hp").as_real(),
+                   500.0);
+}
+
+TEST_F(ActorSettingsTest, OnlyTheHeadOfAFileFarLargerThanAnySettingsIsRead) {
+  std::string text = "[actor_parameters]\nbrolo/max_hp=500.0\n";
+  for (int i = 0; text.size() <= MAX_USER_SETTINGS_BYTES; ++i) text += "filler_" + std::to_string(i) + "/mass=2.0\n";
+  text += "late/max_hp=7.0\n";
+  write_user_file(ActorSettings::FILE_NAME, text);
+  engine::LogCapture log;
+  ActorSettings s;
+  EXPECT_DOUBLE_EQ(s.get_parameter("brolo", "max_hp", 100.0), 500.0);
+  EXPECT_DOUBLE_EQ(s.get_parameter("filler_0", "mass", 1.0), 2.0);
+  EXPECT_DOUBLE_EQ(s.get_parameter("late", "max_hp", 100.0), 100.0) << "beyond the cap";
+  std::size_t said = 0;
+  for (const auto& entry : log.entries()) said += entry.text.find("far more than any settings") != std::string::npos;
+  EXPECT_EQ(said, 1u) << "said once";
+  EXPECT_FALSE(log.contains("line skipped")) << "the cut falls between lines";
 }

@@ -139,3 +139,13 @@ TEST_F(AudioSettingsTest, FailedSaveReports) {
   }
   EXPECT_EQ(read_user_file(AudioSettings::FILE_NAME), before);
 }
+
+TEST_F(AudioSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  ASSERT_TRUE(make_unreadable_user_file(AudioSettings::FILE_NAME));
+  AudioSettings s;
+  EXPECT_FALSE(s.set_ui_sound_enabled(AudioSettings::UI_SOUND_MENU_BGM, false)) << "the save it asked for is refused";
+  EXPECT_FALSE(s.save_settings());
+  EXPECT_TRUE(user_file_is_untouched_pipe(AudioSettings::FILE_NAME));
+  std::filesystem::remove(user_file(AudioSettings::FILE_NAME));
+  EXPECT_TRUE(s.save_settings());
+}

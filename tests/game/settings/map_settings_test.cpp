@@ -90,3 +90,13 @@ TEST_F(MapSettingsTest, ResetsStoreTheDefaults) {
   f.load(user_file(MapSettings::FILE_NAME));
   EXPECT_DOUBLE_EQ(f.get_value("duel", "width").as_real(), 750.0);
 }
+
+TEST_F(MapSettingsTest, AFileThatCannotBeReadIsNeverWrittenOver) {
+  ASSERT_TRUE(make_unreadable_user_file(MapSettings::FILE_NAME));
+  MapSettings s;
+  EXPECT_FALSE(s.set_map_settings("duel", 900, 900, 1.0)) << "the save it asked for is refused";
+  EXPECT_FALSE(s.save_settings());
+  EXPECT_TRUE(user_file_is_untouched_pipe(MapSettings::FILE_NAME));
+  std::filesystem::remove(user_file(MapSettings::FILE_NAME));
+  EXPECT_TRUE(s.save_settings());
+}

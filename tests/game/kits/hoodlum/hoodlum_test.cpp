@@ -106,7 +106,7 @@ struct HoodlumBattle : BattleFixture {
   }
   // Makes the playable rectangle end at x = `right`, walls staying where they are,
   // so a dash to the right crosses the arena's edge (20 px inside it) in open floor.
-  void set_arena_right(float right) { scene->set_meta("_arena_rect", engine::Rect2({265, 80}, {right - 265, 560})); }
+  void set_arena_right(float right) { scene->arena = engine::Rect2({265, 80}, {right - 265, 560}); }
 };
 
 }  // namespace

@@ -168,8 +168,11 @@ TEST(PurrkinClaw, WithoutHitboxControllerTheClawFailsAndSpendsNothing) {
   f.state()->rage = 80.0;
   f.state()->combo_count = 3;  // the next claw would be the enhanced one
   engine::LogCapture log;
-  f.driver.frame(3);
-  EXPECT_TRUE(log.contains("PurrkinClawAttackAbility: missing HitboxController."));
+  f.driver.frame(120);
+  const auto warnings = std::count_if(log.entries().begin(), log.entries().end(), [](const engine::LogEntry& e) {
+    return e.text == "PurrkinClawAttackAbility: missing HitboxController.";
+  });
+  EXPECT_EQ(warnings, 1) << "told once per fighter, not on every step";
   EXPECT_EQ(f.state()->combo_count, 3);
   EXPECT_EQ(f.state()->rage, 80.0);
   EXPECT_TRUE(hit_log(enemy)->hits.empty());

@@ -353,7 +353,7 @@ TEST(RovikTomato, ATargetsDeathTurnsItToTheNearestEnemyOrDownAhead) {
 TEST(RovikTomato, RestingPointsStayInsideThePlayableArena) {
   BattleFixture f;
   ActorBody* thrower = f.spawn(rovik_definition(), {640, 360}, 0);
-  const engine::Rect2 arena = f.scene->get_meta("_arena_rect").as_rect2();
+  const engine::Rect2 arena = *f.scene->arena;
   for (Vec2 at : {Vec2{300, 360}, Vec2{980, 360}, Vec2{640, 115}, Vec2{640, 605}, Vec2{300, 115}}) {
     ActorBody* enemy = f.spawn(dummy_definition("wall_hugger", 100000), at, 1);
     for (int k = 0; k < 12; ++k) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <numeric>
 #include <string>
 
+#include "engine/audio/audio_player.hpp"
+#include "engine/audio/audio_stream.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/label2d.hpp"
 #include "engine/render/sprite2d.hpp"
@@ -46,6 +49,18 @@ int count_labels(engine::Node* under, const std::string& text) {
   for (engine::Node* child : under->get_children()) {
     if (auto* l = dynamic_cast<engine::Label2D*>(child); l && l->get_text() == text && !l->is_queued_for_deletion()) ++n;
     n += count_labels(child, text);
+  }
+  return n;
+}
+
+// Players of the sound at `path` still playing anywhere under `root`.
+int count_playing(engine::Node* root, const std::string& path) {
+  int n = 0;
+  for (engine::Node* child : root->get_children()) {
+    if (auto* p = dynamic_cast<engine::AudioPlayer2D*>(child); p && p->is_playing() && p->get_stream() &&
+                                                               p->get_stream()->get_path().find(path) != std::string::npos)
+      ++n;
+    n += count_playing(child, path);
   }
   return n;
 }
@@ -254,6 +269,37 @@ TEST(TotalStationSenior, SwingsOnlyAfterACharge) {
     EXPECT_EQ(s->get_charge_label()->get_text(), c.label);
     b.f.driver.frame();
     EXPECT_NEAR(enemy->get_linear_velocity().length(), c.knockback, 0.05 * c.knockback);
+  }
+}
+
+// The blow sounds whether the target lives through it or not; only a survivor is knocked back.
+TEST(TotalStationSenior, EveryBlowOnALivingTargetSounds) {
+  struct Case {
+    double enemy_hp;
+    bool survives;
+  };
+  for (const Case& c : {Case{100000.0, true}, Case{30.0, false}}) {
+    SCOPED_TRACE(c.enemy_hp);
+    StationBattle b(1, 0.0);
+    CivilSeniorPuppet* s = senior(b.station, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_TRUE(b.f.driver.run_until([&] { return !s->is_emerging(); }, 70));
+    engine::Weak<ActorBody> enemy(
+        b.f.spawn(dummy_definition("enemy", c.enemy_hp), s->get_global_position() + Vec2(120.0f, 0.0f), 1));
+    int hits_heard = 0;
+    ASSERT_TRUE(b.f.driver.run_until(
+        [&] {
+          hits_heard = count_playing(b.f.scene, keys::SHOVEL_HIT_SFX);
+          return hits_heard > 0 || !enemy.get() || !enemy->is_alive();
+        },
+        200));
+    b.f.driver.frame();
+    hits_heard = std::max(hits_heard, count_playing(b.f.scene, keys::SHOVEL_HIT_SFX));
+    EXPECT_EQ(hits_heard, 1);
+    EXPECT_EQ(enemy.get() && enemy->is_alive(), c.survives);
+    if (c.survives) {
+      EXPECT_GT(enemy->get_linear_velocity().length(), 100.0f) << "knocked back";
+    }
   }
 }
 

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/core/registry.hpp"
 #include "engine/render/label2d.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/kits/voxelon_zintu/voxelon_zintu_ability.hpp"
@@ -141,6 +142,41 @@ TEST(VoxelonZintuVideos, ThrowsEveryHeldVideoAtTheNearestEnemyInRange) {
     // Waits end on a 60 Hz frame.
     for (std::size_t k = 0; k < seen.size(); ++k) EXPECT_NEAR(seen[k] - seen[0], c.launches[k], 2 * STEP) << k;
   }
+}
+
+// A thrown video turns the way it flies: clockwise (positive) to the right, anticlockwise to the left.
+TEST(VoxelonZintuVideos, AThrownVideoSpinsInTheSenseOfItsFlight) {
+  for (float side : {1.0f, -1.0f}) {
+    SCOPED_TRACE(side);
+    BattleFixture f({0, 0}, {1400, 600});
+    ActorBody* a = follower(f, {700, 300}, 0);
+    f.spawn(dummy_definition("target", 10000), {700 + 500 * side, 300}, 1);
+    ability_of(a)->receive_video_ids({{"v1", 0}});
+    f.start_battle();
+    VoxelonZintuVideoProjectile* video = nullptr;
+    ASSERT_TRUE(f.driver.run_until(
+        [&] {
+          for (engine::Node* n : f.projectile_root->get_children())
+            if ((video = dynamic_cast<VoxelonZintuVideoProjectile*>(n))) return true;
+          return false;
+        },
+        120));
+    EXPECT_EQ(video->get_velocity().x > 0.0f, side > 0.0f);
+    const double before = video->get_rotation();
+    f.driver.frame(5);
+    EXPECT_NEAR(video->get_rotation() - before, side * video->spin_speed * 5 * STEP, 1e-3);
+  }
+}
+
+// Straight up or down there is no horizontal sense: it turns clockwise.
+TEST(VoxelonZintuVideos, AVideoThrownStraightDownSpinsClockwise) {
+  BattleFixture f;
+  auto made = engine::scene_registry().create(VoxelonZintuAbility::PROJECTILE_SCENE);
+  ASSERT_NE(made, nullptr);
+  auto* video = static_cast<VoxelonZintuVideoProjectile*>(f.projectile_root->add_child(std::move(made)));
+  video->setup({500, 200}, {500, 400}, nullptr, nullptr, "v1", 0, nullptr);
+  f.driver.frame(5);
+  EXPECT_NEAR(video->get_rotation(), video->spin_speed * 5 * STEP, 1e-3);
 }
 
 // A 30-point hit on a 100-point mother leaves her at 70 and makes a registered follower of her team

@@ -3,10 +3,12 @@
 // cleanup, the rescue of escaped fighters and the ways out.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "engine/core/log.hpp"
 #include "engine/core/headless.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/core/platform.hpp"
@@ -16,6 +18,7 @@
 #include "support/scratch_dir.hpp"
 #include "game/core/game_speed.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/wheel_round_hooks.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/battle/actor_registry.hpp"
@@ -170,7 +173,6 @@ TEST_F(WheelStage, LayoutAndFirstFighters) {
     EXPECT_EQ(wall->find_child_of_type<engine::CollisionShape2D>(false)->get_shape().size, w.size) << w.name;
     EXPECT_EQ(wall->get_bounce(), 1.0f);
   }
-  EXPECT_FALSE(stage->has_meta("_arena_rect"));
   EXPECT_EQ(playable_arena_rect_for(stage), Rect2(139, 9, 702, 702));
   EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 0.92f);
   EXPECT_EQ(stage->get_battle_camera()->get_position(), Vec2(490, 360));
@@ -408,9 +410,12 @@ TEST_F(WheelStage, RoundCleanupClearsTheField) {
   ActorBody* mother = summon(0, {200, 300}, "scripts/abilities/test_mother_ability");
   ActorBody* enemy_pet = summon(1, {700, 600}, "scripts/abilities/test_round_reset_ability");
   stage->services().projectile_root->make_child<engine::Node2D>("Ball");
-  auto* ground = stage->make_child<engine::Node>("GroundItemRoot");
+  // Kits' layers at the scene root go when they asked for it, whatever their names.
+  auto* ground = stage->make_child<engine::Node>("KitFloorLayer");
   ground->make_child<engine::Node2D>("Item");
-  stage->make_child<engine::Node>("BlinkdriveAfterimageLayer");
+  clear_with_round(ground);
+  clear_with_round(stage->make_child<engine::Node>("KitTrailLayer"));
+  auto* unmarked = stage->make_child<engine::Node>("KitLayerKeptForTheBattle");
   auto* afterimages = stage->services().actor_root->add(std::make_unique<engine::Node2D>("GorvakAfterimageLayer"), 0);
   kill(enemy_pet);
   kill(active(1));
@@ -424,8 +429,9 @@ TEST_F(WheelStage, RoundCleanupClearsTheField) {
   for (engine::Node* n : stage->services().projectile_root->get_children()) EXPECT_TRUE(n->is_queued_for_deletion());
   EXPECT_TRUE(ground->is_queued_for_deletion());
   EXPECT_FALSE(afterimages->is_queued_for_deletion());
+  EXPECT_FALSE(unmarked->is_queued_for_deletion());
   frames(1);
-  EXPECT_EQ(stage->get_child_by_name("BlinkdriveAfterimageLayer"), nullptr);
+  EXPECT_EQ(stage->get_child_by_name("KitTrailLayer"), nullptr);
   EXPECT_EQ(stage->services().projectile_root->get_child_count(), 0);
   EXPECT_EQ(stage->services().registry->get_alive_actors().size(), 3u);
 }
@@ -512,14 +518,48 @@ TEST_F(WheelStage, ReturnLeavesAtOnceInEveryPhase) {
   EXPECT_FALSE(panel_weak) << "the result panel never showed";
 }
 
-TEST(WheelScoreBoardNames, LongSideNamesAreCutOneByOneSoTheScoreStaysInView) {
+TEST(WheelScoreBoardNames, OnlyWhatDoesNotFitTheLineIsCutAndTheScoreStaysInView) {
   engine::SceneTree tree;
   auto* board = tree.root()->make_child<WheelScoreBoard>();
-  std::string name = "Thunder Dragons of the Northern Mountains Super Club";
-  board->set_score({name, "乱斗队"}, {3, 2});
-  const std::string& text = board->score_label()->get_text();
-  EXPECT_NE(text.find("…  3 : 2  乱斗队"), std::string::npos) << text;
-  EXPECT_LE(engine::measure_text(text, board->score_label()->get_text_style()).x, WheelScoreBoard::SIZE.x - 24.0f);
-  board->set_score({"碰碰队", "乱斗队"}, {0, 1});
-  EXPECT_EQ(board->score_label()->get_text(), "碰碰队  0 : 1  乱斗队");
+  const std::string long_name = "Thunder Dragons of the Northern Mountains Super Club";
+  const std::string other_long = "Silver Lightning Riders of the Eastern Sea Union";
+  struct Case {
+    std::array<std::string, 2> names;
+    std::array<int, 2> scores;
+    const char* expected;  // the whole line, or empty: cut where the checks below say
+  } cases[] = {
+      {{"碰碰队", "乱斗队"}, {0, 1}, "碰碰队  0 : 1  乱斗队"},
+      {{"Alpha  碰队", "乱斗队"}, {0, 0}, "Alpha  碰队  0 : 0  乱斗队"},
+      {{long_name, "乱斗队"}, {3, 2}, ""},
+      {{"乱斗队", long_name}, {3, 2}, ""},
+      {{long_name, other_long}, {1, 1}, ""},
+  };
+  const engine::TextStyle& style = board->score_label()->get_text_style();
+  const float line = board->score_label()->get_size().x;
+  ASSERT_NEAR(line, WheelScoreBoard::SIZE.x - 24.0f, 0.5f);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.names[0] + " | " + c.names[1]);
+    board->set_score(c.names, c.scores);
+    const std::string& text = board->score_label()->get_text();
+    EXPECT_LE(engine::measure_text(text, style).x, line) << text;
+    if (*c.expected) {
+      EXPECT_EQ(text, c.expected);
+      continue;
+    }
+    const std::string middle = engine::strfmt("  %d : %d  ", c.scores[0], c.scores[1]);
+    std::size_t at = text.find(middle);
+    ASSERT_NE(at, std::string::npos) << text;
+    const std::array<std::string, 2> shown{text.substr(0, at), text.substr(at + middle.size())};
+    for (int side = 0; side < 2; ++side) {
+      if (c.names[side] == "乱斗队") {
+        EXPECT_EQ(shown[side], "乱斗队") << "a short name stays whole";
+        continue;
+      }
+      EXPECT_NE(shown[side], c.names[side]);
+      EXPECT_EQ(shown[side].substr(shown[side].size() - 3), "…");
+      // Cut to its share of the line: half of what the score leaves, or all that the other name leaves.
+      const float share = engine::measure_text(shown[side], style).x;
+      EXPECT_GT(share, c.names[1 - side] == "乱斗队" ? 120.0f : 80.0f) << shown[side];
+    }
+  }
 }

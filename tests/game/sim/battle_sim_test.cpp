@@ -158,6 +158,8 @@ TEST(BattleSim, BadArgumentsExitWithTwoAndAMessage) {
       {{"--teams", "a;b;c;d;e;f;g;h;i"}, "at most 8 teams"},
       {{"--teams", "a,a,a,a,a,a,a,a,a,a,a;b"}, "at most 10 fighters a team"},
       {{"--teams", teams_of(20, 20)}, "at most 10 fighters a team"},
+      {{"--wheel", teams_of(2, 11)}, "--wheel allows at most 10 fighters a side"},
+      {{"--wheel", teams_of(2, 60)}, "--wheel allows at most 10 fighters a side"},
       {{"--duel", "sparring_partner," + std::string(5000, 'x')}, "unknown fighter id"},
   };
   for (const auto& c : cases) {
@@ -265,6 +267,9 @@ TEST(BattleSim, LimitsOfTheGameAreAcceptedAndAFighterFileLoopIsAnUnknownId) {
   SimRun largest = run({"--teams", teams_of(8, 10), "--max-seconds", "0.05", "--data-dir", user.path().string()});
   EXPECT_EQ(largest.code, sim::EXIT_SIM_UNRESOLVED) << largest.err;
   EXPECT_EQ(largest.summary()["fighters"].size(), 80u);
+  SimRun widest_wheel =
+      run({"--wheel", teams_of(2, 10), "--max-seconds", "0.05", "--data-dir", user.path().string()});
+  EXPECT_EQ(widest_wheel.code, sim::EXIT_SIM_UNRESOLVED) << widest_wheel.err;
 
   StrikerRoot root;
   std::filesystem::path loop = root.dir / "data/actors/loop.json";

@@ -83,6 +83,11 @@ TEST(InputTranslate, SdlEventsBecomeEngineEvents) {
   e.key.repeat = 1;
   translate_sdl_event(e, m, out);
   EXPECT_FALSE(out[0].is_action_cancel());
+  EXPECT_FALSE(out[0].ctrl);
+  e.key.keysym.sym = SDLK_a;
+  e.key.keysym.mod = KMOD_RCTRL;
+  translate_sdl_event(e, m, out);
+  EXPECT_TRUE(out[0].ctrl) << "Ctrl+A reaches a text field as one key with the shortcut modifier";
 
   e = SDL_Event{};
   e.type = SDL_TEXTINPUT;
@@ -93,6 +98,7 @@ TEST(InputTranslate, SdlEventsBecomeEngineEvents) {
 }
 
 TEST(Capture, HeadlessFrameScalesTheLogicalViewIntoThePicture) {
+  ClearColorScope keep_clear_color;
   SceneTree tree;
   set_clear_color(Color(0, 0, 1));
   // A 200x200 square in the middle of a 1280x720 view, captured at a twentieth of the size.

@@ -13,6 +13,7 @@
 #include "engine/render/sprite2d.hpp"
 #include "game/battle/actor_factory.hpp"
 #include "game/core/window_shape.hpp"
+#include "game/fighter/base_ability.hpp"
 #include "game/fighter/hitbox_controller.hpp"
 #include "engine/render/label2d.hpp"
 #include "support/fake_debug_manager.hpp"
@@ -48,8 +49,9 @@ TEST(BattleStage, DefaultDuelLayout) {
   StageFixture f;
   BattleStage* stage = f.open();
   ASSERT_NE(stage, nullptr);
-  EXPECT_EQ(stage->get_meta("_arena_rect").as_rect2(), Rect2(265, -15, 750, 750));
-  EXPECT_EQ(stage->get_meta("_arena_border_width").as_real(), 16.0);
+  EXPECT_EQ(stage->get_arena_rect(), Rect2(265, -15, 750, 750));
+  EXPECT_EQ(stage->get_arena_border_width(), 16.0);
+  EXPECT_EQ(playable_arena_rect_for(stage), Rect2(281, 1, 718, 718)) << "the arena inside its border";
   struct Wall {
     const char* name;
     Vec2 centre, size;
