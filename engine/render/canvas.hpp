@@ -128,13 +128,13 @@ TextImage text_image(std::string_view text, const TextStyle& style, float max_wi
 // The same with text_hash(text, style, max_width, max_height) already worked out.
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                      float render_scale, std::uint64_t hash);
-// A hash of everything that decides a text image but the scale (for quick
-// look-ups of the same text drawn again).
-std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
 // The whole pixel size text_image rasterises `style` at for `render_scale`.
 int render_pixel_size(const TextStyle& style, float render_scale);
 // The layout unit size of the style's font (its font size, clamped).
 int layout_font_size(const TextStyle& style);
+// A hash of everything that decides a text image but the scale (for quick
+// look-ups of the same text drawn again).
+std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
 }  // namespace text
 
 // A panel: filled (alpha allowed), bordered, rounded, with a soft shadow or

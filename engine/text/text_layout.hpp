@@ -37,9 +37,10 @@ struct TextLayout {
 TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width = 0.0f,
                        float max_height = 0.0f);
 
-// `TextImage`, `text_image` (the cached image of a block), `text_hash`,
-// `render_pixel_size` and `layout_font_size` are declared in
-// engine/render/canvas.hpp, where the canvas that draws text reads them.
+// `TextImage` and `text_image`, the cached image of a block, and the sizes and
+// hash the canvas keys them by (`render_pixel_size`, `layout_font_size`,
+// `text_hash`) are declared in engine/render/canvas.hpp, where the canvas that
+// draws them reads them.
 
 // Cache statistics and control, for tests and the debug overlay.
 struct TextCacheStats {

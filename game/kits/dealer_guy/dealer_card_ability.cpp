@@ -13,6 +13,7 @@
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/data_bounds.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -94,12 +95,12 @@ int DealerCardAbility::draw_count() const {
   auto* health = body ? body->controller<HealthController>() : nullptr;
   if (!health || health->max_hp <= 0.0) return 1;
   const double ratio = health->current_hp / health->max_hp;
-  int count = 1;
+  long long count = 1;
   if (ratio <= critical_hp_threshold)
-    count = critical_hp_draw_count;
+    count = bounded_data_count(*this, "critical_hp_draw_count", critical_hp_draw_count, MAX_DRAW_COUNT);
   else if (ratio <= low_hp_threshold)
-    count = low_hp_draw_count;
-  return std::max(count, 1);
+    count = bounded_data_count(*this, "low_hp_draw_count", low_hp_draw_count, MAX_DRAW_COUNT);
+  return static_cast<int>(std::max(count, 1LL));
 }
 
 PokerHandResult DealerCardAbility::draw_best_hand(std::vector<DealerCard>& hand) const {

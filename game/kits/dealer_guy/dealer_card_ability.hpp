@@ -38,6 +38,8 @@ class DealerCardAbility : public BaseAbility {
  public:
   static constexpr const char* NODE_NAME = "DealerCardAbility";
   static constexpr int HAND_SIZE = 5;
+  // Most hands drawn for one deal, whatever the draw counts say (10 and 20 shipped).
+  static constexpr int MAX_DRAW_COUNT = 1000;
   static constexpr int CARD_LAYER_Z = 1000;
   static constexpr int CARD_BASE_Z = 30;
   static constexpr int LABEL_Z = 80;

@@ -116,6 +116,8 @@ FrenchGamblerProjectile* FrenchGamblerAbility::throw_at(ActorBody* target, Roll 
       },
       this);
 
+  projectile->settled.connect([this](FrenchGamblerProjectile*) { drop_oldest_lying(); }, this);
+
   projectile->slide_duration = projectile_slide_duration;
   projectile->overshoot_distance = projectile_overshoot_distance;
   projectile->recall_speed = recall_speed;
@@ -132,6 +134,13 @@ FrenchGamblerProjectile* FrenchGamblerAbility::throw_at(ActorBody* target, Roll 
     start_task(watch_three(engine::Weak<FrenchGamblerProjectile>(projectile), engine::Weak<ActorBody>(target),
                            lifecycle_));
   return projectile;
+}
+
+void FrenchGamblerAbility::drop_oldest_lying() {
+  std::vector<FrenchGamblerProjectile*> lying;
+  for (FrenchGamblerProjectile* p : get_projectiles())  // in throw order: the oldest first
+    if (p->is_resting()) lying.push_back(p);
+  for (std::size_t i = 0; i + MAX_LYING_PROJECTILES < lying.size(); ++i) lying[i]->queue_free();
 }
 
 // --- the recall ---------------------------------------------------------------------------

@@ -7,6 +7,7 @@
 // target, each hitting the first enemy it crosses, harder than before. The
 // recall is a node-owned sequence guarded by the lifecycle counter and the
 // recall flag, which also holds the throws.
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,10 @@ class FrenchGamblerAbility : public BaseAbility {
   static constexpr int RECALL_SOUND_PRIORITY = 30;
   static constexpr double TAUNT_FALLBACK = 0.5;
   static constexpr double TAUNT_SHOE_FALLBACK = 0.6;
+  // Cards and shoes of one gambler lying on the floor at once. They have no
+  // lifetime, and with no three among the throws no recall ever clears them;
+  // past this the oldest lying one goes.
+  static constexpr std::size_t MAX_LYING_PROJECTILES = 128;
 
   FrenchGamblerAbility() : BaseAbility(NODE_NAME) {}
 
@@ -91,6 +96,7 @@ class FrenchGamblerAbility : public BaseAbility {
   bool recall_may_go_on(int counter) const;
   double interval() const;
   void clean_up();
+  void drop_oldest_lying();
   engine::Task watch_three(engine::Weak<FrenchGamblerProjectile> card, engine::Weak<ActorBody> target, int counter);
   engine::Task run_recall(engine::Weak<ActorBody> target, int counter);
   engine::Task wait_sound(engine::SoundPlayer* player, double fallback, int counter);

@@ -14,6 +14,7 @@
 #include "game/fighter/battle_state.hpp"
 #include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
+#include "game/fighter/data_bounds.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/kits/pelko/pelko_milk_crate_projectile.hpp"
 
@@ -39,9 +40,13 @@ bool PelkoMilkAbility::can_act() const {
          battle->is_battle_active();
 }
 
+int PelkoMilkAbility::milk_capacity() const {
+  return static_cast<int>(bounded_data_count(*this, "max_milk_count", max_milk_count, MAX_MILK_CAPACITY));
+}
+
 void PelkoMilkAbility::on_battle_started() {
   stop_and_cleanup(false);
-  milk_count = std::clamp(starting_milk_count, 0, std::max(max_milk_count, 0));
+  milk_count = std::clamp(starting_milk_count, 0, std::max(milk_capacity(), 0));
   state_timer_ = sick_tick_timer_ = regen_timer_ = 0.0;
   poison_voice_played_ = false;
   has_thrown_ = false;
@@ -67,7 +72,7 @@ void PelkoMilkAbility::on_physics_tick(double delta) {
 }
 
 void PelkoMilkAbility::tick_milk_regen(double delta) {
-  if (milk_count >= max_milk_count) {
+  if (milk_count >= milk_capacity()) {
     regen_timer_ = 0.0;
     return;
   }
@@ -217,7 +222,7 @@ void PelkoMilkAbility::play_throw_voice() {
 }
 
 bool PelkoMilkAbility::try_add_milk_from_pickup() {
-  if (!get_body() || milk_count >= max_milk_count) return false;
+  if (!get_body() || milk_count >= milk_capacity()) return false;
   ++milk_count;
   regen_timer_ = 0.0;
   update_milk_ui(true);
@@ -283,7 +288,8 @@ void PelkoMilkAbility::update_milk_ui(bool force) {
     shown_count_ = milk_count;
     for (engine::Node* child : row->get_children()) child->detach_and_free();
     auto texture = engine::load_texture(BOTTLE_ICON);
-    for (int i = 0; i < milk_count; ++i) {
+    // A count set from outside the cycle may exceed the capacity; the row never does.
+    for (int i = 0, icons = std::min(milk_count, MAX_MILK_CAPACITY); i < icons; ++i) {
       auto* icon = row->make_child<engine::TextureRect>(texture, engine::StringName("Icon" + std::to_string(i)));
       icon->set_expand(true);
       icon->set_stretch_mode(engine::StretchMode::KeepAspectCentered);

@@ -27,6 +27,8 @@ class PelkoMilkAbility : public BaseAbility {
   static constexpr float ICON_SIZE = 40.0f;
   static constexpr float ICON_GAP = 3.0f;
   static constexpr int COUNTER_Z = 70;
+  // Most milk he may hold, and icons in his row, whatever `max_milk_count` says (5 shipped).
+  static constexpr int MAX_MILK_CAPACITY = 100;
   static constexpr double CRATE_OFFSET = 24.0;  // beyond his body radius
 
   enum class State { IDLE, DRINKING, SICK, THROWING, WAITING };
@@ -90,6 +92,8 @@ class PelkoMilkAbility : public BaseAbility {
   const std::string& get_last_throw_voice() const { return last_throw_voice_; }
 
  private:
+  // `max_milk_count` as used: at most MAX_MILK_CAPACITY.
+  int milk_capacity() const;
   bool can_act() const;
   void enter(State state);
   void step_state(double delta);

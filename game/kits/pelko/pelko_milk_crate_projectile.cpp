@@ -11,6 +11,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
+#include "game/fighter/data_bounds.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/requests.hpp"
 #include "game/kits/pelko/pelko_milk_ability.hpp"
@@ -99,8 +100,14 @@ void PelkoMilkCrateProjectile::burst() {
                    CRASH_AUDIO_COOLDOWN);
   engine::Node* parent = get_parent();
   if (!bottle_scene.empty() && parent) {
-    const std::int64_t lo = std::max(bottle_count_min, 0);
-    const std::int64_t hi = std::max<std::int64_t>(bottle_count_max, lo);
+    // The counts come from the thrower's numbers; said once per thrower when too large.
+    auto bounded = [this](const char* field, std::int64_t count) -> std::int64_t {
+      if (PelkoMilkAbility* ability = ability_.get())
+        return bounded_data_count(*ability, field, count, MAX_BOTTLES_PER_BURST);
+      return std::min<std::int64_t>(count, MAX_BOTTLES_PER_BURST);
+    };
+    const std::int64_t lo = bounded("bottle_count_min", std::max(bottle_count_min, 0));
+    const std::int64_t hi = bounded("bottle_count_max", std::max<std::int64_t>(bottle_count_max, lo));
     const std::int64_t count = engine::rng().randi_range(lo, hi);
     const Vec2 at = get_global_position();
     for (std::int64_t i = 0; i < count; ++i) {

@@ -26,6 +26,8 @@ class PelkoMilkCrateProjectile : public engine::RigidBody2D, public engine::Tuna
   static constexpr float HALF_SIZE = 18.0f;
   static constexpr double CRASH_AUDIO_COOLDOWN = 0.06;
   static constexpr int CRASH_AUDIO_PRIORITY = 12;
+  // Most bottles one burst makes, whatever the counts say (3 to 5 shipped).
+  static constexpr int MAX_BOTTLES_PER_BURST = 64;
 
   explicit PelkoMilkCrateProjectile(engine::StringName name = "PelkoMilkCrateProjectile");
 

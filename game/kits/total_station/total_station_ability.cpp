@@ -16,6 +16,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
 #include "game/fighter/battle_view.hpp"
+#include "game/fighter/data_bounds.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -131,7 +132,7 @@ void TotalStationAbility::on_physics_tick(double delta) {
     refresh_countdown_label();
     return;
   }
-  if (static_cast<int>(seniors_.size()) < max_seniors) {
+  if (static_cast<int>(seniors_.size()) < senior_capacity()) {
     respawn_timer_ += delta;
     if (respawn_timer_ >= respawn_target()) {
       respawn_timer_ = 0.0;
@@ -144,7 +145,7 @@ void TotalStationAbility::on_physics_tick(double delta) {
 }
 
 double TotalStationAbility::respawn_target() const {
-  const int missing = max_seniors - static_cast<int>(seniors_.size());
+  const int missing = senior_capacity() - static_cast<int>(seniors_.size());
   return missing >= 2 ? respawn_interval + double_summon_extra_cd : respawn_interval;
 }
 
@@ -191,8 +192,12 @@ void TotalStationAbility::prune() {
 
 // --- summons ---
 
+int TotalStationAbility::senior_capacity() const {
+  return static_cast<int>(bounded_data_count(*this, "max_seniors", max_seniors, MAX_SENIOR_CAPACITY));
+}
+
 void TotalStationAbility::summon_until_full(bool initial) {
-  while (static_cast<int>(seniors_.size()) < max_seniors) {
+  while (static_cast<int>(seniors_.size()) < senior_capacity()) {
     const std::size_t before = seniors_.size();
     summon_one(initial);
     if (seniors_.size() == before) return;
@@ -201,7 +206,7 @@ void TotalStationAbility::summon_until_full(bool initial) {
 
 void TotalStationAbility::summon_one(bool initial) {
   ActorBody* body = get_body();
-  if (!body || static_cast<int>(seniors_.size()) >= max_seniors) return;
+  if (!body || static_cast<int>(seniors_.size()) >= senior_capacity()) return;
   play_sfx(keys::SUMMON_SFX);
   const double angle = initial ? (seniors_.empty() ? -0.32 * engine::PI : 0.32 * engine::PI)
                                : engine::rng().randf_range(0.0, 2.0 * engine::PI);
@@ -272,7 +277,7 @@ void TotalStationAbility::refresh_countdown_label() {
   engine::Label2D* label = countdown_label_.get();
   ActorBody* body = get_body();
   if (!label || !body) return;
-  const int missing = max_seniors - static_cast<int>(seniors_.size());
+  const int missing = senior_capacity() - static_cast<int>(seniors_.size());
   const bool show = initial_summoned_ && missing > 0;
   label->set_visible(show);
   if (!show) return;

@@ -32,6 +32,8 @@ class TotalStationAbility : public BaseAbility {
   static constexpr double SUMMON_SAFE_MARGIN = 56.0;
   static constexpr int SUMMON_POSITION_ATTEMPTS = 8;
   static constexpr int INITIAL_SUMMON_POSITION_ATTEMPTS = 5;
+  // Most seniors kept at once, whatever `max_seniors` says (2 shipped): each is a whole fighter.
+  static constexpr int MAX_SENIOR_CAPACITY = 16;
   static constexpr double SENIOR_MIN_SPAWN_DISTANCE = 145.0;
   static constexpr double SENIOR_MAX_HP = 400.0;
   static constexpr double SENIOR_MOVE_SPEED = 135.0;
@@ -95,6 +97,8 @@ class TotalStationAbility : public BaseAbility {
   engine::Node2D* get_tether_group(const ActorBody* senior) const;
 
  private:
+  // `max_seniors` as used: at most MAX_SENIOR_CAPACITY.
+  int senior_capacity() const;
   void prune();
   void remove_tether(engine::ObjectId senior_id);
   void create_tether(CivilSeniorPuppet* senior);

@@ -277,7 +277,16 @@ void VoxelonZintuAbility::toss_ground_video(const std::string& id, int index) {
   landing += Vec2(static_cast<float>(engine::rng().randf_range(-18.0, 18.0)),
                   static_cast<float>(engine::rng().randf_range(-12.0, 12.0)));
   landing = clamp_position_to_arena(landing, margin);
+  std::erase_if(lying_videos_, [](const engine::Weak<VoxelonZintuVideoPickup>& v) {
+    VoxelonZintuVideoPickup* lying = v.get();
+    return !lying || lying->is_queued_for_deletion();
+  });
+  while (lying_videos_.size() >= MAX_LYING_VIDEOS) {
+    lying_videos_.front().get()->queue_free();
+    lying_videos_.pop_front();
+  }
   auto* pickup = static_cast<VoxelonZintuVideoPickup*>(layer->add_child(std::move(made)));
+  lying_videos_.emplace_back(pickup);
   pickup->set_global_position(position + direction * 34.0f + Vec2(0.0f, 18.0f));
   pickup->set_z_index(0);
   pickup->toss_height = pickup_throw_height;

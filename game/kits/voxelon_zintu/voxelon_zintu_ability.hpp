@@ -5,6 +5,8 @@
 // videos, pass them on when two of them touch, and throw every video they hold
 // at the nearest enemy in range. An enemy hit that a mother or follower
 // survives splits off a new follower of its team.
+#include <cstddef>
+#include <deque>
 #include <map>
 #include <string>
 
@@ -30,6 +32,9 @@ class VoxelonZintuAbility : public BaseAbility, public SplitMotherQuery {
   static constexpr const char* DAMAGE_TAG = "voxelon_zintu_video_projectile";
   static constexpr const char* GROUND_ROOT = "GroundItemRoot";
   static constexpr const char* PICKUP_SCENE = "scenes/pickups/voxelon_zintu_video_pickup";
+  // Videos of one mother lying on the floor at once: they have no lifetime, and
+  // with nobody to collect them they would pile up without end; the oldest goes.
+  static constexpr std::size_t MAX_LYING_VIDEOS = 64;
   static constexpr const char* PROJECTILE_SCENE = "scenes/projectiles/voxelon_zintu_video_projectile";
   static constexpr const char* AUDIO_PRODUCE = "zintu_video_produce";
   static constexpr const char* AUDIO_PICKUP = "zintu_video_pickup";
@@ -132,6 +137,8 @@ class VoxelonZintuAbility : public BaseAbility, public SplitMotherQuery {
   int attack_sequence_ = 0;
   std::map<std::string, int> videos_;
   std::map<engine::ObjectId, int> contact_counts_;
+  // This mother's videos on the floor, oldest first.
+  std::deque<engine::Weak<VoxelonZintuVideoPickup>> lying_videos_;
   // Drawn nodes, not UI controls: the arena holds hundreds of these panels and
   // controls re-run the whole tree's layout whenever one changes.
   engine::Weak<engine::Node2D> mother_panel_;

@@ -1,6 +1,7 @@
-// Modded fighter files with sizes no arena or physics can hold: every battle
-// starts and ends without an abort, nobody turns into NaN and escapes the
-// arena, and each bad field is named in the log.
+// Modded fighter files with sizes no arena or physics can hold, or counts no
+// battle can play out: every battle starts and ends without an abort or a
+// hang, nobody turns into NaN and escapes the arena, and each bad field is
+// named in the log.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -32,9 +33,9 @@ class ModdedRoot {
     engine::set_data_root(real_);
     game::ActorCatalog::clear_cache();
   }
-  // The brolo with `patch` merged in, saved as the fighter "modded".
-  void write_modded(const std::string& patch_text) {
-    json record = json::parse(ScratchDir::read(real_ / "data/actors/brolo.json"));
+  // The `base` fighter (the brolo unless named) with `patch` merged in, saved as the fighter "modded".
+  void write_modded(const std::string& patch_text, const std::string& base = "brolo") {
+    json record = json::parse(ScratchDir::read(real_ / "data/actors" / (base + ".json")));
     record.merge_patch(json::parse(patch_text));
     record["id"] = "modded";
     dir_.write("data/actors/modded.json", record.dump(2));
@@ -53,6 +54,7 @@ TEST(HostileFighterFiles, EveryBattleEndsAndEveryBadFieldIsLogged) {
   struct Case {
     const char* patch;
     const char* field;  // named in the log
+    const char* base = "brolo";
   } cases[] = {
       {R"({"collision_profile": {"shape_mode": "rectangle", "rectangle_size": {"x": 1e39, "y": 1e39}}})",
        "collision_profile.rectangle_size"},
@@ -81,18 +83,43 @@ TEST(HostileFighterFiles, EveryBattleEndsAndEveryBadFieldIsLogged) {
       {R"({"collision_profile": {"shape_mode": "convex_hull_from_sprite"}, "visual_scale": 1e-30})", "visual_scale"},
       {R"({"animation_scales": {"idle": 1e30, "attack": {"x": 1e39, "y": 1}}})", "animation_scales.idle"},
       {R"({"animation_scales": {"attack": {"x": 1e39, "y": 1}}})", "animation_scales.attack"},
+      // Counts that drive loops, in files without parameter bounds.
+      {R"({"ability_parameter_specs": null, "ability_parameters": {"PelkoMilkAbility": {"bottle_count_min": 1e9}}})",
+       "bottle_count_min", "pelko"},
+      {R"({"ability_parameter_specs": null, "ability_parameters": {"PelkoMilkAbility": {"bottle_count_max": 1e9}}})",
+       "bottle_count_max", "pelko"},
+      {R"({"ability_parameter_specs": null,
+           "ability_parameters": {"PelkoMilkAbility": {"max_milk_count": 1e9, "starting_milk_count": 1e9}}})",
+       "max_milk_count", "pelko"},
+      {R"({"ability_parameter_specs": null,
+           "ability_parameters": {"DealerCardAbility": {"low_hp_draw_count": 1e9, "low_hp_threshold": 1}}})",
+       "low_hp_draw_count", "dealer_guy"},
+      {R"({"ability_parameter_specs": null,
+           "ability_parameters": {"DealerCardAbility": {"critical_hp_draw_count": 1e9, "critical_hp_threshold": 1}}})",
+       "critical_hp_draw_count", "dealer_guy"},
+      {R"({"ability_parameter_specs": null, "ability_parameters": {"TotalStationAbility": {"max_seniors": 1e9,
+           "respawn_interval": 1e9, "double_summon_extra_cd": 1e9, "senior_max_hp": 1e9, "senior_move_speed": 1e9,
+           "max_attack_damage": 1e9}}})",
+       "max_seniors", "total_station"},
   };
   ModdedRoot root;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.patch);
-    root.write_modded(c.patch);
+    root.write_modded(c.patch, c.base);
     engine::LogCapture log;
     std::ostringstream out, err;
     int code = game::sim::battle_sim_main({"--duel", "modded,brolo", "--seed", "7", "--max-seconds", "8",
                                            "--events", "--data-dir", root.user().string()},
                                           out, err);
     EXPECT_TRUE(code == game::sim::EXIT_SIM_RESOLVED || code == game::sim::EXIT_SIM_UNRESOLVED) << err.str();
-    EXPECT_TRUE(log.contains(std::string("\"") + c.field + "\"")) << "the log names " << c.field;
+    const std::string quoted = std::string("\"") + c.field + "\"";
+    EXPECT_TRUE(log.contains(quoted)) << "the log names " << c.field;
+    if (std::string_view(c.base) != "brolo") {
+      // A count is read on every throw or deal; the log says it once.
+      std::size_t lines = 0;
+      for (const auto& entry : log.entries()) lines += entry.text.find(quoted) != std::string::npos;
+      EXPECT_EQ(lines, 1u) << c.field;
+    }
     EXPECT_EQ(out.str().find("\"out_of_bounds\""), std::string::npos) << "a fighter left the arena";
   }
 }

@@ -235,3 +235,36 @@ TEST(FrenchGamblerAbility, AWheelSurvivorKeepsThrowingAndForgetsTheClearedFloor)
   const int throws = ability->get_throw_count();
   ASSERT_TRUE(w.driver.run_until([&] { return ability->get_throw_count() > throws; }, 60));
 }
+
+// With no three among the throws nothing ever clears the floor (roll_max 1 throws nothing but shoes):
+// past the cap the oldest lying card or shoe goes, whatever is still in the air stays.
+TEST(FrenchGamblerAbility, ThrowsWithoutAThreeLieUpToTheCapAndTheOldestGoes) {
+  BattleFixture f;
+  ActorBody* gambler = f.spawn(gambler_definition(no_throws()), {300, 300}, 0);
+  ActorBody* target = f.spawn(dummy_definition("target", 1e7), {600, 300}, 1);
+  f.start_battle();
+  FrenchGamblerAbility* ability = gambler_of(gambler);
+  const std::size_t cap = FrenchGamblerAbility::MAX_LYING_PROJECTILES;
+  std::vector<engine::Weak<FrenchGamblerProjectile>> thrown;
+  for (std::size_t i = 0; i < cap + 2; ++i) thrown.emplace_back(ability->throw_at(target, i % 2 ? SHOE : card_of(5)));
+  f.driver.frame(frames(0.2) + 1);
+  auto lying = [&] {
+    std::size_t n = 0;
+    for (FrenchGamblerProjectile* p : ability->get_projectiles()) n += p->is_resting();
+    return n;
+  };
+  EXPECT_EQ(lying(), cap);
+  EXPECT_FALSE(thrown[0].get()) << "the oldest went";
+  EXPECT_FALSE(thrown[1].get());
+  EXPECT_TRUE(thrown[2].get());
+  EXPECT_TRUE(thrown.back().get());
+
+  engine::Weak<FrenchGamblerProjectile> in_the_air(ability->throw_at(target, card_of(5)));
+  f.driver.frame(2);
+  EXPECT_TRUE(thrown[2].get()) << "one in the air takes no place on the floor";
+  f.driver.frame(frames(0.2));
+  ASSERT_TRUE(in_the_air.get());
+  EXPECT_TRUE(in_the_air.get()->is_resting());
+  EXPECT_EQ(lying(), cap);
+  EXPECT_FALSE(thrown[2].get()) << "its landing takes the next oldest";
+}

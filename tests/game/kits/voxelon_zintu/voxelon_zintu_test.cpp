@@ -303,3 +303,26 @@ TEST(VoxelonZintuWheel, FollowersAndTheFloorVideosGoBetweenRounds) {
   EXPECT_TRUE(w.driver.run_until(
       [&] { return count_pickups(w.stage) > 0; }, 400)) << "the next video makes the layer again";
 }
+
+// Videos have no lifetime and a lone mother's are never collected: each mother's floor keeps her
+// newest ones, up to the cap.
+TEST(VoxelonZintuVideos, EachMothersVideosOnTheFloorAreCappedAndTheOldestGoes) {
+  BattleFixture f;
+  ActorBody* mothers[2];
+  for (int i = 0; i < 2; ++i) {
+    auto d = reposter_definition();
+    d->ability_parameters.set(VoxelonZintuAbility::NODE_NAME, engine::ValueMap{{"produce_duration", 0.1}});
+    mothers[i] = f.spawn(d, {300.0f + 300.0f * static_cast<float>(i), 360.0f}, i);
+  }
+  f.start_battle();
+  f.driver.run_real_seconds(0.15);
+  engine::Node* layer = f.scene->get_child_by_name(VoxelonZintuAbility::GROUND_ROOT);
+  ASSERT_NE(layer, nullptr);
+  ASSERT_EQ(count_pickups(f.scene), 2);
+  engine::Weak<engine::Node> first(layer->get_child(0));
+  const int cap = static_cast<int>(VoxelonZintuAbility::MAX_LYING_VIDEOS);
+  f.driver.run_real_seconds(0.12 * (cap + 10));  // 0.1 s is seven steps of 1/60 s
+  EXPECT_EQ(count_pickups(f.scene), 2 * cap) << "per mother";
+  EXPECT_FALSE(first.get()) << "the oldest went";
+  EXPECT_TRUE(ability_of(mothers[0])->get_video_ids().empty());
+}
