@@ -91,6 +91,13 @@ __attribute__((target("avx2"))) int blend_span_avx2(std::uint32_t* dst, const st
   }
   return i;
 }
+// One opaque colour into whole groups of eight.
+__attribute__((target("avx2"))) int fill_opaque_avx2(std::uint32_t* dst, int count, std::uint32_t c) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(c));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+  return i;
+}
 // One translucent premultiplied colour over whole groups of eight.
 __attribute__((target("avx2"))) int fill_span_avx2(std::uint32_t* dst, int count, std::uint32_t c) {
   const __m256i zero = _mm256_setzero_si256();
@@ -161,11 +168,20 @@ void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint ti
 void fill_span(std::uint32_t* dst, int count, std::uint32_t c) {
   const std::uint32_t a = c >> 24;
   if (a == 0 || count <= 0) return;
+  int i = 0;
   if (a == 255) {
-    std::fill(dst, dst + count, c);
+    // The compiler writes std::fill's pixels one at a time; the arena's
+    // backdrop alone is a screenful a frame.
+#if defined(ARENA_HAVE_AVX2_PATH)
+    if (count >= 8 && has_avx2()) i = fill_opaque_avx2(dst, count, c);
+#endif
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+#endif
+    std::fill(dst + i, dst + count, c);
     return;
   }
-  int i = 0;
 #if defined(ARENA_HAVE_AVX2_PATH)
   if (count >= 8 && has_avx2()) i = fill_span_avx2(dst, count, c);
 #endif

@@ -311,7 +311,8 @@ TEST(SoftwarePixels, BackdropStandsInForTheClearOnlyWhereItCoversEverything) {
 }
 
 // The wide paths (AVX2, SSE2) give the one-pixel path's results exactly, for
-// every kind of source group: clear, opaque, translucent and mixed.
+// every kind of source group (clear, opaque, translucent and mixed) and for
+// opaque and translucent fills.
 TEST(SoftwarePixels, WideSpansMatchOnePixelAtATime) {
   std::uint32_t seed = 12345;
   auto next = [&seed] {
@@ -337,9 +338,13 @@ TEST(SoftwarePixels, WideSpansMatchOnePixelAtATime) {
     soft::blend_span(wide.data(), src.data(), n, tint);
     for (int i = 0; i < n; ++i) soft::blend_span(one.data() + i, src.data() + i, 1, tint);
     ASSERT_EQ(wide, one) << "blend, round " << round;
-    const std::uint32_t colour = soft::premultiply(next() & 0xff, next() & 0xff, next() & 0xff, next() & 0xff);
+    // Opaque fills take their own wide path: every other round is one.
+    const std::uint32_t fill_alpha = round % 2 == 0 ? 255u : next() & 0xff;
+    const std::uint32_t colour = soft::premultiply(next() & 0xff, next() & 0xff, next() & 0xff, fill_alpha);
+    // A guard pixel past the span shows a wide write running over its end.
     wide = dst;
-    one = dst;
+    wide.push_back(0x12345678u);
+    one = wide;
     soft::fill_span(wide.data(), n, colour);
     for (int i = 0; i < n; ++i) soft::fill_span(one.data() + i, 1, colour);
     ASSERT_EQ(wide, one) << "fill, round " << round;
