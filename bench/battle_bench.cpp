@@ -37,6 +37,7 @@
 #include "engine/physics/physics_world.hpp"
 #include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
+#include "engine/text/text_layout.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/actor_catalog.hpp"
 #include "game/battle/actor_registry.hpp"
@@ -322,11 +323,15 @@ void BM_MeleeRenderedFrame(benchmark::State& state) {
   target->set_logical_size(Vec2(1280, 720));
   draw_frame(melee.tree, *target);  // uploads and text images are made once
   target->end_frame();
+  const size_t renders_before = text::text_cache_stats().renders;
   for (auto _ : state) {
     draw_frame(melee.tree, *target);
     target->end_frame();
   }
   state.counters["fighters"] = melee.alive();
+  // Texts rasterised per frame once the frame's images are made (0 when every label's image is kept).
+  state.counters["text_renders"] =
+      static_cast<double>(text::text_cache_stats().renders - renders_before) / static_cast<double>(state.iterations());
   // What the software target keeps of images at their drawn sizes.
   state.counters["sized_copies_MB"] = static_cast<double>(target->sized_images().bytes()) / (1 << 20);
 }

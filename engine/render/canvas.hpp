@@ -123,6 +123,9 @@ struct TextImage {
 // layout unit where it will be drawn. Null texture for empty text.
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                      float render_scale);
+// The same with text_hash(text, style, max_width, max_height) already worked out.
+TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
+                     float render_scale, std::uint64_t hash);
 // The whole pixel size text_image rasterises `style` at for `render_scale`.
 int render_pixel_size(const TextStyle& style, float render_scale);
 // The layout unit size of the style's font (its font size, clamped).
@@ -153,6 +156,12 @@ class Canvas {
 
   // Outlined rectangles keep the outline inside `rect`.
   virtual void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f) = 0;
+  // Filled rectangles laid one over the other, the first at the bottom: the
+  // same pixels as drawing them one by one, which a renderer may do in one
+  // pass (what an opaque upper one covers is not drawn below it).
+  virtual void draw_rect_stack(std::span<const Rect2> rects, std::span<const Color> colors) {
+    for (size_t i = 0; i < rects.size() && i < colors.size(); ++i) draw_rect(rects[i], colors[i]);
+  }
   virtual void draw_line(Vec2 from, Vec2 to, Color color, float width = 1.0f, bool antialiased = false) = 0;
   virtual void draw_polyline(std::span<const Vec2> points, Color color, float width = 1.0f,
                              bool round_caps = false, bool antialiased = false) = 0;

@@ -1,8 +1,9 @@
 #pragma once
 // The game's fonts: a CJK face found through fontconfig (Noto Sans CJK SC, or
 // any CJK face), the colour emoji face, and per-character fallbacks for what
-// neither covers. Opened TTF fonts are kept per (face, size, style, outline),
-// the least recently used closed beyond five (a face is megabytes).
+// neither covers. Opened TTF fonts are kept per (face, style, outline),
+// set to each size asked for, the least recently used closed beyond five (a
+// face is megabytes).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -64,11 +65,12 @@ class Fonts {
   struct OpenFont {
     TTF_Font* font = nullptr;
     std::uint64_t last_use = 0;
+    int px = 0;  // the size it is set to
   };
   // Each open face holds FreeType's copy of its tables (megabytes for CJK),
   // so only the most recently used stay open; text images keep their pixels.
   static constexpr size_t kMaxOpenFonts = 5;
-  std::map<std::tuple<int, int, bool, bool, int>, OpenFont> open_;
+  std::map<std::tuple<int, bool, bool, int>, OpenFont> open_;  // face, bold, italic, outline
   std::uint64_t use_clock_ = 0;
   std::map<int, TTF_Font*> coverage_;  // one opened font per face for glyph checks
 };
