@@ -10,6 +10,7 @@ PACKAGES=(
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xdotool imagemagick
+  libegl-mesa0 libgl1-mesa-dri
   clang libclang-rt-dev python3
 )
 

@@ -229,20 +229,8 @@ void AppRunner::set_window_size(int w, int h) {
   if (window_) SDL_SetWindowSize(window_, std::max(w, 64), std::max(h, 64));
 }
 
-Vec2 AppRunner::get_window_size() const {
-  int w = 0, h = 0;
-  if (window_) SDL_GetWindowSize(window_, &w, &h);
-  return Vec2{w, h};
-}
-
 void AppRunner::set_window_position(int x, int y) {
   if (window_) SDL_SetWindowPosition(window_, x, y);
-}
-
-Vec2 AppRunner::get_window_position() const {
-  int x = 0, y = 0;
-  if (window_) SDL_GetWindowPosition(window_, &x, &y);
-  return Vec2{x, y};
 }
 
 Rect2 AppRunner::get_usable_screen_area() const {

@@ -61,11 +61,8 @@ class AppRunner {
   SDL_Window* window() const { return window_; }
 
   void set_logical_size(Vec2 size);
-  Vec2 get_logical_size() const { return config_.logical_size; }
   void set_window_size(int w, int h);
-  Vec2 get_window_size() const;
   void set_window_position(int x, int y);
-  Vec2 get_window_position() const;
   // The part of the window's current screen not taken by task bars and docks.
   Rect2 get_usable_screen_area() const;
 

@@ -305,6 +305,10 @@ constexpr float kMaxRegionShare = 0.6f;
 constexpr size_t kMaxRegions = 6;
 
 float area(const Rect2& r) { return r.size.x * r.size.y; }
+// Whether two rectangles share pixels (touching edges do not).
+bool overlap(const Rect2& a, const Rect2& b) {
+  return a.position.x < b.end().x && b.position.x < a.end().x && a.position.y < b.end().y && b.position.y < a.end().y;
+}
 
 // Merges rectangles until none overlap and there are at most kMaxRegions,
 // each time the pair whose union adds the least area (overlapping pairs first).
@@ -312,18 +316,18 @@ void merge_regions(std::vector<Rect2>& rects) {
   for (;;) {
     size_t best_a = 0, best_b = 0;
     float best_cost = 0.0f;
-    bool found = false, overlap = false;
+    bool found = false, overlapping = false;
     for (size_t i = 0; i < rects.size(); ++i) {
       for (size_t j = i + 1; j < rects.size(); ++j) {
-        const bool o = rects[i].intersects(rects[j]);
-        if (!o && (overlap || rects.size() <= kMaxRegions)) continue;
+        const bool o = overlap(rects[i], rects[j]);
+        if (!o && (overlapping || rects.size() <= kMaxRegions)) continue;
         const float cost = area(rects[i].merge(rects[j])) - area(rects[i]) - area(rects[j]);
-        if (!found || (o && !overlap) || cost < best_cost) {
+        if (!found || (o && !overlapping) || cost < best_cost) {
           best_a = i;
           best_b = j;
           best_cost = cost;
           found = true;
-          overlap = o;
+          overlapping = o;
         }
       }
     }
@@ -384,7 +388,7 @@ bool ChangedFrameDrawer::draw(SceneTree& tree, RenderTarget& target) {
     // An item is drawn only into the regions it reaches; texts into every
     // one, since what they leave in the text caches shapes later frames.
     draw_frame(target, f.items, [&f](size_t i, const Rect2& region) {
-      return f.prints[i].text || f.prints[i].reach.intersects(region);
+      return f.prints[i].text || overlap(f.prints[i].reach, region);
     });
     target.end_frame();
   } else {

@@ -31,7 +31,6 @@ class Texture {
   Color get_pixel(int x, int y) const;
   void set_pixel(int x, int y, Color c);
   const std::vector<std::uint8_t>& data() const { return rgba_; }
-  std::vector<std::uint8_t>& edit_data() { ++version_; return rgba_; }
 
   // Never reused, so renderers can key their uploads by it.
   std::uint64_t id() const { return id_; }
@@ -75,7 +74,6 @@ struct Material {
   float reveal = 1.0f;
   constexpr bool has_tint() const { return flash > 0.0f || purple > 0.0f; }
   constexpr bool is_cut() const { return reveal < 1.0f; }
-  constexpr bool is_plain() const { return !has_tint() && !is_cut(); }
 };
 
 enum class HAlign { Left, Center, Right };
@@ -98,9 +96,9 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
-// measure_text, elide_text, text_line_height and text_image are made by
-// engine/text/ (the folder that knows fonts), which includes this folder;
-// they are declared here so that drawing and layout need not include it.
+// measure_text, elide_text, text_line_height and the text:: calls below are
+// made by engine/text/ (the folder that knows fonts), which includes this
+// folder; they are declared here so that drawing and layout need not include it.
 
 // Size of `text` laid out in `style`; `wrap_width` > 0 wraps (when style.wrap)
 // or cuts (when style.ellipsis) at that width. Includes the outline.
@@ -125,6 +123,9 @@ struct TextImage {
 // layout unit where it will be drawn. Null texture for empty text.
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                      float render_scale);
+// The same with text_hash(text, style, max_width, max_height) already worked out.
+TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
+                     float render_scale, std::uint64_t hash);
 // The whole pixel size text_image rasterises `style` at for `render_scale`.
 int render_pixel_size(const TextStyle& style, float render_scale);
 // The layout unit size of the style's font (its font size, clamped).
@@ -155,6 +156,12 @@ class Canvas {
 
   // Outlined rectangles keep the outline inside `rect`.
   virtual void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f) = 0;
+  // Filled rectangles laid one over the other, the first at the bottom: the
+  // same pixels as drawing them one by one, which a renderer may do in one
+  // pass (what an opaque upper one covers is not drawn below it).
+  virtual void draw_rect_stack(std::span<const Rect2> rects, std::span<const Color> colors) {
+    for (size_t i = 0; i < rects.size() && i < colors.size(); ++i) draw_rect(rects[i], colors[i]);
+  }
   virtual void draw_line(Vec2 from, Vec2 to, Color color, float width = 1.0f, bool antialiased = false) = 0;
   virtual void draw_polyline(std::span<const Vec2> points, Color color, float width = 1.0f,
                              bool round_caps = false, bool antialiased = false) = 0;
@@ -181,9 +188,6 @@ class Canvas {
   virtual void draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src,
                                         Color modulate = Color::white(), bool flip_h = false, bool flip_v = false,
                                         const Material& material = {}) = 0;
-  void draw_texture(const Texture& texture, Vec2 position, Color modulate = Color::white()) {
-    draw_texture_rect_region(texture, Rect2(position, texture.get_size()), Rect2(), modulate);
-  }
   void draw_texture_rect(const Texture& texture, Rect2 dst, Color modulate = Color::white(), bool flip_h = false,
                          bool flip_v = false, const Material& material = {}) {
     draw_texture_rect_region(texture, dst, Rect2(), modulate, flip_h, flip_v, material);

@@ -1,6 +1,7 @@
 #include "engine/render/draw_tree.hpp"
 
 #include <algorithm>
+#include <cstdint>
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -42,13 +43,13 @@ struct Collector {
       if (!layer->is_visible()) return;
       Transform2D t = Transform2D::make(layer->get_offset(), 0.0f, layer->get_layer_scale());
       Context inner{t, t, Color::white(), 0, layer->get_layer(), std::nullopt};
-      for (Node* c : node->get_children()) visit(c, inner);
+      for (const auto& c : node->children_view()) visit(c.get(), inner);
       return;
     }
     if (!item) {
       // Plain nodes break the chain of transforms, modulation and z, as they do for the items themselves.
       Context inner{ctx.base, ctx.base, Color::white(), 0, ctx.layer, ctx.clip};
-      for (Node* c : node->get_children()) visit(c, inner);
+      for (const auto& c : node->children_view()) visit(c.get(), inner);
       return;
     }
     if (!item->is_visible()) return;
@@ -59,22 +60,45 @@ struct Collector {
     if (auto r = item->get_clip_rect()) inner.clip = clip_bounds(inner.parent, *r, ctx.clip);
     items.push_back(
         DrawItem{item, inner.parent, inner.modulate * item->get_self_modulate(), ctx.layer, inner.z, inner.clip});
-    for (Node* c : node->get_children()) visit(c, inner);
+    for (const auto& c : node->children_view()) visit(c.get(), inner);
   }
 };
 
 }  // namespace
 
 std::vector<DrawItem> collect_draw_items(Node* root, const Transform2D& world_view) {
+  if (!root) return {};
   Collector col;
   col.world_view = world_view;
-  if (!root) return {};
+  // Last frame's count: the list grows once, not by doubling through the frame.
+  static thread_local size_t last_count = 0;
+  col.items.reserve(last_count);
   Context ctx{world_view, world_view, Color::white(), 0, 0, std::nullopt};
   col.visit(root, ctx);
-  std::stable_sort(col.items.begin(), col.items.end(), [](const DrawItem& a, const DrawItem& b) {
-    return a.layer != b.layer ? a.layer < b.layer : a.z < b.z;
+  last_count = col.items.size();
+  // Sorted by (layer, z, place in the tree): the stable order, moving small keys instead of whole items.
+  struct Key {
+    int layer, z;
+    std::uint32_t index;
+  };
+  std::vector<Key> keys(col.items.size());
+  bool sorted = true;
+  for (size_t i = 0; i < keys.size(); ++i) {
+    keys[i] = Key{col.items[i].layer, col.items[i].z, static_cast<std::uint32_t>(i)};
+    if (i > 0 && (keys[i].layer < keys[i - 1].layer ||
+                  (keys[i].layer == keys[i - 1].layer && keys[i].z < keys[i - 1].z)))
+      sorted = false;
+  }
+  if (sorted) return std::move(col.items);
+  std::sort(keys.begin(), keys.end(), [](const Key& a, const Key& b) {
+    if (a.layer != b.layer) return a.layer < b.layer;
+    if (a.z != b.z) return a.z < b.z;
+    return a.index < b.index;
   });
-  return std::move(col.items);
+  std::vector<DrawItem> out;
+  out.reserve(keys.size());
+  for (const Key& k : keys) out.push_back(col.items[k.index]);
+  return out;
 }
 
 namespace {

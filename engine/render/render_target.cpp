@@ -198,6 +198,8 @@ void RenderTarget::settle_clear() {
 }
 
 bool RenderTarget::text_size_seen(std::uint64_t key) {
+  // A headless picture is one frame: it shows what a window shows once the size holds.
+  if (is_offscreen()) return true;
   texts_this_frame_.insert(key);
   return texts_last_frame_.count(key) != 0;
 }

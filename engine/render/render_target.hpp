@@ -94,13 +94,13 @@ class RenderTarget {
   // The output pixels per texel of a quad drawn with these corners (output
   // pixels) and texture coordinates (0..1), along its larger axis.
   static float texel_scale(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4]);
-  size_t uploaded_count() const { return uploads_.size(); }
   // Images sampled at the sizes a software target draws them at.
   soft::SizedImageCache& sized_images() { return sized_images_; }
   // Whether a zoomed text (by its hash and pixel size) was drawn the frame
   // before; records it for this frame. Text under a steady zoom is then
   // rasterised at the size it is drawn at, text whose size keeps changing (a
-  // popup growing) at a few steps of the zoom.
+  // popup growing) at a few steps of the zoom. Always true for offscreen
+  // targets: a screenshot is one frame, drawn as a window draws it steadily.
   bool text_size_seen(std::uint64_t key);
   // The pixel bytes of the uploaded copies (the renderer's own memory, on a software GL twice).
   size_t uploaded_bytes() const { return uploaded_bytes_; }

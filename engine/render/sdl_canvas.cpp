@@ -67,7 +67,9 @@ bool row_crossings(std::span<const Vec2> poly, float yc, float& left, float& rig
 }  // namespace
 
 SdlCanvas::SdlCanvas(RenderTarget& target) : target_(target) {
+  // One frame's mapping and content: items are drawn thousands a frame.
   to_output_ = target.logical_to_output();
+  content_ = target.content_rect();
   SDL_RendererInfo info;
   software_ = SDL_GetRendererInfo(target.sdl(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
@@ -78,7 +80,6 @@ void SdlCanvas::begin_item(const Transform2D& local_to_logical, Color modulate) 
     transforms_.clear();
     clips_.clear();
   }
-  to_output_ = target_.logical_to_output();
   item_ = local_to_logical;
   local_ = item_;
   full_ = to_output_ * local_;
@@ -91,6 +92,7 @@ void SdlCanvas::end_items() {
   transforms_.clear();
   clips_.clear();
   SDL_RenderSetClipRect(target_.sdl(), nullptr);
+  clip_set_ = false;
 }
 
 float SdlCanvas::pixel_scale() const {
@@ -129,7 +131,6 @@ void SdlCanvas::submit(SDL_Texture* texture, int blend) {
   }
   SDL_RenderGeometry(target_.sdl(), texture, v.data(), static_cast<int>(v.size()), mesh_.indices.data(),
                      static_cast<int>(mesh_.indices.size()));
-  ++submissions_;
   mesh_.clear();
 }
 
@@ -140,7 +141,7 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
   if (filled && software_ && axis_aligned(full_) && c.a >= 1.0f && target_.clear_pending()) {
     // An opaque backdrop over all of the content is the frame's clear.
     const Rect2 r = Rect2(out(rect.position), Vec2{}).expand(out(rect.end()));
-    const Rect2 content = target_.content_rect();
+    const Rect2 content = content_;
     const int x0 = std::max(clip_px_[0], static_cast<int>(std::floor(r.position.x + 0.5f)));
     const int y0 = std::max(clip_px_[1], static_cast<int>(std::floor(r.position.y + 0.5f)));
     const int x1 = std::min(clip_px_[2], static_cast<int>(std::floor(r.end().x + 0.5f)));
@@ -150,7 +151,7 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
         y1 >= cy0 + static_cast<int>(std::ceil(content.size.y)))
       target_.cancel_clear();
   }
-  target_.settle_clear();
+  settle();
   if (!filled && width * 2.0f < std::min(rect.size.x, rect.size.y)) {
     const float w = std::max(width, 0.0f);
     const Vec2 p = rect.position, s = rect.size;
@@ -173,6 +174,102 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
     mesh_.fill_convex(q, c, false);
   }
   submit();
+}
+
+void SdlCanvas::draw_rect_stack(std::span<const Rect2> rects, std::span<const Color> colors) {
+  SDL_Surface* surface = target_.surface();
+  const size_t n = std::min(rects.size(), colors.size());
+  if (!software_ || !axis_aligned(full_) || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888 ||
+      target_.clear_pending()) {
+    Canvas::draw_rect_stack(rects, colors);
+    return;
+  }
+  // Each layer's pixels as fill_output_rect takes them: the pixels whose centres it covers, cut to the clip.
+  stack_.clear();
+  for (size_t i = 0; i < n; ++i) {
+    const Rect2 rect = rects[i].abs();
+    const Color c = tint(colors[i]);
+    if (c.a <= 0.0f) continue;
+    const Rect2 r = Rect2(out(rect.position), Vec2{}).expand(out(rect.end()));
+    const int x0 = static_cast<int>(std::floor(r.position.x + 0.5f)), x1 = static_cast<int>(std::floor(r.end().x + 0.5f));
+    const int y0 = static_cast<int>(std::floor(r.position.y + 0.5f)), y1 = static_cast<int>(std::floor(r.end().y + 0.5f));
+    if (x1 <= x0 || y1 <= y0) continue;
+    const SDL_Color sc = to_sdl(c);
+    if (sc.a == 0) continue;
+    const int xs = std::max({x0, clip_px_[0], 0}), xe = std::min({x1, clip_px_[2], surface->w});
+    const int ys = std::max({y0, clip_px_[1], 0}), ye = std::min({y1, clip_px_[3], surface->h});
+    if (xe <= xs || ye <= ys) continue;
+    stack_.push_back(StackLayer{xs, ys, xe, ye, soft::premultiply(sc.r, sc.g, sc.b, sc.a)});
+  }
+  if (stack_.empty()) return;
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  // Band by band (rows covered by the same layers), the runs between the layers' edges: where an
+  // opaque layer covers a run, the layers above it are blended onto its colour once (the same
+  // arithmetic a fill does) and the run is written with the result; elsewhere each layer is
+  // blended in turn, as drawing them one by one would.
+  stack_cuts_.clear();
+  for (const StackLayer& l : stack_) {
+    stack_cuts_.push_back(l.y0);
+    stack_cuts_.push_back(l.y1);
+  }
+  std::sort(stack_cuts_.begin(), stack_cuts_.end());
+  stack_cuts_.erase(std::unique(stack_cuts_.begin(), stack_cuts_.end()), stack_cuts_.end());
+  std::vector<int> xcuts;
+  struct Run {
+    int a, b;
+    int base;  // the topmost opaque layer under the run, or -1
+    std::uint32_t px;  // the run's colour when it has one
+  };
+  std::vector<Run> runs;
+  for (size_t band = 0; band + 1 < stack_cuts_.size(); ++band) {
+    const int ya = stack_cuts_[band], yb = stack_cuts_[band + 1];
+    auto covers_rows = [&](const StackLayer& l) { return l.y0 <= ya && yb <= l.y1; };
+    xcuts.clear();
+    for (const StackLayer& l : stack_)
+      if (covers_rows(l)) {
+        xcuts.push_back(l.x0);
+        xcuts.push_back(l.x1);
+      }
+    if (xcuts.empty()) continue;
+    std::sort(xcuts.begin(), xcuts.end());
+    xcuts.erase(std::unique(xcuts.begin(), xcuts.end()), xcuts.end());
+    runs.clear();
+    for (size_t k = 0; k + 1 < xcuts.size(); ++k) {
+      const int a = xcuts[k], b = xcuts[k + 1];
+      int base = -1;
+      bool any = false;
+      for (int i = static_cast<int>(stack_.size()) - 1; i >= 0; --i) {
+        const StackLayer& l = stack_[static_cast<size_t>(i)];
+        if (!covers_rows(l) || l.x0 > a || b > l.x1) continue;
+        any = true;
+        if ((l.premultiplied >> 24) == 255) {
+          base = i;
+          break;
+        }
+      }
+      if (!any) continue;
+      std::uint32_t px = 0;
+      if (base >= 0) {
+        px = stack_[static_cast<size_t>(base)].premultiplied;
+        for (size_t i = static_cast<size_t>(base) + 1; i < stack_.size(); ++i) {
+          const StackLayer& l = stack_[i];
+          if (covers_rows(l) && l.x0 <= a && b <= l.x1) soft::fill_span(&px, 1, l.premultiplied);
+        }
+      }
+      runs.push_back(Run{a, b, base, px});
+    }
+    for (int y = ya; y < yb; ++y) {
+      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+      for (const Run& r : runs) {
+        if (r.base >= 0) {
+          soft::fill_span(row + r.a, r.b - r.a, r.px);
+          continue;
+        }
+        for (const StackLayer& l : stack_)
+          if (covers_rows(l) && l.x0 <= r.a && r.b <= l.x1) soft::fill_span(row + r.a, r.b - r.a, l.premultiplied);
+      }
+    }
+  }
 }
 
 bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
@@ -202,7 +299,6 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     if (xe > xs) soft::fill_span(row + xs, xe - xs, premultiplied);
   }
-  ++submissions_;
   return true;
 }
 
@@ -282,7 +378,6 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
     if (ie > is) soft::fill_span(row + is, ie - is, solid);
     for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
   }
-  ++submissions_;
   return true;
 }
 
@@ -329,7 +424,6 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       soft::blend_span(row + xs, img->pixels.data() + iy * static_cast<size_t>(img->width) + (xs - px0), xe - xs, tint);
     }
-    ++submissions_;
     return true;
   }
   // No copy yet: the same texels, sampled on the way, so the next frame shows the same pixels.
@@ -341,7 +435,6 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     soft::blend_span(row + x0, row_texels_.data(), x1 - x0, tint);
   }
-  ++submissions_;
   return true;
 }
 
@@ -484,7 +577,6 @@ bool SdlCanvas::mesh_direct() {
       }
     }
   }
-  ++submissions_;
   return true;
 }
 
@@ -619,7 +711,6 @@ bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, f
       cov[x++] = 0.0f;
     }
   }
-  ++submissions_;
   return true;
 }
 
@@ -734,7 +825,6 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
                (div255(sg * sa + ((dst >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (dst & 0xff) * inv);
     }
   }
-  ++submissions_;
   return true;
 }
 
@@ -764,7 +854,6 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       soft::fill_span(row + xs, xe - xs, premultiplied);
     }
-    ++submissions_;
     return;
   }
   SDL_Renderer* renderer = target_.sdl();
@@ -772,7 +861,6 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
   SDL_SetRenderDrawColor(renderer, sc.r, sc.g, sc.b, sc.a);
   const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
   SDL_RenderFillRect(renderer, &rect);
-  ++submissions_;
 }
 
 void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, float width, bool antialiased) {
@@ -782,7 +870,7 @@ void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, float width, bool ant
 
 void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float width, bool round_caps,
                               bool antialiased) {
-  target_.settle_clear();
+  settle();
   Color c = tint(color);
   if (c.a <= 0.0f || points.size() < 2) return;
   std::vector<Vec2> p(points.size());
@@ -796,7 +884,7 @@ void SdlCanvas::draw_polyline(std::span<const Vec2> points, Color color, float w
 
 void SdlCanvas::draw_polygon(std::span<const Vec2> points, std::span<const Color> colors, const Texture* texture,
                              std::span<const Vec2> uvs) {
-  target_.settle_clear();
+  settle();
   if (points.size() < 3 || colors.empty()) return;
   std::vector<Vec2> p(points.size());
   for (size_t i = 0; i < p.size(); ++i) p[i] = out(points[i]);
@@ -809,7 +897,7 @@ void SdlCanvas::draw_polygon(std::span<const Vec2> points, std::span<const Color
 
 void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled, float width, bool antialiased,
                             int segments) {
-  target_.settle_clear();
+  settle();
   Color c = tint(color);
   if (c.a <= 0.0f || radius <= 0.0f) return;
   const float px = pixel_scale();
@@ -829,7 +917,7 @@ void SdlCanvas::draw_circle(Vec2 center, float radius, Color color, bool filled,
 
 void SdlCanvas::draw_arc(Vec2 center, float radius, float start_angle, float end_angle, int point_count, Color color,
                          float width, bool antialiased) {
-  target_.settle_clear();
+  settle();
   Color c = tint(color);
   if (c.a <= 0.0f || radius <= 0.0f) return;
   const int n = std::max(point_count, 2);
@@ -870,7 +958,7 @@ bool SdlCanvas::cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v) 
 
 void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate, bool flip_h,
                                          bool flip_v, const Material& material) {
-  target_.settle_clear();
+  settle();
   const float tw = static_cast<float>(texture.get_width()), th = static_cast<float>(texture.get_height());
   if (tw <= 0.0f || th <= 0.0f) return;
   if (src.size.x == 0.0f || src.size.y == 0.0f) src = Rect2(Vec2{}, texture.get_size());
@@ -905,7 +993,7 @@ void SdlCanvas::draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect
 }
 
 void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& style) {
-  target_.settle_clear();
+  settle();
   const bool outline_shows = style.outline_size > 0 && style.outline_color.a > 0.0f;
   if (text.empty() || modulate_.a <= 0.0f || (style.color.a <= 0.0f && !outline_shows)) return;
   float px = pixel_scale();
@@ -921,15 +1009,16 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
   // open another font face and image.
   const float target_scale = std::sqrt(std::abs(to_output_.x.cross(to_output_.y)));
   bool exact = true;
+  const std::uint64_t hash = text::text_hash(text, style, max_w, max_h);
   if (target_scale > 1e-4f && std::abs(px / target_scale - 1.0f) > 1e-3f) {
-    const std::uint64_t key = text::text_hash(text, style, max_w, max_h) * 31u +
+    const std::uint64_t key = hash * 31u +
                               static_cast<std::uint64_t>(text::render_pixel_size(style, px));
     if (!target_.text_size_seen(key)) {
       exact = false;
       px = target_scale * std::exp2(std::floor(std::log2(px / target_scale) * 4.0f + 1e-3f) / 4.0f);
     }
   }
-  text::TextImage img = text::text_image(text, style, max_w, max_h, px);
+  text::TextImage img = text::text_image(text, style, max_w, max_h, px, hash);
   if (!img.texture) return;
   Vec2 pos = box.position;
   if (box.size.x > 0.0f) {
@@ -940,8 +1029,12 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
     if (style.v_align == VAlign::Center) pos.y += (box.size.y - img.size.y) * 0.5f;
     if (style.v_align == VAlign::Bottom) pos.y += box.size.y - img.size.y;
   }
-  SDL_Texture* t = target_.gpu_texture(*img.texture);
-  if (!t) return;
+  // A software target blends from the image's own pixels: its renderer copy is made only for a fallback.
+  SDL_Texture* t = nullptr;
+  if (!software_) {
+    t = target_.gpu_texture(*img.texture);
+    if (!t) return;
+  }
   const Vec2 tex_size = img.texture->get_size();
   const Vec2 uvs[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
   Color c = Color::white().with_alpha(std::min(modulate_.a, 1.0f));
@@ -964,7 +1057,10 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
     if (box.size.y > 0.0f) o.y += misfit.y * ay;
     o = Vec2{std::round(o.x), std::round(o.y)};
     const Vec2 q[4] = {o, o + Vec2{tex_size.x, 0.0f}, o + tex_size, o + Vec2{0.0f, tex_size.y}};
-    if (!software_ || !blit_direct(*img.texture, q, uvs, c)) textured_quad(t, q, uvs, c, 1);
+    if (!software_ || !blit_direct(*img.texture, q, uvs, c)) {
+      if (!t) t = target_.gpu_texture(*img.texture);
+      if (t) textured_quad(t, q, uvs, c, 1);
+    }
     return;
   }
   const Vec2 size = tex_size / img.scale;
@@ -973,7 +1069,7 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
 }
 
 void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
-  target_.settle_clear();
+  settle();
   rect = rect.abs();
   const float px = pixel_scale();
   const float bw = std::clamp(style.border_width, 0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);
@@ -1021,7 +1117,7 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
 }
 
 void SdlCanvas::apply_clip() {
-  Rect2 c = target_.content_rect();
+  Rect2 c = content_;
   auto cut = [&c](const Rect2& r) {
     Vec2 a{std::max(c.position.x, r.position.x), std::max(c.position.y, r.position.y)};
     Vec2 b{std::min(c.end().x, r.end().x), std::min(c.end().y, r.end().y)};
@@ -1034,7 +1130,11 @@ void SdlCanvas::apply_clip() {
   const int x0 = static_cast<int>(std::floor(c.position.x)), y0 = static_cast<int>(std::floor(c.position.y));
   SDL_Rect sr{x0, y0, static_cast<int>(std::ceil(c.end().x)) - x0, static_cast<int>(std::ceil(c.end().y)) - y0};
   if (c.size.x <= 0.0f || c.size.y <= 0.0f || sr.w <= 0 || sr.h <= 0) sr = SDL_Rect{-2, -2, 1, 1};  // an empty clip draws nothing
-  SDL_RenderSetClipRect(target_.sdl(), &sr);
+  if (!clip_set_ || sr.x != clip_px_[0] || sr.y != clip_px_[1] || sr.x + sr.w != clip_px_[2] ||
+      sr.y + sr.h != clip_px_[3]) {
+    SDL_RenderSetClipRect(target_.sdl(), &sr);
+    clip_set_ = true;
+  }
   clip_px_[0] = sr.x;
   clip_px_[1] = sr.y;
   clip_px_[2] = sr.x + sr.w;

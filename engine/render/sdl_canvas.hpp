@@ -20,6 +20,7 @@ class SdlCanvas : public Canvas {
   void end_items();
 
   void draw_rect(Rect2 rect, Color color, bool filled = true, float width = 1.0f) override;
+  void draw_rect_stack(std::span<const Rect2> rects, std::span<const Color> colors) override;
   void draw_line(Vec2 from, Vec2 to, Color color, float width = 1.0f, bool antialiased = false) override;
   void draw_polyline(std::span<const Vec2> points, Color color, float width = 1.0f, bool round_caps = false,
                      bool antialiased = false) override;
@@ -40,8 +41,6 @@ class SdlCanvas : public Canvas {
   Transform2D get_transform() const override { return local_; }
   Color get_modulate() const override { return modulate_; }
 
-  // Number of SDL geometry submissions so far (for benchmarks and tests).
-  std::uint64_t submissions() const { return submissions_; }
 
  private:
   Vec2 out(Vec2 local) const { return full_.xform(local); }
@@ -52,6 +51,12 @@ class SdlCanvas : public Canvas {
   // The reveal cut of a textured draw; false when nothing is left to draw.
   static bool cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v);
   void apply_clip();
+  // The target's pending clear, done now; it resets the renderer's clip.
+  void settle() {
+    if (!target_.clear_pending()) return;
+    target_.settle_clear();
+    clip_set_ = false;
+  }
   // A rectangle in output pixels through the renderer's fill path.
   void fill_output_rect(Rect2 r, Color c);
   // Blends a convex polygon of one colour (output pixels) straight into an
@@ -93,11 +98,18 @@ class SdlCanvas : public Canvas {
   std::vector<Transform2D> transforms_;
   std::vector<Rect2> clips_;  // output pixels
   int clip_px_[4] = {0, 0, 0, 0};  // the clip in force: x0, y0, x1, y1 (exclusive)
+  bool clip_set_ = false;          // whether the renderer holds clip_px_ already
+  Rect2 content_;                  // the target's content pixels, for this frame
   Mesh mesh_;
   std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
   std::vector<float> coverage_;           // a soft stroke's coverage over its box, kept zeroed between strokes
   std::vector<int> coverage_rows_;        // the columns each of its rows touched: begin, end
-  std::uint64_t submissions_ = 0;
+  struct StackLayer {
+    int x0, y0, x1, y1;
+    std::uint32_t premultiplied;
+  };
+  std::vector<StackLayer> stack_;  // a rectangle stack's layers in output pixels
+  std::vector<int> stack_cuts_;        // the columns each of its rows touched: begin, end
   bool software_ = false;
 };
 

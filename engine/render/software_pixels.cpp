@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define ARENA_HAVE_AVX2_PATH 1
+#endif
 
 namespace engine::soft {
 
@@ -40,6 +44,76 @@ inline __m128i over_16(__m128i s, __m128i d) {
 }
 #endif
 
+#if defined(ARENA_HAVE_AVX2_PATH)
+// The same arithmetic as the SSE2 loops, eight pixels at a time, for
+// processors that have AVX2 (chosen once at run time): identical results.
+bool has_avx2() {
+  static const bool yes = __builtin_cpu_supports("avx2");
+  return yes;
+}
+__attribute__((target("avx2"))) inline __m256i div255_16x(__m256i x) {
+  return _mm256_srli_epi16(_mm256_add_epi16(_mm256_add_epi16(x, _mm256_set1_epi16(1)), _mm256_srli_epi16(x, 8)), 8);
+}
+__attribute__((target("avx2"))) inline __m256i alpha_16x(__m256i x) {
+  return _mm256_shufflehi_epi16(_mm256_shufflelo_epi16(x, 0xff), 0xff);
+}
+__attribute__((target("avx2"))) inline __m256i over_16x(__m256i s, __m256i d) {
+  const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha_16x(s));
+  return _mm256_add_epi16(s, div255_16x(_mm256_mullo_epi16(d, inv)));
+}
+// Blends whole groups of eight; returns how many pixels it did.
+__attribute__((target("avx2"))) int blend_span_avx2(std::uint32_t* dst, const std::uint32_t* src, int count,
+                                                    bool plain, const Tint& k) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i opaque = _mm256_set1_epi32(static_cast<int>(0xff000000u));
+  const __m256i k16 = _mm256_set_epi16(
+      static_cast<short>(k.a), static_cast<short>(k.r), static_cast<short>(k.g), static_cast<short>(k.b),
+      static_cast<short>(k.a), static_cast<short>(k.r), static_cast<short>(k.g), static_cast<short>(k.b),
+      static_cast<short>(k.a), static_cast<short>(k.r), static_cast<short>(k.g), static_cast<short>(k.b),
+      static_cast<short>(k.a), static_cast<short>(k.r), static_cast<short>(k.g), static_cast<short>(k.b));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(src + i));
+    if (_mm256_testz_si256(s, s)) continue;
+    if (plain && _mm256_movemask_epi8(_mm256_cmpeq_epi32(_mm256_and_si256(s, opaque), opaque)) == -1) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), s);
+      continue;
+    }
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    __m256i slo = _mm256_unpacklo_epi8(s, zero), shi = _mm256_unpackhi_epi8(s, zero);
+    if (!plain) {
+      slo = div255_16x(_mm256_mullo_epi16(slo, k16));
+      shi = div255_16x(_mm256_mullo_epi16(shi, k16));
+    }
+    const __m256i lo = over_16x(slo, _mm256_unpacklo_epi8(d, zero));
+    const __m256i hi = over_16x(shi, _mm256_unpackhi_epi8(d, zero));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+// One opaque colour into whole groups of eight.
+__attribute__((target("avx2"))) int fill_opaque_avx2(std::uint32_t* dst, int count, std::uint32_t c) {
+  const __m256i v = _mm256_set1_epi32(static_cast<int>(c));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), v);
+  return i;
+}
+// One translucent premultiplied colour over whole groups of eight.
+__attribute__((target("avx2"))) int fill_span_avx2(std::uint32_t* dst, int count, std::uint32_t c) {
+  const __m256i zero = _mm256_setzero_si256();
+  const __m256i s = _mm256_unpacklo_epi8(_mm256_set1_epi32(static_cast<int>(c)), zero);
+  const __m256i inv = _mm256_sub_epi16(_mm256_set1_epi16(255), alpha_16x(s));
+  int i = 0;
+  for (; i + 8 <= count; i += 8) {
+    const __m256i d = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(dst + i));
+    const __m256i lo = _mm256_add_epi16(s, div255_16x(_mm256_mullo_epi16(_mm256_unpacklo_epi8(d, zero), inv)));
+    const __m256i hi = _mm256_add_epi16(s, div255_16x(_mm256_mullo_epi16(_mm256_unpackhi_epi8(d, zero), inv)));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst + i), _mm256_packus_epi16(lo, hi));
+  }
+  return i;
+}
+#endif
+
 }  // namespace
 
 void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint tint) {
@@ -52,6 +126,9 @@ void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint ti
     k.b = div255(tint.b * tint.a);
   }
   int i = 0;
+#if defined(ARENA_HAVE_AVX2_PATH)
+  if (count >= 8 && has_avx2()) i = blend_span_avx2(dst, src, count, plain, k);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i opaque = _mm_set1_epi32(static_cast<int>(0xff000000u));
@@ -91,11 +168,23 @@ void blend_span(std::uint32_t* dst, const std::uint32_t* src, int count, Tint ti
 void fill_span(std::uint32_t* dst, int count, std::uint32_t c) {
   const std::uint32_t a = c >> 24;
   if (a == 0 || count <= 0) return;
+  int i = 0;
   if (a == 255) {
-    std::fill(dst, dst + count, c);
+    // The compiler writes std::fill's pixels one at a time; the arena's
+    // backdrop alone is a screenful a frame.
+#if defined(ARENA_HAVE_AVX2_PATH)
+    if (count >= 8 && has_avx2()) i = fill_opaque_avx2(dst, count, c);
+#endif
+#if defined(__SSE2__)
+    const __m128i v = _mm_set1_epi32(static_cast<int>(c));
+    for (; i + 4 <= count; i += 4) _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + i), v);
+#endif
+    std::fill(dst + i, dst + count, c);
     return;
   }
-  int i = 0;
+#if defined(ARENA_HAVE_AVX2_PATH)
+  if (count >= 8 && has_avx2()) i = fill_span_avx2(dst, count, c);
+#endif
 #if defined(__SSE2__)
   const __m128i zero = _mm_setzero_si128();
   const __m128i s = _mm_unpacklo_epi8(_mm_set1_epi32(static_cast<int>(c)), zero);

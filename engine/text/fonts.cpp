@@ -200,9 +200,21 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
     bold = italic = false;
     outline = 0;
   }
-  auto key = std::make_tuple(face_id, px, bold, italic, outline);
+  // One open font per face and style, set to the size asked for: a CJK face
+  // takes milliseconds to open, and text under a zoom asks for many sizes.
+  // (A font opened at a size is set to it the same way.)
+  auto key = std::make_tuple(face_id, bold, italic, outline);
   if (auto it = open_.find(key); it != open_.end()) {
     it->second.last_use = ++use_clock_;
+    if (it->second.font && it->second.px != px) {
+      if (TTF_SetFontSize(it->second.font, px) != 0) {
+        log_error(strfmt("Fonts: cannot set a font to %d px: %s", px, TTF_GetError()));
+        TTF_CloseFont(it->second.font);
+        open_.erase(it);
+        return nullptr;
+      }
+      it->second.px = px;
+    }
     return it->second.font;
   }
   if (open_.size() >= kMaxOpenFonts) {
@@ -229,7 +241,7 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
       TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
     }
   }
-  open_[key] = OpenFont{font, ++use_clock_};
+  open_[key] = OpenFont{font, ++use_clock_, px};
   return font;
 }
 

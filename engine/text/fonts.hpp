@@ -1,8 +1,9 @@
 #pragma once
 // The game's fonts: a CJK face found through fontconfig (Noto Sans CJK SC, or
 // any CJK face), the colour emoji face, and per-character fallbacks for what
-// neither covers. Opened TTF fonts are kept per (face, size, style, outline),
-// the least recently used closed beyond five (a face is megabytes).
+// neither covers. Opened TTF fonts are kept per (face, style, outline),
+// set to each size asked for, the least recently used closed beyond five (a
+// face is megabytes).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -40,8 +41,6 @@ class Fonts {
   // emoji face ignores the size, style and outline (it is a bitmap font at
   // its one fixed size). nullptr when it cannot be opened.
   TTF_Font* font(int face, int px, bool bold, bool italic, int outline);
-  // The size the emoji face's bitmaps are drawn at.
-  int emoji_pixel_size() const { return kEmojiFixedSize; }
 
   // The face to draw a code point with: the colour emoji face for characters
   // with emoji presentation (or `prefer_emoji`, a following U+FE0F); else the
@@ -66,11 +65,12 @@ class Fonts {
   struct OpenFont {
     TTF_Font* font = nullptr;
     std::uint64_t last_use = 0;
+    int px = 0;  // the size it is set to
   };
   // Each open face holds FreeType's copy of its tables (megabytes for CJK),
   // so only the most recently used stay open; text images keep their pixels.
   static constexpr size_t kMaxOpenFonts = 5;
-  std::map<std::tuple<int, int, bool, bool, int>, OpenFont> open_;
+  std::map<std::tuple<int, bool, bool, int>, OpenFont> open_;  // face, bold, italic, outline
   std::uint64_t use_clock_ = 0;
   std::map<int, TTF_Font*> coverage_;  // one opened font per face for glyph checks
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <list>
 #include <unordered_map>
 
@@ -492,21 +493,46 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
 
 // --- caches ----------------------------------------------------------------
 
+// What decides a layout (and, with the pixel size, an image): kept beside the
+// cached value, so a look-up hashes and compares without building a key.
+struct TextKey {
+  std::string text;
+  TextStyle style;
+  float max_width = 0.0f, max_height = 0.0f;
+  int px = 0;
+  bool matches(std::string_view t, const TextStyle& s, float mw, float mh, int p) const {
+    return px == p && max_width == mw && max_height == mh && text == t && style == s;
+  }
+};
+
+template <typename V>
+struct Keyed {
+  TextKey key;
+  V value;
+};
+
+std::uint64_t mix64(std::uint64_t h, std::uint64_t v) {
+  h ^= v + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+  return h * 0xff51afd7ed558ccdull;
+}
+
 template <typename V>
 class Lru {
  public:
-  V* find(const std::string& key) {
-    auto it = map_.find(key);
-    if (it == map_.end()) return nullptr;
+  // The entry for this key hash when it holds this text and style.
+  V* find(std::uint64_t hash, std::string_view text, const TextStyle& style, float mw, float mh, int px) {
+    auto it = map_.find(hash);
+    if (it == map_.end() || !it->second->value.key.matches(text, style, mw, mh, px)) return nullptr;
     order_.splice(order_.begin(), order_, it->second);
     it->second->used = generation_;
-    return &it->second->value;
+    return &it->second->value.value;
   }
-  V& put(std::string key, V value, size_t bytes) {
-    order_.push_front(Entry{key, std::move(value), bytes, generation_});
-    map_[std::move(key)] = order_.begin();
+  V& put(std::uint64_t hash, TextKey key, V value, size_t bytes) {
+    if (auto it = map_.find(hash); it != map_.end()) erase(it);  // another text with the same hash
+    order_.push_front(Entry{hash, Keyed<V>{std::move(key), std::move(value)}, bytes, generation_});
+    map_[hash] = order_.begin();
     bytes_ += bytes;
-    return order_.front().value;
+    return order_.front().value.value;
   }
   // Drops the least recently used entries (never the newest) over the bounds.
   void trim(size_t max_bytes, size_t max_entries) {
@@ -528,18 +554,24 @@ class Lru {
 
  private:
   struct Entry {
-    std::string key;
-    V value;
+    std::uint64_t hash;
+    Keyed<V> value;
     size_t bytes;
     std::uint64_t used;  // the generation of its last use
   };
+  using Map = std::unordered_map<std::uint64_t, typename std::list<Entry>::iterator>;
+  void erase(typename Map::iterator it) {
+    bytes_ -= it->second->bytes;
+    order_.erase(it->second);
+    map_.erase(it);
+  }
   void pop_oldest() {
-    map_.erase(order_.back().key);
+    map_.erase(order_.back().hash);
     bytes_ -= order_.back().bytes;
     order_.pop_back();
   }
   std::list<Entry> order_;  // most recently used first
-  std::unordered_map<std::string, typename std::list<Entry>::iterator> map_;
+  Map map_;
   size_t bytes_ = 0;
   std::uint64_t generation_ = 0;
 };
@@ -567,35 +599,38 @@ void register_text_pruner() {
   (void)added;
 }
 
-std::string style_key(std::string_view text, const TextStyle& s, float max_width, float max_height) {
-  // The text, then every field's bytes: a fixed-size tail, so no two keys collide,
-  // built without formatting (texts are looked up many times per frame).
-  const float floats[] = {s.color.r,         s.color.g,         s.color.b,         s.color.a, s.outline_color.r,
-                          s.outline_color.g, s.outline_color.b, s.outline_color.a, s.line_spacing, max_width,
-                          max_height};
-  const int ints[] = {s.font_size, s.outline_size, static_cast<int>(s.h_align), static_cast<int>(s.v_align)};
-  const char flags[] = {static_cast<char>(s.bold), static_cast<char>(s.italic), static_cast<char>(s.wrap),
-                        static_cast<char>(s.ellipsis)};
-  std::string key;
-  key.reserve(text.size() + sizeof floats + sizeof ints + sizeof flags);
-  key.append(text);
-  key.append(reinterpret_cast<const char*>(floats), sizeof floats);
-  key.append(reinterpret_cast<const char*>(ints), sizeof ints);
-  key.append(flags, sizeof flags);
-  return key;
-}
-
 }  // namespace
+
+std::uint64_t text_hash(std::string_view text, const TextStyle& s, float max_width, float max_height) {
+  auto bits = [](float f) {
+    std::uint32_t u;
+    std::memcpy(&u, &f, sizeof u);
+    return static_cast<std::uint64_t>(u);
+  };
+  std::uint64_t h = std::hash<std::string_view>{}(text);
+  h = mix64(h, bits(s.color.r) << 32 | bits(s.color.g));
+  h = mix64(h, bits(s.color.b) << 32 | bits(s.color.a));
+  h = mix64(h, bits(s.outline_color.r) << 32 | bits(s.outline_color.g));
+  h = mix64(h, bits(s.outline_color.b) << 32 | bits(s.outline_color.a));
+  h = mix64(h, bits(s.line_spacing) << 32 | bits(max_width));
+  h = mix64(h, bits(max_height) << 32 | static_cast<std::uint32_t>(s.font_size));
+  h = mix64(h, static_cast<std::uint64_t>(static_cast<std::uint32_t>(s.outline_size)) << 32 |
+                   static_cast<std::uint64_t>(s.h_align) << 24 | static_cast<std::uint64_t>(s.v_align) << 16 |
+                   static_cast<std::uint64_t>(s.bold) << 3 | static_cast<std::uint64_t>(s.italic) << 2 |
+                   static_cast<std::uint64_t>(s.wrap) << 1 | static_cast<std::uint64_t>(s.ellipsis));
+  return h;
+}
 
 namespace {
 // The cached layout itself, valid until the next layout is made: sizes are read
 // many times per frame and need no copy of the lines.
 const TextLayout& cached_layout(std::string_view text, const TextStyle& style, float max_width, float max_height) {
   register_text_pruner();
-  std::string key = style_key(text, style, max_width, max_height);
+  const std::uint64_t hash = text_hash(text, style, max_width, max_height);
   Lru<TextLayout>& cache = layout_cache();
-  if (TextLayout* hit = cache.find(key)) return *hit;
-  TextLayout& stored = cache.put(std::move(key), do_layout(text, style, max_width, max_height), 1);
+  if (TextLayout* hit = cache.find(hash, text, style, max_width, max_height, 0)) return *hit;
+  TextLayout& stored = cache.put(hash, TextKey{std::string(text), style, max_width, max_height, 0},
+                                 do_layout(text, style, max_width, max_height), 1);
   cache.trim(SIZE_MAX, 4096);
   return stored;
 }
@@ -606,16 +641,21 @@ TextLayout layout_text(std::string_view text, const TextStyle& style, float max_
 }
 
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
-                            float render_scale) {
-  std::string key = style_key(text, style, max_width, max_height);
+                     float render_scale) {
+  return text_image(text, style, max_width, max_height, render_scale, text_hash(text, style, max_width, max_height));
+}
+
+TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
+                     float render_scale, std::uint64_t text_key) {
   const int px = render_pixels(style, render_scale);
-  key.append(reinterpret_cast<const char*>(&px), sizeof px);
+  const std::uint64_t hash = mix64(text_key, static_cast<std::uint64_t>(px));
   register_text_pruner();
   Lru<TextImage>& cache = image_cache();
-  if (TextImage* hit = cache.find(key)) return *hit;
+  if (TextImage* hit = cache.find(hash, text, style, max_width, max_height, px)) return *hit;
   TextImage image = rasterise(layout_text(text, style, max_width, max_height), style, px);
   size_t bytes = image.texture ? image.texture->data().size() : 64;
-  TextImage& stored = cache.put(std::move(key), std::move(image), bytes);
+  TextImage& stored =
+      cache.put(hash, TextKey{std::string(text), style, max_width, max_height, px}, std::move(image), bytes);
   cache.trim(image_budget_bytes, image_budget_entries);
   return stored;
 }
@@ -623,26 +663,6 @@ TextImage text_image(std::string_view text, const TextStyle& style, float max_wi
 int render_pixel_size(const TextStyle& style, float render_scale) { return render_pixels(style, render_scale); }
 
 int layout_font_size(const TextStyle& style) { return clamp_size(style.font_size); }
-
-std::uint64_t text_hash(std::string_view text, const TextStyle& s, float max_width, float max_height) {
-  std::uint64_t h = 0xcbf29ce484222325ull;
-  auto bytes = [&h](const void* p, size_t n) {
-    const auto* b = static_cast<const unsigned char*>(p);
-    for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 0x100000001b3ull;
-  };
-  bytes(text.data(), text.size());
-  const float floats[] = {s.color.r,         s.color.g,         s.color.b,         s.color.a, s.outline_color.r,
-                          s.outline_color.g, s.outline_color.b, s.outline_color.a, s.line_spacing, max_width,
-                          max_height};
-  const int ints[] = {s.font_size, s.outline_size, static_cast<int>(s.h_align), static_cast<int>(s.v_align),
-                      static_cast<int>(text.size())};
-  const char flags[] = {static_cast<char>(s.bold), static_cast<char>(s.italic), static_cast<char>(s.wrap),
-                        static_cast<char>(s.ellipsis)};
-  bytes(floats, sizeof floats);
-  bytes(ints, sizeof ints);
-  bytes(flags, sizeof flags);
-  return h;
-}
 
 TextCacheStats text_cache_stats() { return {image_cache().size(), image_cache().bytes(), renders_total}; }
 

@@ -160,17 +160,23 @@ std::vector<HpBar::Piece> HpBar::gauge_pieces() const {
 }
 
 void HpBar::_draw(engine::Canvas& canvas) {
+  // Every layer's rectangles in one stack, bottom first: one pass over the bar's pixels.
+  std::vector<engine::Rect2> rects;
+  std::vector<engine::Color> colors;
   for (const Piece& p : gauge_pieces()) {
     // The vertical arm covers the middle of the horizontal one, so only the
     // side parts of that are drawn: translucent layers never overlap themselves.
-    canvas.draw_rect(p.vertical, p.color);
+    rects.push_back(p.vertical);
+    colors.push_back(p.color);
     const engine::Rect2& h = p.horizontal;
     if (!h.has_area()) continue;
-    canvas.draw_rect(engine::Rect2(h.position.x, h.position.y, p.vertical.position.x - h.position.x, h.size.y),
-                     p.color);
+    rects.push_back(engine::Rect2(h.position.x, h.position.y, p.vertical.position.x - h.position.x, h.size.y));
+    colors.push_back(p.color);
     float right = p.vertical.end().x;
-    canvas.draw_rect(engine::Rect2(right, h.position.y, h.end().x - right, h.size.y), p.color);
+    rects.push_back(engine::Rect2(right, h.position.y, h.end().x - right, h.size.y));
+    colors.push_back(p.color);
   }
+  canvas.draw_rect_stack(rects, colors);
 }
 
 ARENA_REGISTER_SCENE(HpBar::SCENE, [] { return std::unique_ptr<engine::Node>(new HpBar()); });

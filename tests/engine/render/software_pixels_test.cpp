@@ -309,3 +309,82 @@ TEST(SoftwarePixels, BackdropStandsInForTheClearOnlyWhereItCoversEverything) {
   }
   set_clear_color(previous);
 }
+
+// The wide paths (AVX2, SSE2) give the one-pixel path's results exactly, for
+// every kind of source group (clear, opaque, translucent and mixed) and for
+// opaque and translucent fills.
+TEST(SoftwarePixels, WideSpansMatchOnePixelAtATime) {
+  std::uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (int round = 0; round < 200; ++round) {
+    const int n = 1 + static_cast<int>(next() % 61);
+    std::vector<std::uint32_t> src(static_cast<size_t>(n)), dst(static_cast<size_t>(n));
+    const int kind = round % 4;
+    for (int i = 0; i < n; ++i) {
+      std::uint32_t a = next() & 0xff;
+      if (kind == 0) a = (next() % 3 == 0) ? 0 : 255;
+      if (kind == 1) a = 255;
+      if (kind == 2 && next() % 2 == 0) a = 0;
+      const std::uint32_t r = next() & 0xff, g = next() & 0xff, b = next() & 0xff;
+      src[static_cast<size_t>(i)] = a == 0 ? 0u : soft::premultiply(r, g, b, a);
+      dst[static_cast<size_t>(i)] = soft::premultiply(next() & 0xff, next() & 0xff, next() & 0xff, next() & 0xff);
+    }
+    const soft::Tint tint = round % 3 == 0 ? soft::Tint{}
+                                           : soft::Tint{next() & 0xff, next() & 0xff, next() & 0xff, next() & 0xff};
+    std::vector<std::uint32_t> wide = dst, one = dst;
+    soft::blend_span(wide.data(), src.data(), n, tint);
+    for (int i = 0; i < n; ++i) soft::blend_span(one.data() + i, src.data() + i, 1, tint);
+    ASSERT_EQ(wide, one) << "blend, round " << round;
+    // Opaque fills take their own wide path: every other round is one.
+    const std::uint32_t fill_alpha = round % 2 == 0 ? 255u : next() & 0xff;
+    const std::uint32_t colour = soft::premultiply(next() & 0xff, next() & 0xff, next() & 0xff, fill_alpha);
+    // A guard pixel past the span shows a wide write running over its end.
+    wide = dst;
+    wide.push_back(0x12345678u);
+    one = wide;
+    soft::fill_span(wide.data(), n, colour);
+    for (int i = 0; i < n; ++i) soft::fill_span(one.data() + i, 1, colour);
+    ASSERT_EQ(wide, one) << "fill, round " << round;
+  }
+}
+
+// A rectangle stack gives the pixels of its rectangles drawn one by one, over
+// any background, whether its layers are opaque or translucent.
+TEST(SoftwarePixels, RectangleStackMatchesRectanglesDrawnOneByOne) {
+  std::uint32_t seed = 777;
+  auto unit = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24);
+  };
+  for (int round = 0; round < 20; ++round) {
+    std::vector<Rect2> rects;
+    std::vector<Color> colors;
+    for (int i = 0; i < 2 + round % 7; ++i) {
+      rects.emplace_back(unit() * 60.0f - 5.0f, unit() * 40.0f - 5.0f, unit() * 50.0f, unit() * 30.0f);
+      const float a = round % 2 ? (unit() < 0.4f ? 1.0f : unit()) : 1.0f - unit() * 0.3f;
+      colors.emplace_back(unit(), unit(), unit(), a);
+    }
+    const float scale = 0.5f + unit() * 1.5f;
+    auto draw = [&](bool stacked) {
+      RenderHarness h(96, 64);
+      h.target = RenderTarget::offscreen(96, 64, 1);
+      auto* n = h.root()->make_child<DrawFn>([&](Canvas& c) {
+        c.draw_rect(Rect2(0, 0, 96, 64), Color(0.3f, 0.5f, 0.7f, 1.0f));
+        c.draw_rect(Rect2(10, 5, 30, 50), Color(0.9f, 0.1f, 0.2f, 0.6f));
+        if (stacked) {
+          c.draw_rect_stack(rects, colors);
+        } else {
+          for (size_t i = 0; i < rects.size(); ++i) c.draw_rect(rects[i], colors[i]);
+        }
+      });
+      n->set_position(Vec2(3.3f, 2.6f));
+      n->set_scale(Vec2(scale, scale));
+      h.draw();
+      return h.frame_pixels->data();
+    };
+    ASSERT_EQ(draw(true), draw(false)) << "round " << round;
+  }
+}

@@ -3,9 +3,11 @@
 // window draws), each glyph row and column with ink in the drawn text has ink
 // in the same text rasterised straight at the drawn size, and the other way
 // round.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
 #include <vector>
@@ -128,4 +130,46 @@ TEST(ZoomedText, KeepsEveryStrokeAtEveryZoomAndWindowSize) {
     expect_same_ink("最后1人", 16, 1.0f, w, h);
     expect_same_ink("最后1人", 16, 0.92f, w, h);
   }
+}
+
+// In a window a size drawn for the first time (a popup growing) is rasterised
+// at the quarter-octave step below it and scaled up, which drops no row; the
+// next frame at the same size draws it rasterised at that size.
+TEST(ZoomedText, ANewSizeInAWindowIsScaledUpThenRasterisedAtItsSize) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("zoom", 0, 0, 640, 360, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    auto target = RenderTarget::for_window(window, true);
+    ASSERT_TRUE(target);
+    target->set_logical_size(Vec2(640, 360));
+    const TextStyle style = white(25);
+    const float zoom = 0.92f;
+    SceneTree tree;
+    HeadlessDriver driver{tree};
+    tree.root()->make_child<DrawFn>([](Canvas& c) { c.draw_rect(Rect2(0, 0, 640, 360), Color::black()); });
+    auto* node = tree.root()->make_child<DrawFn>([=](Canvas& c) { c.draw_string("下一个", Vec2(0, 0), style); });
+    node->set_position(Vec2(13.3f, 17.6f));
+    node->set_scale(Vec2(zoom, zoom));
+    auto frame_ink = [&] {
+      draw_frame(tree, *target);
+      std::shared_ptr<Texture> px = target->read_pixels();
+      target->end_frame();
+      std::vector<std::vector<int>> alpha(200, std::vector<int>(400));
+      for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 400; ++x) alpha[static_cast<size_t>(y)][static_cast<size_t>(x)] =
+            static_cast<int>(std::lround(px->get_pixel(x, y).r * 255.0f));
+      return ink_of(alpha);
+    };
+    const Ink first = frame_ink(), second = frame_ink();
+    // The step below 0.92 is 2^-0.25: every row and column of that raster shows, some twice.
+    const Ink below = rasterised_ink("下一个", style, std::exp2(-0.25f));
+    EXPECT_GE(first.rows.size(), below.rows.size());
+    EXPECT_GE(first.cols.size(), below.cols.size());
+    const Ink straight = rasterised_ink("下一个", style, zoom);
+    EXPECT_EQ(second.rows, straight.rows);
+    EXPECT_EQ(second.cols, straight.cols);
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
