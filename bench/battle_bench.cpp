@@ -11,8 +11,8 @@
 //    its first 5 s and of the whole; also its speed in game s per wall s.
 //  - BM_KindMelee/k: 80 fighters of the k-th kind a player can pick (8 teams of
 //    10) over 10 s.
-//  - BM_DuelSpeed: a duel of the first two kinds over 20 s of game time, in
-//    game s per wall s (what tools/battle_sim runs at).
+//  - BM_HeadlessSpeed/0 and /1: game s per wall s as tools/battle_sim runs a
+//    duel of the first two kinds to its end and the mixed 8x10 melee over 20 s.
 //  - BM_MeleeRenderedFrame: one frame of the 80-fighter melee after its first
 //    5 s drawn by the software renderer into a 1280 x 720 surface; arg 0 is the
 //    supersampling factor (2 is what screenshots use).
@@ -24,6 +24,8 @@
 #include <cmath>
 #include <cstdio>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <sstream>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,6 +42,7 @@
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/stages/battle_stage.hpp"
+#include "game/sim/battle_sim.hpp"
 #include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
 #include "bare_box2d.hpp"
@@ -174,7 +177,7 @@ std::vector<std::pair<std::string, Row>>& kind_rows() {
 }
 struct Speeds {
   Timing first5, whole20;
-  double melee_game_per_wall = 0.0, duel_game_per_wall = 0.0;
+  double melee_game_per_wall = 0.0, duel_game_per_wall = 0.0, sim_melee_game_per_wall = 0.0;
 };
 Speeds& speeds() {
   static Speeds s;
@@ -226,27 +229,48 @@ void BM_KindMelee(benchmark::State& state, const std::string& kind) {
   }
 }
 
-void BM_DuelSpeed(benchmark::State& state) {
-  using clock = std::chrono::steady_clock;
+// What tools/battle_sim reports for a battle: game seconds over wall seconds.
+double sim_speed(const std::vector<std::string>& args, benchmark::State& state) {
+  std::ostringstream out, err;
+  game::sim::battle_sim_main(args, out, err);
+  const nlohmann::json result = nlohmann::json::parse(out.str(), nullptr, false);
+  if (!result.is_object() || !result.contains("wall_seconds")) return 0.0;
+  const double wall = result["wall_seconds"].get<double>();
+  state.counters["game_s"] = result["game_seconds"].get<double>();
+  state.counters["wall_s"] = wall;
+  return wall > 0.0 ? result["game_seconds"].get<double>() / wall : 0.0;
+}
+
+// A duel of the first two kinds to its end, and the 80-fighter mixed melee over 20 s, as battle_sim runs them.
+void BM_HeadlessSpeed(benchmark::State& state) {
   const std::vector<std::string> kinds = shipped_fighters();
+  auto id = [](const std::string& path) { return path.substr(path.rfind('/') + 1); };
+  std::vector<std::string> args;
+  if (state.range(0) == 0) {
+    args = {"--duel", id(kinds[0]) + "," + id(kinds[1]), "--seed", std::to_string(SEED)};
+  } else {
+    std::string teams;
+    for (int t = 0, next = 0; t < 8; ++t) {
+      if (t) teams += ";";
+      for (int i = 0; i < 10; ++i, ++next)
+        teams += (i ? "," : "") + id(kinds[static_cast<std::size_t>(next) % kinds.size()]);
+    }
+    args = {"--teams", teams, "--seed", std::to_string(SEED), "--max-seconds", "20"};
+  }
   for (auto _ : state) {
-    Melee duel(2, {kinds[0], kinds[1]});
-    duel.driver.frame(1);
-    const double game0 = duel.tree.get_game_time();
-    auto t0 = clock::now();
-    duel.driver.frame(LONG_FRAMES);
-    const double wall = std::chrono::duration<double>(clock::now() - t0).count();
-    state.SetIterationTime(wall);
-    speeds().duel_game_per_wall = (duel.tree.get_game_time() - game0) / wall;
-    state.counters["game_s_per_wall_s"] = speeds().duel_game_per_wall;
+    const double speed = sim_speed(args, state);
+    state.counters["game_s_per_wall_s"] = speed;
+    (state.range(0) == 0 ? speeds().duel_game_per_wall : speeds().sim_melee_game_per_wall) = speed;
   }
 }
 
 void print_tables() {
-  std::printf("\n80-fighter mixed melee (us per step)\n%-14s %10s %10s %8s\n", "window", "ours", "bare", "ratio");
-  for (const auto& [name, t] : {std::pair<const char*, Timing>{"first 5 s", speeds().first5},
-                                std::pair<const char*, Timing>{"first 20 s", speeds().whole20}})
-    if (t.steps) std::printf("%-14s %10.1f %10.1f %8.2f\n", name, t.ours_us(), t.bare_us(), t.ratio());
+  if (speeds().whole20.steps) {
+    std::printf("\n80-fighter mixed melee (us per step)\n%-14s %10s %10s %8s\n", "window", "ours", "bare", "ratio");
+    for (const auto& [name, t] : {std::pair<const char*, Timing>{"first 5 s", speeds().first5},
+                                  std::pair<const char*, Timing>{"first 20 s", speeds().whole20}})
+      std::printf("%-14s %10.1f %10.1f %8.2f\n", name, t.ours_us(), t.bare_us(), t.ratio());
+  }
 
   if (!kind_rows().empty()) {
     std::printf("\n80 fighters of one kind, first 10 s (us per step)\n%-16s %10s %10s %8s %6s\n", "kind", "ours",
@@ -284,9 +308,11 @@ void print_tables() {
     std::printf("exponent: ours %.3f, bare %.3f, ours - bare %+.3f\n", ours, bare, ours - bare);
   }
 
-  if (speeds().duel_game_per_wall > 0.0 || speeds().melee_game_per_wall > 0.0)
-    std::printf("\nHeadless speed (game s per wall s)\nduel %.1f, 8x10 melee %.1f\n", speeds().duel_game_per_wall,
-                speeds().melee_game_per_wall);
+  if (speeds().duel_game_per_wall > 0.0 || speeds().sim_melee_game_per_wall > 0.0)
+    std::printf("\nHeadless speed as battle_sim runs (game s per wall s)\nduel %.1f, 8x10 mixed melee over 20 s %.1f\n",
+                speeds().duel_game_per_wall, speeds().sim_melee_game_per_wall);
+  if (speeds().melee_game_per_wall > 0.0)
+    std::printf("8x10 mixed melee on the bench's stage, 20 s: %.1f\n", speeds().melee_game_per_wall);
 }
 
 void BM_MeleeRenderedFrame(benchmark::State& state) {
@@ -307,6 +333,8 @@ void BM_MeleeRenderedFrame(benchmark::State& state) {
 
 }  // namespace
 
+// First, in a process no other stage has run in yet (a duel after the melees ends at once).
+BENCHMARK(BM_HeadlessSpeed)->ArgName("melee")->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeleePhysicsStep)
     ->ArgName("fighters")
     ->Arg(10)
@@ -318,7 +346,6 @@ BENCHMARK(BM_MeleePhysicsStep)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedMelee20s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DuelSpeed)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeleeRenderedFrame)->ArgName("supersample")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

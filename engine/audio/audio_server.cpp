@@ -211,15 +211,12 @@ AudioServer::AudioServer() : impl_(std::make_unique<Impl>()) {
 AudioServer::~AudioServer() = default;
 
 AudioBackendKind AudioServer::backend() const { return impl_->backend; }
-const std::string& AudioServer::driver_name() const { return impl_->driver; }
 bool AudioServer::can_decode() const { return impl_->mixer_open; }
 
 void AudioServer::add_bus(std::string_view name) {
   if (name.empty()) return;
   impl_->buses.try_emplace(std::string(name));
 }
-
-bool AudioServer::has_bus(std::string_view name) const { return impl_->buses.find(name) != impl_->buses.end(); }
 
 void AudioServer::set_bus_volume_db(std::string_view name, double db) {
   auto it = impl_->buses.find(name);

@@ -52,8 +52,6 @@ class AudioServer {
   AudioServer& operator=(const AudioServer&) = delete;
 
   AudioBackendKind backend() const;
-  // SDL's audio driver in use ("pulseaudio", "dummy", ...; empty when none).
-  const std::string& driver_name() const;
   // True when OGG and MP3 lengths can be known (a decoder is open).
   bool can_decode() const;
 
@@ -61,7 +59,6 @@ class AudioServer {
   // "Master" always exists; every other bus feeds into it. A player on an
   // unknown bus plays on Master (logged once per name).
   void add_bus(std::string_view name);
-  bool has_bus(std::string_view name) const;
   void set_bus_volume_db(std::string_view name, double db);
   double get_bus_volume_db(std::string_view name) const;
   void set_bus_mute(std::string_view name, bool mute);

@@ -16,6 +16,7 @@ class CanvasLayer : public Node {
   // Screen-space offset and scale of the layer's contents.
   void set_offset(Vec2 o) { offset_ = o; }
   Vec2 get_offset() const { return offset_; }
+  // Nothing sets it yet; drawing and hit tests honour it (the layer's face).
   void set_layer_scale(Vec2 s) { scale_ = s; }
   Vec2 get_layer_scale() const { return scale_; }
 

@@ -33,7 +33,6 @@ struct InputEvent {
   bool handled = false;
 
   bool is_action_cancel() const;  // Escape or a phone's back key pressed (not echo)
-  bool is_key_pressed(std::int32_t key) const { return type == InputType::Key && pressed && keycode == key; }
   bool is_mouse_press(MouseButton b) const { return type == InputType::MouseButton && pressed && button == b; }
 
   static InputEvent mouse_button(Vec2 pos, MouseButton b, bool pressed, bool double_click = false);

@@ -49,7 +49,6 @@ struct Vec2 {
   float distance_to(Vec2 o) const { return (o - *this).length(); }
   constexpr float distance_squared_to(Vec2 o) const { return (o - *this).length_squared(); }
   float angle() const { return std::atan2(y, x); }
-  float angle_to_point(Vec2 o) const { return (o - *this).angle(); }
   Vec2 rotated(float radians) const {
     float c = std::cos(radians), s = std::sin(radians);
     return {x * c - y * s, x * s + y * c};
@@ -79,14 +78,9 @@ struct Rect2 {
 
   constexpr Vec2 end() const { return position + size; }
   constexpr Vec2 get_center() const { return position + size * 0.5f; }
-  constexpr float get_area() const { return size.x * size.y; }
   constexpr bool has_area() const { return size.x > 0.0f && size.y > 0.0f; }
   constexpr bool has_point(Vec2 p) const {
     return p.x >= position.x && p.y >= position.y && p.x < position.x + size.x && p.y < position.y + size.y;
-  }
-  constexpr bool intersects(const Rect2& o) const {
-    return position.x < o.position.x + o.size.x && o.position.x < position.x + size.x &&
-           position.y < o.position.y + o.size.y && o.position.y < position.y + size.y;
   }
   // Grows every side by `by` (shrinks for negative values).
   constexpr Rect2 grow(float by) const { return {position - Vec2{by, by}, size + Vec2{2 * by, 2 * by}}; }
@@ -180,14 +174,9 @@ struct Transform2D {
     float det = x.x * y.y - x.y * y.x;
     return {x.length(), det < 0 ? -y.length() : y.length()};
   }
-  Vec2 get_origin() const { return origin; }
 };
 
-inline double clampd(double v, double lo, double hi) { return std::min(std::max(v, lo), hi); }
 inline double lerpd(double a, double b, double t) { return a + (b - a) * t; }
-inline float move_toward(float from, float to, float delta) {
-  return std::abs(to - from) <= delta ? to : from + (to > from ? delta : -delta);
-}
 // Linear gain for a decibel value; -80 dB and below count as silence.
 inline double db_to_linear(double db) { return db <= -80.0 ? 0.0 : std::pow(10.0, db / 20.0); }
 inline double linear_to_db(double lin) { return lin <= 0.0001 ? -80.0 : 20.0 * std::log10(lin); }

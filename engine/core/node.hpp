@@ -127,6 +127,7 @@ class Node : public Object {
   void set_physics_process(bool on);
   bool is_processing() const { return process_enabled_; }
   bool is_physics_processing() const { return physics_process_enabled_; }
+  // Nothing sets it yet; the unhandled-input pass honours it.
   void set_process_unhandled_input(bool on) { unhandled_input_enabled_ = on; }
   bool is_processing_unhandled_input() const { return unhandled_input_enabled_; }
   void set_process_mode(ProcessMode mode);

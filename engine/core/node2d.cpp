@@ -13,16 +13,6 @@ bool CanvasItem::is_visible_in_tree() const {
   return is_inside_tree();
 }
 
-Color CanvasItem::get_global_modulate() const {
-  Color c = modulate_;
-  for (const Node* n = get_parent(); n; n = n->get_parent()) {
-    auto* ci = n->as_canvas_item();
-    if (!ci) break;
-    c = c * ci->modulate_;
-  }
-  return c;
-}
-
 int CanvasItem::get_effective_z_index() const {
   int z = z_index_;
   if (!z_relative_) return z;
@@ -94,11 +84,6 @@ void Node2D::set_global_transform(const Transform2D& t) {
   rotation_ = local.get_rotation();
   scale_ = local.get_scale();
   local_changed();
-}
-
-void Node2D::look_at(Vec2 global_point) {
-  Vec2 gp = get_global_position();
-  set_global_rotation((global_point - gp).angle());
 }
 
 void Node2D::_on_reparent_begin() { saved_global_ = get_global_transform(); }

@@ -38,8 +38,6 @@ class CanvasItem : public Node {
   Color get_self_modulate() const { return self_modulate_; }
   void set_opacity(double a) { modulate_.a = static_cast<float>(a); }
   double get_opacity() const { return modulate_.a; }
-  // Product of the modulations of this item and its CanvasItem ancestors (not self_modulate).
-  Color get_global_modulate() const;
 
   // Draw order: larger draws later. Relative adds the parent's effective value.
   void set_z_index(int z) { z_index_ = z; }
@@ -97,7 +95,6 @@ class Node2D : public CanvasItem {
     scale_ = s;
     local_changed();
   }
-  void translate(Vec2 d) { set_position(position_ + d); }
 
   // Made when the transform is set: world positions are read far more often.
   Transform2D get_local_transform() const override { return local_; }
@@ -112,7 +109,6 @@ class Node2D : public CanvasItem {
 
   Vec2 to_local(Vec2 global) const { return get_global_transform().affine_inverse().xform(global); }
   Vec2 to_global(Vec2 local) const { return get_global_transform().xform(local); }
-  void look_at(Vec2 global_point);
 
   void _on_reparent_begin() override;
   void _on_reparent_end() override;

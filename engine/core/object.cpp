@@ -63,9 +63,4 @@ void Object::remove_meta(StringName key) {
   if (meta_) meta_->erase(key);
 }
 
-Object& process_object() {
-  static Object* obj = new Object();
-  return *obj;
-}
-
 }  // namespace engine

@@ -95,7 +95,5 @@ class Weak {
   T* ptr_ = nullptr;
 };
 
-// An object that lives for the whole process; holds process-wide metadata.
-Object& process_object();
 
 }  // namespace engine

@@ -117,6 +117,7 @@ class HeadlessScreenInfo : public ScreenInfo {
   void set_window_size(Vec2 size) override { window_size_ = size; }
   void set_window_position(Vec2 position) override { window_position_ = position; }
   Rect2 usable_screen_rect() const override { return usable_; }
+  // Nothing sets it yet; the headless screen's face beside its window setters.
   void set_usable_screen_rect(Rect2 r) { usable_ = r; }
 
  private:

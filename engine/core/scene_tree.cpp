@@ -97,12 +97,6 @@ bool SceneTree::cancel_timer(std::uint64_t id) {
   return false;
 }
 
-bool SceneTree::has_timer(std::uint64_t id) const {
-  for (const auto& t : timers_)
-    if (t.id == id && t.callback) return true;
-  return false;
-}
-
 void SceneTree::call_deferred(std::function<void()> fn, const Object* owner) {
   deferred_.push_back(Deferred{std::move(fn), owner ? owner->get_instance_id() : 0, owner != nullptr});
 }
@@ -111,12 +105,6 @@ std::vector<Node*> SceneTree::get_nodes_in_group(StringName group) const {
   auto it = groups_.find(group);
   if (it == groups_.end()) return {};
   return it->second;
-}
-
-Node* SceneTree::get_first_node_in_group(StringName group) const {
-  auto it = groups_.find(group);
-  if (it == groups_.end() || it->second.empty()) return nullptr;
-  return it->second.front();
 }
 
 void SceneTree::add_wait(Wait wait) {
@@ -160,8 +148,6 @@ void SceneTree::_queue_free(std::unique_ptr<Node> node) {
 void SceneTree::_mark_free(Node* node) {
   marked_free_.push_back(node->get_instance_id());
 }
-
-bool SceneTree::_node_can_process(const Node* node) const { return node->can_process(); }
 
 // --- frame ---
 

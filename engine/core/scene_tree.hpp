@@ -85,7 +85,6 @@ class SceneTree {
   double get_physics_step_seconds() const {
     return in_physics_ ? current_step_ : (1.0 / PHYSICS_TICKS_PER_SECOND) * time_scale_.get();
   }
-  bool is_in_physics_step() const { return in_physics_; }
   // The game time of the present moment: during a step (its callbacks and
   // flushes), the end of that step (the game clock itself moves on after the
   // frame's steps); elsewhere get_game_time().
@@ -100,17 +99,13 @@ class SceneTree {
   std::uint64_t create_timer(double seconds, std::function<void()> callback, const Object* owner = nullptr,
                              TimeMode mode = TimeMode::Game);
   bool cancel_timer(std::uint64_t id);
-  bool has_timer(std::uint64_t id) const;
 
   // --- deferred ---
   void call_deferred(std::function<void()> fn, const Object* owner = nullptr);
   void flush_deferred();  // calls then frees
-  // Bumped on every structural change, so traversals know when to re-check.
-  std::uint64_t structure_version() const { return structure_version_; }
 
   // --- groups ---
   std::vector<Node*> get_nodes_in_group(StringName group) const;
-  Node* get_first_node_in_group(StringName group) const;
 
   // --- events ---
   Signal<Node*> node_added;
@@ -141,7 +136,6 @@ class SceneTree {
   void _on_node_exiting(Node* node);
   void _queue_free(std::unique_ptr<Node> node);
   void _mark_free(Node* node);
-  bool _node_can_process(const Node* node) const;
 
  private:
   void physics_step(double step);

@@ -68,11 +68,6 @@ class Signal {
                                 }),
                  conns_.end());
   }
-  bool is_connected(ConnectionId id) const {
-    for (const auto& c : conns_)
-      if (c->id == id && c->alive && receiver_alive(*c)) return true;
-    return false;
-  }
   bool is_connected_to(const Object* receiver) const {
     if (!receiver) return false;
     for (const auto& c : conns_)

@@ -117,10 +117,6 @@ Tweener* Tween::tween_vec2_from_current(std::function<Vec2()> getter, std::funct
                                         double duration) {
   return append(std::make_unique<PropertyTweener<Vec2>>(std::move(getter), std::move(setter), Vec2{}, to, duration));
 }
-Tweener* Tween::tween_color_from_current(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
-                                         double duration) {
-  return append(std::make_unique<PropertyTweener<Color>>(std::move(getter), std::move(setter), Color{}, to, duration));
-}
 Tweener* Tween::tween_interval(double seconds) { return append(std::make_unique<IntervalTweener>(seconds)); }
 Tweener* Tween::tween_callback(std::function<void()> fn) { return append(std::make_unique<CallbackTweener>(std::move(fn))); }
 Tweener* Tween::tween_custom(std::unique_ptr<Tweener> tweener) { return tweener ? append(std::move(tweener)) : nullptr; }

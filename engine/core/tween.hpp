@@ -108,8 +108,6 @@ class Tween : public Object {
                                     double duration);
   Tweener* tween_vec2_from_current(std::function<Vec2()> getter, std::function<void(Vec2)> setter, Vec2 to,
                                    double duration);
-  Tweener* tween_color_from_current(std::function<Color()> getter, std::function<void(Color)> setter, Color to,
-                                    double duration);
   Tweener* tween_interval(double seconds);
   Tweener* tween_callback(std::function<void()> fn);
   // A tweener of the caller's own (one that moves several values in a single step).

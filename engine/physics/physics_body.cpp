@@ -320,12 +320,6 @@ void PhysicsBody2D::set_linear_velocity(Vec2 velocity) {
     linear_velocity_ = velocity;
 }
 
-double PhysicsBody2D::get_angular_velocity() const {
-  if (get_kind() == Kind::Rigid)
-    if (auto* st = static_cast<const RigidBody2D*>(this)->active_state_) return st->angular_velocity;
-  return b2body_ ? b2body_->GetAngularVelocity() : angular_velocity_;
-}
-
 void PhysicsBody2D::set_angular_velocity(double radians_per_second) {
   if (get_kind() == Kind::Static) return;
   if (get_kind() == Kind::Rigid) {

@@ -56,7 +56,6 @@ class CollisionShape2D : public Node2D {
   const Shape2D& get_shape() const { return shape_; }
   void set_disabled(bool disabled);
   bool is_disabled() const { return disabled_; }
-  CollisionObject2D* get_owner_object() const { return owner_; }
 
  protected:
   void on_transform_changed() override;
@@ -183,7 +182,6 @@ class PhysicsBody2D : public CollisionObject2D {
 
   Vec2 get_linear_velocity() const;
   void set_linear_velocity(Vec2 velocity);  // px/s
-  double get_angular_velocity() const;
   void set_angular_velocity(double radians_per_second);
 
  protected:

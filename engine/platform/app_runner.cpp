@@ -127,9 +127,12 @@ bool AppRunner::open() {
   if (!target_) return false;
   target_->set_logical_size(config_.logical_size);
   set_view_size(target_->logical_size());
+  drawer_.invalidate();
+  // A frame that would show what the window already shows is neither drawn
+  // nor presented: an idle menu then costs its tree's frame and a fingerprint.
   tree_.draw_hook = [this] {
-    draw_frame(tree_, *target_);
-    target_->end_frame();
+    if (config_.redraw_unchanged) drawer_.invalidate();
+    drawer_.draw(tree_, *target_);
   };
   last_counter_ = SDL_GetPerformanceCounter();
   return true;
@@ -175,6 +178,8 @@ void AppRunner::pump_events() {
       quit_ = true;
       continue;
     }
+    // Shown again, resized or uncovered: the window's pixels may be gone.
+    if (e.type == SDL_WINDOWEVENT) drawer_.invalidate();
     if (e.type == SDL_FINGERDOWN || e.type == SDL_FINGERUP || e.type == SDL_FINGERMOTION) {
       // Fingers as pointer events: the first finger down is the primary pointer.
       Vec2 pos = mapping.map(Vec2{e.tfinger.x * mapping.window_size.x, e.tfinger.y * mapping.window_size.y});
@@ -223,20 +228,8 @@ void AppRunner::set_window_size(int w, int h) {
   if (window_) SDL_SetWindowSize(window_, std::max(w, 64), std::max(h, 64));
 }
 
-Vec2 AppRunner::get_window_size() const {
-  int w = 0, h = 0;
-  if (window_) SDL_GetWindowSize(window_, &w, &h);
-  return Vec2{w, h};
-}
-
 void AppRunner::set_window_position(int x, int y) {
   if (window_) SDL_SetWindowPosition(window_, x, y);
-}
-
-Vec2 AppRunner::get_window_position() const {
-  int x = 0, y = 0;
-  if (window_) SDL_GetWindowPosition(window_, &x, &y);
-  return Vec2{x, y};
 }
 
 Rect2 AppRunner::get_usable_screen_area() const {

@@ -9,6 +9,7 @@
 
 #include "engine/core/input_event.hpp"
 #include "engine/core/scene_tree.hpp"
+#include "engine/platform/frame_signature.hpp"
 #include "engine/render/render_target.hpp"
 
 union SDL_Event;
@@ -27,6 +28,9 @@ struct AppConfig {
   bool software_renderer = false;
   bool force_accelerated = false;
   int max_fps = 60;       // 0: as fast as the renderer presents
+  // Draw and present every frame, also those that would show the picture
+  // already in the window (which are skipped otherwise): for comparisons.
+  bool redraw_unchanged = false;
   int max_frames = -1;    // stop after this many frames (smoke runs); -1: until quit
 };
 
@@ -46,14 +50,14 @@ class AppRunner {
   void request_quit() { quit_ = true; }
 
   RenderTarget* target() const { return target_.get(); }
+  // Frames drawn and presented, and frames skipped as unchanged.
+  std::int64_t frames_drawn() const { return drawer_.frames_drawn(); }
+  std::int64_t frames_skipped() const { return drawer_.frames_skipped(); }
   SDL_Window* window() const { return window_; }
 
   void set_logical_size(Vec2 size);
-  Vec2 get_logical_size() const { return config_.logical_size; }
   void set_window_size(int w, int h);
-  Vec2 get_window_size() const;
   void set_window_position(int x, int y);
-  Vec2 get_window_position() const;
   // The part of the window's current screen not taken by task bars and docks.
   Rect2 get_usable_screen_area() const;
 
@@ -64,6 +68,7 @@ class AppRunner {
   AppConfig config_;
   SDL_Window* window_ = nullptr;
   std::unique_ptr<RenderTarget> target_;
+  ChangedFrameDrawer drawer_;
   std::uint64_t last_counter_ = 0;
   std::int64_t frames_ = 0;
   bool quit_ = false;

@@ -45,24 +45,6 @@ void AnimatedSprite2D::stop() {
   progress_ = 0.0;
 }
 
-void AnimatedSprite2D::set_animation(StringName name) {
-  if (name == animation_) return;
-  animation_ = name;
-  frame_ = 0;
-  progress_ = 0.0;
-  frame_changed.emit();
-}
-
-void AnimatedSprite2D::set_frame(int frame) {
-  int count = frames_ ? frames_->get_frame_count(animation_) : 0;
-  frame = std::clamp(frame, 0, std::max(count - 1, 0));
-  progress_ = 0.0;
-  if (frame != frame_) {
-    frame_ = frame;
-    frame_changed.emit();
-  }
-}
-
 std::shared_ptr<Texture> AnimatedSprite2D::get_current_texture() const {
   return frames_ ? frames_->get_frame_texture(animation_, frame_) : nullptr;
 }

@@ -26,10 +26,7 @@ class AnimatedSprite2D : public SpriteBase {
   void pause() { playing_ = false; }
   bool is_playing() const { return playing_; }
 
-  // Sets the shown animation without playing it (frame 0).
-  void set_animation(StringName name);
   StringName get_animation() const { return animation_; }
-  void set_frame(int frame);
   int get_frame() const { return frame_; }
   // How far the current frame has run, 0..1.
   double get_frame_progress() const { return progress_; }

@@ -31,7 +31,6 @@ class Texture {
   Color get_pixel(int x, int y) const;
   void set_pixel(int x, int y, Color c);
   const std::vector<std::uint8_t>& data() const { return rgba_; }
-  std::vector<std::uint8_t>& edit_data() { ++version_; return rgba_; }
 
   // Never reused, so renderers can key their uploads by it.
   std::uint64_t id() const { return id_; }
@@ -75,7 +74,6 @@ struct Material {
   float reveal = 1.0f;
   constexpr bool has_tint() const { return flash > 0.0f || purple > 0.0f; }
   constexpr bool is_cut() const { return reveal < 1.0f; }
-  constexpr bool is_plain() const { return !has_tint() && !is_cut(); }
 };
 
 enum class HAlign { Left, Center, Right };
@@ -98,9 +96,9 @@ struct TextStyle {
   bool operator==(const TextStyle&) const = default;
 };
 
-// measure_text, elide_text, text_line_height and text_image are made by
-// engine/text/ (the folder that knows fonts), which includes this folder;
-// they are declared here so that drawing and layout need not include it.
+// measure_text, elide_text, text_line_height and the text:: calls below are
+// made by engine/text/ (the folder that knows fonts), which includes this
+// folder; they are declared here so that drawing and layout need not include it.
 
 // Size of `text` laid out in `style`; `wrap_width` > 0 wraps (when style.wrap)
 // or cuts (when style.ellipsis) at that width. Includes the outline.
@@ -125,6 +123,13 @@ struct TextImage {
 // layout unit where it will be drawn. Null texture for empty text.
 TextImage text_image(std::string_view text, const TextStyle& style, float max_width, float max_height,
                      float render_scale);
+// The whole pixel size text_image rasterises `style` at for `render_scale`.
+int render_pixel_size(const TextStyle& style, float render_scale);
+// The layout unit size of the style's font (its font size, clamped).
+int layout_font_size(const TextStyle& style);
+// A hash of everything that decides a text image but the scale (for quick
+// look-ups of the same text drawn again).
+std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
 }  // namespace text
 
 // A panel: filled (alpha allowed), bordered, rounded, with a soft shadow or
@@ -174,9 +179,6 @@ class Canvas {
   virtual void draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src,
                                         Color modulate = Color::white(), bool flip_h = false, bool flip_v = false,
                                         const Material& material = {}) = 0;
-  void draw_texture(const Texture& texture, Vec2 position, Color modulate = Color::white()) {
-    draw_texture_rect_region(texture, Rect2(position, texture.get_size()), Rect2(), modulate);
-  }
   void draw_texture_rect(const Texture& texture, Rect2 dst, Color modulate = Color::white(), bool flip_h = false,
                          bool flip_v = false, const Material& material = {}) {
     draw_texture_rect_region(texture, dst, Rect2(), modulate, flip_h, flip_v, material);

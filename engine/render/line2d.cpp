@@ -12,14 +12,6 @@ void Line2D::add_point(Vec2 p, int index) {
   }
 }
 
-void Line2D::remove_point(int index) {
-  if (index >= 0 && index < static_cast<int>(points_.size())) points_.erase(points_.begin() + index);
-}
-
-void Line2D::set_point_position(int index, Vec2 p) {
-  if (index >= 0 && index < static_cast<int>(points_.size())) points_[static_cast<size_t>(index)] = p;
-}
-
 Vec2 Line2D::get_point_position(int index) const {
   if (index >= 0 && index < static_cast<int>(points_.size())) return points_[static_cast<size_t>(index)];
   return {};

@@ -17,11 +17,8 @@ class Line2D : public Node2D {
   const std::vector<Vec2>& get_points() const { return points_; }
   // index < 0 or past the end appends.
   void add_point(Vec2 p, int index = -1);
-  void remove_point(int index);
-  void set_point_position(int index, Vec2 p);
   Vec2 get_point_position(int index) const;
   int get_point_count() const { return static_cast<int>(points_.size()); }
-  void clear_points() { points_.clear(); }
   // Keeps only the newest `count` points (drops from the front).
   void trim_front(int count);
 
@@ -57,6 +54,7 @@ class Polygon2D : public Node2D {
   void set_color(Color c) { color_ = c; }
   Color get_color() const { return color_; }
   // One per point, or empty for the flat colour.
+  // Nothing sets vertex colours or UVs yet; drawing honours both (the polygon's face).
   void set_vertex_colors(std::vector<Color> colors) { vertex_colors_ = std::move(colors); }
   void set_texture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }
   void set_uv(std::vector<Vec2> uv) { uv_ = std::move(uv); }

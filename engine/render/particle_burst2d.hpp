@@ -36,9 +36,9 @@ class ParticleBurst2D : public Node2D {
   explicit ParticleBurst2D(ParticleBurstParams params = {}, std::uint32_t seed = 0);
 
   const ParticleBurstParams& params() const { return params_; }
-  ParticleBurstParams& edit_params() { return params_; }
   // Starts the burst (done on entering the tree unless set off beforehand).
   void restart();
+  // Nothing sets it yet; _ready honours it.
   void set_emit_on_ready(bool on) { emit_on_ready_ = on; }
   // Freed at the end (true by default); otherwise it stays and only `finished` fires.
   void set_free_when_finished(bool on) { free_when_finished_ = on; }

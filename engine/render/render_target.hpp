@@ -80,7 +80,6 @@ class RenderTarget {
   // The output pixels per texel of a quad drawn with these corners (output
   // pixels) and texture coordinates (0..1), along its larger axis.
   static float texel_scale(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4]);
-  size_t uploaded_count() const { return uploads_.size(); }
   // Images sampled at the sizes a software target draws them at.
   soft::SizedImageCache& sized_images() { return sized_images_; }
   // Whether a zoomed text (by its hash and pixel size) was drawn the frame

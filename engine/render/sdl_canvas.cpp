@@ -9,7 +9,6 @@
 
 #include "engine/core/log.hpp"
 #include "engine/render/software_pixels.hpp"
-#include "engine/text/text_layout.hpp"
 
 namespace engine {
 
@@ -130,7 +129,6 @@ void SdlCanvas::submit(SDL_Texture* texture, int blend) {
   }
   SDL_RenderGeometry(target_.sdl(), texture, v.data(), static_cast<int>(v.size()), mesh_.indices.data(),
                      static_cast<int>(mesh_.indices.size()));
-  ++submissions_;
   mesh_.clear();
 }
 
@@ -203,7 +201,6 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     if (xe > xs) soft::fill_span(row + xs, xe - xs, premultiplied);
   }
-  ++submissions_;
   return true;
 }
 
@@ -283,7 +280,6 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
     if (ie > is) soft::fill_span(row + is, ie - is, solid);
     for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
   }
-  ++submissions_;
   return true;
 }
 
@@ -330,7 +326,6 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       soft::blend_span(row + xs, img->pixels.data() + iy * static_cast<size_t>(img->width) + (xs - px0), xe - xs, tint);
     }
-    ++submissions_;
     return true;
   }
   // No copy yet: the same texels, sampled on the way, so the next frame shows the same pixels.
@@ -342,7 +337,6 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     soft::blend_span(row + x0, row_texels_.data(), x1 - x0, tint);
   }
-  ++submissions_;
   return true;
 }
 
@@ -485,7 +479,6 @@ bool SdlCanvas::mesh_direct() {
       }
     }
   }
-  ++submissions_;
   return true;
 }
 
@@ -620,7 +613,6 @@ bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, f
       cov[x++] = 0.0f;
     }
   }
-  ++submissions_;
   return true;
 }
 
@@ -735,7 +727,6 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
                (div255(sg * sa + ((dst >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (dst & 0xff) * inv);
     }
   }
-  ++submissions_;
   return true;
 }
 
@@ -765,7 +756,6 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
       auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
       soft::fill_span(row + xs, xe - xs, premultiplied);
     }
-    ++submissions_;
     return;
   }
   SDL_Renderer* renderer = target_.sdl();
@@ -773,7 +763,6 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
   SDL_SetRenderDrawColor(renderer, sc.r, sc.g, sc.b, sc.a);
   const SDL_Rect rect{x0, y0, x1 - x0, y1 - y0};
   SDL_RenderFillRect(renderer, &rect);
-  ++submissions_;
 }
 
 void SdlCanvas::draw_line(Vec2 from, Vec2 to, Color color, float width, bool antialiased) {

@@ -40,8 +40,6 @@ class SdlCanvas : public Canvas {
   Transform2D get_transform() const override { return local_; }
   Color get_modulate() const override { return modulate_; }
 
-  // Number of SDL geometry submissions so far (for benchmarks and tests).
-  std::uint64_t submissions() const { return submissions_; }
 
  private:
   Vec2 out(Vec2 local) const { return full_.xform(local); }
@@ -97,7 +95,6 @@ class SdlCanvas : public Canvas {
   std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
   std::vector<float> coverage_;           // a soft stroke's coverage over its box, kept zeroed between strokes
   std::vector<int> coverage_rows_;        // the columns each of its rows touched: begin, end
-  std::uint64_t submissions_ = 0;
   bool software_ = false;
 };
 

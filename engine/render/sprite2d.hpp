@@ -58,6 +58,7 @@ class Sprite2D : public SpriteBase {
   void set_texture(std::shared_ptr<Texture> t) { texture_ = std::move(t); }
   const std::shared_ptr<Texture>& get_texture() const { return texture_; }
   // Shows only part of the texture (sprite sheets); an empty rect shows it all.
+  // Nothing sets a region yet; sizing and drawing honour it (the sprite's face).
   void set_region_rect(Rect2 r) { region_ = r; }
   Rect2 get_region_rect() const { return region_; }
   // The local rectangle the image covers (empty without a texture).

@@ -22,10 +22,6 @@ void SpriteFrames::add_animation(StringName name) {
   animations_.push_back(std::move(a));
 }
 
-void SpriteFrames::remove_animation(StringName name) {
-  std::erase_if(animations_, [&](const Animation& a) { return a.name == name; });
-}
-
 std::vector<StringName> SpriteFrames::get_animation_names() const {
   std::vector<StringName> out;
   for (const Animation& a : animations_) out.push_back(a.name);

@@ -18,7 +18,6 @@ class SpriteFrames {
   // Adding an existing name keeps it as it is.
   void add_animation(StringName name);
   bool has_animation(StringName name) const { return find(name) != nullptr; }
-  void remove_animation(StringName name);
   std::vector<StringName> get_animation_names() const;
 
   // Frames per second (at least 0; 0 holds the first frame); 5 by default.

@@ -40,8 +40,6 @@ class Fonts {
   // emoji face ignores the size, style and outline (it is a bitmap font at
   // its one fixed size). nullptr when it cannot be opened.
   TTF_Font* font(int face, int px, bool bold, bool italic, int outline);
-  // The size the emoji face's bitmaps are drawn at.
-  int emoji_pixel_size() const { return kEmojiFixedSize; }
 
   // The face to draw a code point with: the colour emoji face for characters
   // with emoji presentation (or `prefer_emoji`, a following U+FE0F); else the

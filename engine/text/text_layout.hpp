@@ -37,16 +37,10 @@ struct TextLayout {
 TextLayout layout_text(std::string_view text, const TextStyle& style, float max_width = 0.0f,
                        float max_height = 0.0f);
 
-// `TextImage` and `text_image`, the cached image of a block, are declared in
-// engine/render/canvas.hpp, where the canvas that draws them reads them.
-
-// The whole pixel size text_image rasterises `style` at for `render_scale`.
-int render_pixel_size(const TextStyle& style, float render_scale);
-// The layout unit size of the style's font (its font size, clamped).
-int layout_font_size(const TextStyle& style);
-// A hash of everything that decides a text image but the scale (for quick
-// look-ups of the same text drawn again).
-std::uint64_t text_hash(std::string_view text, const TextStyle& style, float max_width, float max_height);
+// `TextImage` and `text_image`, the cached image of a block, and the sizes and
+// hash the canvas keys them by (`render_pixel_size`, `layout_font_size`,
+// `text_hash`) are declared in engine/render/canvas.hpp, where the canvas that
+// draws them reads them.
 
 // Cache statistics and control, for tests and the debug overlay.
 struct TextCacheStats {

@@ -39,11 +39,6 @@ ButtonStyle ButtonStyle::standard() {
   return s;
 }
 
-void ButtonStyle::set_all_corner_radius(float r) {
-  for (StyleBox* b : {&normal, &hover, &pressed, &disabled}) b->corner_radius = r;
-  if (focus) focus->corner_radius = r;
-}
-
 void ButtonStyle::set_all_content_margin(float m) {
   for (StyleBox* b : {&normal, &hover, &pressed, &disabled}) b->content_margin = m;
 }

@@ -27,7 +27,6 @@ struct ButtonStyle {
   // with the given border and corners and a soft shadow.
   static ButtonStyle flat(Color fill, Color text, Color border = Color(1, 1, 1, 0.3f), float radius = 8.0f);
   // Sets one value on all four state boxes.
-  void set_all_corner_radius(float r);
   void set_all_content_margin(float m);
 };
 
@@ -41,6 +40,7 @@ class Button : public Control {
   const std::string& get_text() const { return text_; }
   void set_text_align(HAlign a) { text_align_ = a; }
   // Cut the text with "…" instead of letting it widen the button.
+  // Nothing sets it yet; layout and drawing honour it (the button's face).
   void set_clip_text(bool on);
 
   ButtonStyle& style() { return style_; }

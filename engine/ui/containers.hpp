@@ -68,6 +68,7 @@ class GridContainer : public Container {
 class MarginContainer : public Container {
  public:
   explicit MarginContainer(StringName name = "MarginContainer");
+  // Nothing sets it yet; layout honours it (the container's face).
   void set_margin(Side side, float px);
   void set_margins(float left, float top, float right, float bottom);
   void set_margin_all(float px) { set_margins(px, px, px, px); }
@@ -132,6 +133,7 @@ class ScrollContainer : public Container {
   float get_v_scroll() const { return scroll_; }
   void set_v_scroll(float px);
   float get_v_scroll_max() const;
+  // Nothing sets it yet; wheel scrolling honours it.
   void set_wheel_step(float px) { wheel_step_ = px; }
   float get_wheel_step() const { return wheel_step_; }
   // The scrolled child.

@@ -455,11 +455,6 @@ void Control::set_focus_mode(FocusMode m) {
   if (m == FocusMode::None && focused_) release_focus();
 }
 
-void Control::grab_focus() {
-  if (focus_mode_ == FocusMode::None || !is_inside_tree()) return;
-  Gui::of(*get_tree()).set_focus(this);
-}
-
 void Control::release_focus() {
   if (!focused_) return;
   if (Gui* gui = Gui::find(get_tree())) gui->release_focus();

@@ -142,7 +142,6 @@ class Control : public CanvasItem {
   MouseFilter get_mouse_filter() const { return mouse_filter_; }
   void set_focus_mode(FocusMode m);
   FocusMode get_focus_mode() const { return focus_mode_; }
-  void grab_focus();
   void release_focus();
   bool has_focus() const;
   // Whether the pointer is over this control now (or over a passing child).

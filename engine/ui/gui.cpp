@@ -424,10 +424,6 @@ void Gui::finish_drag(Vec2 pos) {
   end_drag(dropped);
 }
 
-void Gui::cancel_drag() {
-  if (dragging_) end_drag(false);
-}
-
 void Gui::end_drag(bool dropped) {
   dragging_ = false;
   drag_data_ = Value();

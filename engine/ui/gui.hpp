@@ -60,8 +60,6 @@ class Gui {
   bool is_dragging() const { return dragging_; }
   const Value& get_drag_data() const { return drag_data_; }
   Control* get_drag_preview() const { return preview_.get(); }
-  // Drops nothing and ends the drag.
-  void cancel_drag();
   // After every drag: whether a target took the drop.
   Signal<bool> drag_ended;
   // Pixels the pointer must move, pressed, before a drag (or a scroll by finger) begins.

@@ -78,13 +78,6 @@ void LineEdit::set_font_size(int px) {
   update_minimum_size();
 }
 
-void LineEdit::set_caret(int byte_offset) {
-  int c = std::clamp(byte_offset, 0, static_cast<int>(text_.size()));
-  // Step back onto a character boundary.
-  while (c > 0 && c < static_cast<int>(text_.size()) && (static_cast<unsigned char>(text_[c]) & 0xC0) == 0x80) --c;
-  caret_ = c;
-}
-
 TextStyle LineEdit::text_style() const {
   TextStyle t;
   t.font_size = font_size_;

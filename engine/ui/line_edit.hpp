@@ -22,6 +22,7 @@ class LineEdit : public Control {
   void set_placeholder(std::string text) { placeholder_ = std::move(text); }
   const std::string& get_placeholder() const { return placeholder_; }
   void set_align(HAlign a) { align_ = a; }
+  // Nothing sets it yet; typing and deleting honour it (the field's face).
   void set_editable(bool on) { editable_ = on; }
   bool is_editable() const { return editable_; }
   // Characters (code points) allowed; 0: no limit.
@@ -39,7 +40,6 @@ class LineEdit : public Control {
 
   // Caret position as a byte offset into the text (always on a character boundary).
   int get_caret() const { return caret_; }
-  void set_caret(int byte_offset);
   // Inserts at the caret as if typed (raises `text_changed`).
   void insert_text_at_caret(std::string_view utf8);
 

@@ -22,11 +22,6 @@ void OptionButton::add_item(std::string text, int id) {
   update_minimum_size();
 }
 
-void OptionButton::clear_items() {
-  items_.clear();
-  select(-1);
-}
-
 void OptionButton::select(int index) {
   selected_ = (index >= 0 && index < static_cast<int>(items_.size())) ? index : -1;
   set_text(selected_ >= 0 ? items_[selected_].text : std::string());

@@ -17,7 +17,6 @@ class OptionButton : public Button {
 
   // Appends an entry; an id below 0 takes the entry's index.
   void add_item(std::string text, int id = -1);
-  void clear_items();
   int get_item_count() const { return static_cast<int>(items_.size()); }
   const std::string& get_item_text(int index) const { return items_.at(index).text; }
   int get_item_id(int index) const { return items_.at(index).id; }
@@ -61,6 +60,7 @@ class TabContainer : public Container {
   std::string get_tab_title(int index) const;
   void set_current_tab(int index);
   int get_current_tab() const { return current_; }
+  // Nothing sets it yet; drawing and layout honour it.
   void set_panel_style(const StyleBox& s) { panel_ = s; }
   // The tab header rectangle of a page, in this control's coordinates.
   Rect2 get_tab_rect(int index) const;

@@ -54,6 +54,7 @@ class HSlider : public Range {
   explicit HSlider(StringName name = "HSlider");
 
   bool is_dragging() const { return dragging_; }
+  // Nothing sets the track style or the grabber colour yet; drawing honours both (the slider's face).
   void set_track_style(const StyleBox& s) { track_ = s; }
   void set_fill_style(const StyleBox& s) { fill_ = s; }
   void set_grabber_color(Color c) { grabber_ = c; }

@@ -33,7 +33,6 @@ class GameTimeScale {
 
   void hold_slow_motion(engine::ObjectId holder);
   void release_slow_motion(engine::ObjectId holder);
-  bool is_slow_motion_active() const { return scale_.is_held(SLOW_MOTION); }
 
   // Not a finite positive factor: the floor.
   void hold_dash_factor(engine::ObjectId holder, double factor);

@@ -40,13 +40,6 @@ class AbilityController : public ActorController {
   }
   // Enabled abilities in fan-out order.
   std::vector<BaseAbility*> get_abilities() const;
-  // The first enabled ability offering an interface (kits' calls to each other).
-  template <typename I>
-  I* find_interface() const {
-    for (BaseAbility* a : get_abilities())
-      if (auto* i = dynamic_cast<I*>(a)) return i;
-    return nullptr;
-  }
 
   // The fan-outs of the hooks (BaseAbility says when each comes). The battle
   // controller, the fighter's step, its health controller, the contact routing

@@ -32,7 +32,6 @@ class ActionController : public ActorController {
   bool is_action(StringName action) const { return is_busy() && current_action_ == action; }
   bool is_blocking(StringName action) const;
   StringName get_current_action() const { return is_busy() ? current_action_ : StringName(); }
-  double get_remaining_time() const { return is_busy() ? remaining_time_ : 0.0; }
 
   void _physics_process(double delta) override;
 

@@ -107,7 +107,6 @@ class ActorBody : public engine::RigidBody2D {
   // Called once at death: stop touching anything / stop moving for good.
   void disable_collision_after_death();
   void freeze_after_death() { set_freeze(true); }
-  bool is_collision_disabled() const { return collision_disabled_; }
   engine::CollisionShape2D* get_body_collision() const;
 
   // The fighter's own step (run inside its physics integration).

@@ -25,15 +25,10 @@ class AnimationController : public ActorController {
   void set_purple_intensity(double intensity);
   double get_flash_intensity() const { return flash_; }
   double get_purple_intensity() const { return purple_; }
-  double get_lock_time() const { return lock_time_; }
   int get_lock_priority() const { return lock_priority_; }
   // Kits that end their own show early drop the lock (time 0, idle priority).
   void set_lock_time(double seconds) { lock_time_ = seconds; }
   void set_lock_priority(int priority) { lock_priority_ = priority; }
-  void clear_lock() {
-    lock_time_ = 0.0;
-    lock_priority_ = IDLE_LOCK_PRIORITY;
-  }
 
   void _process(double delta) override;
 

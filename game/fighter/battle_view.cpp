@@ -21,10 +21,6 @@ bool is_enemy_of(const ActorBody* self, const ActorBody* other) {
   return self && other != self && is_living(other) && other->team_id != self->team_id;
 }
 
-bool is_ally_of(const ActorBody* self, const ActorBody* other) {
-  return self && other != self && is_living(other) && other->team_id == self->team_id;
-}
-
 ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 origin, FighterRoster* roster,
                                           const engine::Node* unlisted_from) {
   if (!self) return nullptr;
@@ -47,6 +43,11 @@ ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 or
 engine::Node* battle_scene(const engine::Node* from) {
   engine::SceneTree* tree = from ? from->get_tree() : nullptr;
   return tree ? tree->get_current_scene() : nullptr;
+}
+
+engine::Node* fighter_container(const ActorComponent& from) {
+  ActorBody* body = from.get_body();
+  return body && body->is_inside_tree() ? body->get_parent() : nullptr;
 }
 
 engine::Node* world_effects_layer(const ActorComponent& from) {

@@ -18,9 +18,7 @@ class FighterRoster;
 bool is_living(const ActorBody* actor);
 
 // `other` is a living fighter of another team than `self` (and not `self`).
-// Allies are the living fighters of `self`'s team; a fighter is not its own ally.
 bool is_enemy_of(const ActorBody* self, const ActorBody* other);
-bool is_ally_of(const ActorBody* self, const ActorBody* other);
 
 // Who is an enemy. Every kit asks the roster (`find_nearest_enemy` in
 // kit_helpers.hpp). A fighter the roster does not list (the hoodlum's scooter,
@@ -38,6 +36,10 @@ ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 or
 
 // The running scene (the battle stage), nullptr outside a tree.
 engine::Node* battle_scene(const engine::Node* from);
+
+// The node the fighter stands in beside the others (the stage's fighter
+// container): its body's parent while in the tree, else nullptr.
+engine::Node* fighter_container(const ActorComponent& from);
 
 // Where a kit puts what it leaves in the world (marks, bursts, popups, shots):
 // the battle's projectile root while it lives, else the running scene, else the

@@ -55,8 +55,6 @@ class HpBar : public engine::Node2D, public HealthBarView {
   void initialize(HealthController* health) override;
 
   double get_ratio() const { return ratio_; }
-  double get_current_hp() const { return current_hp_; }
-  double get_max_hp() const { return max_hp_; }
   double get_vertical_offset() const { return vertical_offset_; }
   engine::Label* get_hp_label() const { return hp_label_; }
   engine::Label* get_player_label() const { return player_label_; }

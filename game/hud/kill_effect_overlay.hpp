@@ -22,7 +22,6 @@ class KillCaption : public engine::Label {
  public:
   explicit KillCaption(engine::StringName name = "KillLabel");
   void set_picture(std::shared_ptr<engine::Texture> picture) { picture_ = std::move(picture); }
-  const std::shared_ptr<engine::Texture>& get_picture() const { return picture_; }
   // A copy with the same content, placement and pivot.
   std::unique_ptr<KillCaption> copy(engine::StringName name) const;
   void _draw(engine::Canvas& canvas) override;

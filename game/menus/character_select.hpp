@@ -66,7 +66,6 @@ class CharacterSelect : public engine::Control {
   // --- what tests and tools look at ---
   int current_player() const { return _current_player; }
   const std::string& selected_actor_path() const { return _selected_actor_path; }
-  const std::string& player_actor_path(int player) const { return _player_actor_paths[player & 1]; }
   const std::vector<ActorCatalogEntry>& actor_entries() const { return _actor_entries; }
   int char_page() const { return _char_page; }
   // The buttons of the page shown, by data path (in page order).

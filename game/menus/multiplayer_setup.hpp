@@ -155,7 +155,6 @@ class MultiplayerSetup : public engine::Control {
   // The member tiles a team's card shows, in page order.
   std::vector<engine::Button*> member_tiles(int team_index) const;
   engine::Control* char_panel() const { return char_panel_.get(); }
-  engine::Control* team_panel() const { return team_panel_.get(); }
   engine::Control* char_area() const { return char_area_.get(); }
   engine::Control* team_area() const { return team_area_.get(); }
   engine::Button* start_button() const { return start_button_.get(); }
@@ -164,7 +163,6 @@ class MultiplayerSetup : public engine::Control {
   engine::Button* char_prev_button() const { return char_paging_.prev.get(); }
   engine::Button* char_next_button() const { return char_paging_.next.get(); }
   engine::Button* team_prev_button() const { return team_paging_.prev.get(); }
-  engine::Button* team_next_button() const { return team_paging_.next.get(); }
   engine::Label* char_page_label() const { return char_paging_.label.get(); }
   engine::Label* team_page_label() const { return team_paging_.label.get(); }
   engine::RichTextLabel* description() const { return description_.get(); }

@@ -92,7 +92,6 @@ class SettingsScreen : public engine::Control {
   // --- what tests and tools look at ---
   engine::StringName active_section() const { return _active_section; }
   bool has_unsaved_changes() const { return _has_unsaved_changes; }
-  bool is_debug_unlocked() const { return _debug_settings_unlocked; }
   int general_click_streak() const { return _general_click_streak; }
   engine::Button* menu_button(engine::StringName section) const;
   engine::Button* back_to_start_button() const { return back_to_start_.get(); }

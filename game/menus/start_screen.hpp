@@ -122,7 +122,6 @@ class StartScreen : public engine::Control {
   engine::Button* announcement_confirm() const { return announcement_.confirm.get(); }
   engine::CheckBox* free_notice_check() const { return free_notice_.check.get(); }
   engine::Button* free_notice_confirm() const { return free_notice_.confirm.get(); }
-  double sponsor_pulse_phase() const { return sponsor_pulse_t_; }
 
  private:
   // An open notice of the gate and the controls read when it is confirmed.

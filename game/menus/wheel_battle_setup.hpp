@@ -137,7 +137,6 @@ class WheelBattleSetup : public engine::Control {
   int char_page_count() const;
   bool is_rolling() const { return _is_rolling; }
   bool is_launch_pending() const { return _launch_left.has_value(); }
-  double roll_time_left() const { return _roll_time_left; }
 
   // --- controls, for tests and tools ---
   engine::Button* back_button() const { return header_.back.get(); }

@@ -61,7 +61,6 @@ ActorRegistry* BattleStage::get_registry() const {
   if (ActorRegistry* r = registry_.get()) return r;
   return get_node_as<ActorRegistry>("SystemRoot/ActorRegistry");
 }
-CollisionRouter* BattleStage::get_router() const { return get_node_as<CollisionRouter>("SystemRoot/CollisionRouter"); }
 CombatController* BattleStage::get_combat() const { return get_node_as<CombatController>("SystemRoot/CombatController"); }
 BattleController* BattleStage::get_battle() const {
   if (BattleController* b = battle_.get()) return b;

@@ -90,7 +90,6 @@ class BattleStage : public engine::Node2D, public PlayableArena {
 
   bool is_multiplayer_mode() const { return is_multiplayer_mode_; }
   bool is_9by16_mode() const { return is_9by16_mode_; }
-  bool is_returning_to_start() const { return returning_to_start_; }
   engine::Vec2 get_arena_size() const { return arena_size_; }
   engine::Rect2 get_arena_rect() const { return arena_rect_; }
   double get_arena_border_width() const { return arena_border_width_; }
@@ -101,7 +100,6 @@ class BattleStage : public engine::Node2D, public PlayableArena {
   engine::Button* get_return_button() const { return return_button_; }
 
   ActorRegistry* get_registry() const;
-  CollisionRouter* get_router() const;
   CombatController* get_combat() const;
   BattleController* get_battle() const;
   engine::Node2D* get_actor_root() const;

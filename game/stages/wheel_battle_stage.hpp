@@ -86,7 +86,6 @@ class WheelBattleStage : public engine::Node2D, public PlayableArena {
   static engine::Vec2 rescue_position(engine::Vec2 position);
 
   Phase get_phase() const { return phase_; }
-  double get_countdown_left() const { return countdown_left_; }
   double get_intermission_left() const { return intermission_left_; }
   const std::string& team_name(int side) const { return team_names_[side]; }
   const std::vector<std::string>& team_actor_paths(int side) const { return team_actor_paths_[side]; }

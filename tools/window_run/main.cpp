@@ -2,8 +2,11 @@
 // 8 x 10 melees of the shipped fighters and back to the start screen each
 // time, and reports how long the first frame took, how long each melee took
 // to start (its scene change and first frame) and the resident memory.
-//   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR]
+//   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] [--idle S] [--redraw-unchanged]
 //     --melees   how many melees in a row (default 3)
+//     --idle     instead: each menu screen left alone for S seconds (after 2 s to settle), with the
+//                process CPU time it took and the frames drawn and skipped as unchanged
+//     --redraw-unchanged  draw every frame, also those that would show the same picture
 //     --software / --gl  draw in software / with OpenGL even where the game would not
 //     --seconds  real seconds each melee plays before going back (default 20)
 //     --data-dir the per-user data folder (default: a fresh temporary one)
@@ -13,6 +16,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -31,6 +35,7 @@
 #include "game/stages/battle_stage.hpp"
 #include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
+#include "game/menus/start_screen.hpp"
 
 namespace {
 
@@ -88,10 +93,24 @@ engine::ValueList melee_teams() {
 }
 
 int bad(const std::string& message) {
-  std::fprintf(stderr, "window_run: %s\nusage: window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR]\n",
+  std::fprintf(stderr,
+               "window_run: %s\nusage: window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] "
+               "[--idle S] [--redraw-unchanged]\n",
                message.c_str());
   return 2;
 }
+
+// CPU seconds of this process so far, every thread counted.
+double process_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+// The menu screens a viewer may leave open.
+constexpr const char* kIdleScreens[] = {"scenes/ui/start_screen", "scenes/ui/character_select",
+                                        "scenes/ui/multiplayer_setup", "scenes/ui/wheel_battle_setup",
+                                        "scenes/ui/settings_screen"};
 
 }  // namespace
 
@@ -99,6 +118,7 @@ int main(int argc, char** argv) {
   const auto launched = clock_type::now();
   int melees = 3;
   double seconds = 20.0;
+  double idle_seconds = 0.0;
   std::string data_dir;
   engine::AppConfig config;
   config.title = "碰碰乱斗";
@@ -115,6 +135,11 @@ int main(int argc, char** argv) {
       const char* v = value();
       if (!v) return bad("--data-dir needs a folder");
       data_dir = v;
+    } else if (a == "--idle") {
+      const char* v = value();
+      if (!v || (idle_seconds = std::atof(v)) <= 0.0) return bad("--idle needs a positive number");
+    } else if (a == "--redraw-unchanged") {
+      config.redraw_unchanged = true;
     } else if (a == "--software") {
       config.software_renderer = true;
     } else if (a == "--gl") {
@@ -131,6 +156,12 @@ int main(int argc, char** argv) {
   }
   std::filesystem::create_directories(data_dir, ec);
   engine::set_user_data_dir_override(data_dir);
+  if (idle_seconds > 0.0) {
+    // A returning viewer's start screen: the first-start questions answered.
+    std::ofstream(std::filesystem::path(data_dir) / game::StartScreen::ANNOUNCEMENT_CONFIG_PATH)
+        << "[agreement]\nuser_agreement_accepted=true\n\n[announcement]\nhide_start_announcement=true\n\n"
+           "[free_notice]\nhide_start_free_notice=true\n";
+  }
 
   engine::SceneTree tree;
   engine::AppRunner app(tree, config);
@@ -190,6 +221,28 @@ int main(int argc, char** argv) {
   };
 
   int code = 0;
+  if (idle_seconds > 0.0) {
+    for (const char* screen : kIdleScreens) {
+      if (game::SceneCache::change_to(&tree, screen) != game::SceneChangeCode::OK || !run_for(2.0)) {
+        code = 1;
+        break;
+      }
+      const double cpu = process_cpu_seconds();
+      const auto wall = clock_type::now();
+      const std::int64_t drawn = app.frames_drawn(), skipped = app.frames_skipped();
+      if (!run_for(idle_seconds)) code = 1;
+      const double wall_s = std::chrono::duration<double>(clock_type::now() - wall).count();
+      std::printf("{\"phase\":\"idle\",\"screen\":\"%s\",\"cpu_percent\":%.1f,\"seconds\":%.1f,\"drawn\":%lld,"
+                  "\"skipped\":%lld}\n",
+                  screen, 100.0 * (process_cpu_seconds() - cpu) / wall_s, wall_s,
+                  static_cast<long long>(app.frames_drawn() - drawn), static_cast<long long>(app.frames_skipped() - skipped));
+      std::fflush(stdout);
+      frames = 0;
+    }
+    app.request_quit();
+    if (!temp_dir.empty()) std::filesystem::remove_all(temp_dir, ec);
+    return code;
+  }
   run_for(3.0);
   const Memory start = report("start_screen", 0);
   for (int m = 1; m <= melees && code == 0; ++m) {

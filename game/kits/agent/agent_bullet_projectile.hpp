@@ -55,7 +55,6 @@ class AgentBulletProjectile : public engine::Node2D {
 
   ActorBody* get_owner_actor() const;
   bool is_expired() const { return expired_; }
-  double get_lifetime_elapsed() const { return lifetime_elapsed_; }
   bool has_hit_cooldown(const engine::Object* fighter) const;
 
   void _enter_tree() override;

@@ -105,8 +105,6 @@ class BigDogChewAbility : public BaseAbility, public ChewDamageTickListener {
   double get_state_timer() const { return state_timer_; }
   double get_ultimate_charge() const { return ultimate_charge_; }
   double get_catch_cooldown_remaining() const { return catch_cooldown_remaining_; }
-  ActorBody* get_dash_target() const { return dash_target_.get(); }
-  std::optional<Vec2> get_dash_target_position() const { return dash_target_position_; }
   Vec2 get_last_exit_direction() const { return last_exit_direction_; }
   ActorBody* get_active_target() const { return active_target_.get(); }
   ActorBody* get_ultimate_target() const { return ultimate_target_.get(); }

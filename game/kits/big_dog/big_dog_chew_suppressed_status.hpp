@@ -78,11 +78,9 @@ class BigDogChewSuppressedStatus : public BaseStatus {
   static double visual_half_height(const ActorBody* actor);
 
   Phase get_phase() const { return phase_; }
-  bool is_collision_exception_active() const { return collision_exception_active_; }
   Vec2 get_fling_direction() const { return fling_direction_; }
   engine::Sprite2D* get_chew_sprite() const { return chew_sprite_.get(); }
   engine::Label* get_caption() const { return ui_label_.get(); }
-  engine::ProgressBar* get_progress_bar() const { return ui_progress_.get(); }
 
  private:
   BigDogHalfHeightMemo victim_height_;

@@ -61,7 +61,6 @@ class BroloElbowAbility : public BaseAbility {
 
   int get_elbow_power_stacks() const { return elbow_power_stacks_; }
   double get_cooldown_remaining() const { return cooldown_remaining_; }
-  engine::Node2D* get_power_panel() const { return power_panel_.get(); }
   engine::Label2D* get_power_label() const { return power_label_.get(); }
 
  private:

@@ -47,8 +47,6 @@ class DorrinHatProjectile : public engine::RigidBody2D, public engine::Tunable {
   bool is_set_up() const { return set_up_; }
   bool is_finished() const { return finished_; }
   bool is_pickup_enabled() const { return pickup_enabled_; }
-  double get_life_timer() const { return life_timer_; }
-  int get_spin_direction() const { return spin_direction_; }
   ActorBody* get_owner_actor() const { return owner_actor_.get(); }
 
  private:

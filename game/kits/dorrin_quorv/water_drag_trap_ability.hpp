@@ -79,7 +79,6 @@ class WaterDragTrapAbility : public BaseAbility {
   void teardown() override;
 
   State get_state() const { return state_; }
-  ActorBody* get_captured() const { return captured_.get(); }
   WaterDraggedStatus* get_drag_status() const;
   engine::AnimatedSprite2D* get_water() const;
   engine::Sprite2D* get_hand() const;

@@ -36,11 +36,9 @@ class WaterDraggedStatus : public BaseStatus {
   double get_death_retire_delay() const override;
   void teardown() override;
 
-  bool is_started() const { return started_; }
   bool is_finished() const { return finished_; }
   bool victim_died_during_drag() const { return victim_dead_; }
   double get_elapsed() const { return elapsed_; }
-  Vec2 get_base_offset() const { return base_offset_; }
 
  private:
   ActorBody* victim() const;

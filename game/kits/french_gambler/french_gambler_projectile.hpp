@@ -64,16 +64,12 @@ class FrenchGamblerProjectile : public engine::Area2D, public engine::Tunable {
              double damage, ActorBody* owner, DamageGate* combat, bool shoe, int point);
   // Flies to `target` (a fighter or any placed node) with a new hit allowance; no target removes it.
   void start_recall(engine::Node2D* target);
-  bool can_recall() const { return mode_ == TravelMode::RESTING; }
   bool is_resting() const { return mode_ == TravelMode::RESTING; }
 
   TravelMode get_mode() const { return mode_; }
   bool is_shoe() const { return is_shoe_; }
-  int get_point_value() const { return point_value_; }
-  double get_damage_amount() const { return damage_amount_; }
   // What a hit would deal now: the slide's damage, or the recall's.
   double current_damage() const;
-  engine::Vec2 get_slide_end() const { return slide_end_; }
 
   // A slide came to rest.
   engine::Signal<FrenchGamblerProjectile*> settled;

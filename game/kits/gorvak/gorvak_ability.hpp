@@ -162,7 +162,6 @@ class GorvakAbility : public BaseAbility, public BlinkdriveDashWarningListener {
   bool is_countering() const { return is_countering_rm_blinkdrive_; }
   bool is_facing_left() const { return is_facing_left_; }
   ExecutionPhase get_execution_phase() const { return execution_phase_; }
-  double get_execution_countdown_left() const { return execution_countdown_left_; }
   ActorBody* get_execution_target() const { return execution_locked_target_.get(); }
   int active_rocket_count() const;
   int active_afterimage_count() const;

@@ -217,7 +217,7 @@ double GorvakAbility::score_counter_position(Vec2 p, const ActorBody* runner, Ve
 engine::Node2D* GorvakAbility::get_afterimage_layer() const {
   engine::Node* scene = battle_scene(this);
   if (!scene) return dynamic_cast<engine::Node2D*>(world_effects_layer(*this));
-  engine::Node* parent = scene->get_child_by_name("ActorRoot");
+  engine::Node* parent = fighter_container(*this);
   if (!parent) parent = scene;
   const StringName name(AFTERIMAGE_LAYER_NAME);
   auto* layer = dynamic_cast<engine::Node2D*>(parent->get_child_by_name(name));

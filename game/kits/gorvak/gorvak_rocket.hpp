@@ -28,9 +28,6 @@ class GorvakRocket : public engine::Node2D {
   // The rotation that points the nose along `direction`.
   static double rotation_for(engine::Vec2 direction);
 
-  engine::Polygon2D* tail_flame() const { return tail_flame_; }
-  engine::Polygon2D* tail_flame_core() const { return tail_flame_core_; }
-  engine::Line2D* tail_smoke() const { return tail_smoke_; }
   engine::Sprite2D* sprite() const { return sprite_; }
 
  private:

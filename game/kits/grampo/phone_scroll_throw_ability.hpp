@@ -117,15 +117,11 @@ class PhoneScrollThrowAbility : public BaseAbility {
   int get_successful_throw_count() const { return successful_throw_count_; }
   bool get_should_scroll_after_throw() const { return should_scroll_after_throw_; }
   bool is_scrolling() const { return scrolling_; }
-  int get_roll_index() const { return roll_index_; }
   int get_roll_steps() const { return roll_steps_; }
-  double get_roll_elapsed() const { return roll_elapsed_; }
   double get_health_regen_remaining() const { return health_regen_remaining_; }
   double get_result_timer() const { return result_timer_; }
   StringName get_active_video_key() const { return active_video_key_; }
-  double get_projectile_speed_multiplier() const { return projectile_speed_multiplier_; }
   double get_damage_multiplier() const { return damage_multiplier_; }
-  double get_attack_interval_multiplier() const { return attack_interval_multiplier_; }
   double get_move_speed_multiplier() const { return move_speed_multiplier_; }
   PhoneScrollPanel* get_panel() const;
 

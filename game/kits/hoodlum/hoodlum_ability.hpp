@@ -92,14 +92,11 @@ class HoodlumAbility : public BaseAbility, public ScooterRiderQuery {
   bool is_riding_scooter() const override;
 
   Mode get_mode() const { return mode_; }
-  double get_mode_timer() const { return mode_timer_; }
   double get_attack_cooldown_remaining() const { return attack_cooldown_remaining_; }
   double get_scooter_hp() const { return scooter_hp_; }
   double get_human_hp() const { return human_hp_; }
   Vec2 get_dash_dir() const { return dash_dir_; }
-  Vec2 get_last_face_dir() const { return last_face_dir_; }
   ActorBody* get_scooter_entity() const { return scooter_entity_.get(); }
-  double get_scooter_pickup_delay() const { return scooter_pickup_delay_; }
   bool has_scooter_exception() const { return scooter_exception_; }
   ActorBody* get_target() const { return target_body_.get(); }
   engine::AudioPlayer* get_dj_player() const { return dj_player_.get(); }

@@ -50,7 +50,6 @@ class ScooterSelfDestructAbility : public BaseAbility {
 
   bool is_counting_down() const { return is_counting_down_; }
   bool has_exploded() const { return has_exploded_; }
-  double get_countdown_timer() const { return countdown_timer_; }
   engine::AudioPlayer* get_countdown_player() const { return countdown_player_.get(); }
   engine::Label2D* get_run_label() const { return run_label_.get(); }
 

@@ -82,9 +82,6 @@ class MintraAbility : public BaseAbility {
   engine::ProgressBar* get_gauge_bar() const { return bar_.get(); }
   engine::Node* get_gauge() const { return gauge_.get(); }
   bool is_humming() const { return hum_.get() != nullptr; }
-  double get_fly_timer() const { return fly_timer_; }
-  double get_jinglo_cooldown() const { return jinglo_cooldown_; }
-  int get_fly_sound_index() const { return fly_sound_index_; }
 
  private:
   void enter_startup();

@@ -73,7 +73,6 @@ class NoxleyAbility : public BaseAbility {
   Vec2 choose_spawn_position(Vec2 from) const;
 
   State get_state() const { return state_; }
-  double get_countdown_remaining() const { return countdown_remaining_; }
   FateLedgerPickup* get_fate_ledger() const { return fate_ledger_.get(); }
   engine::Panel* get_countdown_root() const { return countdown_root_.get(); }
   engine::Label* get_countdown_label() const { return countdown_label_.get(); }

@@ -82,8 +82,6 @@ class OrvanAbility : public BaseAbility {
   double get_target_heart_rate() const { return target_heart_rate_; }
   double get_heat() const { return heat_; }
   bool is_overheated() const { return overheated_; }
-  double get_overheat_clock() const { return overheat_clock_; }
-  double get_zither_cooldown() const { return zither_cooldown_; }
   int get_strike_count() const { return strike_count_; }
   double get_base_move_speed() const { return base_move_speed_; }
   OrvanLaserDraw* get_laser_draw() const { return laser_draw_.get(); }
@@ -94,8 +92,6 @@ class OrvanAbility : public BaseAbility {
   engine::ProgressBar* get_overheat_bar() const { return overheat_bar_.get(); }
   engine::Color get_bar_fill_color() const { return bar_fill_color_; }
   engine::AudioPlayer2D* get_laser_player() const { return laser_player_.get(); }
-  engine::AudioPlayer2D* get_laser_hit_player() const { return laser_hit_player_.get(); }
-  engine::AudioPlayer2D* get_overheat_player() const { return overheat_player_.get(); }
 
  private:
   ActorBody* nearest_enemy() const;

@@ -52,9 +52,7 @@ class OrvanLaserDraw : public engine::Node2D {
   Vec2 right_origin;
   Vec2 target_position;
 
-  const std::vector<Spark>& get_sparks() const { return sparks_; }
   const std::vector<SmokePuff>& get_smoke() const { return smoke_; }
-  double get_clock() const { return clock_; }
 
   void _process(double delta) override;
   void _draw(engine::Canvas& canvas) override;

@@ -55,7 +55,6 @@ class PelkoMilkCrateProjectile : public engine::RigidBody2D, public engine::Tuna
   void setup(ActorBody* owner, engine::Vec2 direction, PelkoMilkAbility* ability, DamageGate* combat);
 
   engine::Vec2 get_direction() const { return direction_; }
-  bool has_burst() const { return burst_; }
 
   void _integrate_forces(engine::PhysicsBodyState& state) override;
 

@@ -127,14 +127,10 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   bool is_intro_complete() const { return intro_complete_; }
   bool is_body_released() const { return body_released_; }
   bool is_initial_barrage_active() const { return initial_barrage_active_; }
-  bool is_throw_loop_running() const { return throw_loop_running_; }
   bool is_dunk_in_progress() const { return dunk_in_progress_; }
   bool is_scripted_motion_active() const { return scripted_motion_active_; }
   bool is_collision_suppressed() const { return collision_suppressed_; }
   Vec2 get_scripted_position() const { return scripted_position_; }
-  double get_orbit_phase() const { return orbit_phase_; }
-  int get_sequence_id() const { return sequence_id_; }
-  int get_dunk_sequence_id() const { return dunk_sequence_id_; }
   std::vector<RovikTomatoProjectile*> get_tomatoes() const;
   std::vector<RovikTomatoProjectile*> get_orbit_tomatoes() const;
   engine::Sprite2D* get_landing_marker() const { return landing_marker_.get(); }

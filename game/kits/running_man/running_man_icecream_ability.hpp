@@ -129,10 +129,8 @@ class RunningManIcecreamAbility : public BaseAbility {
   bool is_hidden() const { return hidden_.saved; }
   double get_overload() const { return overload_; }
   bool is_fatal_overload_pending() const { return fatal_overload_pending_; }
-  double get_fatal_timer() const { return fatal_timer_; }
   std::vector<RunningManIcecreamProjectile*> get_live_projectiles() const;
   std::vector<engine::Sprite2D*> get_live_afterimages() const;
-  engine::VBoxContainer* get_status_ui() const { return status_ui_.get(); }
   engine::Label* get_shot_label() const { return shot_label_.get(); }
   engine::Label* get_load_label() const { return load_label_.get(); }
   engine::ProgressBar* get_evolution_bar() const { return evolution_bar_.get(); }

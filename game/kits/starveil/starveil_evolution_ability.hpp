@@ -105,7 +105,6 @@ class StarveilEvolutionAbility : public BaseAbility {
   double get_cooldown() const { return cooldown_; }
   bool is_attacking() const { return attacking_; }
   bool is_reloading() const { return reloading_; }
-  double get_reload_elapsed() const { return reload_elapsed_; }
   int get_magazine() const { return magazine_; }
   int magazine_capacity() const;
   double reload_duration() const;

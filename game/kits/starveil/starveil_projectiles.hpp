@@ -83,9 +83,7 @@ class StarveilProjectile : public engine::Area2D, public StarveilShotEvents {
   void setup(engine::Vec2 start_pos, engine::Vec2 target_position, ActorBody* owner_actor, DamageGate* combat);
 
   const Settings& settings() const { return settings_; }
-  engine::Vec2 get_target_position() const { return target_position_; }
   engine::Vec2 get_direction() const { return direction_; }
-  double get_travel_duration() const { return travel_duration_; }
   double get_elapsed() const { return elapsed_; }
   bool is_finished() const { return finished_; }
   bool is_fading() const { return fading_; }

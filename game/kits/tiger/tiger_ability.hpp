@@ -97,7 +97,6 @@ class TigerAbility : public BaseAbility {
   static double aura_outer_radius(double pool);
 
   // Read-only state for tests and views.
-  double get_roar_timer() const { return roar_timer_; }
   double get_claw_timer() const { return claw_timer_; }
   double get_execute_cooldown() const { return execute_cooldown_timer_; }
   bool is_charging_roar() const { return is_charging_roar_; }
@@ -106,7 +105,6 @@ class TigerAbility : public BaseAbility {
   bool is_feared_rush_used() const { return feared_claw_rush_used_; }
   bool is_in_windup() const { return is_in_execute_windup_; }
   bool is_pouncing() const { return is_executing_pounce_; }
-  double get_total_windup_elapsed() const { return total_windup_elapsed_; }
   engine::Node2D* get_blood_aura() const { return blood_aura_.get(); }
   engine::CanvasLayer* get_teeth_overlay() const { return teeth_overlay_.get(); }
 

@@ -22,8 +22,6 @@ class TigerRoarWave : public engine::Node2D {
   void _ready() override;
   void _process(double delta) override;
 
-  double get_radius() const { return radius_; }
-  double get_half_angle() const { return half_angle_; }
 
  private:
   void update_sweep(double t);

@@ -32,7 +32,6 @@ class TigerFearStatus : public BaseStatus {
   void on_actor_died() override { remove_self(); }
 
   bool is_initialized() const { return initialized_; }
-  double get_remaining() const { return remaining_; }
   engine::Label* get_label() const { return label_.get(); }
 
  private:

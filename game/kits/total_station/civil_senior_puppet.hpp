@@ -55,12 +55,9 @@ class CivilSeniorPuppet : public ActorBody {
   double max_hp = 0.0;
 
   bool is_emerging() const { return emerging_; }
-  bool is_swinging() const { return swinging_; }
-  double get_charge_time() const { return charge_time_; }
   ActorBody* get_target() const { return target_.get(); }
   engine::Label2D* get_charge_label() const { return charge_label_.get(); }
   engine::Sprite2D* get_image() const { return image_.get(); }
-  Pose get_pose() const { return pose_; }
   TotalStationAbility* get_ability() const;
 
  private:

@@ -224,7 +224,6 @@ void TotalStationAbility::summon_one(bool initial) {
       other->add_collision_exception_with(senior);
     }
   engine::Node* container = body->get_parent();
-  if (!container) container = find_actor_root();
   if (!container) container = current_scene(this);
   if (!container) return;
   container->add_child(std::move(made));
@@ -400,14 +399,6 @@ void TotalStationAbility::launch_transfer_orb(CivilSeniorPuppet* senior, double 
 
 // --- tethers ---
 
-engine::Node* TotalStationAbility::find_actor_root() const {
-  if (engine::Node* cached = actor_root_.get(); cached && cached->is_inside_tree()) return cached;
-  engine::Node* scene = current_scene(this);
-  engine::Node* found = scene ? scene->find_child(StringName(keys::ACTOR_ROOT), true) : nullptr;
-  actor_root_ = found;
-  return found;
-}
-
 engine::Node2D* TotalStationAbility::ensure_tether_root() {
   if (engine::Node2D* root = tether_root_.get(); root && !root->is_queued_for_deletion()) {
     ActorBody* body = get_body();
@@ -417,7 +408,7 @@ engine::Node2D* TotalStationAbility::ensure_tether_root() {
   }
   engine::Node* parent = nullptr;
   if (is_inside_tree()) {
-    parent = find_actor_root();
+    parent = fighter_container(*this);
     if (!parent) parent = current_scene(this);
   }
   if (!parent) parent = get_body();
@@ -522,11 +513,10 @@ void TotalStationAbility::flash_tether(const ActorBody* senior) {
 ActorBody* TotalStationAbility::find_nearest_enemy_from(Vec2 origin) {
   ActorBody* body = get_body();
   if (!context || !body) return nullptr;
-  if (ActorBody* found = find_nearest_enemy(body, origin, get_roster())) return found;
   // Fighters the roster does not know (a hoodlum's wreck) are looked for among the stage's bodies.
-  engine::Node* root = find_actor_root();
+  engine::Node* root = fighter_container(*this);
   if (!root) root = current_scene(this);
-  return find_nearest_enemy_or_unlisted(body, origin, nullptr, root);
+  return find_nearest_enemy_or_unlisted(body, origin, get_roster(), root);
 }
 
 void TotalStationAbility::play_sfx(const std::string& path) {

@@ -91,7 +91,6 @@ class TotalStationAbility : public BaseAbility {
 
   // For tests and tools.
   double get_respawn_timer() const { return respawn_timer_; }
-  bool has_summoned_initial_set() const { return initial_summoned_; }
   engine::Label2D* get_countdown_label() const { return countdown_label_.get(); }
   engine::Node2D* get_tether_root() const { return tether_root_.get(); }
   engine::Node2D* get_tether_group(const ActorBody* senior) const;
@@ -105,7 +104,6 @@ class TotalStationAbility : public BaseAbility {
   void update_tethers();
   void flash_tether(const ActorBody* senior);
   engine::Node2D* ensure_tether_root();
-  engine::Node* find_actor_root() const;
   void summon_until_full(bool initial);
   void summon_one(bool initial);
   Vec2 choose_summon_spot(double preferred_angle, bool initial) const;
@@ -123,7 +121,6 @@ class TotalStationAbility : public BaseAbility {
   std::map<engine::ObjectId, engine::Weak<engine::Node2D>> tethers_;
   engine::Weak<engine::Node2D> tether_root_;
   engine::Weak<engine::Label2D> countdown_label_;
-  mutable engine::Weak<engine::Node> actor_root_;
   engine::Weak<engine::Tween> shake_tween_;
   Vec2 picture_rest_;
   double respawn_timer_ = 0.0;

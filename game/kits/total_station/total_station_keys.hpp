@@ -11,8 +11,6 @@ inline constexpr const char* COUNTDOWN_LABEL = "SummonCountdownLabel";
 inline constexpr const char* TRANSFER_LABEL = "DamageTransferLabel";
 inline constexpr const char* TRANSFER_ORB = "DamageTransferOrb";
 inline constexpr const char* IMPACT_RING = "DamageTransferImpact";
-// The stages' fighter container.
-inline constexpr const char* ACTOR_ROOT = "ActorRoot";
 
 inline constexpr const char* SUMMON_SFX = "assets/actors/total_station/summon_burrow";
 inline constexpr const char* SHOVEL_CHARGE_SFX = "assets/actors/total_station/shovel_charge";

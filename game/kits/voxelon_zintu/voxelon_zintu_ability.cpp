@@ -260,7 +260,8 @@ engine::Node* VoxelonZintuAbility::ground_layer() {
   layer->set_z_index(0);
   clear_with_round(layer);
   // Drawn under the fighters: it takes the fighter container's place.
-  if (engine::Node* actors = scene->get_child_by_name("ActorRoot")) scene->move_child(layer, actors->get_index());
+  if (engine::Node* actors = fighter_container(*this); actors && actors->get_parent() == scene)
+    scene->move_child(layer, actors->get_index());
   return layer;
 }
 

@@ -31,8 +31,6 @@ class VoxelonZintuVideoPickup : public engine::Area2D {
 
   void setup(const std::string& p_video_id, int p_texture_index, std::shared_ptr<engine::Texture> p_texture,
              engine::Vec2 landing_position);
-  bool is_landed() const { return landed_; }
-  engine::Vec2 get_landing_position() const { return landing_; }
   // Touches are handled here (the area's entering bodies call it; tests may too).
   void on_body_entered(engine::Node* body);
   void _process(double delta) override;

@@ -45,7 +45,6 @@ class VoxelonZintuVideoProjectile : public engine::Area2D, public engine::Tunabl
   void setup(engine::Vec2 start_position, engine::Vec2 target_position, ActorBody* owner, DamageGate* combat,
              const std::string& p_video_id, int p_texture_index, std::shared_ptr<engine::Texture> texture);
   engine::Vec2 get_velocity() const { return velocity_; }
-  const std::string& get_video_id() const { return video_id_; }
   void on_body_entered(engine::Node* body);
   void _physics_process(double delta) override;
 

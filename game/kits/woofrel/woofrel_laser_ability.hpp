@@ -69,8 +69,6 @@ class WoofrelLaserAbility : public BaseAbility {
   double get_charge_duration() const { return charge_duration_; }
   double get_fire_duration() const { return fire_duration_; }
   ActorBody* get_target() const;
-  Vec2 get_aim_direction() const { return aim_direction_; }
-  int get_last_charge_stage() const { return last_charge_stage_; }
   WoofrelChargeOrb* get_charge_orb() const;
   WoofrelLaserBeam* get_laser_beam() const;
   // The stage sounds' players while they play.

@@ -57,8 +57,6 @@ class WoofrelLaserBeam : public engine::Node2D {
   engine::Vec2 get_impact_position() const { return impact_position_; }
   ActorBody* get_impact_actor() const;
   bool has_impact() const { return has_impact_; }
-  int get_consecutive_damage_ticks() const { return consecutive_damage_ticks_; }
-  double get_damage_timer() const { return damage_timer_; }
   const std::vector<Particle>& get_particles() const { return particles_; }
   ActorBody* get_owner_actor() const;
 

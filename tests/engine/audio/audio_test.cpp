@@ -154,19 +154,20 @@ TEST_F(AudioTest, StreamsLoadOncePerFileAndBadFilesGiveNull) {
 
 // A battle's sounds must not stay decoded after it: a prune drops the streams
 // nobody holds, and keeps the ones held (a fighter's, a player's).
-TEST_F(AudioTest, PruningDropsOnlyTheStreamsNobodyHolds) {
+// A battle's sounds outlive it within the cache's budget (least recently used
+// out beyond it, see ResourceCache), so the next battle decodes none of them again.
+TEST_F(AudioTest, PruningKeepsTheStreamsNobodyHoldsForTheNextUse) {
   write_wav("sfx/other", 22050, 1, 0.25);
   auto held = AudioStream::load("sfx/half");
-  std::weak_ptr<AudioStream> dropped = AudioStream::load("sfx/other");
+  std::weak_ptr<AudioStream> let_go = AudioStream::load("sfx/other");
   ASSERT_TRUE(held);
-  ASSERT_FALSE(dropped.expired());
+  ASSERT_FALSE(let_go.expired());
   const std::uint64_t before = AudioStream::decode_count();
   prune_caches();
-  EXPECT_TRUE(dropped.expired());
+  EXPECT_FALSE(let_go.expired());
   EXPECT_EQ(AudioStream::load("sfx/half"), held);
-  EXPECT_EQ(AudioStream::decode_count(), before);
-  EXPECT_TRUE(AudioStream::load("sfx/other"));
-  EXPECT_EQ(AudioStream::decode_count(), before + 1) << "a dropped stream decodes again when asked for";
+  EXPECT_EQ(AudioStream::load("sfx/other"), let_go.lock());
+  EXPECT_EQ(AudioStream::decode_count(), before) << "a kept stream is not decoded again";
 }
 
 TEST_F(AudioTest, OneShotFinishesOnTheRealClockAtAnyTimeScale) {

@@ -11,7 +11,7 @@
 namespace game::testing {
 namespace {
 
-TEST(BattleView, LivingAndEnemiesAndAllies) {
+TEST(BattleView, LivingAndEnemies) {
   BattleFixture f;
   ActorBody* self = f.spawn(make_definition("self"), {100, 100}, 0);
   ActorBody* mate = f.spawn(make_definition("mate"), {120, 100}, 0);
@@ -23,19 +23,18 @@ TEST(BattleView, LivingAndEnemiesAndAllies) {
   struct Case {
     const char* what;
     const ActorBody* other;
-    bool living, enemy, ally;
+    bool living, enemy;
   } cases[] = {
-      {"nobody", nullptr, false, false, false},
-      {"itself", self, true, false, false},
-      {"a team-mate", mate, true, false, true},
-      {"an enemy", foe, true, true, false},
-      {"a dead enemy", dead, false, false, false},
-      {"an enemy being removed", leaving, false, false, false},
+      {"nobody", nullptr, false, false},
+      {"itself", self, true, false},
+      {"a team-mate", mate, true, false},
+      {"an enemy", foe, true, true},
+      {"a dead enemy", dead, false, false},
+      {"an enemy being removed", leaving, false, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(is_living(c.other), c.living) << c.what;
     EXPECT_EQ(is_enemy_of(self, c.other), c.enemy) << c.what;
-    EXPECT_EQ(is_ally_of(self, c.other), c.ally) << c.what;
   }
   EXPECT_FALSE(is_enemy_of(nullptr, foe));
 }
@@ -75,7 +74,7 @@ TEST(BattleView, WorldEffectsGoToTheProjectileRootThenTheScene) {
   EXPECT_EQ(battle_scene(&probe), nullptr);
 }
 
-TEST(BattleView, AFighterJoiningMidBattleIsListedAndHearsItsTouches) {
+TEST(BattleView, AFighterJoiningMidBattleIsListedAndItsContactsRouted) {
   BattleFixture f;
   ActorBody* first = f.spawn(make_definition("first"), {100, 100}, 0);
   ActorBody* late = f.spawn(make_definition("late"), {300, 100}, 1, -1, false);

@@ -3,6 +3,7 @@
 // heap it leaves behind stay where the first one left them.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 #if defined(__has_feature)
@@ -14,13 +15,8 @@
 #define ARENA_TEST_ASAN 1
 #endif
 #ifdef ARENA_TEST_ASAN
-#if __has_include(<sanitizer/allocator_interface.h>)
-#include <sanitizer/allocator_interface.h>
-#else
-// GCC's sanitizer headers leave this one out; its runtime has the function all the same.
-#include <cstddef>
+// The sanitizer's own allocator (its header is not always installed).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
-#endif
 #elif defined(__GLIBC__)
 #include <malloc.h>
 #endif
