@@ -40,7 +40,7 @@ void build_scene(SceneTree& tree, const std::shared_ptr<Texture>& img) {
     c.draw_rect(Rect2(0, 0, kW, kH), Color(0.12f, 0.3f, 0.45f));
     c.draw_rect(Rect2(10, 10, 120, 60), Color(0.9f, 0.2f, 0.1f));
     c.draw_rect(Rect2(60, 40, 120, 60), Color(0.1f, 0.9f, 0.3f, 0.5f));
-    c.draw_texture(*img, Vec2(200, 12));
+    c.draw_texture_rect(*img, Rect2(Vec2(200, 12), img->get_size()));
     c.draw_texture_rect(*img, Rect2(260, 12, 96, 96));
     c.draw_circle(Vec2(420, 60), 30, Color(1, 1, 0.2f, 0.8f), true, 1.0f, true);
     const Rect2 rects[] = {Rect2(20, 120, 60, 60), Rect2(24, 124, 52, 52), Rect2(30, 150, 40, 26)};
