@@ -303,6 +303,9 @@ FramePrint print_frame(SceneTree& tree, const RenderTarget& target) {
 // this many regions every item is drawn too many times over.
 constexpr float kMaxRegionShare = 0.6f;
 constexpr size_t kMaxRegions = 6;
+// Merging costs the cube of the rectangles' count: a battle changes hundreds of
+// items a frame, and is drawn whole long before this many.
+constexpr size_t kMaxChangedRects = 64;
 
 float area(const Rect2& r) { return r.size.x * r.size.y; }
 // Whether two rectangles share pixels (touching edges do not).
@@ -360,6 +363,7 @@ std::optional<std::vector<Rect2>> ChangedFrameDrawer::changed_regions(const std:
       const float x1 = std::min(r.end().x, cx1), y1 = std::min(r.end().y, cy1);
       if (x1 > x0 && y1 > y0) rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
     }
+    if (rects.size() > kMaxChangedRects) return std::nullopt;
   }
   merge_regions(rects);
   float total = 0.0f;

@@ -2,8 +2,10 @@
 // the window is neither drawn nor presented; any change draws exactly once.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/headless.hpp"
@@ -151,4 +153,34 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
       EXPECT_LT(partial.drawn_share(), 0.6) << "drawn in part after the first frame";
     }
   }
+}
+
+// A battle moves hundreds of small items a frame: looking for their regions
+// must give up early and draw the frame whole, not merge them (whose cost grows
+// with the cube of their count and once brought a melee down to 13 frames a second).
+TEST(ChangedFrameDrawer, AFrameWhereHundredsOfItemsMoveIsDrawnWhole) {
+  set_view_size({320, 180});
+  SceneTree tree;
+  HeadlessDriver driver(tree);
+  auto* layer = tree.root()->make_child<CanvasLayer>("Layer");
+  std::vector<ColorRect*> dots;
+  for (int i = 0; i < 600; ++i) {
+    auto* d = layer->make_child<ColorRect>(Color(0.9f, 0.5f, 0.1f));
+    d->set_rect(Rect2(static_cast<float>((i * 37) % 300), static_cast<float>((i * 53) % 170), 2, 2));
+    dots.push_back(d);
+  }
+  auto target = RenderTarget::offscreen(320, 180, 1);
+  target->set_logical_size({320, 180});
+  ChangedFrameDrawer drawer;
+  driver.frame();
+  drawer.draw(tree, *target);
+  const auto started = std::chrono::steady_clock::now();
+  for (int f = 1; f <= 10; ++f) {
+    for (auto* d : dots) d->set_position(d->get_position() + Vec2(0.5f, 0.25f));
+    driver.frame();
+    drawer.draw(tree, *target);
+  }
+  const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
+  EXPECT_DOUBLE_EQ(drawer.drawn_share(), 1.0) << "each frame drawn whole";
+  EXPECT_LT(ms, 2000.0) << "ten frames of 600 moving dots";
 }
