@@ -30,7 +30,7 @@ ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 or
   float best_distance = 0.0f;
   for (const auto& child : unlisted_from->children_view()) {
     auto* other = dynamic_cast<ActorBody*>(child.get());
-    if (!other || other == self || other->team_id == self->team_id || !is_living(other)) continue;
+    if (!is_enemy_of(self, other)) continue;
     float d = origin.distance_squared_to(other->get_global_position());
     if (!best || d < best_distance) {
       best = other;
