@@ -38,7 +38,7 @@ ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make
 ActorBody::~ActorBody() = default;
 
 void ActorBody::on_transform_changed() {
-  ++motion_epoch_;
+  motion_stamp_ = ++motion_epoch_;
   engine::RigidBody2D::on_transform_changed();
 }
 

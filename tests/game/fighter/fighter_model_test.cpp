@@ -456,6 +456,51 @@ TEST(FighterModel, NearestEnemyFollowsEveryMoveAndTiesGoToTheEarlier) {
   EXPECT_EQ(find_nearest_enemy(self, f.registry), nullptr);
 }
 
+// The same asker asking again with nothing moved gets its last answer back;
+// any change in between (a death, a teleport, a move of one fighter only, a
+// new point, a freed fighter's place taken by a new one) must show at once.
+TEST(FighterModel, NearestEnemyAskedAgainSeesWhatChangedBetween) {
+  BattleFixture f;
+  ActorBody* self = f.spawn(make_definition("self"), {100, 100}, 0);
+  ActorBody* a = f.spawn(make_definition("a"), {200, 100}, 1);
+  ActorBody* b = f.spawn(make_definition("b"), {100, 400}, 2);
+  ActorBody* c = f.spawn(make_definition("c"), {700, 700}, 3);
+  f.driver.frame(1);
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    ActorBody* expected;
+  } steps[] = {
+      {"nothing changed", [] {}, a},
+      {"the nearest died", [&] { f.health(a)->apply_damage(1e9, nullptr); }, b},
+      {"a teleport of another", [&] { c->move_now({100, 150}); }, c},
+      {"the asker itself moved", [&] { self->move_now({100, 380}); }, b},
+      {"one fighter moved by its local position", [&] { c->set_position({100, 390}); }, c},
+      {"the nearest freed", [&] {
+         c->queue_free();
+         f.tree.flush_deferred();
+       }, b},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(find_nearest_enemy(self, f.registry), s.expected) << s.what;
+    EXPECT_EQ(find_nearest_enemy(self, f.registry), s.expected) << s.what << ", asked twice";
+  }
+  EXPECT_EQ(find_nearest_enemy(self, Vec2(200, 100), f.registry), b) << "the same asker from another point";
+  EXPECT_EQ(find_nearest_enemy(b, Vec2(200, 100), f.registry), self) << "another asker from that point";
+  // A fighter joining at a nearer place than the kept answer.
+  ActorBody* d = f.spawn(make_definition("d"), {200, 110}, 4);
+  EXPECT_EQ(find_nearest_enemy(self, Vec2(200, 100), f.registry), d) << "a fighter joined";
+  // Inside one step, as fighters ask in turn while others move between their asks.
+  ActorBody* e = f.spawn(make_definition("e"), {600, 600}, 5);
+  f.driver.frame(1);
+  d->move_now({610, 600});
+  EXPECT_EQ(find_nearest_enemy(e, f.registry), d);
+  d->move_now({900, 900});
+  b->move_now({650, 650});
+  EXPECT_EQ(find_nearest_enemy(e, f.registry), b) << "two moved between the same asker's asks";
+}
+
 // A controller asked before its set-up does nothing, and says so once per call.
 TEST(FighterModel, ControllerCallsThatDoNothingSaySoOnce) {
   engine::LogCapture log;
