@@ -36,11 +36,16 @@ struct FighterPositions {
   std::vector<ActorBody*> actors;
   std::vector<const engine::Node*> parents;
   std::vector<bool> top_levels;
-  std::vector<engine::Vec2> positions;
+  // What the search reads, side by side in one list. Teams are set before a
+  // fighter joins the roster, so they hold as long as the list does.
+  struct Entry {
+    engine::Vec2 position;
+    int team = 0;
+    ActorBody* actor = nullptr;
+  };
+  std::vector<Entry> entries;
   std::vector<std::uint64_t> stamps;  // each fighter's motion stamp when its position was read
   std::vector<int> chain_of;          // its chain in `chains`, -1 when top-level
-  // Teams are set before a fighter joins the roster, so they hold as long as the list does.
-  std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
 };
@@ -108,8 +113,8 @@ void refresh_moved(FighterPositions& c) {
     if (!a || a->motion_stamp() == c.stamps[i]) continue;
     c.stamps[i] = a->motion_stamp();
     const engine::Vec2 p = position_through(*a, c, c.chain_of[i]);
-    if (std::memcmp(&p, &c.positions[i], sizeof p) == 0) continue;
-    c.positions[i] = p;
+    if (std::memcmp(&p, &c.entries[i].position, sizeof p) == 0) continue;
+    c.entries[i].position = p;
     changed = true;
   }
   if (changed) ++c.version;
@@ -128,17 +133,15 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
   c.actors = alive;
   c.parents.clear();
   c.top_levels.clear();
-  c.positions.clear();
+  c.entries.clear();
   c.stamps.clear();
   c.chain_of.clear();
-  c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
   for (ActorBody* a : alive) {
     const engine::Node* parent = a ? a->get_parent() : nullptr;
     c.parents.push_back(parent);
     c.top_levels.push_back(a && a->is_top_level());
-    c.teams.push_back(a ? a->team_id : 0);
     c.stamps.push_back(a ? a->motion_stamp() : 0);
     int chain = -1;
     if (a && !a->is_top_level()) {
@@ -150,7 +153,7 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
       }
     }
     c.chain_of.push_back(chain);
-    c.positions.push_back(a ? position_through(*a, c, chain) : engine::Vec2());
+    c.entries.push_back({a ? position_through(*a, c, chain) : engine::Vec2(), a ? a->team_id : 0, a});
   }
   return c;
 }
@@ -177,12 +180,11 @@ ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterR
     return last.best;
   ActorBody* best = nullptr;
   float best_distance = 0.0f;
-  for (std::size_t i = 0; i < alive.size(); ++i) {
-    ActorBody* actor = alive[i];
-    if (!actor || where.teams[i] == team || actor == self) continue;
-    float d = from.distance_squared_to(where.positions[i]);
+  for (const FighterPositions::Entry& e : where.entries) {
+    if (!e.actor || e.team == team || e.actor == self) continue;
+    float d = from.distance_squared_to(e.position);
     if (!best || d < best_distance) {
-      best = actor;
+      best = e.actor;
       best_distance = d;
     }
   }
