@@ -29,7 +29,6 @@ namespace game {
 
 namespace keys = total_station_keys;
 namespace fx = total_station_fx;
-using fx::current_scene;
 using Station = TotalStationAbility;
 
 namespace {
@@ -413,7 +412,7 @@ engine::Task CivilSeniorPuppet::swing_sequence(int seq, engine::Weak<ActorBody> 
 }
 
 void CivilSeniorPuppet::land_blow(ActorBody* target, double damage, double knockback, float side) {
-  fx::spawn_slam_effect(current_scene(this), get_global_position() + Vec2(54.0f * side, 24.0f));
+  fx::spawn_slam_effect(battle_scene(this), get_global_position() + Vec2(54.0f * side, 24.0f));
   if (!is_living(target)) return;
   engine::Weak<ActorBody> weak_target(target);
   ActorBody* station = owner_context_ ? owner_context_->body.get() : nullptr;
