@@ -1,7 +1,10 @@
 #include "game/fighter/kit_helpers.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "game/fighter/fighter_roster.hpp"
@@ -36,19 +39,30 @@ struct FighterPositions {
   std::vector<ActorBody*> actors;
   std::vector<const engine::Node*> parents;
   std::vector<bool> top_levels;
-  // What the search reads, side by side in one list. Teams are set before a
-  // fighter joins the roster, so they hold as long as the list does.
-  struct Entry {
-    engine::Vec2 position;
-    int team = 0;
-    ActorBody* actor = nullptr;
-  };
-  std::vector<Entry> entries;
+  std::vector<engine::Vec2> positions;
   std::vector<std::uint64_t> stamps;  // each fighter's motion stamp when its position was read
   std::vector<int> chain_of;          // its chain in `chains`, -1 when top-level
+  // Teams are set before a fighter joins the roster, so they hold as long as the list does.
+  std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
+  // The positions sorted into square cells, made at the first search of a long
+  // list after a position changed (a total station's seniors ask for 240
+  // fighters, 160 of them each step):
+  // a search looks at the cells around its origin, nearest first, and stops
+  // once no farther cell can hold anyone as near as the best found.
+  struct Grid {
+    bool made = false;
+    bool usable = false;
+    float x0 = 0.0f, y0 = 0.0f, cell = 1.0f;
+    int cols = 0, rows = 0;
+    std::vector<std::uint32_t> first;    // per cell, where its fighters start in `members` (one more at the end)
+    std::vector<std::uint32_t> members;  // list indices, cell by cell, each cell's in list order
+  } grid;
 };
+
+// Below this many fighters a search reads them all.
+constexpr std::size_t GRID_MIN_FIGHTERS = 48;
 
 bool same_bits(const engine::Transform2D& a, const engine::Transform2D& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -113,11 +127,13 @@ void refresh_moved(FighterPositions& c) {
     if (!a || a->motion_stamp() == c.stamps[i]) continue;
     c.stamps[i] = a->motion_stamp();
     const engine::Vec2 p = position_through(*a, c, c.chain_of[i]);
-    if (std::memcmp(&p, &c.entries[i].position, sizeof p) == 0) continue;
-    c.entries[i].position = p;
+    if (std::memcmp(&p, &c.positions[i], sizeof p) == 0) continue;
+    c.positions[i] = p;
     changed = true;
   }
-  if (changed) ++c.version;
+  if (!changed) return;
+  ++c.version;
+  c.grid.made = false;
 }
 
 FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
@@ -133,15 +149,18 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
   c.actors = alive;
   c.parents.clear();
   c.top_levels.clear();
-  c.entries.clear();
+  c.positions.clear();
   c.stamps.clear();
   c.chain_of.clear();
+  c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
+  c.grid.made = false;
   for (ActorBody* a : alive) {
     const engine::Node* parent = a ? a->get_parent() : nullptr;
     c.parents.push_back(parent);
     c.top_levels.push_back(a && a->is_top_level());
+    c.teams.push_back(a ? a->team_id : 0);
     c.stamps.push_back(a ? a->motion_stamp() : 0);
     int chain = -1;
     if (a && !a->is_top_level()) {
@@ -153,9 +172,95 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
       }
     }
     c.chain_of.push_back(chain);
-    c.entries.push_back({a ? position_through(*a, c, chain) : engine::Vec2(), a ? a->team_id : 0, a});
+    c.positions.push_back(a ? position_through(*a, c, chain) : engine::Vec2());
   }
   return c;
+}
+
+void make_grid(FighterPositions& c) {
+  FighterPositions::Grid& g = c.grid;
+  g.made = true;
+  g.usable = false;
+  if (c.positions.empty()) return;
+  float lo_x = c.positions[0].x, lo_y = c.positions[0].y, hi_x = lo_x, hi_y = lo_y;
+  for (const engine::Vec2& p : c.positions) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // such a list is read whole
+    lo_x = std::min(lo_x, p.x);
+    lo_y = std::min(lo_y, p.y);
+    hi_x = std::max(hi_x, p.x);
+    hi_y = std::max(hi_y, p.y);
+  }
+  // About two fighters a cell over the box they stand in.
+  const float w = std::max(hi_x - lo_x, 1.0f), h = std::max(hi_y - lo_y, 1.0f);
+  g.cell = std::max(std::sqrt(w * h * 2.0f / static_cast<float>(c.positions.size())), 16.0f);
+  g.x0 = lo_x;
+  g.y0 = lo_y;
+  g.cols = std::min(static_cast<int>(w / g.cell) + 1, 256);
+  g.rows = std::min(static_cast<int>(h / g.cell) + 1, 256);
+  g.cell = std::max(g.cell, std::max(w / static_cast<float>(g.cols), h / static_cast<float>(g.rows)) * 1.001f);
+  const std::size_t cells = static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows);
+  g.first.assign(cells + 1, 0);
+  std::vector<std::uint32_t> cell_of(c.positions.size());
+  for (std::size_t i = 0; i < c.positions.size(); ++i) {
+    const int cx = std::clamp(static_cast<int>((c.positions[i].x - g.x0) / g.cell), 0, g.cols - 1);
+    const int cy = std::clamp(static_cast<int>((c.positions[i].y - g.y0) / g.cell), 0, g.rows - 1);
+    cell_of[i] = static_cast<std::uint32_t>(cy * g.cols + cx);
+    ++g.first[cell_of[i] + 1];
+  }
+  for (std::size_t k = 0; k < cells; ++k) g.first[k + 1] += g.first[k];
+  g.members.assign(c.positions.size(), 0);
+  std::vector<std::uint32_t> next(g.first.begin(), g.first.end() - 1);
+  for (std::size_t i = 0; i < c.positions.size(); ++i) g.members[next[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+  g.usable = true;
+}
+
+// The same answer as reading every fighter in list order (the first of equally
+// near ones), from the cells around `from`.
+ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                           engine::Vec2 from) {
+  const FighterPositions::Grid& g = c.grid;
+  const int team = self->team_id;
+  const float fx = (from.x - g.x0) / g.cell, fy = (from.y - g.y0) / g.cell;
+  const int cx = std::clamp(static_cast<int>(std::floor(fx)), 0, g.cols - 1);
+  const int cy = std::clamp(static_cast<int>(std::floor(fy)), 0, g.rows - 1);
+  std::size_t best = alive.size();
+  float best_distance = 0.0f;
+  auto look_at = [&](int x, int y) {
+    const std::size_t k = static_cast<std::size_t>(y * g.cols + x);
+    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m) {
+      const std::uint32_t i = g.members[m];
+      ActorBody* actor = alive[i];
+      if (!actor || c.teams[i] == team || actor == self) continue;
+      const float d = from.distance_squared_to(c.positions[i]);
+      if (best == alive.size() || d < best_distance || (d == best_distance && i < best)) {
+        best = i;
+        best_distance = d;
+      }
+    }
+  };
+  const int last_ring = std::max({cx, g.cols - 1 - cx, cy, g.rows - 1 - cy});
+  for (int r = 0; r <= last_ring; ++r) {
+    for (int x = cx - r; x <= cx + r; ++x) {
+      if (x < 0 || x >= g.cols) continue;
+      if (cy - r >= 0) look_at(x, cy - r);
+      if (r > 0 && cy + r < g.rows) look_at(x, cy + r);
+    }
+    for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
+      if (y < 0 || y >= g.rows) continue;
+      if (cx - r >= 0) look_at(cx - r, y);
+      if (cx + r < g.cols) look_at(cx + r, y);
+    }
+    if (best == alive.size()) continue;
+    // Anyone in a farther ring stands at least this far from `from` (cells past the grid's edge hold no one).
+    float reach = std::numeric_limits<float>::infinity();
+    if (cx - r - 1 >= 0) reach = std::min(reach, from.x - (g.x0 + static_cast<float>(cx - r) * g.cell));
+    if (cx + r + 1 < g.cols) reach = std::min(reach, g.x0 + static_cast<float>(cx + r + 1) * g.cell - from.x);
+    if (cy - r - 1 >= 0) reach = std::min(reach, from.y - (g.y0 + static_cast<float>(cy - r) * g.cell));
+    if (cy + r + 1 < g.rows) reach = std::min(reach, g.y0 + static_cast<float>(cy + r + 1) * g.cell - from.y);
+    // A margin for rounding, so no one as near as the best is left unread.
+    if (reach > 0.0f && reach * reach > best_distance * 1.001f + 1e-3f) break;
+  }
+  return best == alive.size() ? nullptr : alive[best];
 }
 
 // The last answer, kept while the asker, its point, its team and the positions are the same
@@ -167,28 +272,39 @@ struct LastNearest {
   std::uint64_t version = 0;
   ActorBody* best = nullptr;
 };
+
+ActorBody* search_nearest(FighterPositions& where, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                          engine::Vec2 from) {
+  if (alive.size() >= GRID_MIN_FIGHTERS && std::isfinite(from.x) && std::isfinite(from.y)) {
+    if (!where.grid.made) make_grid(where);
+    if (where.grid.usable) return nearest_in_grid(where, alive, self, from);
+  }
+  ActorBody* best = nullptr;
+  float best_distance = 0.0f;
+  const int team = self->team_id;
+  for (std::size_t i = 0; i < alive.size(); ++i) {
+    ActorBody* actor = alive[i];
+    if (!actor || where.teams[i] == team || actor == self) continue;
+    float d = from.distance_squared_to(where.positions[i]);
+    if (!best || d < best_distance) {
+      best = actor;
+      best_distance = d;
+    }
+  }
+  return best;
+}
 }  // namespace
 
 ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
   if (!self || !registry) return nullptr;
   const std::vector<ActorBody*>& alive = registry->alive_actors_view();
-  const FighterPositions& where = fighter_positions(registry, alive);
-  const int team = self->team_id;
+  FighterPositions& where = fighter_positions(registry, alive);
   static LastNearest last;
-  if (last.self == self && last.version == where.version && last.team == team &&
+  if (last.self == self && last.version == where.version && last.team == self->team_id &&
       std::memcmp(&last.from, &from, sizeof from) == 0)
     return last.best;
-  ActorBody* best = nullptr;
-  float best_distance = 0.0f;
-  for (const FighterPositions::Entry& e : where.entries) {
-    if (!e.actor || e.team == team || e.actor == self) continue;
-    float d = from.distance_squared_to(e.position);
-    if (!best || d < best_distance) {
-      best = e.actor;
-      best_distance = d;
-    }
-  }
-  last = LastNearest{self, from, team, where.version, best};
+  ActorBody* best = search_nearest(where, alive, self, from);
+  last = LastNearest{self, from, self->team_id, where.version, best};
   return best;
 }
 
