@@ -38,20 +38,36 @@ inline void cpu_relax() {
 
 }  // namespace
 
-// One frame's (or part of a frame's) commands as the threads see them: each
-// thread owns every `workers`-th band and runs the commands handed over so
-// far on its bands, in order, until the queue closes.
+// One frame's (or part of a frame's) commands as the threads see them. A
+// band is worked on by one thread at a time, which runs the commands handed
+// over since that band's last run on its rows, in order; any thread may take
+// any band that has commands waiting, so a thread held up elsewhere delays
+// only the band it holds, and the recording thread helps once it is done.
 struct BandQueue::Stream {
+  // Each on a cache line of its own: threads poll them all the time.
+  struct alignas(64) Band {
+    std::atomic<bool> taken{false};
+    std::atomic<size_t> cursor{0};  // commands run on this band so far
+  };
   const BandQueue* queue = nullptr;
-  std::atomic<size_t> published{0};
+  alignas(64) std::atomic<size_t> published{0};
   std::atomic<bool> closed{false};
-  std::atomic<int> sleepers{0};
+  alignas(64) std::atomic<int> sleepers{0};
   std::mutex mutex;
   std::condition_variable more, done;
   int active = 0;  // threads still at it (under the mutex)
   int workers = 1, bands = 1, band_rows = 1, rows = 0;
+  std::unique_ptr<Band[]> band;
   bool running = false;  // whether the threads have it (the recording thread's view)
 
+  // Runs waiting commands on bands it can take, from band `start` on; false when it found none.
+  bool help(int start);
+  bool all_done() const {
+    const size_t n = published.load(std::memory_order_acquire);
+    for (int b = 0; b < bands; ++b)
+      if (band[b].cursor.load(std::memory_order_acquire) != n) return false;
+    return true;
+  }
   void work(int worker);
   void wake() {
     if (sleepers.load() == 0) return;
@@ -125,40 +141,56 @@ class Pool {
 
 }  // namespace
 
-void BandQueue::Stream::work(int worker) {
-  size_t from = 0;
-  for (;;) {
+bool BandQueue::Stream::help(int start) {
+  bool found = false;
+  BandScratch& scratch = thread_scratch;
+  for (int k = 0; k < bands; ++k) {
+    Band& bd = band[(start + k) % bands];
     const size_t to = published.load(std::memory_order_acquire);
-    if (to == from) {
-      if (closed.load(std::memory_order_acquire)) {
-        if (published.load(std::memory_order_acquire) == from) break;
-        continue;
-      }
-      // The next commands usually follow within microseconds; sleep only after that.
-      bool moved = false;
-      for (int spin = 0; spin < 1000 && !moved; ++spin) {
-        cpu_relax();
-        moved = published.load(std::memory_order_acquire) != from || closed.load(std::memory_order_acquire);
-      }
-      if (moved) continue;
-      sleepers.fetch_add(1);
-      {
-        std::unique_lock lock(mutex);
-        more.wait(lock, [&] { return published.load() != from || closed.load(); });
-      }
-      sleepers.fetch_sub(1);
-      continue;
-    }
-    BandScratch& scratch = thread_scratch;
-    for (int b = worker; b < bands; b += workers) {
+    if (bd.cursor.load(std::memory_order_relaxed) >= to) continue;
+    if (bd.taken.exchange(true, std::memory_order_acquire)) continue;
+    const size_t from = bd.cursor.load(std::memory_order_relaxed);
+    if (from < to) {
+      found = true;
+      const int b = static_cast<int>(&bd - band.get());
       const int a = b * band_rows, e = std::min(rows, a + band_rows);
       for (size_t i = from; i < to; ++i) {
         const Command& c = queue->chunks_[i / kChunkSize][i % kChunkSize];
         const int ya = std::max(a, c.y0), yb = std::min(e, c.y1);
         if (ya < yb) c.run(c.object, ya, yb, scratch);
       }
+      bd.cursor.store(to, std::memory_order_release);
     }
-    from = to;
+    bd.taken.store(false, std::memory_order_release);
+  }
+  return found;
+}
+
+void BandQueue::Stream::work(int worker) {
+  // Each thread starts where its share of the bands begins.
+  const int start = worker * bands / (workers + 1);
+  for (;;) {
+    if (help(start)) continue;
+    if (closed.load(std::memory_order_acquire) && all_done()) break;
+    // The next commands usually follow within microseconds; sleep only after that.
+    const size_t seen = published.load(std::memory_order_acquire);
+    bool moved = false;
+    for (int spin = 0; spin < 1000 && !moved; ++spin) {
+      cpu_relax();
+      moved = published.load(std::memory_order_acquire) != seen || closed.load(std::memory_order_acquire);
+    }
+    if (moved) continue;
+    if (closed.load(std::memory_order_acquire)) {
+      // Another thread holds the last bands.
+      std::this_thread::yield();
+      continue;
+    }
+    sleepers.fetch_add(1);
+    {
+      std::unique_lock lock(mutex);
+      more.wait(lock, [&] { return published.load() != seen || closed.load(); });
+    }
+    sleepers.fetch_sub(1);
   }
   std::lock_guard lock(mutex);
   if (--active == 0) done.notify_all();
@@ -186,6 +218,7 @@ BandQueue::BandQueue(int threads, int rows) : threads_(std::clamp(threads, 1, kM
   stream_->rows = rows_;
   stream_->bands = std::clamp(rows_ / kMinRows, 1, threads_ * 4);
   stream_->band_rows = std::max(1, (rows_ + stream_->bands - 1) / stream_->bands);
+  stream_->band = std::make_unique<Stream::Band[]>(static_cast<size_t>(stream_->bands));
 }
 
 BandQueue::~BandQueue() { run(); }
@@ -256,12 +289,20 @@ void BandQueue::run() {
   Stream& s = *stream_;
   s.closed.store(true);
   {
-    std::unique_lock lock(s.mutex);
+    std::lock_guard lock(s.mutex);
     s.more.notify_all();
+  }
+  // This thread takes bands too until none is left.
+  const int start = s.workers * s.bands / (s.workers + 1);
+  while (!s.all_done())
+    if (!s.help(start)) std::this_thread::yield();
+  {
+    std::unique_lock lock(s.mutex);
     s.done.wait(lock, [&] { return s.active == 0; });
   }
   s.running = false;
   s.published.store(0);
+  for (int b = 0; b < s.bands; ++b) s.band[b].cursor.store(0);
   Pool::get().finish();
   release();
 }

@@ -100,7 +100,7 @@ class BandQueue {
  private:
   static constexpr size_t kChunkSize = 1024;
   static constexpr size_t kMaxChunks = 1024;
-  static constexpr size_t kBatch = 16;  // commands handed over at a time
+  static constexpr size_t kBatch = 32;  // commands handed over at a time
   static BandScratch& own_scratch();  // the calling thread's
   Command& slot(size_t i) {
     if (i / kChunkSize == chunks_.size()) chunks_.push_back(std::make_unique<Command[]>(kChunkSize));
