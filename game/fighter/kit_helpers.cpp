@@ -1,7 +1,10 @@
 #include "game/fighter/kit_helpers.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "game/fighter/fighter_roster.hpp"
@@ -38,7 +41,22 @@ struct FighterPositions {
   std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
+  // The positions sorted into square cells, made at the first search of a long
+  // list (a total station's seniors ask for 240 fighters, 160 of them each step):
+  // a search looks at the cells around its origin, nearest first, and stops
+  // once no farther cell can hold anyone as near as the best found.
+  struct Grid {
+    bool made = false;
+    bool usable = false;
+    float x0 = 0.0f, y0 = 0.0f, cell = 1.0f;
+    int cols = 0, rows = 0;
+    std::vector<std::uint32_t> first;    // per cell, where its fighters start in `members` (one more at the end)
+    std::vector<std::uint32_t> members;  // list indices, cell by cell, each cell's in list order
+  } grid;
 };
+
+// Below this many fighters a search reads them all.
+constexpr std::size_t GRID_MIN_FIGHTERS = 48;
 
 bool same_bits(const engine::Transform2D& a, const engine::Transform2D& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -85,7 +103,7 @@ bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::ve
   return true;
 }
 
-const FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
+FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
   static FighterPositions c;
   if (still_valid(c, roster, alive)) return c;
   c.roster = roster;
@@ -98,6 +116,7 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
   c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
+  c.grid.made = false;
   for (ActorBody* a : alive) {
     const engine::Node* parent = a ? a->get_parent() : nullptr;
     c.parents.push_back(parent);
@@ -111,12 +130,103 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
   }
   return c;
 }
+
+void make_grid(FighterPositions& c) {
+  FighterPositions::Grid& g = c.grid;
+  g.made = true;
+  g.usable = false;
+  if (c.positions.empty()) return;
+  float lo_x = c.positions[0].x, lo_y = c.positions[0].y, hi_x = lo_x, hi_y = lo_y;
+  for (const engine::Vec2& p : c.positions) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // such a list is read whole
+    lo_x = std::min(lo_x, p.x);
+    lo_y = std::min(lo_y, p.y);
+    hi_x = std::max(hi_x, p.x);
+    hi_y = std::max(hi_y, p.y);
+  }
+  // About two fighters a cell over the box they stand in.
+  const float w = std::max(hi_x - lo_x, 1.0f), h = std::max(hi_y - lo_y, 1.0f);
+  g.cell = std::max(std::sqrt(w * h * 2.0f / static_cast<float>(c.positions.size())), 16.0f);
+  g.x0 = lo_x;
+  g.y0 = lo_y;
+  g.cols = std::min(static_cast<int>(w / g.cell) + 1, 256);
+  g.rows = std::min(static_cast<int>(h / g.cell) + 1, 256);
+  g.cell = std::max(g.cell, std::max(w / static_cast<float>(g.cols), h / static_cast<float>(g.rows)) * 1.001f);
+  const std::size_t cells = static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows);
+  g.first.assign(cells + 1, 0);
+  std::vector<std::uint32_t> cell_of(c.positions.size());
+  for (std::size_t i = 0; i < c.positions.size(); ++i) {
+    const int cx = std::clamp(static_cast<int>((c.positions[i].x - g.x0) / g.cell), 0, g.cols - 1);
+    const int cy = std::clamp(static_cast<int>((c.positions[i].y - g.y0) / g.cell), 0, g.rows - 1);
+    cell_of[i] = static_cast<std::uint32_t>(cy * g.cols + cx);
+    ++g.first[cell_of[i] + 1];
+  }
+  for (std::size_t k = 0; k < cells; ++k) g.first[k + 1] += g.first[k];
+  g.members.assign(c.positions.size(), 0);
+  std::vector<std::uint32_t> next(g.first.begin(), g.first.end() - 1);
+  for (std::size_t i = 0; i < c.positions.size(); ++i) g.members[next[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+  g.usable = true;
+}
+
+// The same answer as reading every fighter in list order (the first of equally
+// near ones), from the cells around `from`.
+ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                           engine::Vec2 from) {
+  const FighterPositions::Grid& g = c.grid;
+  const int team = self->team_id;
+  const float fx = (from.x - g.x0) / g.cell, fy = (from.y - g.y0) / g.cell;
+  const int cx = std::clamp(static_cast<int>(std::floor(fx)), 0, g.cols - 1);
+  const int cy = std::clamp(static_cast<int>(std::floor(fy)), 0, g.rows - 1);
+  std::size_t best = alive.size();
+  float best_distance = 0.0f;
+  auto look_at = [&](int x, int y) {
+    const std::size_t k = static_cast<std::size_t>(y * g.cols + x);
+    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m) {
+      const std::uint32_t i = g.members[m];
+      ActorBody* actor = alive[i];
+      if (!actor || c.teams[i] == team || actor == self) continue;
+      const float d = from.distance_squared_to(c.positions[i]);
+      if (best == alive.size() || d < best_distance || (d == best_distance && i < best)) {
+        best = i;
+        best_distance = d;
+      }
+    }
+  };
+  const int last_ring = std::max({cx, g.cols - 1 - cx, cy, g.rows - 1 - cy});
+  for (int r = 0; r <= last_ring; ++r) {
+    for (int x = cx - r; x <= cx + r; ++x) {
+      if (x < 0 || x >= g.cols) continue;
+      if (cy - r >= 0) look_at(x, cy - r);
+      if (r > 0 && cy + r < g.rows) look_at(x, cy + r);
+    }
+    for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
+      if (y < 0 || y >= g.rows) continue;
+      if (cx - r >= 0) look_at(cx - r, y);
+      if (cx + r < g.cols) look_at(cx + r, y);
+    }
+    if (best == alive.size()) continue;
+    // Anyone in a farther ring stands at least this far from `from` (cells past the grid's edge hold no one).
+    float reach = std::numeric_limits<float>::infinity();
+    if (cx - r - 1 >= 0) reach = std::min(reach, from.x - (g.x0 + static_cast<float>(cx - r) * g.cell));
+    if (cx + r + 1 < g.cols) reach = std::min(reach, g.x0 + static_cast<float>(cx + r + 1) * g.cell - from.x);
+    if (cy - r - 1 >= 0) reach = std::min(reach, from.y - (g.y0 + static_cast<float>(cy - r) * g.cell));
+    if (cy + r + 1 < g.rows) reach = std::min(reach, g.y0 + static_cast<float>(cy + r + 1) * g.cell - from.y);
+    // A margin for rounding, so no one as near as the best is left unread.
+    if (reach > 0.0f && reach * reach > best_distance * 1.001f + 1e-3f) break;
+  }
+  return best == alive.size() ? nullptr : alive[best];
+}
+
 }  // namespace
 
 ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
   if (!self || !registry) return nullptr;
   const std::vector<ActorBody*>& alive = registry->alive_actors_view();
-  const FighterPositions& where = fighter_positions(registry, alive);
+  FighterPositions& where = fighter_positions(registry, alive);
+  if (alive.size() >= GRID_MIN_FIGHTERS && std::isfinite(from.x) && std::isfinite(from.y)) {
+    if (!where.grid.made) make_grid(where);
+    if (where.grid.usable) return nearest_in_grid(where, alive, self, from);
+  }
   ActorBody* best = nullptr;
   float best_distance = 0.0f;
   const int team = self->team_id;

@@ -8,6 +8,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -103,7 +104,7 @@ bool KravoTruckAbility::is_on_ram_cooldown(const ActorBody* other) const {
 void KravoTruckAbility::on_body_collided(ActorBody* other, Vec2 point) {
   ActorBody* body = get_body();
   DamageGate* combat = get_damage_gate();
-  if (!body || !combat || !other || other->is_queued_for_deletion() || !other->is_alive()) return;
+  if (!body || !combat || !is_living(other)) return;
   if (is_on_ram_cooldown(other)) return;
   double s = body->get_linear_velocity().length();
   if (s < MIN_RAM_SPEED && current_speed_ < MIN_RAM_SPEED) return;

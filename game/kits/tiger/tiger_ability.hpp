@@ -109,13 +109,6 @@ class TigerAbility : public BaseAbility {
   engine::CanvasLayer* get_teeth_overlay() const { return teeth_overlay_.get(); }
 
  private:
-  // The fighters among the container's children, cast once per change of them.
-  engine::ChildrenOfKind<ActorBody> container_fighters_;
-  // The living among them, kept while no fighter died or came back and no node was removed or freed.
-  mutable std::vector<ActorBody*> living_fighters_;
-  mutable std::uint64_t living_built_from_ = 0;  // the container list's build it was made from
-  mutable std::uint64_t living_life_epoch_ = 0;
-  mutable std::uint64_t living_removal_epoch_ = 0;
   ActorBody* nearest_opponent() const;
   double own_move_speed() const;
   void play_sound(engine::StringName key);

@@ -456,6 +456,52 @@ TEST(FighterModel, NearestEnemyFollowsEveryMoveAndTiesGoToTheEarlier) {
   EXPECT_EQ(find_nearest_enemy(self, f.registry), nullptr);
 }
 
+// A long roster is searched through cells around the origin; the answer must
+// be the one a read of every fighter in roster order gives: the nearest, the
+// earliest registered of equally near ones, never an ally or oneself, from
+// origins inside, on and outside the crowd, and again after the crowd moved.
+TEST(FighterModel, NearestEnemyOfALongRosterIsTheOneAFullReadFinds) {
+  BattleFixture f;
+  auto definition = make_definition("crowd");
+  engine::Random rng;
+  rng.seed(47);
+  std::vector<ActorBody*> crowd;
+  for (int i = 0; i < 90; ++i) {
+    // Some on a coarse lattice, so equal distances and shared spots come up.
+    Vec2 at = i % 3 == 0 ? Vec2(static_cast<float>(rng.randi_range(0, 6) * 100), static_cast<float>(rng.randi_range(0, 4) * 100))
+                         : Vec2(static_cast<float>(rng.randf_range(-50.0, 1500.0)), static_cast<float>(rng.randf_range(0.0, 900.0)));
+    crowd.push_back(f.spawn(definition, at, i % 4));
+  }
+  auto full_read = [&](const ActorBody* self, Vec2 from) {
+    ActorBody* best = nullptr;
+    float best_distance = 0.0f;
+    for (ActorBody* a : f.registry->alive_actors_view()) {
+      if (a == self || a->team_id == self->team_id) continue;
+      float d = from.distance_squared_to(a->get_global_position());
+      if (!best || d < best_distance) best = a, best_distance = d;
+    }
+    return best;
+  };
+  auto check = [&](const char* what) {
+    for (int q = 0; q < 200; ++q) {
+      ActorBody* self = crowd[static_cast<std::size_t>(q) % crowd.size()];
+      Vec2 from = q % 4 == 0   ? self->get_global_position()
+                  : q % 4 == 1 ? Vec2(static_cast<float>(rng.randi_range(-2, 16) * 100), static_cast<float>(rng.randi_range(-2, 10) * 50))
+                               : Vec2(static_cast<float>(rng.randf_range(-900.0, 2500.0)), static_cast<float>(rng.randf_range(-700.0, 1700.0)));
+      ASSERT_EQ(find_nearest_enemy(self, from, f.registry), full_read(self, from))
+          << what << ": query " << q << " from " << from.x << "," << from.y;
+    }
+  };
+  check("as spawned");
+  for (std::size_t i = 0; i < crowd.size(); i += 2) crowd[i]->move_now(crowd[i]->get_global_position() + Vec2(37.0f, -21.0f));
+  check("after half moved");
+  for (std::size_t i = 0; i < crowd.size(); i += 5) f.health(crowd[i])->apply_damage(1e9, nullptr);
+  check("after some died");
+  // Everyone on one spot: every enemy equally near.
+  for (ActorBody* a : crowd) a->move_now({400, 400});
+  check("all on one spot");
+}
+
 // A controller asked before its set-up does nothing, and says so once per call.
 TEST(FighterModel, ControllerCallsThatDoNothingSaySoOnce) {
   engine::LogCapture log;
