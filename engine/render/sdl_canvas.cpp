@@ -77,7 +77,9 @@ inline std::uint32_t* row_of(SDL_Surface* surface, int y) {
 }  // namespace
 
 SdlCanvas::SdlCanvas(RenderTarget& target)
-    : target_(target), software_(renders_in_software(target)), pixels_(software_ ? soft::raster_threads() : 1) {
+    : target_(target),
+      software_(renders_in_software(target)),
+      pixels_(software_ ? soft::raster_threads() : 1, target.surface() ? target.surface()->h : 0) {
   // One frame's mapping and content: items are drawn thousands a frame.
   to_output_ = target.logical_to_output();
   content_ = target.content_rect();
@@ -246,7 +248,8 @@ void SdlCanvas::draw_rect_stack(std::span<const Rect2> rects, std::span<const Co
   std::sort(stack_cuts_.begin(), stack_cuts_.end());
   stack_cuts_.erase(std::unique(stack_cuts_.begin(), stack_cuts_.end()), stack_cuts_.end());
   const int top = stack_cuts_.front(), bottom = stack_cuts_.back();
-  pixels_.add(top, bottom, [surface, layers = stack_, cuts = stack_cuts_](int ya, int yb, soft::BandScratch&) {
+  pixels_.add(top, bottom, [surface, layers = pixels_.keep(std::span<const StackLayer>(stack_)),
+                                cuts = pixels_.keep(std::span<const int>(stack_cuts_))](int ya, int yb, soft::BandScratch&) {
     std::vector<int> xcuts;
     struct Run {
       int a, b;
@@ -326,7 +329,7 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   pixels_.add(std::max(y0, 0), y1,
-              [surface, poly = std::vector<Vec2>(p.begin(), p.end()), cx0, cx1, premultiplied](int ya, int yb,
+              [surface, poly = pixels_.keep(p), cx0, cx1, premultiplied](int ya, int yb,
                                                                                               soft::BandScratch&) {
                 for (int y = ya; y < yb; ++y) {
                   const float yc = static_cast<float>(y) + 0.5f;
@@ -376,7 +379,7 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   const float alpha = c.a;
-  pixels_.add(y0, y1, [surface, sides = std::move(sides), cx0, cx1, solid, sc, alpha](int ya, int yb, soft::BandScratch&) {
+  pixels_.add(y0, y1, [surface, sides = pixels_.keep(std::span<const Side>(sides)), cx0, cx1, solid, sc, alpha](int ya, int yb, soft::BandScratch&) {
   for (int y = ya; y < yb; ++y) {
     const float yc = static_cast<float>(y);
     float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
@@ -520,7 +523,8 @@ bool SdlCanvas::mesh_direct() {
   // Each run gets the rows it may write: cy0 .. cy1 below.
   const int rows_begin = std::max(clip_y0, static_cast<int>(std::max(std::ceil(mesh_top), -1e9f)));
   const int rows_end = std::min(clip_y1, static_cast<int>(std::min(std::floor(mesh_bottom), 1e9f)) + 1);
-  pixels_.add(rows_begin, rows_end, [surface, vs = mesh_.vertices, ix = mesh_.indices, cx0, cx1](int cy0, int cy1,
+  pixels_.add(rows_begin, rows_end, [surface, vs = pixels_.keep(std::span<const MeshVertex>(mesh_.vertices)),
+                                         ix = pixels_.keep(std::span<const int>(mesh_.indices)), cx0, cx1](int cy0, int cy1,
                                                                                                 soft::BandScratch&) {
   for (size_t t = 0; t + 2 < ix.size(); t += 3) {
     const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
@@ -702,8 +706,8 @@ bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, f
   const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   const float alpha = c.a;
   pixels_.add(y0, y1,
-              [surface, p = std::move(p), start_off = std::move(start_off), end_off = std::move(end_off),
-               disc = std::move(disc), n, segs, outer, inv_fringe, x0, x1, solid, sc,
+              [surface, p = pixels_.keep(std::span<const Vec2>(p)), start_off = pixels_.keep(std::span<const Vec2>(start_off)),
+               end_off = pixels_.keep(std::span<const Vec2>(end_off)), disc = pixels_.keep(std::span<const char>(disc)), n, segs, outer, inv_fringe, x0, x1, solid, sc,
                alpha](int ya, int yb, soft::BandScratch& scratch) {
     // The coverage of this run's rows, kept zeroed between strokes.
     const int bw = x1 - x0, bh = yb - ya;

@@ -352,7 +352,10 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!initialized_) return;
   footstep_cooldown_ = std::max(0.0, footstep_cooldown_ - delta);
   auto* movement = controller<MovementController>();
-  if (!movement) return;
+  if (!movement) {
+    warn_misuse_once(*this, this, "physics step", "the fighter has no MovementController, so nothing of it ticks");
+    return;
+  }
   engine::Weak<ActorBody> self(this);
   movement->begin_frame(delta);
   if (auto* abilities = get_ability_controller()) abilities->notify_physics_tick(delta);

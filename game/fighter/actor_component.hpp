@@ -26,6 +26,10 @@ class ActorComponent : public engine::Node {
   void warn_misuse_once(const char* call, const char* why) const;
 };
 
+// The same for a call made by or about a node that is no component (a fighter's
+// body, a kit's projectile): once per `caller` and call, naming `fighter`.
+void warn_misuse_once(const engine::Node& caller, const ActorBody* fighter, const char* call, const char* why);
+
 class ActorController : public ActorComponent {
  public:
   using ActorComponent::ActorComponent;

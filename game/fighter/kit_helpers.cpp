@@ -313,13 +313,21 @@ engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* sour
                                       double volume_db) {
   if (key.empty() || !actor) return nullptr;
   auto* audio = actor->controller<AudioController>();
-  if (!audio) return nullptr;
+  if (!audio) {
+    warn_misuse_once(source ? *source : *actor, actor, "play_actor_sound", "the fighter has no AudioController");
+    return nullptr;
+  }
   return audio->submit_request(AudioRequest::from_key(source, key, priority, cooldown_key, cooldown, volume_db));
 }
 
 engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request) {
-  auto* vfx = actor ? actor->controller<VfxController>() : nullptr;
-  return vfx ? vfx->submit_request(request) : nullptr;
+  if (!actor) return nullptr;
+  auto* vfx = actor->controller<VfxController>();
+  if (!vfx) {
+    warn_misuse_once(*actor, actor, "show_actor_popup", "the fighter has no VfxController");
+    return nullptr;
+  }
+  return vfx->submit_request(request);
 }
 
 void setup_thrown_body(engine::RigidBody2D& body, const ThrownBodyMotion& motion) {
