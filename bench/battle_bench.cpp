@@ -46,7 +46,7 @@
 #include "game/sim/battle_sim.hpp"
 #include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
-#include "bare_box2d.hpp"
+#include "bench/bare_box2d.hpp"
 
 using namespace engine;
 

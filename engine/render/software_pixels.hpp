@@ -5,6 +5,7 @@
 // converting it once per drawn size leaves only the blend for every draw.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -80,6 +81,9 @@ class SizedImageCache {
   size_t bytes() const { return bytes_; }
   size_t size() const { return map_.size(); }
   void clear();
+  // Called before a copy is dropped (null: nothing), by a renderer that still
+  // has draws from the copies to do.
+  void set_before_drop(std::function<void()> fn) { before_drop_ = std::move(fn); }
 
  private:
   struct Hash {
@@ -93,6 +97,7 @@ class SizedImageCache {
   void evict_to(size_t max_bytes);
 
   size_t max_bytes_;
+  std::function<void()> before_drop_;
   size_t bytes_ = 0;
   std::uint64_t frame_ = 0;
   std::list<Entry> order_;  // most recently used first

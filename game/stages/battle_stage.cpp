@@ -20,6 +20,7 @@
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/combat_controller.hpp"
 #include "game/stages/stage_parts.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/stages/stage_parts.hpp"
 #include "game/core/debug_settings.hpp"
@@ -266,7 +267,7 @@ void BattleStage::watch_out_of_bounds(double delta) {
   for (const auto& handle : handles) {
     // A fighter killed earlier in this pass is skipped.
     ActorBody* actor = handle.get();
-    if (!actor || actor->is_queued_for_deletion() || !actor->is_alive()) continue;
+    if (!is_living(actor)) continue;
     if (actor->is_out_of_bounds_exempt()) continue;
     Vec2 p = actor->get_global_position();
     if (safe.has_point(p)) continue;
