@@ -68,7 +68,6 @@ BattleController* BattleStage::get_battle() const {
   if (BattleController* b = battle_.get()) return b;
   return get_node_as<BattleController>("SystemRoot/BattleController");
 }
-engine::Node2D* BattleStage::get_actor_root() const { return get_node_as<engine::Node2D>("ActorRoot"); }
 engine::Node2D* BattleStage::get_projectile_root() const { return get_node_as<engine::Node2D>("ProjectileRoot"); }
 engine::Node2D* BattleStage::get_arena_root() const { return get_node_as<engine::Node2D>("ArenaRoot"); }
 engine::CanvasLayer* BattleStage::get_hud_layer() const { return get_node_as<engine::CanvasLayer>("HudLayer"); }
