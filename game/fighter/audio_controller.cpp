@@ -35,7 +35,10 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
   ActorBody* body = get_body();
   engine::Node* root = body ? body->audio_root : nullptr;
   if (!root && body) root = body->get_child_by_name("AudioRoot");
-  if (!root) return nullptr;
+  if (!root) {
+    warn_misuse_once("submit_request", body ? "the fighter has no AudioRoot" : "called before the controller's set-up");
+    return nullptr;
+  }
   auto stream = engine::AudioStream::load(sound);
   if (!stream) return nullptr;
   OneShotOptions options;

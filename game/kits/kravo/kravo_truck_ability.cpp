@@ -29,7 +29,7 @@ void KravoTruckAbility::on_battle_started() {
   heading_ = Vec2(1.0f, 0.0f).rotated(static_cast<float>(engine::rng().randf_range(0.0, engine::TAU)));
   stuck_timer_ = 0.0;
   play_actor_sound(get_body(), this, kravo_keys::HORN, 0, StringName(), 0.0, horn_volume_db);
-  send_keep_speed();
+  // The first tick sends the keep-speed request: one sent from here, outside the physics step, would be dropped.
 }
 
 void KravoTruckAbility::on_physics_tick(double delta) {
