@@ -21,6 +21,9 @@ namespace engine {
 class Texture {
  public:
   Texture(int width, int height, std::vector<std::uint8_t> rgba, std::string path = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
   static std::shared_ptr<Texture> create(int width, int height, Color fill = Color::transparent());
 
   int get_width() const { return width_; }
@@ -46,6 +49,11 @@ class Texture {
   std::uint64_t id_ = 0;
   std::uint64_t version_ = 0;
 };
+
+// Told on the calling thread before a texture's pixels change or the texture
+// goes: a renderer that draws later from the pixels it was handed draws what
+// it holds first. One listener per thread; null removes it.
+void set_texture_change_listener(void (*listener)(void* context), void* context);
 
 // Images by resource path ("assets/fx/spark", the extension optional: .png,
 // then .jpg, .jpeg, .webp are tried), loaded once and shared. A missing or

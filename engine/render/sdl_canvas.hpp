@@ -1,8 +1,10 @@
 #pragma once
 // The Canvas that draws through a RenderTarget's SDL renderer. The draw
 // traversal calls begin_item before each item's _draw.
+#include <memory>
 #include <vector>
 
+#include "engine/render/band_raster.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/geometry.hpp"
 #include "engine/render/render_target.hpp"
@@ -12,6 +14,9 @@ namespace engine {
 class SdlCanvas : public Canvas {
  public:
   explicit SdlCanvas(RenderTarget& target);
+  ~SdlCanvas() override;
+  SdlCanvas(const SdlCanvas&) = delete;
+  SdlCanvas& operator=(const SdlCanvas&) = delete;
 
   // The item's local-to-logical transform and its final modulation; resets
   // clips and pushed transforms left by the previous item.
@@ -51,9 +56,14 @@ class SdlCanvas : public Canvas {
   // The reveal cut of a textured draw; false when nothing is left to draw.
   static bool cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v);
   void apply_clip();
+  // Runs the pixel work recorded so far; the renderer's own draws and
+  // anything that changes what the records read wait for it.
+  void flush_pixels();
+  static void flush_pixels_of(void* canvas) { static_cast<SdlCanvas*>(canvas)->flush_pixels(); }
   // The target's pending clear, done now; it resets the renderer's clip.
   void settle() {
     if (!target_.clear_pending()) return;
+    flush_pixels();
     target_.settle_clear();
     clip_set_ = false;
   }
@@ -101,9 +111,6 @@ class SdlCanvas : public Canvas {
   bool clip_set_ = false;          // whether the renderer holds clip_px_ already
   Rect2 content_;                  // the target's content pixels, for this frame
   Mesh mesh_;
-  std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
-  std::vector<float> coverage_;           // a soft stroke's coverage over its box, kept zeroed between strokes
-  std::vector<int> coverage_rows_;        // the columns each of its rows touched: begin, end
   struct StackLayer {
     int x0, y0, x1, y1;
     std::uint32_t premultiplied;
@@ -111,6 +118,8 @@ class SdlCanvas : public Canvas {
   std::vector<StackLayer> stack_;  // a rectangle stack's layers in output pixels
   std::vector<int> stack_cuts_;        // the columns each of its rows touched: begin, end
   bool software_ = false;
+  soft::BandQueue pixels_;  // the direct draws' rows, to run band by band
+  std::vector<std::shared_ptr<Texture>> kept_;  // text images recorded draws read, held until they run
 };
 
 }  // namespace engine

@@ -296,6 +296,7 @@ const SizedImage* SizedImageCache::get(const Texture& texture, const SizedKey& k
 }
 
 void SizedImageCache::evict_to(size_t max_bytes) {
+  if (bytes_ > max_bytes && !order_.empty() && before_drop_) before_drop_();
   while (bytes_ > max_bytes && !order_.empty()) {
     bytes_ -= order_.back().image.bytes();
     map_.erase(order_.back().key);
@@ -305,6 +306,7 @@ void SizedImageCache::evict_to(size_t max_bytes) {
 
 void SizedImageCache::end_frame(std::uint64_t ttl_frames) {
   ++frame_;
+  if (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames && before_drop_) before_drop_();
   while (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames) {
     bytes_ -= order_.back().image.bytes();
     map_.erase(order_.back().key);
@@ -316,6 +318,7 @@ void SizedImageCache::end_frame(std::uint64_t ttl_frames) {
 }
 
 void SizedImageCache::clear() {
+  if (!order_.empty() && before_drop_) before_drop_();
   order_.clear();
   map_.clear();
   asked_once_.clear();

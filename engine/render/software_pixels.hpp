@@ -5,6 +5,7 @@
 // converting it once per drawn size leaves only the blend for every draw.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -86,6 +87,9 @@ class SizedImageCache {
   size_t peak_bytes() const { return peak_bytes_; }
   size_t size() const { return map_.size(); }
   void clear();
+  // Called before a copy is dropped (null: nothing), by a renderer that still
+  // has draws from the copies to do.
+  void set_before_drop(std::function<void()> fn) { before_drop_ = std::move(fn); }
 
  private:
   struct Hash {
@@ -99,6 +103,7 @@ class SizedImageCache {
   void evict_to(size_t max_bytes);
 
   size_t max_bytes_;
+  std::function<void()> before_drop_;
   size_t bytes_ = 0;
   size_t peak_bytes_ = 0;
   std::uint64_t frame_ = 0;

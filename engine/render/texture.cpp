@@ -23,6 +23,16 @@ std::atomic<std::uint64_t> next_texture_id{1};
 
 std::atomic<std::uint64_t> image_decodes{0};
 
+struct ChangeListener {
+  void (*fn)(void*) = nullptr;
+  void* context = nullptr;
+};
+thread_local ChangeListener change_listener;
+
+void before_texture_change() {
+  if (change_listener.fn) change_listener.fn(change_listener.context);
+}
+
 std::mutex cache_mutex;
 // Failed loads are remembered too, so a missing image logs once. Images no
 // node holds stay while they fit the budget, so the next battle of the same
@@ -88,6 +98,12 @@ Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba, std::str
   rgba_.resize(static_cast<size_t>(width_) * height_ * 4, 0);
 }
 
+Texture::~Texture() { before_texture_change(); }
+
+void set_texture_change_listener(void (*listener)(void* context), void* context) {
+  change_listener = ChangeListener{listener, listener ? context : nullptr};
+}
+
 std::shared_ptr<Texture> Texture::create(int width, int height, Color fill) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -109,6 +125,7 @@ Color Texture::get_pixel(int x, int y) const {
 
 void Texture::set_pixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  before_texture_change();
   std::uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = c.r8();
   p[1] = c.g8();

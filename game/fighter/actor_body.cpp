@@ -54,7 +54,7 @@ ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make
 ActorBody::~ActorBody() = default;
 
 void ActorBody::on_transform_changed() {
-  ++motion_epoch_;
+  motion_stamp_ = ++motion_epoch_;
   engine::RigidBody2D::on_transform_changed();
 }
 
@@ -382,7 +382,10 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!initialized_) return;
   footstep_cooldown_ = std::max(0.0, footstep_cooldown_ - delta);
   auto* movement = controller<MovementController>();
-  if (!movement) return;
+  if (!movement) {
+    warn_misuse_once(*this, this, "physics step", "the fighter has no MovementController, so nothing of it ticks");
+    return;
+  }
   engine::Weak<ActorBody> self(this);
   movement->begin_frame(delta);
   if (auto* abilities = get_ability_controller()) abilities->notify_physics_tick(delta);

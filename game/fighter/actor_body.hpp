@@ -159,6 +159,9 @@ class ActorBody : public engine::RigidBody2D {
   // Moves with every change of any fighter's own transform (the solver's
   // writes included), so a list of fighters' positions knows when to look again.
   static std::uint64_t motion_epoch() { return motion_epoch_; }
+  // The value motion_epoch() took at this fighter's own last change (0 before
+  // any), so such a list re-reads only the fighters that moved.
+  std::uint64_t motion_stamp() const { return motion_stamp_; }
   static engine::Shape2D to_physics_shape(const struct CollisionShapeSpec& spec);
 
  protected:
@@ -166,6 +169,7 @@ class ActorBody : public engine::RigidBody2D {
 
  private:
   static inline std::uint64_t motion_epoch_ = 0;
+  std::uint64_t motion_stamp_ = 0;
   void apply_presentation_offset();
   bool controllers_current() const;
   void refresh_controllers() const;

@@ -21,6 +21,7 @@
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/combat_controller.hpp"
 #include "game/stages/stage_parts.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/stages/stage_parts.hpp"
 #include "game/core/debug_settings.hpp"
@@ -67,7 +68,6 @@ BattleController* BattleStage::get_battle() const {
   if (BattleController* b = battle_.get()) return b;
   return get_node_as<BattleController>("SystemRoot/BattleController");
 }
-engine::Node2D* BattleStage::get_actor_root() const { return get_node_as<engine::Node2D>("ActorRoot"); }
 engine::Node2D* BattleStage::get_projectile_root() const { return get_node_as<engine::Node2D>("ProjectileRoot"); }
 engine::Node2D* BattleStage::get_arena_root() const { return get_node_as<engine::Node2D>("ArenaRoot"); }
 engine::CanvasLayer* BattleStage::get_hud_layer() const { return get_node_as<engine::CanvasLayer>("HudLayer"); }
@@ -269,7 +269,7 @@ void BattleStage::watch_out_of_bounds(double delta) {
   for (const auto& handle : handles) {
     // A fighter killed earlier in this pass is skipped.
     ActorBody* actor = handle.get();
-    if (!actor || actor->is_queued_for_deletion() || !actor->is_alive()) continue;
+    if (!is_living(actor)) continue;
     if (actor->is_out_of_bounds_exempt()) continue;
     Vec2 p = actor->get_global_position();
     if (safe.has_point(p)) continue;

@@ -249,7 +249,7 @@ void HoodlumAbility::face_priority_target() {
   ActorBody* body = get_body();
   if (!body) return;
   ActorBody* target = target_body_.get();
-  if (!target || target->is_queued_for_deletion() || !target->is_alive()) {
+  if (!is_living(target)) {
     target = find_target();
     target_body_ = target;
   }
@@ -362,7 +362,7 @@ void HoodlumAbility::step_dash(double delta) {
 }
 
 void HoodlumAbility::try_apply_dash_contact_damage(ActorBody* target) {
-  if (!target || target->is_queued_for_deletion() || !target->is_alive()) return;
+  if (!is_living(target)) return;
   if (dash_contact_timers_.count(target->get_instance_id())) return;
   dash_contact_timers_[target->get_instance_id()] = dash_tick_interval;
   apply_damage_to(target, dash_tick_damage);

@@ -263,7 +263,7 @@ engine::Task MintraAbility::spawn_item_after(double delay, int seq) {
 void MintraAbility::spawn_item() {
   // The state is not looked at again: a cast's items keep coming after a take-off.
   ActorBody* body = get_body();
-  if (!body || body->is_queued_for_deletion() || !body->is_alive()) return;
+  if (!is_living(body)) return;
   engine::Node* root = world_effects_layer(*this);
   if (!root) return;
   auto& rng = engine::rng();

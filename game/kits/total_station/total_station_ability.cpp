@@ -32,7 +32,6 @@ ARENA_REGISTER_COMPONENT("scripts/abilities/total_station_ability", TotalStation
 
 namespace keys = total_station_keys;
 namespace fx = total_station_fx;
-using fx::current_scene;
 
 namespace {
 
@@ -230,8 +229,8 @@ void TotalStationAbility::summon_one(bool initial) {
       senior->add_collision_exception_with(other);
       other->add_collision_exception_with(senior);
     }
-  engine::Node* container = body->get_parent();
-  if (!container) container = current_scene(this);
+  engine::Node* container = fighter_container(*this);
+  if (!container) container = battle_scene(this);
   if (!container) return;
   container->add_child(std::move(made));
   senior->set_global_position(spot);
@@ -361,7 +360,7 @@ void TotalStationAbility::show_transfer_text() {
 }
 
 void TotalStationAbility::launch_transfer_orb(CivilSeniorPuppet* senior, double share, ActorBody* attacker) {
-  engine::Node* scene = current_scene(this);
+  engine::Node* scene = battle_scene(this);
   ActorBody* body = get_body();
   if (!scene || !body) return;
   auto* orb = scene->add(std::make_unique<TransferOrb>());
@@ -416,7 +415,7 @@ engine::Node2D* TotalStationAbility::ensure_tether_root() {
   engine::Node* parent = nullptr;
   if (is_inside_tree()) {
     parent = fighter_container(*this);
-    if (!parent) parent = current_scene(this);
+    if (!parent) parent = battle_scene(this);
   }
   if (!parent) parent = get_body();
   if (!parent) return nullptr;
@@ -522,13 +521,13 @@ ActorBody* TotalStationAbility::find_nearest_enemy_from(Vec2 origin) {
   if (!context || !body) return nullptr;
   // Fighters the roster does not know (a hoodlum's wreck) are looked for among the stage's bodies.
   engine::Node* root = fighter_container(*this);
-  if (!root) root = current_scene(this);
+  if (!root) root = battle_scene(this);
   return find_nearest_enemy_or_unlisted(body, origin, get_roster(), root);
 }
 
 void TotalStationAbility::play_sfx(const std::string& path) {
   ActorBody* body = get_body();
-  engine::Node* scene = current_scene(this);
+  engine::Node* scene = battle_scene(this);
   if (!body || !scene) return;
   std::shared_ptr<engine::AudioStream> stream = engine::AudioStream::load(path);
   if (!stream) return;
