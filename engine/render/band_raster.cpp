@@ -23,7 +23,7 @@ int default_threads() {
     const int n = std::atoi(env);
     if (n >= 1) return std::min(n, kMaxThreads);
   }
-  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 4u));
+  return static_cast<int>(std::clamp(std::thread::hardware_concurrency(), 1u, 3u));
 }
 
 std::atomic<int> chosen_threads{0};
@@ -62,12 +62,6 @@ struct BandQueue::Stream {
 
   // Runs waiting commands on bands it can take, from band `start` on; false when it found none.
   bool help(int start);
-  bool all_done() const {
-    const size_t n = published.load(std::memory_order_acquire);
-    for (int b = 0; b < bands; ++b)
-      if (band[b].cursor.load(std::memory_order_acquire) != n) return false;
-    return true;
-  }
   void work(int worker);
   void wake() {
     if (sleepers.load() == 0) return;
@@ -171,20 +165,16 @@ void BandQueue::Stream::work(int worker) {
   const int start = worker * bands / (workers + 1);
   for (;;) {
     if (help(start)) continue;
-    if (closed.load(std::memory_order_acquire) && all_done()) break;
+    // Closed, what is left is held by threads that look again once done with it.
+    if (closed.load(std::memory_order_acquire)) break;
     // The next commands usually follow within microseconds; sleep only after that.
     const size_t seen = published.load(std::memory_order_acquire);
     bool moved = false;
-    for (int spin = 0; spin < 1000 && !moved; ++spin) {
+    for (int spin = 0; spin < 200 && !moved; ++spin) {
       cpu_relax();
       moved = published.load(std::memory_order_acquire) != seen || closed.load(std::memory_order_acquire);
     }
     if (moved) continue;
-    if (closed.load(std::memory_order_acquire)) {
-      // Another thread holds the last bands.
-      std::this_thread::yield();
-      continue;
-    }
     sleepers.fetch_add(1);
     {
       std::unique_lock lock(mutex);
@@ -249,12 +239,17 @@ void BandQueue::publish() {
   Stream& s = *stream_;
   if (s.running) {
     s.published.store(count_);
-    s.wake();
+    // Sleeping threads are woken for a good handful of commands, not for each hand-over.
+    if (count_ - woken_ >= 4 * kBatch) {
+      woken_ = count_;
+      s.wake();
+    }
     return;
   }
   s.published.store(count_);
   s.closed.store(false);
   s.active = s.workers;
+  woken_ = count_;
   if (Pool::get().start(s)) {
     s.running = true;
     return;
@@ -292,10 +287,10 @@ void BandQueue::run() {
     std::lock_guard lock(s.mutex);
     s.more.notify_all();
   }
-  // This thread takes bands too until none is left.
+  // This thread takes bands too until none is left (those held are finished by their holders).
   const int start = s.workers * s.bands / (s.workers + 1);
-  while (!s.all_done())
-    if (!s.help(start)) std::this_thread::yield();
+  while (s.help(start)) {
+  }
   {
     std::unique_lock lock(s.mutex);
     s.done.wait(lock, [&] { return s.active == 0; });

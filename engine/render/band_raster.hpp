@@ -27,9 +27,11 @@ struct BandScratch {
   std::vector<int> coverage_rows;
 };
 
-// How many threads a software frame's pixel work is spread over (the caller's
-// included); 1 draws every command at once, as it is recorded. By default the
-// processors there are, at most 4.
+// How many threads draw a software frame's pixels while the drawing thread
+// records them (it joins them at the end); 1: none, the drawing thread draws
+// each command at once, as it is recorded. By default the processors there
+// are, at most 3: three keep up with what one thread records of a full
+// melee, and more only compete with the rest of the machine.
 int raster_threads();
 void set_raster_threads(int threads);
 
@@ -116,7 +118,7 @@ class BandQueue {
   // Command headers in chunks that never move (the threads read them as they
   // are added); the list of chunks is reserved once for the same reason.
   std::vector<std::unique_ptr<Command[]>> chunks_;
-  size_t count_ = 0, shown_ = 0;
+  size_t count_ = 0, shown_ = 0, woken_ = 0;
   std::unique_ptr<Stream> stream_;
   // Command objects, in blocks that stay for the next frame.
   std::vector<std::unique_ptr<std::byte[]>> blocks_;

@@ -145,6 +145,11 @@ class ActorBody : public engine::RigidBody2D {
   void _install_controllers();
   // Decodes every sound this fighter can play, so none decodes mid-battle.
   void preload_sounds();
+  // What a fighter of this record decodes when it is made, in that order: its
+  // sounds (footsteps first), and its frames then its asset folder's images
+  // (resource paths, without extension), so both can be decoded ahead.
+  static std::vector<std::string> sound_paths_of(const ActorDefinition& def);
+  static std::vector<std::string> image_paths_of(const ActorDefinition& def);
   // Decodes every image of the fighter's asset folder (its kit's effects and
   // projectiles), held while it lives so no effect decodes mid-battle.
   void preload_images();

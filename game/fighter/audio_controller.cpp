@@ -12,11 +12,6 @@ void AudioController::setup(const ActorContextPtr& p_context) {
   ticking_ = true;
 }
 
-double AudioController::get_cooldown(StringName key) const {
-  auto it = cooldowns_.find(key);
-  return it == cooldowns_.end() ? 0.0 : it->second;
-}
-
 engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& request) {
   if (!request) return nullptr;
   if (!request->cooldown_key.empty() && cooldowns_.count(request->cooldown_key)) return nullptr;

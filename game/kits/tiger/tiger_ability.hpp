@@ -93,8 +93,6 @@ class TigerAbility : public BaseAbility {
     double height = 0.0, width = 0.0, scale = 0.0, gap = 0.0;
   };
   static TeethSizes teeth_sizes(double body_radius, double image_width);
-  // The outer radius of the blood aura for a pool, or 0 when none is drawn.
-  static double aura_outer_radius(double pool);
 
   // Read-only state for tests and views.
   double get_claw_timer() const { return claw_timer_; }

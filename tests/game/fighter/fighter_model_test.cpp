@@ -315,6 +315,52 @@ TEST(FighterModel, PlayableRectangleRulesAndClamping) {
   EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
 }
 
+// The stage is asked whether it is an arena once per scene; a scene freed and
+// another made in its place (the allocator tends to hand out the very address
+// again) must be asked afresh, arena or not.
+TEST(FighterModel, PlayableRectangleFollowsEachNewScene) {
+  struct ArenaScene : engine::Node2D, PlayableArena {
+    explicit ArenaScene(engine::Rect2 r) : engine::Node2D("Arena"), rect(r) {}
+    std::optional<engine::Rect2> playable_arena_rect() const override { return rect; }
+    engine::Rect2 rect;
+  };
+  // Of the arena's size, so it may land where an arena was.
+  struct PlainScene : engine::Node2D {
+    PlainScene() : engine::Node2D("Plain") {}
+    char same_size[sizeof(ArenaScene) - sizeof(engine::Node2D)] = {};
+  };
+  Vec2 view_before = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  engine::SceneTree tree;
+  const engine::Rect2 from_view(48, 48, 1184, 624);
+  const struct Case {
+    const char* what;
+    engine::Rect2 arena;  // empty: a plain scene
+    engine::Rect2 expected;
+  } cases[] = {
+      {"an arena", engine::Rect2(281, 1, 718, 718), engine::Rect2(281, 1, 718, 718)},
+      {"a plain scene after it", engine::Rect2(), from_view},
+      {"another arena", engine::Rect2(10, 20, 300, 400), engine::Rect2(10, 20, 300, 400)},
+      {"an arena after an arena", engine::Rect2(5, 5, 50, 50), engine::Rect2(5, 5, 50, 50)},
+      {"a plain scene again", engine::Rect2(), from_view},
+  };
+  for (const Case& c : cases) {
+    // A small scene between, so the last one is freed before the next is made.
+    tree.change_scene_to_node(std::make_unique<engine::Node>("Between"));
+    tree.flush_deferred();
+    std::unique_ptr<engine::Node> scene;
+    if (c.arena.has_area())
+      scene = std::make_unique<ArenaScene>(c.arena);
+    else
+      scene = std::make_unique<PlainScene>();
+    tree.change_scene_to_node(std::move(scene));
+    tree.flush_deferred();
+    engine::Node* probe = tree.get_current_scene()->make_child<engine::Node>("Probe");
+    EXPECT_EQ(playable_arena_rect_for(probe), c.expected) << c.what;
+  }
+  engine::set_view_size(view_before);
+}
+
 TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
