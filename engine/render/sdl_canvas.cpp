@@ -77,7 +77,9 @@ inline std::uint32_t* row_of(SDL_Surface* surface, int y) {
 }  // namespace
 
 SdlCanvas::SdlCanvas(RenderTarget& target)
-    : target_(target), software_(renders_in_software(target)), pixels_(software_ ? soft::raster_threads() : 1) {
+    : target_(target),
+      software_(renders_in_software(target)),
+      pixels_(software_ ? soft::raster_threads() : 1, target.surface() ? target.surface()->h : 0) {
   // One frame's mapping and content: items are drawn thousands a frame.
   to_output_ = target.logical_to_output();
   content_ = target.content_rect();
@@ -246,14 +248,16 @@ void SdlCanvas::draw_rect_stack(std::span<const Rect2> rects, std::span<const Co
   std::sort(stack_cuts_.begin(), stack_cuts_.end());
   stack_cuts_.erase(std::unique(stack_cuts_.begin(), stack_cuts_.end()), stack_cuts_.end());
   const int top = stack_cuts_.front(), bottom = stack_cuts_.back();
-  pixels_.add(top, bottom, [surface, layers = stack_, cuts = stack_cuts_](int ya, int yb, soft::BandScratch&) {
-    std::vector<int> xcuts;
+  pixels_.add(top, bottom, [surface, layers = pixels_.keep(std::span<const StackLayer>(stack_)),
+                                cuts = pixels_.keep(std::span<const int>(stack_cuts_))](int ya, int yb, soft::BandScratch&) {
     struct Run {
       int a, b;
       int base;  // the topmost opaque layer under the run, or -1
       std::uint32_t px;  // the run's colour when it has one
     };
-    std::vector<Run> runs;
+    // Kept by each thread: a frame has a stack for every HP bar.
+    static thread_local std::vector<int> xcuts;
+    static thread_local std::vector<Run> runs;
     for (size_t band = 0; band + 1 < cuts.size(); ++band) {
       const int ya_band = cuts[band], yb_band = cuts[band + 1];
       if (yb_band <= ya || ya_band >= yb) continue;
@@ -326,7 +330,7 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   pixels_.add(std::max(y0, 0), y1,
-              [surface, poly = std::vector<Vec2>(p.begin(), p.end()), cx0, cx1, premultiplied](int ya, int yb,
+              [surface, poly = pixels_.keep(p), cx0, cx1, premultiplied](int ya, int yb,
                                                                                               soft::BandScratch&) {
                 for (int y = ya; y < yb; ++y) {
                   const float yc = static_cast<float>(y) + 0.5f;
@@ -376,48 +380,49 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   const float alpha = c.a;
-  pixels_.add(y0, y1, [surface, sides = std::move(sides), cx0, cx1, solid, sc, alpha](int ya, int yb, soft::BandScratch&) {
-  for (int y = ya; y < yb; ++y) {
-    const float yc = static_cast<float>(y);
-    float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
-    for (const Side& s : sides) {
-      const float b = s.ny * yc - s.k;  // d(x) = nx * x + b
-      if (std::abs(s.nx) < 1e-6f) {
-        if (b > 0.5f) out_hi = -1e30f;
-        if (b > -0.5f) in_hi = -1e30f;
-        continue;
+  pixels_.add(y0, y1, [surface, sides = pixels_.keep(std::span<const Side>(sides)), cx0, cx1, solid, sc,
+                       alpha](int ya, int yb, soft::BandScratch&) {
+    for (int y = ya; y < yb; ++y) {
+      const float yc = static_cast<float>(y);
+      float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
+      for (const Side& s : sides) {
+        const float b = s.ny * yc - s.k;  // d(x) = nx * x + b
+        if (std::abs(s.nx) < 1e-6f) {
+          if (b > 0.5f) out_hi = -1e30f;
+          if (b > -0.5f) in_hi = -1e30f;
+          continue;
+        }
+        const float x_in = (-0.5f - b) / s.nx, x_out = (0.5f - b) / s.nx;
+        if (s.nx > 0.0f) {
+          in_hi = std::min(in_hi, x_in);
+          out_hi = std::min(out_hi, x_out);
+        } else {
+          in_lo = std::max(in_lo, x_in);
+          out_lo = std::max(out_lo, x_out);
+        }
       }
-      const float x_in = (-0.5f - b) / s.nx, x_out = (0.5f - b) / s.nx;
-      if (s.nx > 0.0f) {
-        in_hi = std::min(in_hi, x_in);
-        out_hi = std::min(out_hi, x_out);
-      } else {
-        in_lo = std::max(in_lo, x_in);
-        out_lo = std::max(out_lo, x_out);
+      if (out_hi <= out_lo) continue;
+      const int xs = std::max(cx0, static_cast<int>(std::ceil(out_lo)));
+      const int xe = std::min(cx1, static_cast<int>(std::floor(out_hi)) + 1);
+      if (xe <= xs) continue;
+      int is = xe, ie = xe;
+      if (in_hi >= in_lo) {
+        is = std::clamp(static_cast<int>(std::ceil(in_lo)), xs, xe);
+        ie = std::clamp(static_cast<int>(std::floor(in_hi)) + 1, is, xe);
       }
+      std::uint32_t* row = row_of(surface, y);
+      auto edge_pixel = [&](int x) {
+        const float xc = static_cast<float>(x);
+        float d = -1e30f;
+        for (const Side& s : sides) d = std::max(d, s.nx * xc + s.ny * yc - s.k);
+        const std::uint32_t a = channel8(alpha * std::clamp(0.5f - d, 0.0f, 1.0f));
+        if (a == 0) return;
+        row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
+      };
+      for (int x = xs; x < is; ++x) edge_pixel(x);
+      if (ie > is) soft::fill_span(row + is, ie - is, solid);
+      for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
     }
-    if (out_hi <= out_lo) continue;
-    const int xs = std::max(cx0, static_cast<int>(std::ceil(out_lo)));
-    const int xe = std::min(cx1, static_cast<int>(std::floor(out_hi)) + 1);
-    if (xe <= xs) continue;
-    int is = xe, ie = xe;
-    if (in_hi >= in_lo) {
-      is = std::clamp(static_cast<int>(std::ceil(in_lo)), xs, xe);
-      ie = std::clamp(static_cast<int>(std::floor(in_hi)) + 1, is, xe);
-    }
-    std::uint32_t* row = row_of(surface, y);
-    auto edge_pixel = [&](int x) {
-      const float xc = static_cast<float>(x);
-      float d = -1e30f;
-      for (const Side& s : sides) d = std::max(d, s.nx * xc + s.ny * yc - s.k);
-      const std::uint32_t a = channel8(alpha * std::clamp(0.5f - d, 0.0f, 1.0f));
-      if (a == 0) return;
-      row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
-    };
-    for (int x = xs; x < is; ++x) edge_pixel(x);
-    if (ie > is) soft::fill_span(row + is, ie - is, solid);
-    for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
-  }
   });
   return true;
 }
@@ -520,118 +525,119 @@ bool SdlCanvas::mesh_direct() {
   // Each run gets the rows it may write: cy0 .. cy1 below.
   const int rows_begin = std::max(clip_y0, static_cast<int>(std::max(std::ceil(mesh_top), -1e9f)));
   const int rows_end = std::min(clip_y1, static_cast<int>(std::min(std::floor(mesh_bottom), 1e9f)) + 1);
-  pixels_.add(rows_begin, rows_end, [surface, vs = mesh_.vertices, ix = mesh_.indices, cx0, cx1](int cy0, int cy1,
-                                                                                                soft::BandScratch&) {
-  for (size_t t = 0; t + 2 < ix.size(); t += 3) {
-    const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
-                              &vs[static_cast<size_t>(ix[t + 2])]};
-    float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
-    if (!(std::abs(area) > 1e-9f)) continue;
-    if (area < 0.0f) {
-      std::swap(v[1], v[2]);
-      area = -area;
-    }
-    const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
-    const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
-    const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
-    const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
-    if (y1 <= y0) continue;
-    const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-    const bool flat = c0 == c1 && c1 == c2;
-    const SDL_Color fc = to_sdl(c0);
-    const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
-    if (flat && fc.a == 0) continue;
-    const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
-                         c1.b == c2.b;
-    const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
-    const float inv_area = 1.0f / area;
-    const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
-    // Each side's rows and its x per row, worked out once per triangle.
-    struct Side {
-      float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
-      bool level;
-    } sides[3];
-    const Vec2 pts[3] = {p0, p1, p2};
-    for (int i = 0; i < 3; ++i) {
-      const Vec2 a = pts[i], b = pts[(i + 1) % 3];
-      Side& sd = sides[i];
-      sd.y_lo = std::min(a.y, b.y);
-      sd.y_hi = std::max(a.y, b.y);
-      sd.level = a.y == b.y;
-      sd.x_lo = std::min(a.x, b.x);
-      sd.x_hi = std::max(a.x, b.x);
-      sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
-      sd.ax = a.x;
-      sd.ay = a.y;
-    }
-    // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
-    // truncation) samples: a one-pixel soft edge then spreads over two pixels.
-    for (int y = y0; y < y1; ++y) {
-      const float yc = static_cast<float>(y);
-      // The row's span from the edges it crosses; the edge test decides.
-      float left = 1e30f, right = -1e30f;
-      for (const Side& sd : sides) {
-        if (sd.y_lo > yc || sd.y_hi < yc) continue;
-        if (sd.level) {
-          left = std::min(left, sd.x_lo);
-          right = std::max(right, sd.x_hi);
+  pixels_.add(rows_begin, rows_end,
+              [surface, vs = pixels_.keep(std::span<const MeshVertex>(mesh_.vertices)),
+               ix = pixels_.keep(std::span<const int>(mesh_.indices)), cx0, cx1](int cy0, int cy1, soft::BandScratch&) {
+    for (size_t t = 0; t + 2 < ix.size(); t += 3) {
+      const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
+                                &vs[static_cast<size_t>(ix[t + 2])]};
+      float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
+      if (!(std::abs(area) > 1e-9f)) continue;
+      if (area < 0.0f) {
+        std::swap(v[1], v[2]);
+        area = -area;
+      }
+      const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
+      const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
+      const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
+      const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
+      if (y1 <= y0) continue;
+      const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+      const bool flat = c0 == c1 && c1 == c2;
+      const SDL_Color fc = to_sdl(c0);
+      const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
+      if (flat && fc.a == 0) continue;
+      const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
+                           c1.b == c2.b;
+      const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
+      const float inv_area = 1.0f / area;
+      const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+      // Each side's rows and its x per row, worked out once per triangle.
+      struct Side {
+        float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
+        bool level;
+      } sides[3];
+      const Vec2 pts[3] = {p0, p1, p2};
+      for (int i = 0; i < 3; ++i) {
+        const Vec2 a = pts[i], b = pts[(i + 1) % 3];
+        Side& sd = sides[i];
+        sd.y_lo = std::min(a.y, b.y);
+        sd.y_hi = std::max(a.y, b.y);
+        sd.level = a.y == b.y;
+        sd.x_lo = std::min(a.x, b.x);
+        sd.x_hi = std::max(a.x, b.x);
+        sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
+        sd.ax = a.x;
+        sd.ay = a.y;
+      }
+      // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
+      // truncation) samples: a one-pixel soft edge then spreads over two pixels.
+      for (int y = y0; y < y1; ++y) {
+        const float yc = static_cast<float>(y);
+        // The row's span from the edges it crosses; the edge test decides.
+        float left = 1e30f, right = -1e30f;
+        for (const Side& sd : sides) {
+          if (sd.y_lo > yc || sd.y_hi < yc) continue;
+          if (sd.level) {
+            left = std::min(left, sd.x_lo);
+            right = std::max(right, sd.x_hi);
+            continue;
+          }
+          const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+        if (right < left) continue;
+        // Only the pixel corners between the crossings (give or take rounding) can be inside.
+        const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
+        const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
+        std::uint32_t* row = row_of(surface, y);
+        const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
+        auto covers = [&](int x, float& w0, float& w1, float& w2) {
+          const float xc = static_cast<float>(x);
+          w0 = e0.at(xc, r0);
+          w1 = e1.at(xc, r1);
+          w2 = e2.at(xc, r2);
+          if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
+          return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
+        };
+        float w0, w1, w2;
+        if (flat) {
+          // A triangle covers one run of each row: its ends by the edge test, one colour between.
+          int a = xs, b = xe;
+          while (a < b && !covers(a, w0, w1, w2)) ++a;
+          while (b > a && !covers(b - 1, w0, w1, w2)) --b;
+          if (b > a) soft::fill_span(row + a, b - a, flat_px);
           continue;
         }
-        const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-      if (right < left) continue;
-      // Only the pixel corners between the crossings (give or take rounding) can be inside.
-      const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
-      const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
-      std::uint32_t* row = row_of(surface, y);
-      const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
-      auto covers = [&](int x, float& w0, float& w1, float& w2) {
-        const float xc = static_cast<float>(x);
-        w0 = e0.at(xc, r0);
-        w1 = e1.at(xc, r1);
-        w2 = e2.at(xc, r2);
-        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
-        return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
-      };
-      float w0, w1, w2;
-      if (flat) {
-        // A triangle covers one run of each row: its ends by the edge test, one colour between.
-        int a = xs, b = xe;
-        while (a < b && !covers(a, w0, w1, w2)) ++a;
-        while (b > a && !covers(b - 1, w0, w1, w2)) --b;
-        if (b > a) soft::fill_span(row + a, b - a, flat_px);
-        continue;
-      }
-      if (one_hue) {
-        // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
+        if (one_hue) {
+          // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
+          for (int x = xs; x < xe; ++x) {
+            if (!covers(x, w0, w1, w2)) continue;
+            const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
+            if (a == 0) continue;
+            row[x] = soft::over(row[x], soft::premultiply(fc.r, fc.g, fc.b, a));
+          }
+          continue;
+        }
         for (int x = xs; x < xe; ++x) {
           if (!covers(x, w0, w1, w2)) continue;
-          const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
+          const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
+          const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
           if (a == 0) continue;
-          row[x] = soft::over(row[x], soft::premultiply(fc.r, fc.g, fc.b, a));
+          const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
+          const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
+          const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
+          if (a == 255) {
+            row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            continue;
+          }
+          const std::uint32_t d = row[x], inv = 255 - a;
+          row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(r * a + ((d >> 16) & 0xff) * inv) << 16) |
+                   (div255(g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(b * a + (d & 0xff) * inv);
         }
-        continue;
-      }
-      for (int x = xs; x < xe; ++x) {
-        if (!covers(x, w0, w1, w2)) continue;
-        const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
-        const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
-        if (a == 0) continue;
-        const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
-        const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
-        const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
-        if (a == 255) {
-          row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-          continue;
-        }
-        const std::uint32_t d = row[x], inv = 255 - a;
-        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(r * a + ((d >> 16) & 0xff) * inv) << 16) |
-                 (div255(g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(b * a + (d & 0xff) * inv);
       }
     }
-  }
   });
   return true;
 }
@@ -702,9 +708,10 @@ bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, f
   const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
   const float alpha = c.a;
   pixels_.add(y0, y1,
-              [surface, p = std::move(p), start_off = std::move(start_off), end_off = std::move(end_off),
-               disc = std::move(disc), n, segs, outer, inv_fringe, x0, x1, solid, sc,
-               alpha](int ya, int yb, soft::BandScratch& scratch) {
+              [surface, p = pixels_.keep(std::span<const Vec2>(p)),
+               start_off = pixels_.keep(std::span<const Vec2>(start_off)),
+               end_off = pixels_.keep(std::span<const Vec2>(end_off)), disc = pixels_.keep(std::span<const char>(disc)),
+               n, segs, outer, inv_fringe, x0, x1, solid, sc, alpha](int ya, int yb, soft::BandScratch& scratch) {
     // The coverage of this run's rows, kept zeroed between strokes.
     const int bw = x1 - x0, bh = yb - ya;
     std::vector<float>& coverage = scratch.coverage;
@@ -736,7 +743,8 @@ bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, f
       auto cover = [&](float x, float y) {
         return std::min(1.0f, (outer - std::abs(nn.x * x + nn.y * y - k)) * inv_fringe);
       };
-      for (int y = std::max(ya, static_cast<int>(std::ceil(top))); y <= std::min(yb - 1, static_cast<int>(std::floor(bottom))); ++y) {
+      const int row_end = std::min(yb - 1, static_cast<int>(std::floor(bottom)));
+      for (int y = std::max(ya, static_cast<int>(std::ceil(top))); y <= row_end; ++y) {
         const float yc = static_cast<float>(y);
         float left, right;
         if (!row_crossings(std::span<const Vec2>(q, 4), yc, left, right)) continue;
@@ -749,7 +757,8 @@ bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, f
       auto cover = [&](float x, float y) {
         return std::min(1.0f, (outer - std::hypot(x - o.x, y - o.y)) * inv_fringe);
       };
-      for (int y = std::max(ya, static_cast<int>(std::ceil(o.y - outer))); y <= std::min(yb - 1, static_cast<int>(std::floor(o.y + outer))); ++y) {
+      const int row_end = std::min(yb - 1, static_cast<int>(std::floor(o.y + outer)));
+      for (int y = std::max(ya, static_cast<int>(std::ceil(o.y - outer))); y <= row_end; ++y) {
         const float dy = static_cast<float>(y) - o.y;
         const float half = std::sqrt(std::max(outer * outer - dy * dy, 0.0f));
         mark(y, static_cast<int>(std::ceil(o.x - half)), static_cast<int>(std::floor(o.x + half)) + 1, cover);
@@ -824,78 +833,79 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const std::uint8_t* texels = src.data();
   pixels_.add(y0, y1,
               [surface, qa, uva, texels, tw, th, cx0, cx1, m, du, dv, ds, dt, inv_det, es, et, sized,
-               sampler = std::move(sampler), copy_w, copy_h, blend, silhouette](int ya, int yb, soft::BandScratch& scratch) {
-  // The texel under quad coordinates (s, t), texel indices truncated and clamped to the image.
-  auto texel_at = [&](float s, float t) {
-    const float u = uva[0].x + s * du.x + t * dv.x, v = uva[0].y + s * du.y + t * dv.y;
-    const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
-    const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
-    return texels + (static_cast<size_t>(ty) * tw + tx) * 4;
-  };
-  for (int y = ya; y < yb; ++y) {
-    const float yc = static_cast<float>(y) + 0.5f;
-    float left, right;
-    if (!row_crossings(std::span<const Vec2>(qa), yc, left, right)) continue;
-    const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
-    const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
-    std::uint32_t* row = row_of(surface, y);
-    // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
-    const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - qa[0];
-    float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
-    if (sized || sampler) {
-      scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
-      const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
-      const int ch = sized ? copy_h : static_cast<int>(std::max(1L, std::lround(et.length())));
-      const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
-      for (int x = xs; x < xe; ++x, s += ds, t += dt) {
-        if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
-        const int sx = std::min(static_cast<int>(s * sw), cw - 1);
-        const int sy = std::min(static_cast<int>(t * sh), ch - 1);
-        scratch.texels[static_cast<size_t>(x - xs)] =
-            sized ? sized->pixels[static_cast<size_t>(sy) * cw + sx] : sampler->at(sx, sy);
+               sampler = std::move(sampler), copy_w, copy_h, blend,
+               silhouette](int ya, int yb, soft::BandScratch& scratch) {
+    // The texel under quad coordinates (s, t), texel indices truncated and clamped to the image.
+    auto texel_at = [&](float s, float t) {
+      const float u = uva[0].x + s * du.x + t * dv.x, v = uva[0].y + s * du.y + t * dv.y;
+      const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
+      const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
+      return texels + (static_cast<size_t>(ty) * tw + tx) * 4;
+    };
+    for (int y = ya; y < yb; ++y) {
+      const float yc = static_cast<float>(y) + 0.5f;
+      float left, right;
+      if (!row_crossings(std::span<const Vec2>(qa), yc, left, right)) continue;
+      const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
+      const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
+      std::uint32_t* row = row_of(surface, y);
+      // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
+      const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - qa[0];
+      float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+      if (sized || sampler) {
+        scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+        const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
+        const int ch = sized ? copy_h : static_cast<int>(std::max(1L, std::lround(et.length())));
+        const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
+        for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+          if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+          const int sx = std::min(static_cast<int>(s * sw), cw - 1);
+          const int sy = std::min(static_cast<int>(t * sh), ch - 1);
+          scratch.texels[static_cast<size_t>(x - xs)] =
+              sized ? sized->pixels[static_cast<size_t>(sy) * cw + sx] : sampler->at(sx, sy);
+        }
+        if (xe > xs) soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+        continue;
       }
-      if (xe > xs) soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
-      continue;
-    }
-    if (blend == 1) {
-      // The row's texels, premultiplied, then one blend of the whole run.
-      scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+      if (blend == 1) {
+        // The row's texels, premultiplied, then one blend of the whole run.
+        scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+        for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+          if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+          const std::uint8_t* texel = texel_at(s, t);
+          if (texel[3] == 0) continue;
+          scratch.texels[static_cast<size_t>(x - xs)] = silhouette ? soft::premultiply(255, 255, 255, texel[3])
+                                                                : soft::premultiply(texel[0], texel[1], texel[2], texel[3]);
+        }
+        if (xe > xs) soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+        continue;
+      }
       for (int x = xs; x < xe; ++x, s += ds, t += dt) {
         if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
         const std::uint8_t* texel = texel_at(s, t);
-        if (texel[3] == 0) continue;
-        scratch.texels[static_cast<size_t>(x - xs)] = silhouette ? soft::premultiply(255, 255, 255, texel[3])
-                                                              : soft::premultiply(texel[0], texel[1], texel[2], texel[3]);
+        const std::uint32_t sa = div255(texel[3] * m.a);
+        if (sa == 0) continue;
+        std::uint32_t sr = silhouette ? 255 : texel[0], sg = silhouette ? 255 : texel[1], sb = silhouette ? 255 : texel[2];
+        sr = div255(sr * m.r);
+        sg = div255(sg * m.g);
+        sb = div255(sb * m.b);
+        const std::uint32_t dst = row[x];
+        if (blend == 2) {
+          // Added light: the destination's alpha stays.
+          row[x] = (dst & 0xff000000u) | (std::min<std::uint32_t>(255, ((dst >> 16) & 0xff) + div255(sr * sa)) << 16) |
+                   (std::min<std::uint32_t>(255, ((dst >> 8) & 0xff) + div255(sg * sa)) << 8) |
+                   std::min<std::uint32_t>(255, (dst & 0xff) + div255(sb * sa));
+          continue;
+        }
+        if (sa == 255) {
+          row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+          continue;
+        }
+        const std::uint32_t inv = 255 - sa;
+        row[x] = ((sa + div255((dst >> 24) * inv)) << 24) | (div255(sr * sa + ((dst >> 16) & 0xff) * inv) << 16) |
+                 (div255(sg * sa + ((dst >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (dst & 0xff) * inv);
       }
-      if (xe > xs) soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
-      continue;
     }
-    for (int x = xs; x < xe; ++x, s += ds, t += dt) {
-      if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
-      const std::uint8_t* texel = texel_at(s, t);
-      const std::uint32_t sa = div255(texel[3] * m.a);
-      if (sa == 0) continue;
-      std::uint32_t sr = silhouette ? 255 : texel[0], sg = silhouette ? 255 : texel[1], sb = silhouette ? 255 : texel[2];
-      sr = div255(sr * m.r);
-      sg = div255(sg * m.g);
-      sb = div255(sb * m.b);
-      const std::uint32_t dst = row[x];
-      if (blend == 2) {
-        // Added light: the destination's alpha stays.
-        row[x] = (dst & 0xff000000u) | (std::min<std::uint32_t>(255, ((dst >> 16) & 0xff) + div255(sr * sa)) << 16) |
-                 (std::min<std::uint32_t>(255, ((dst >> 8) & 0xff) + div255(sg * sa)) << 8) |
-                 std::min<std::uint32_t>(255, (dst & 0xff) + div255(sb * sa));
-        continue;
-      }
-      if (sa == 255) {
-        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
-        continue;
-      }
-      const std::uint32_t inv = 255 - sa;
-      row[x] = ((sa + div255((dst >> 24) * inv)) << 24) | (div255(sr * sa + ((dst >> 16) & 0xff) * inv) << 16) |
-               (div255(sg * sa + ((dst >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (dst & 0xff) * inv);
-    }
-  }
   });
   return true;
 }

@@ -281,9 +281,14 @@ const SizedImage* SizedImageCache::get(const Texture& texture, const SizedKey& k
   auto [seen, first_time] = asked_once_.try_emplace(key, frame_);
   if (first_time) return nullptr;
   asked_once_.erase(seen);
+  // Room is made before the copy is: made first, it stood over the budget
+  // until the eviction, and one too large to keep was made only to be dropped.
+  const size_t bytes = SizedImage::bytes_for(key.width, key.height);
+  if (bytes > max_bytes_ / 4) return nullptr;
+  evict_to(max_bytes_ - bytes);
   SizedImage image = make_sized_image(texture, key);
-  if (image.pixels.empty() || image.bytes() > max_bytes_ / 4) return nullptr;
-  evict_to(max_bytes_ - image.bytes());
+  peak_bytes_ = std::max(peak_bytes_, bytes_ + image.bytes());
+  if (image.pixels.empty()) return nullptr;
   bytes_ += image.bytes();
   order_.push_front(Entry{key, std::move(image), frame_});
   map_.emplace(key, order_.begin());

@@ -17,14 +17,6 @@ ActorController* ActorContext::get_controller(StringName controller_name) const 
   return b ? b->get_controller(controller_name) : nullptr;
 }
 
-ActorBody* ActorComponent::get_body() const { return context ? context->body.get() : nullptr; }
-
-BattleState* ActorComponent::get_battle() const { return context ? context->battle.get() : nullptr; }
-
-FighterRoster* ActorComponent::get_roster() const { return context ? context->registry.get() : nullptr; }
-
-DamageGate* ActorComponent::get_damage_gate() const { return context ? context->combat.get() : nullptr; }
-
 namespace {
 
 void warn_once(const engine::Node& caller, const ActorBody* body, const ActorDefinition* definition, const char* call,

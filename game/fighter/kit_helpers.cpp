@@ -18,12 +18,13 @@ ActorBody* find_nearest_enemy(const ActorBody* self, FighterRoster* registry) {
 }
 
 namespace {
-// Where the living fighters stand, read once and kept while nothing that
-// decides a fighter's world position changed: no fighter's own transform
-// (ActorBody::motion_epoch), the same fighters in the same order under the
-// same parents, and the same transforms on the chains above them. Every
-// fighter asks for its nearest enemy every step; between the solver's moves
-// the answer comes from this list instead of walking each fighter's chain.
+// Where the living fighters stand, kept while nothing that decides a fighter's
+// world position changed: the same fighters in the same order under the same
+// parents, and the same transforms on the chains above them. Every fighter
+// asks for its nearest enemy every step, and between two asks only a few have
+// moved: a fighter whose own transform changed since its position was read
+// (ActorBody::motion_stamp) is read again through its kept chain, in the very
+// steps get_global_position takes, and the others are left as they are.
 struct FighterPositions {
   struct Chain {
     std::vector<const engine::CanvasItem*> items;
@@ -33,16 +34,21 @@ struct FighterPositions {
   const FighterRoster* roster = nullptr;
   std::uint64_t motion = 0;
   std::uint64_t parents_checked = 0;  // the removal epoch the parents were last found the same at
+  // Moves whenever a position or the list changes, so an answer kept with it still holds while it stands.
+  std::uint64_t version = 0;
   std::vector<ActorBody*> actors;
   std::vector<const engine::Node*> parents;
   std::vector<bool> top_levels;
   std::vector<engine::Vec2> positions;
+  std::vector<std::uint64_t> stamps;  // each fighter's motion stamp when its position was read
+  std::vector<int> chain_of;          // its chain in `chains`, -1 when top-level
   // Teams are set before a fighter joins the roster, so they hold as long as the list does.
   std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
   // The positions sorted into square cells, made at the first search of a long
-  // list (a total station's seniors ask for 240 fighters, 160 of them each step):
+  // list after a position changed (a total station's seniors ask for 240
+  // fighters, 160 of them each step):
   // a search looks at the cells around its origin, nearest first, and stops
   // once no farther cell can hold anyone as near as the best found.
   struct Grid {
@@ -88,8 +94,16 @@ bool chain_unchanged(const engine::Node* parent, const FighterPositions::Chain& 
   return i == chain.items.size();
 }
 
+// get_global_position's own steps over a chain whose transforms were just found unchanged.
+engine::Vec2 position_through(const ActorBody& actor, const FighterPositions& c, int chain) {
+  engine::Vec2 p = actor.get_local_transform().origin;
+  if (chain < 0) return p;
+  for (const engine::Transform2D& t : c.chains[static_cast<std::size_t>(chain)].locals) p = t.xform(p);
+  return p;
+}
+
 bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::vector<ActorBody*>& alive) {
-  if (c.roster != roster || c.motion != ActorBody::motion_epoch() || c.actors != alive) return false;
+  if (c.roster != roster || c.actors != alive) return false;
   // A fighter only changes parents through a removal, so the walk over them is
   // needed once per removal epoch (a change of top-level moves the fighter).
   if (c.parents_checked != engine::Node::removal_epoch()) {
@@ -103,9 +117,32 @@ bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::ve
   return true;
 }
 
+// Reads again the positions of the fighters that moved since they were read.
+void refresh_moved(FighterPositions& c) {
+  if (c.motion == ActorBody::motion_epoch()) return;
+  c.motion = ActorBody::motion_epoch();
+  bool changed = false;
+  for (std::size_t i = 0; i < c.actors.size(); ++i) {
+    const ActorBody* a = c.actors[i];
+    if (!a || a->motion_stamp() == c.stamps[i]) continue;
+    c.stamps[i] = a->motion_stamp();
+    const engine::Vec2 p = position_through(*a, c, c.chain_of[i]);
+    if (std::memcmp(&p, &c.positions[i], sizeof p) == 0) continue;
+    c.positions[i] = p;
+    changed = true;
+  }
+  if (!changed) return;
+  ++c.version;
+  c.grid.made = false;
+}
+
 FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
   static FighterPositions c;
-  if (still_valid(c, roster, alive)) return c;
+  if (still_valid(c, roster, alive)) {
+    refresh_moved(c);
+    return c;
+  }
+  ++c.version;
   c.roster = roster;
   c.motion = ActorBody::motion_epoch();
   c.parents_checked = engine::Node::removal_epoch();
@@ -113,6 +150,8 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
   c.parents.clear();
   c.top_levels.clear();
   c.positions.clear();
+  c.stamps.clear();
+  c.chain_of.clear();
   c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
@@ -121,12 +160,19 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
     const engine::Node* parent = a ? a->get_parent() : nullptr;
     c.parents.push_back(parent);
     c.top_levels.push_back(a && a->is_top_level());
-    c.positions.push_back(a ? a->get_global_position() : engine::Vec2());
     c.teams.push_back(a ? a->team_id : 0);
-    if (!a || a->is_top_level()) continue;
-    if (std::find(c.chain_parents.begin(), c.chain_parents.end(), parent) != c.chain_parents.end()) continue;
-    c.chain_parents.push_back(parent);
-    walk_chain(parent, c.chains.emplace_back());
+    c.stamps.push_back(a ? a->motion_stamp() : 0);
+    int chain = -1;
+    if (a && !a->is_top_level()) {
+      auto known = std::find(c.chain_parents.begin(), c.chain_parents.end(), parent);
+      chain = static_cast<int>(known - c.chain_parents.begin());
+      if (known == c.chain_parents.end()) {
+        c.chain_parents.push_back(parent);
+        walk_chain(parent, c.chains.emplace_back());
+      }
+    }
+    c.chain_of.push_back(chain);
+    c.positions.push_back(a ? position_through(*a, c, chain) : engine::Vec2());
   }
   return c;
 }
@@ -217,12 +263,18 @@ ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBod
   return best == alive.size() ? nullptr : alive[best];
 }
 
-}  // namespace
+// The last answer, kept while the asker, its point, its team and the positions are the same
+// (a fighter's abilities ask one after the other in its step, with nothing moved between).
+struct LastNearest {
+  const ActorBody* self = nullptr;
+  engine::Vec2 from;
+  int team = 0;
+  std::uint64_t version = 0;
+  ActorBody* best = nullptr;
+};
 
-ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
-  if (!self || !registry) return nullptr;
-  const std::vector<ActorBody*>& alive = registry->alive_actors_view();
-  FighterPositions& where = fighter_positions(registry, alive);
+ActorBody* search_nearest(FighterPositions& where, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                          engine::Vec2 from) {
   if (alive.size() >= GRID_MIN_FIGHTERS && std::isfinite(from.x) && std::isfinite(from.y)) {
     if (!where.grid.made) make_grid(where);
     if (where.grid.usable) return nearest_in_grid(where, alive, self, from);
@@ -239,6 +291,20 @@ ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterR
       best_distance = d;
     }
   }
+  return best;
+}
+}  // namespace
+
+ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
+  if (!self || !registry) return nullptr;
+  const std::vector<ActorBody*>& alive = registry->alive_actors_view();
+  FighterPositions& where = fighter_positions(registry, alive);
+  static LastNearest last;
+  if (last.self == self && last.version == where.version && last.team == self->team_id &&
+      std::memcmp(&last.from, &from, sizeof from) == 0)
+    return last.best;
+  ActorBody* best = search_nearest(where, alive, self, from);
+  last = LastNearest{self, from, self->team_id, where.version, best};
   return best;
 }
 

@@ -15,6 +15,7 @@
 #include "engine/platform/app_runner.hpp"
 #include "game/battle/actor_factory.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/collision_router.hpp"
 #include "game/battle/battle_controller.hpp"
@@ -84,6 +85,14 @@ Rect2 BattleStage::get_safe_bounds() const {
 // --- start sequence ---
 
 void BattleStage::_ready() {
+  BattleSetup* setup = BattleSetup::instance();
+  if (!setup) engine::log_warning("BattleStage: no battle setup; the arena stays empty");
+  const std::vector<SpawnEntry> entries = setup ? setup->get_spawn_entries() : std::vector<SpawnEntry>{};
+  // The fighters' images and sounds decode on other threads while the arena
+  // is built; making the fighters takes them as they are done.
+  std::vector<ConstActorDefinitionPtr> fighters;
+  for (const SpawnEntry& e : entries) fighters.push_back(e.definition);
+  const FighterPreparation prepared(fighters);
   engine::rng().randomize();
   restore_game_speed(get_tree());
   if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->stop_menu_bgm();
@@ -96,7 +105,7 @@ void BattleStage::_ready() {
   install_debug_tools();
   start_task(warm_start_screen());
   if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->register_scene_buttons(this);
-  spawn_actors();
+  spawn_actors(entries);
   start_task(start_after_first_frame());
 }
 
@@ -224,13 +233,7 @@ Vec2 BattleStage::team_spawn_point(const SpawnEntry& entry, int team_count, Rect
               static_cast<float>(std::clamp(static_cast<double>(point.y), y0, y1)));
 }
 
-void BattleStage::spawn_actors() {
-  BattleSetup* setup = BattleSetup::instance();
-  if (!setup) {
-    engine::log_warning("BattleStage: no battle setup; the arena stays empty");
-    return;
-  }
-  std::vector<SpawnEntry> entries = setup->get_spawn_entries();
+void BattleStage::spawn_actors(const std::vector<SpawnEntry>& entries) {
   std::vector<int> teams;
   for (const SpawnEntry& e : entries) {
     if (e.team_id >= 0 && std::find(teams.begin(), teams.end(), e.team_id) == teams.end()) teams.push_back(e.team_id);

@@ -123,7 +123,7 @@ class BattleStage : public engine::Node2D, public PlayableArena {
                    engine::Color color, int outline_size, engine::Color outline_color);
   void setup_battle_services();
   void install_debug_tools();
-  void spawn_actors();
+  void spawn_actors(const std::vector<SpawnEntry>& entries);
   void watch_out_of_bounds(double delta);
   void portrait_camera_step(double delta);
   void shape_window(engine::Vec2 size);

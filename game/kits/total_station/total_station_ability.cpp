@@ -14,6 +14,7 @@
 #include "engine/render/line2d.hpp"
 #include "game/fighter/ability_controller.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/kit_files.hpp"
 #include "game/fighter/battle_state.hpp"
 #include "game/fighter/battle_view.hpp"
 #include "game/fighter/data_bounds.hpp"
@@ -33,6 +34,13 @@ namespace keys = total_station_keys;
 namespace fx = total_station_fx;
 
 namespace {
+
+constexpr const char* KIND = "scripts/abilities/total_station_ability";
+// The seniors' sounds and pictures.
+[[maybe_unused]] const bool kit_files_named = register_kit_files(KIND, [] {
+  return KitFiles{{keys::SUMMON_SFX, keys::SHOVEL_CHARGE_SFX, keys::SHOVEL_RELEASE_SFX, keys::SHOVEL_HIT_SFX},
+                  {keys::SENIOR_DEFAULT_IMAGE, keys::SENIOR_CHARGE_IMAGE, keys::SENIOR_ATTACK_IMAGE}};
+});
 
 constexpr int STATION_Z = 20;
 constexpr int TETHER_Z = 5;
@@ -89,10 +97,9 @@ void TotalStationAbility::setup(const ActorContextPtr& p_context) {
   ActorBody* body = get_body();
   if (!body) return;
   // Decoded and loaded now and held while he lives, so no battle frame waits for them.
-  for (const char* sound : {keys::SUMMON_SFX, keys::SHOVEL_CHARGE_SFX, keys::SHOVEL_RELEASE_SFX, keys::SHOVEL_HIT_SFX})
-    body->keep_loaded(engine::AudioStream::load(sound));
-  for (const char* image : {keys::SENIOR_DEFAULT_IMAGE, keys::SENIOR_CHARGE_IMAGE, keys::SENIOR_ATTACK_IMAGE})
-    body->keep_loaded(engine::load_texture(image));
+  const KitFiles files = kit_files_of(KIND);
+  for (const std::string& sound : files.sounds) body->keep_loaded(engine::AudioStream::load(sound));
+  for (const std::string& image : files.images) body->keep_loaded(engine::load_texture(image));
   body->set_z_index(STATION_Z);
   body->set_z_as_relative(false);
   // The station shows its own damage number only when no senior takes the hit.

@@ -315,6 +315,52 @@ TEST(FighterModel, PlayableRectangleRulesAndClamping) {
   EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
 }
 
+// The stage is asked whether it is an arena once per scene; a scene freed and
+// another made in its place (the allocator tends to hand out the very address
+// again) must be asked afresh, arena or not.
+TEST(FighterModel, PlayableRectangleFollowsEachNewScene) {
+  struct ArenaScene : engine::Node2D, PlayableArena {
+    explicit ArenaScene(engine::Rect2 r) : engine::Node2D("Arena"), rect(r) {}
+    std::optional<engine::Rect2> playable_arena_rect() const override { return rect; }
+    engine::Rect2 rect;
+  };
+  // Of the arena's size, so it may land where an arena was.
+  struct PlainScene : engine::Node2D {
+    PlainScene() : engine::Node2D("Plain") {}
+    char same_size[sizeof(ArenaScene) - sizeof(engine::Node2D)] = {};
+  };
+  Vec2 view_before = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  engine::SceneTree tree;
+  const engine::Rect2 from_view(48, 48, 1184, 624);
+  const struct Case {
+    const char* what;
+    engine::Rect2 arena;  // empty: a plain scene
+    engine::Rect2 expected;
+  } cases[] = {
+      {"an arena", engine::Rect2(281, 1, 718, 718), engine::Rect2(281, 1, 718, 718)},
+      {"a plain scene after it", engine::Rect2(), from_view},
+      {"another arena", engine::Rect2(10, 20, 300, 400), engine::Rect2(10, 20, 300, 400)},
+      {"an arena after an arena", engine::Rect2(5, 5, 50, 50), engine::Rect2(5, 5, 50, 50)},
+      {"a plain scene again", engine::Rect2(), from_view},
+  };
+  for (const Case& c : cases) {
+    // A small scene between, so the last one is freed before the next is made.
+    tree.change_scene_to_node(std::make_unique<engine::Node>("Between"));
+    tree.flush_deferred();
+    std::unique_ptr<engine::Node> scene;
+    if (c.arena.has_area())
+      scene = std::make_unique<ArenaScene>(c.arena);
+    else
+      scene = std::make_unique<PlainScene>();
+    tree.change_scene_to_node(std::move(scene));
+    tree.flush_deferred();
+    engine::Node* probe = tree.get_current_scene()->make_child<engine::Node>("Probe");
+    EXPECT_EQ(playable_arena_rect_for(probe), c.expected) << c.what;
+  }
+  engine::set_view_size(view_before);
+}
+
 TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
@@ -457,6 +503,51 @@ TEST(FighterModel, NearestEnemyFollowsEveryMoveAndTiesGoToTheEarlier) {
   a->queue_free();
   f.tree.flush_deferred();
   EXPECT_EQ(find_nearest_enemy(self, f.registry), nullptr);
+}
+
+// The same asker asking again with nothing moved gets its last answer back;
+// any change in between (a death, a teleport, a move of one fighter only, a
+// new point, a freed fighter, a new one joining) must show at once.
+TEST(FighterModel, NearestEnemyAskedAgainSeesWhatChangedBetween) {
+  BattleFixture f;
+  ActorBody* self = f.spawn(make_definition("self"), {100, 100}, 0);
+  ActorBody* a = f.spawn(make_definition("a"), {200, 100}, 1);
+  ActorBody* b = f.spawn(make_definition("b"), {100, 400}, 2);
+  ActorBody* c = f.spawn(make_definition("c"), {700, 700}, 3);
+  f.driver.frame(1);
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    ActorBody* expected;
+  } steps[] = {
+      {"nothing changed", [] {}, a},
+      {"the nearest died", [&] { f.health(a)->apply_damage(1e9, nullptr); }, b},
+      {"a teleport of another", [&] { c->move_now({100, 150}); }, c},
+      {"the asker itself moved", [&] { self->move_now({100, 380}); }, b},
+      {"one fighter moved by its local position", [&] { c->set_position({100, 390}); }, c},
+      {"the nearest freed", [&] {
+         c->queue_free();
+         f.tree.flush_deferred();
+       }, b},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(find_nearest_enemy(self, f.registry), s.expected) << s.what;
+    EXPECT_EQ(find_nearest_enemy(self, f.registry), s.expected) << s.what << ", asked twice";
+  }
+  EXPECT_EQ(find_nearest_enemy(self, Vec2(200, 100), f.registry), b) << "the same asker from another point";
+  EXPECT_EQ(find_nearest_enemy(b, Vec2(200, 100), f.registry), self) << "another asker from that point";
+  // A fighter joining at a nearer place than the kept answer.
+  ActorBody* d = f.spawn(make_definition("d"), {200, 110}, 4);
+  EXPECT_EQ(find_nearest_enemy(self, Vec2(200, 100), f.registry), d) << "a fighter joined";
+  // Inside one step, as fighters ask in turn while others move between their asks.
+  ActorBody* e = f.spawn(make_definition("e"), {600, 600}, 5);
+  f.driver.frame(1);
+  d->move_now({610, 600});
+  EXPECT_EQ(find_nearest_enemy(e, f.registry), d);
+  d->move_now({900, 900});
+  b->move_now({650, 650});
+  EXPECT_EQ(find_nearest_enemy(e, f.registry), b) << "two moved between the same asker's asks";
 }
 
 // A long roster is searched through cells around the origin; the answer must

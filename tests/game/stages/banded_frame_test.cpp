@@ -2,6 +2,7 @@
 // frame must come out bit for bit as drawing every call at once on one thread
 // does, on the busiest scene the game has: an 8 x 10 melee of every kind, its
 // popups, flashes, projectiles, HP crosses and soft shapes included.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -25,10 +26,33 @@ struct ThreadsKept {
   ~ThreadsKept() { engine::soft::set_raster_threads(before); }
 };
 
+// A hidden window drawn in software, as the game draws without a graphics device.
+struct SoftwareWindow {
+  SDL_Window* window = nullptr;
+  SoftwareWindow(int width, int height) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0)
+      window = SDL_CreateWindow("bands", 0, 0, width, height, SDL_WINDOW_HIDDEN);
+  }
+  ~SoftwareWindow() {
+    if (window) SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+};
+
+// supersample 0: a software window's target instead of an offscreen one.
 std::shared_ptr<engine::Texture> frame_with_threads(engine::SceneTree& tree, int width, int height, int supersample,
                                                     int threads) {
   engine::soft::set_raster_threads(threads);
-  auto target = engine::RenderTarget::offscreen(width, height, supersample);
+  std::unique_ptr<SoftwareWindow> window;
+  std::unique_ptr<engine::RenderTarget> target;
+  if (supersample == 0) {
+    window = std::make_unique<SoftwareWindow>(width, height);
+    if (!window->window) return nullptr;
+    target = engine::RenderTarget::for_window(window->window, true);
+  } else {
+    target = engine::RenderTarget::offscreen(width, height, supersample);
+  }
+  if (!target) return nullptr;
   target->set_logical_size({1280, 720});
   // Twice: the second frame draws from the sized copies the first one asked for.
   engine::draw_frame(tree, *target);
@@ -58,20 +82,23 @@ TEST(BandedFrame, MeleeFrameIsTheSameOnEveryThreadCount) {
   ASSERT_NE(f.open_and_start(), nullptr);
   struct Shot {
     int frames;  // driven before it
-    int width, height, supersample;
+    int width, height, supersample;  // 0: a software window
   } shots[] = {
       {60, 1280, 720, 1},   // the window's frame, early in the fight
       {150, 1280, 720, 1},  // popups and effects everywhere
       {30, 1000, 600, 1},   // fractional pixels, bars around the content
       {0, 640, 360, 2},     // a screenshot's supersampled frame
+      {20, 1280, 720, 0},   // a software window's frame
   };
   for (const Shot& s : shots) {
     f.driver.frame(s.frames);
     SCOPED_TRACE(testing::Message() << s.width << "x" << s.height << " x" << s.supersample << " after "
                                     << s.frames << " frames");
     const auto one = frame_with_threads(f.tree, s.width, s.height, s.supersample, 1);
+    ASSERT_NE(one, nullptr);
     for (int threads : {2, 3, 4, 7}) {
       const auto many = frame_with_threads(f.tree, s.width, s.height, s.supersample, threads);
+      ASSERT_NE(many, nullptr);
       ASSERT_EQ(one->data().size(), many->data().size());
       if (one->data() != many->data()) {
         size_t i = 0;
