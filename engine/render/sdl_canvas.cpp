@@ -142,10 +142,14 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
     // An opaque backdrop over all of the content is the frame's clear.
     const Rect2 r = Rect2(out(rect.position), Vec2{}).expand(out(rect.end()));
     const Rect2 content = content_;
-    const int x0 = std::max(clip_px_[0], static_cast<int>(std::floor(r.position.x + 0.5f)));
-    const int y0 = std::max(clip_px_[1], static_cast<int>(std::floor(r.position.y + 0.5f)));
-    const int x1 = std::min(clip_px_[2], static_cast<int>(std::floor(r.end().x + 0.5f)));
-    const int y1 = std::min(clip_px_[3], static_cast<int>(std::floor(r.end().y + 0.5f)));
+    // A partial redraw draws the backdrop into each of its regions before
+    // anything else: it clears them all when the item's own clips leave it all of the content.
+    int clip[4];
+    item_clip_px(clip, false);
+    const int x0 = std::max(clip[0], static_cast<int>(std::floor(r.position.x + 0.5f)));
+    const int y0 = std::max(clip[1], static_cast<int>(std::floor(r.position.y + 0.5f)));
+    const int x1 = std::min(clip[2], static_cast<int>(std::floor(r.end().x + 0.5f)));
+    const int y1 = std::min(clip[3], static_cast<int>(std::floor(r.end().y + 0.5f)));
     const int cx0 = static_cast<int>(content.position.x), cy0 = static_cast<int>(content.position.y);
     if (x0 <= cx0 && y0 <= cy0 && x1 >= cx0 + static_cast<int>(std::ceil(content.size.x)) &&
         y1 >= cy0 + static_cast<int>(std::ceil(content.size.y)))
@@ -737,6 +741,12 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
   const float inv_det = 1.0f / det;
   const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
+  // Rows are stepped from where the item's own clips start them, whatever a
+  // partial redraw's region cuts off: every region then samples the texels a
+  // whole frame samples.
+  int item_clip[4];
+  item_clip_px(item_clip, false);
+  const int item_cx0 = std::max(item_clip[0], 0);
   // A turned image whose texture region is upright samples its copy at the
   // drawn size: a large texture read at scattered texels misses the cache.
   // Before its copy is made, it samples the texels the copy will hold, so the next frame shows the same.
@@ -765,12 +775,17 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     const float yc = static_cast<float>(y) + 0.5f;
     float left, right;
     if (!row_crossings(std::span<const Vec2>(q, 4), yc, left, right)) continue;
-    const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
+    const int row_start = std::max(item_cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
+    const int xs = std::max(cx0, row_start);
     const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
     auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
     // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
-    const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - q[0];
+    const Vec2 d0 = Vec2{static_cast<float>(row_start) + 0.5f, yc} - q[0];
     float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+    for (int x = row_start; x < std::min(xs, xe); ++x) {
+      s += ds;
+      t += dt;
+    }
     if (sized || sampler) {
       row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
       const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
@@ -1116,20 +1131,35 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
   submit();
 }
 
-void SdlCanvas::apply_clip() {
+void SdlCanvas::item_clip_px(int px[4], bool in_region) const {
   Rect2 c = content_;
   auto cut = [&c](const Rect2& r) {
     Vec2 a{std::max(c.position.x, r.position.x), std::max(c.position.y, r.position.y)};
     Vec2 b{std::min(c.end().x, r.end().x), std::min(c.end().y, r.end().y)};
     c = Rect2(a, Vec2{std::max(b.x - a.x, 0.0f), std::max(b.y - a.y, 0.0f)});
   };
-  if (target_.active_region()) cut(*target_.active_region());
+  if (in_region && target_.active_region()) cut(*target_.active_region());
   for (const Rect2& r : clips_) cut(r);
   // Both edges round outwards on their own, so a clip cut by a partial
   // redraw keeps the pixels the whole clip has there.
   const int x0 = static_cast<int>(std::floor(c.position.x)), y0 = static_cast<int>(std::floor(c.position.y));
-  SDL_Rect sr{x0, y0, static_cast<int>(std::ceil(c.end().x)) - x0, static_cast<int>(std::ceil(c.end().y)) - y0};
-  if (c.size.x <= 0.0f || c.size.y <= 0.0f || sr.w <= 0 || sr.h <= 0) sr = SDL_Rect{-2, -2, 1, 1};  // an empty clip draws nothing
+  const int x1 = static_cast<int>(std::ceil(c.end().x)), y1 = static_cast<int>(std::ceil(c.end().y));
+  if (c.size.x <= 0.0f || c.size.y <= 0.0f || x1 <= x0 || y1 <= y0) {
+    // An empty clip draws nothing.
+    px[0] = px[1] = -2;
+    px[2] = px[3] = -1;
+    return;
+  }
+  px[0] = x0;
+  px[1] = y0;
+  px[2] = x1;
+  px[3] = y1;
+}
+
+void SdlCanvas::apply_clip() {
+  int px[4];
+  item_clip_px(px, true);
+  const SDL_Rect sr{px[0], px[1], px[2] - px[0], px[3] - px[1]};
   if (!clip_set_ || sr.x != clip_px_[0] || sr.y != clip_px_[1] || sr.x + sr.w != clip_px_[2] ||
       sr.y + sr.h != clip_px_[3]) {
     SDL_RenderSetClipRect(target_.sdl(), &sr);

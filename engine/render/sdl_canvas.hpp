@@ -51,6 +51,9 @@ class SdlCanvas : public Canvas {
   // The reveal cut of a textured draw; false when nothing is left to draw.
   static bool cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v);
   void apply_clip();
+  // The clip in force in output pixels (x0, y0, x1, y1 exclusive): the
+  // content cut by the item's clips and, when `in_region`, the partial redraw's region.
+  void item_clip_px(int px[4], bool in_region) const;
   // The target's pending clear, done now; it resets the renderer's clip.
   void settle() {
     if (!target_.clear_pending()) return;
