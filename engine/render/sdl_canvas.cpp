@@ -485,6 +485,10 @@ bool SdlCanvas::mesh_direct() {
     const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
     const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
     if (y1 <= y0) continue;
+    // Beside the clip (a partial redraw's region cuts most of a panel's triangles away): no row has a pixel.
+    const float leftmost = std::min({p0.x, p1.x, p2.x}), rightmost = std::max({p0.x, p1.x, p2.x});
+    if (std::ceil(leftmost - 0.05f) >= static_cast<float>(cx1) || std::floor(rightmost + 0.05f) + 1.0f <= static_cast<float>(cx0))
+      continue;
     const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
     const bool flat = c0 == c1 && c1 == c2;
     const SDL_Color fc = to_sdl(c0);
