@@ -1087,8 +1087,31 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
   if (!software_ || !blit_direct(*img.texture, q, uvs, c)) texture_quad(*img.texture, t, q, uvs, c, 1);
 }
 
+bool SdlCanvas::BoxMemo::same(const Rect2& r, const StyleBox& st, const Transform2D& t, Color m) const {
+  return used && rect == r && st.bg_color == style.bg_color && st.draw_center == style.draw_center &&
+         st.border_width == style.border_width && st.border_color == style.border_color &&
+         st.corner_radius == style.corner_radius && st.shadow_size == style.shadow_size &&
+         st.shadow_color == style.shadow_color && st.shadow_offset == style.shadow_offset && t.x == full.x &&
+         t.y == full.y && t.origin == full.origin && m == modulate;
+}
+
 void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
   settle();
+  // A partial redraw draws a box once into each region it reaches, one after
+  // the other: the same triangles each time, laid out once.
+  const bool regions = !target_.redraw_regions().empty();
+  for (BoxMemo& memo : box_memos_) {
+    if (!regions || !memo.same(rect, style, full_, modulate_)) continue;
+    mesh_ = memo.shadow;
+    submit();
+    mesh_ = memo.body;
+    submit();
+    return;
+  }
+  BoxMemo scratch;
+  BoxMemo& memo = regions ? box_memos_[next_box_memo_] : scratch;
+  if (regions) next_box_memo_ = (next_box_memo_ + 1) % box_memos_.size();
+  memo = BoxMemo{rect, style, full_, modulate_, {}, {}, regions};
   rect = rect.abs();
   const float px = pixel_scale();
   const float bw = std::clamp(style.border_width, 0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);
@@ -1110,6 +1133,7 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
     // The body only where it shows past the box: a glow (no offset) never tints a translucent panel.
     if (!style.shadow_offset.is_zero_approx()) mesh_.fill_convex(inner, sc, false);
     mesh_.band(inner, sc, outer, sc.with_alpha(0.0f));
+    if (memo.used) memo.shadow = mesh_;
     submit();
   }
   std::vector<Vec2> outer = contour(rect, radius);
@@ -1132,6 +1156,7 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
       mesh_.band(outer, border, soft, border.with_alpha(0.0f));
     }
   }
+  if (memo.used) memo.body = mesh_;
   submit();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The Canvas that draws through a RenderTarget's SDL renderer. The draw
 // traversal calls begin_item before each item's _draw.
+#include <array>
 #include <vector>
 
 #include "engine/render/canvas.hpp"
@@ -104,6 +105,18 @@ class SdlCanvas : public Canvas {
   bool clip_set_ = false;          // whether the renderer holds clip_px_ already
   Rect2 content_;                  // the target's content pixels, for this frame
   Mesh mesh_;
+  // The last few style boxes' triangles (output pixels), by what made them.
+  struct BoxMemo {
+    Rect2 rect;
+    StyleBox style;
+    Transform2D full;
+    Color modulate;
+    Mesh shadow, body;
+    bool used = false;
+    bool same(const Rect2& r, const StyleBox& st, const Transform2D& t, Color m) const;
+  };
+  std::array<BoxMemo, 4> box_memos_{};
+  size_t next_box_memo_ = 0;
   std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
   std::vector<float> coverage_;           // a soft stroke's coverage over its box, kept zeroed between strokes
   std::vector<int> coverage_rows_;        // the columns each of its rows touched: begin, end
