@@ -339,9 +339,11 @@ FramePrint print_frame(SceneTree& tree, const RenderTarget& target) {
 }
 
 // Past this share of the content a partial redraw saves too little; past
-// this many regions every item is drawn too many times over.
+// this many regions every item is drawn too many times over (a dozen keeps
+// the fourteen portraits drifting over a menu apart, which merged into six
+// redrew half as much again).
 constexpr float kMaxRegionShare = 0.6f;
-constexpr size_t kMaxRegions = 6;
+constexpr size_t kMaxRegions = 12;
 // Merging costs the cube of the rectangles' count: a battle changes hundreds of
 // items a frame, and is drawn whole long before this many.
 constexpr size_t kMaxChangedRects = 64;
