@@ -16,6 +16,8 @@
 //  - BM_MeleeRenderedFrame: one frame of the 80-fighter melee after its first
 //    5 s drawn by the software renderer into a 1280 x 720 surface; arg 0 is the
 //    supersampling factor (2 is what screenshots use).
+//  - BM_MeleeFrameThreads/N: the same frame (supersample 1) with its pixel
+//    work spread over N threads (1: drawn at once on the calling thread).
 // After the runs the tables are printed again side by side.
 #include <benchmark/benchmark.h>
 
@@ -35,6 +37,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "engine/physics/physics_world.hpp"
+#include "engine/render/band_raster.hpp"
 #include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
 #include "engine/text/text_layout.hpp"
@@ -46,7 +49,7 @@
 #include "game/sim/battle_sim.hpp"
 #include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
-#include "bare_box2d.hpp"
+#include "bench/bare_box2d.hpp"
 
 using namespace engine;
 
@@ -336,6 +339,22 @@ void BM_MeleeRenderedFrame(benchmark::State& state) {
   state.counters["sized_copies_MB"] = static_cast<double>(target->sized_images().bytes()) / (1 << 20);
 }
 
+void BM_MeleeFrameThreads(benchmark::State& state) {
+  const int before = soft::raster_threads();
+  soft::set_raster_threads(static_cast<int>(state.range(0)));
+  Melee melee(80);
+  melee.driver.frame(1 + PLAY_FRAMES);
+  auto target = RenderTarget::offscreen(1280, 720, 1);
+  target->set_logical_size(Vec2(1280, 720));
+  draw_frame(melee.tree, *target);
+  target->end_frame();
+  for (auto _ : state) {
+    draw_frame(melee.tree, *target);
+    target->end_frame();
+  }
+  soft::set_raster_threads(before);
+}
+
 }  // namespace
 
 // First, in a process no other stage has run in yet (a duel after the melees ends at once).
@@ -352,6 +371,7 @@ BENCHMARK(BM_MeleePhysicsStep)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MixedMelee20s)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MeleeRenderedFrame)->ArgName("supersample")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MeleeFrameThreads)->ArgName("threads")->Arg(1)->Arg(2)->Arg(3)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);

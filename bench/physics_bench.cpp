@@ -15,7 +15,7 @@
 #include "engine/core/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/physics_world.hpp"
-#include "bare_box2d.hpp"
+#include "bench/bare_box2d.hpp"
 
 using namespace engine;
 

@@ -3,8 +3,10 @@
 
 - Project files are included by quotes with their path from the project root
   ("engine/core/node.hpp", "game/battle/battle_controller.hpp"): never by a
-  relative path ("../battle/x.hpp", "x.hpp") in engine/ or game/, never by
-  "..", and never by angle brackets (<game/...>, <engine/...>).
+  relative path ("../battle/x.hpp", "x.hpp") in engine/, game/, app/, tools/,
+  bench/ or fuzz/, never by "..", and never by angle brackets (<game/...>,
+  <engine/...>, <bench/...>). Tests name their fixtures from tests/
+  ("support/battle_fixture.hpp").
 - engine/ and game/ never include tests/ (its "support/..." fixtures).
 - engine/ (and tests/engine/) never include game/.
 - Inside engine/ the folders are stacked as ENGINE_LAYERS says; inside game/
@@ -46,7 +48,11 @@ ENGINE_LAYERS = [
 RANK = {name: rank for rank, names in enumerate(LAYERS) for name in names}
 ENGINE_RANK = {name: rank for rank, names in enumerate(ENGINE_LAYERS) for name in names}
 INCLUDE = re.compile(r'^\s*#\s*include\s*(["<])([^">]+)[">]')
-PROJECT_TOPS = ("engine/", "game/", "support/", "tests/")
+PROJECT_TOPS = ("engine/", "game/", "support/", "tests/", "app/", "tools/", "bench/", "fuzz/")
+# Folders whose files are read here: the code, the programs around it and the tests.
+SCANNED = ("engine", "game", "app", "tools", "bench", "fuzz", "tests")
+# The folders whose files name every project file from the root (tests/ from tests/ as well).
+FROM_ROOT = ("engine/", "game/", "app/", "tools/", "bench/", "fuzz/")
 SOURCE_SUFFIXES = (".hpp", ".cpp", ".h", ".cc", ".hh", ".ipp", ".inl")
 
 
@@ -117,14 +123,14 @@ def placement_problem(rel: str):
 
 def check(root: pathlib.Path):
     problems = []
-    sources = [p for top in ("engine", "game", "tests") for p in (root / top).rglob("*")
+    sources = [p for top in SCANNED for p in (root / top).rglob("*")
                if p.is_file() and p.suffix in SOURCE_SUFFIXES]
     for src in sorted(sources):
         rel = src.relative_to(root).as_posix()
         placed = placement_problem(rel)
         if placed:
             problems.append(placed)
-        in_code = rel.startswith("engine/") or rel.startswith("game/")
+        from_root = rel.startswith(FROM_ROOT)
         for number, line in enumerate(src.read_text(encoding="utf-8").splitlines(), 1):
             m = INCLUDE.match(line)
             if not m:
@@ -143,7 +149,7 @@ def check(root: pathlib.Path):
                 reached = (src.parent / target).resolve()
                 if reached.is_relative_to(root.resolve()):
                     target = reached.relative_to(root.resolve()).as_posix()
-            elif in_code and not target.startswith(PROJECT_TOPS):
+            elif from_root and not target.startswith(PROJECT_TOPS):
                 problems.append(f"{where}: name project files by their path from the root (engine/..., game/...)")
                 target = (src.parent / target).relative_to(root).as_posix()
             why = layer_problem(rel, target)

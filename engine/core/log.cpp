@@ -2,15 +2,19 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <mutex>
 
 namespace engine {
 
 namespace {
 LogCapture* g_capture = nullptr;
 bool g_quiet = false;
+// Decoding threads log too; their lines must not tear or race a capture.
+std::mutex g_log_mutex;
 }  // namespace
 
 void log_line(LogLevel level, const std::string& text) {
+  std::lock_guard lock(g_log_mutex);
   if (g_capture) {
     g_capture->entries_.push_back({level, text});
     return;

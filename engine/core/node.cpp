@@ -28,42 +28,72 @@ DefaultCallbackClasses& default_callback_classes() {
 }  // namespace
 
 void ChildList::pop_back() {
+  close_up();
   store_.pop_back();
-  if (store_.size() == front_) {
-    store_.clear();
-    front_ = 0;
-  }
+  keys_.pop_back();
+}
+
+void ChildList::push_back(Ptr p) {
+  p->order_key_ = keys_.empty() ? 0 : keys_.back() + 1;
+  keys_.push_back(p->order_key_);
+  store_.push_back(std::move(p));
 }
 
 void ChildList::insert(std::size_t i, Ptr p) {
-  if (i == 0 && front_ > 0) {
-    store_[--front_] = std::move(p);
-    return;
-  }
-  store_.insert(store_.begin() + static_cast<std::ptrdiff_t>(front_ + i), std::move(p));
+  close_up();
+  store_.insert(store_.begin() + static_cast<std::ptrdiff_t>(i), std::move(p));
+  keys_.resize(store_.size());
+  for (std::size_t k = 0; k < store_.size(); ++k) keys_[k] = store_[k]->order_key_ = k;
 }
 
 ChildList::Ptr ChildList::take(std::size_t i) {
-  const auto at = store_.begin() + static_cast<std::ptrdiff_t>(front_ + i);
-  Ptr out = std::move(*at);
-  if (i < size() / 2) {
-    const auto first = store_.begin() + static_cast<std::ptrdiff_t>(front_);
-    std::move_backward(first, at, at + 1);
-    ++front_;
-    // Reclaimed once the empty slots outnumber the children: each child moves
-    // at most once per as many removals.
-    if (front_ >= 32 && front_ > size()) {
-      store_.erase(store_.begin(), store_.begin() + static_cast<std::ptrdiff_t>(front_));
-      front_ = 0;
-    }
-  } else {
-    store_.erase(at);
-  }
-  if (store_.size() == front_) {
-    store_.clear();
-    front_ = 0;
-  }
+  close_up();
+  Ptr out = std::move(store_[i]);
+  store_.erase(store_.begin() + static_cast<std::ptrdiff_t>(i));
+  keys_.erase(keys_.begin() + static_cast<std::ptrdiff_t>(i));
   return out;
+}
+
+std::size_t ChildList::slot_of(const Node* child) const {
+  const auto at = std::lower_bound(keys_.begin(), keys_.end(), child->order_key_);
+  const auto slot = static_cast<std::size_t>(at - keys_.begin());
+  return slot < store_.size() && store_[slot].get() == child ? slot : NOT_FOUND;
+}
+
+ChildList::Ptr ChildList::take_child(const Node* child) {
+  const std::size_t slot = slot_of(child);
+  if (slot == NOT_FOUND) return nullptr;
+  Ptr out = std::move(store_[slot]);
+  ++holes_;
+  // Empty slots at the end go at once; all of them once the children are gone.
+  while (!store_.empty() && !store_.back()) {
+    store_.pop_back();
+    keys_.pop_back();
+    --holes_;
+  }
+  // Closed up once they outnumber the children: each child moves at most once per as many removals.
+  if (holes_ >= 32 && holes_ > size()) close_up_slots();
+  return out;
+}
+
+std::size_t ChildList::index_of(const Node* child) const {
+  close_up();
+  return slot_of(child);
+}
+
+void ChildList::close_up_slots() const {
+  std::size_t to = 0;
+  for (std::size_t from = 0; from < store_.size(); ++from) {
+    if (!store_[from]) continue;
+    if (to != from) {
+      store_[to] = std::move(store_[from]);
+      keys_[to] = keys_[from];
+    }
+    ++to;
+  }
+  store_.resize(to);
+  keys_.resize(to);
+  holes_ = 0;
 }
 
 Node::Node() : name_("Node") {}
@@ -227,21 +257,6 @@ StringName Node::unique_child_name(StringName wanted, const Node* except) const 
   return StringName(base + std::to_string(i));
 }
 
-std::size_t Node::find_slot(const Node* child) const {
-  const std::size_t n = children_.size();
-  std::size_t lo = 0, hi = n;
-  while (lo < hi) {
-    const std::size_t mid = lo + (hi - lo) / 2;
-    if (children_[mid]->order_key_ < child->order_key_) lo = mid + 1;
-    else hi = mid;
-  }
-  return lo < n && children_[lo].get() == child ? lo : n;
-}
-
-void Node::renumber_children() {
-  for (std::size_t i = 0; i < children_.size(); ++i) children_[i]->order_key_ = i;
-}
-
 void Node::set_name(StringName name) {
   if (name.empty()) return;
   if (!parent_) {
@@ -273,13 +288,10 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   // A subtree with nothing for the passes changes no list.
   if (raw->has_pass_work()) invalidate_passes();
   children_version_++;
-  if (index < 0 || index >= static_cast<int>(children_.size())) {
-    raw->order_key_ = children_.empty() ? 0 : children_.back()->order_key_ + 1;
+  if (index < 0 || index >= static_cast<int>(children_.size()))
     children_.push_back(std::move(child));
-  } else {
+  else
     children_.insert(static_cast<std::size_t>(index), std::move(child));
-    renumber_children();
-  }
   if (tree_) {
     tree_->structure_version_++;
     raw->propagate_enter_tree(tree_);
@@ -292,9 +304,8 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (!child || child->parent_ != this) return nullptr;
   ++removal_epoch_;
   if (child->tree_) child->propagate_exit_tree();
-  const std::size_t slot = find_slot(child);
-  if (slot >= children_.size()) return nullptr;
-  std::unique_ptr<Node> out = children_.take(slot);
+  std::unique_ptr<Node> out = children_.take_child(child);
+  if (!out) return nullptr;
   unindex_child_name(out.get());
   children_version_++;
   adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
@@ -313,7 +324,6 @@ void Node::move_child(Node* child, int index) {
   if (from == index) return;
   auto owned = children_.take(static_cast<std::size_t>(from));
   children_.insert(static_cast<std::size_t>(index), std::move(owned));
-  renumber_children();
   if (child->has_pass_work()) invalidate_passes();
   children_version_++;
   if (tree_) tree_->structure_version_++;
@@ -321,8 +331,8 @@ void Node::move_child(Node* child, int index) {
 
 int Node::get_index() const {
   if (!parent_) return -1;
-  const std::size_t slot = parent_->find_slot(this);
-  return slot < parent_->children_.size() ? static_cast<int>(slot) : -1;
+  const std::size_t slot = parent_->children_.index_of(this);
+  return slot == ChildList::NOT_FOUND ? -1 : static_cast<int>(slot);
 }
 
 Node* Node::get_child(int index) const {

@@ -25,28 +25,60 @@ enum class ProcessMode { Inherit, Pausable, Always, Disabled };
 
 class Node;
 
-// A parent's children in order. One taken out in the front half closes the gap
-// from the front (the slots left there are reclaimed now and then), so effects
-// freed oldest first cost the same however many siblings follow them.
+// A parent's children in order. A child taken out leaves its slot empty instead
+// of moving the siblings after it; the empty slots are closed up together at the
+// next read in order (or once they outnumber the children), so effects freed
+// from the middle of thousands of siblings cost the same as from either end.
+// Each slot keeps its child's order key, so a child is found by a binary search
+// while slots are empty too.
 class ChildList {
  public:
   using Ptr = std::unique_ptr<Node>;
-  std::size_t size() const { return store_.size() - front_; }
-  bool empty() const { return store_.size() == front_; }
-  Ptr& operator[](std::size_t i) { return store_[front_ + i]; }
-  const Ptr& operator[](std::size_t i) const { return store_[front_ + i]; }
-  const Ptr* begin() const { return store_.data() + front_; }
-  const Ptr* end() const { return store_.data() + store_.size(); }
-  Ptr& back() { return store_.back(); }
+  static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
+  std::size_t size() const { return store_.size() - holes_; }
+  bool empty() const { return size() == 0; }
+  Ptr& operator[](std::size_t i) {
+    close_up();
+    return store_[i];
+  }
+  const Ptr& operator[](std::size_t i) const {
+    close_up();
+    return store_[i];
+  }
+  const Ptr* begin() const {
+    close_up();
+    return store_.data();
+  }
+  const Ptr* end() const {
+    close_up();
+    return store_.data() + store_.size();
+  }
+  Ptr& back() {
+    close_up();
+    return store_.back();
+  }
   void pop_back();
-  void push_back(Ptr p) { store_.push_back(std::move(p)); }
+  // Appends with an order key above every other.
+  void push_back(Ptr p);
+  // Inserts at place i; every child gets its place as its order key.
   void insert(std::size_t i, Ptr p);
   // Takes the i-th child out; the later ones move up one place.
   Ptr take(std::size_t i);
+  // Takes `child` out, found by its order key, leaving its slot empty; null when it is not here.
+  Ptr take_child(const Node* child);
+  // The place of `child` among the children, or NOT_FOUND.
+  std::size_t index_of(const Node* child) const;
 
  private:
-  std::vector<Ptr> store_;
-  std::size_t front_ = 0;  // empty slots before the first child
+  void close_up() const {
+    if (holes_) close_up_slots();
+  }
+  void close_up_slots() const;
+  std::size_t slot_of(const Node* child) const;
+  // Mutable: reading in order closes up the empty slots, which changes no child's place.
+  mutable std::vector<Ptr> store_;
+  mutable std::vector<std::uint64_t> keys_;  // the order key of each slot, empty ones too
+  mutable std::size_t holes_ = 0;
 };
 
 class Node : public Object {
@@ -203,16 +235,13 @@ class Node : public Object {
 
  private:
   friend class SceneTree;
+  friend class ChildList;
   void propagate_enter_tree(SceneTree* tree);
   void propagate_ready();
   void propagate_exit_tree();
   // A free name among the children for `wanted`: itself, or the smallest free
   // suffix from 2 ("Popup" -> "Popup2"). `except` does not count as taken.
   StringName unique_child_name(StringName wanted, const Node* except) const;
-  // This child's place in children_, found by its order key.
-  std::size_t find_slot(const Node* child) const;
-  // Gives the children increasing order keys again (after an insertion or a move).
-  void renumber_children();
   // The names index of a large parent: the child of each name and, per name that
   // clashed, the suffixes to hand out, so neither a name check nor a generated
   // name walks the siblings. Made once the parent has many children.
@@ -236,7 +265,7 @@ class Node : public Object {
   Node* parent_ = nullptr;
   ChildList children_;
   std::unique_ptr<ChildNames> child_names_;
-  // Increases along the parent's children, so a child's place is found by a binary search.
+  // Increases along the parent's children, so a child's place is found by a binary search (ChildList).
   std::uint64_t order_key_ = 0;
   SceneTree* tree_ = nullptr;
   std::vector<StringName> groups_;

@@ -158,6 +158,14 @@ std::vector<std::function<void()>>& pruners() {
 
 void add_cache_pruner(std::function<void()> prune) { pruners().push_back(std::move(prune)); }
 
+bool give_large_blocks_own_pages() {
+#ifdef __GLIBC__
+  return mallopt(M_MMAP_THRESHOLD, static_cast<int>(OWN_PAGES_BLOCK_BYTES)) == 1;
+#else
+  return false;
+#endif
+}
+
 void prune_caches() {
   for (const auto& prune : pruners()) prune();
 #ifdef __GLIBC__

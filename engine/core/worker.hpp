@@ -1,9 +1,10 @@
 #pragma once
-// A background thread that runs jobs in the order they come, for work that
-// must not hold a frame (decoding). It lives as long as its owner; the
-// decoders' owners live for the whole run, so a decoding thread is started
-// once, not once per file (a thread that ends leaves the decoders' per-thread
-// error buffers behind).
+// Background threads that take jobs in the order they come, for work that
+// must not hold a frame (decoding): one thread runs them one after another,
+// several side by side. They live as long as their owner; the decoders'
+// owners live for the whole run, so decoding threads are started once, not
+// once per file (a thread that ends leaves the decoders' per-thread error
+// buffers behind).
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -12,12 +13,13 @@
 #include <mutex>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 namespace engine {
 
 class BackgroundWorker {
  public:
-  BackgroundWorker() = default;
+  explicit BackgroundWorker(unsigned threads = 1) : thread_count_(threads == 0 ? 1 : threads) {}
   BackgroundWorker(const BackgroundWorker&) = delete;
   BackgroundWorker& operator=(const BackgroundWorker&) = delete;
   ~BackgroundWorker() {
@@ -26,10 +28,12 @@ class BackgroundWorker {
       stopping_ = true;
     }
     wake_.notify_all();
-    if (thread_.joinable()) thread_.join();
+    for (std::thread& t : threads_) t.join();
   }
 
-  // Runs `job` on the worker (started at the first job) and answers its result.
+  unsigned thread_count() const { return thread_count_; }
+
+  // Runs `job` on a worker thread (all are started at the first job) and answers its result.
   template <typename F>
   std::shared_future<std::invoke_result_t<F>> submit(F job) {
     using R = std::invoke_result_t<F>;
@@ -37,7 +41,8 @@ class BackgroundWorker {
     std::shared_future<R> result = task->get_future().share();
     {
       std::lock_guard lock(mutex_);
-      if (!thread_.joinable()) thread_ = std::thread([this] { run(); });
+      if (threads_.empty())
+        for (unsigned i = 0; i < thread_count_; ++i) threads_.emplace_back([this] { run(); });
       jobs_.emplace_back([task] { (*task)(); });
     }
     wake_.notify_one();
@@ -62,7 +67,8 @@ class BackgroundWorker {
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
   bool stopping_ = false;
-  std::thread thread_;
+  const unsigned thread_count_;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace engine

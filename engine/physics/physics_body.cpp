@@ -211,7 +211,12 @@ void CollisionObject2D::sync_node_from_body(ParentFrame* frame) {
     frame->rotation = parent.get_rotation();
     frame->identity = parent.x == Vec2(1.0f, 0.0f) && parent.y == Vec2(0.0f, 1.0f) && parent.origin == Vec2();
     // Siblings share the frame, unless the parent is a body that may itself move in this pass.
-    if (!is_top_level() && !dynamic_cast<const CollisionObject2D*>(get_parent())) frame->parent = get_parent();
+    const Node* up = get_parent();
+    if (up && up->get_instance_id() != parent_kind_of_) {
+      parent_kind_of_ = up->get_instance_id();
+      parent_is_object_ = dynamic_cast<const CollisionObject2D*>(up) != nullptr;
+    }
+    if (!is_top_level() && !(up && parent_is_object_)) frame->parent = up;
   }
   syncing_ = true;
   Vec2 pos = from_b2(p);

@@ -155,6 +155,10 @@ class CollisionObject2D : public Node2D {
   std::vector<Touch> touches_;
   b2Vec2 synced_position_{std::nanf(""), 0.0f};  // what the node was last set from
   float synced_angle_ = 0.0f;
+  // Whether the parent of that id is itself a collision object (ids are never
+  // reused and a node's kind never changes), so the write-back asks once per parent.
+  ObjectId parent_kind_of_ = 0;
+  bool parent_is_object_ = false;
   bool touches_dirty_ = false;
   std::uint64_t touches_dirty_since_ = 0;  // the world's solve count at the first undelivered change
 };

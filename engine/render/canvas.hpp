@@ -5,6 +5,7 @@
 // says what it looks like. Textures and text measurement live here too, so
 // layout code can size things without a renderer.
 #include <cstdint>
+#include <future>
 #include <memory>
 #include <span>
 #include <string>
@@ -20,6 +21,9 @@ namespace engine {
 class Texture {
  public:
   Texture(int width, int height, std::vector<std::uint8_t> rgba, std::string path = {});
+  ~Texture();
+  Texture(const Texture&) = delete;
+  Texture& operator=(const Texture&) = delete;
   static std::shared_ptr<Texture> create(int width, int height, Color fill = Color::transparent());
 
   int get_width() const { return width_; }
@@ -52,10 +56,20 @@ class Texture {
   mutable std::uint64_t ink_version_ = ~std::uint64_t{0};
 };
 
+// Told on the calling thread before a texture's pixels change or the texture
+// goes: a renderer that draws later from the pixels it was handed draws what
+// it holds first. One listener per thread; null removes it.
+void set_texture_change_listener(void (*listener)(void* context), void* context);
+
 // Images by resource path ("assets/fx/spark", the extension optional: .png,
 // then .jpg, .jpeg, .webp are tried), loaded once and shared. A missing or
 // broken image logs one line and returns nullptr.
 std::shared_ptr<Texture> load_texture(std::string_view path);
+// The same for many images, decoded side by side on worker threads (up to
+// IMAGE_DECODE_THREADS); the answers hold the images once ready. A path also
+// loaded meanwhile, here or on another thread, is still decoded once.
+std::vector<std::shared_future<std::shared_ptr<Texture>>> load_textures_async(const std::vector<std::string>& paths);
+constexpr unsigned IMAGE_DECODE_THREADS = 4;
 // The pixel bytes of the images the load-once cache holds (drawn now or kept for later).
 std::size_t loaded_texture_bytes();
 // Decoded images the cache keeps once nothing draws them, least recently used

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <optional>
@@ -64,14 +65,44 @@ bool row_crossings(std::span<const Vec2> poly, float yc, float& left, float& rig
   return right >= left;
 }
 
+bool renders_in_software(RenderTarget& target) {
+  SDL_RendererInfo info;
+  return SDL_GetRendererInfo(target.sdl(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+}
+
+inline std::uint32_t* row_of(SDL_Surface* surface, int y) {
+  return reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
+}
+
 }  // namespace
 
-SdlCanvas::SdlCanvas(RenderTarget& target) : target_(target) {
+SdlCanvas::SdlCanvas(RenderTarget& target)
+    : target_(target),
+      software_(renders_in_software(target)),
+      pixels_(software_ ? soft::raster_threads() : 1, target.surface() ? target.surface()->h : 0) {
   // One frame's mapping and content: items are drawn thousands a frame.
   to_output_ = target.logical_to_output();
   content_ = target.content_rect();
-  SDL_RendererInfo info;
-  software_ = SDL_GetRendererInfo(target.sdl(), &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+  if (pixels_.defers()) {
+    // Recorded draws read textures and sized copies until they run.
+    set_texture_change_listener(&SdlCanvas::flush_pixels_of, this);
+    target_.sized_images().set_before_drop([this] { flush_pixels(); });
+  }
+}
+
+SdlCanvas::~SdlCanvas() {
+  flush_pixels();
+  if (pixels_.defers()) {
+    set_texture_change_listener(nullptr, nullptr);
+    target_.sized_images().set_before_drop(nullptr);
+  }
+}
+
+void SdlCanvas::flush_pixels() {
+  pixels_.run();
+  // Moved out first: a text image going now tells this canvas again.
+  std::vector<std::shared_ptr<Texture>> kept = std::move(kept_);
+  kept_.clear();
 }
 
 void SdlCanvas::begin_item(const Transform2D& local_to_logical, Color modulate) {
@@ -88,6 +119,7 @@ void SdlCanvas::begin_item(const Transform2D& local_to_logical, Color modulate) 
 }
 
 void SdlCanvas::end_items() {
+  flush_pixels();
   target_.settle_clear();
   transforms_.clear();
   clips_.clear();
@@ -108,6 +140,7 @@ void SdlCanvas::submit(SDL_Texture* texture, int blend) {
     mesh_.clear();
     return;
   }
+  flush_pixels();
   std::vector<SDL_Vertex> v(mesh_.vertices.size());
   // SDL's software rasteriser truncates positions to whole pixels; half a
   // pixel more turns that into rounding, so shapes do not drift up and left.
@@ -218,62 +251,68 @@ void SdlCanvas::draw_rect_stack(std::span<const Rect2> rects, std::span<const Co
   }
   std::sort(stack_cuts_.begin(), stack_cuts_.end());
   stack_cuts_.erase(std::unique(stack_cuts_.begin(), stack_cuts_.end()), stack_cuts_.end());
-  std::vector<int> xcuts;
-  struct Run {
-    int a, b;
-    int base;  // the topmost opaque layer under the run, or -1
-    std::uint32_t px;  // the run's colour when it has one
-  };
-  std::vector<Run> runs;
-  for (size_t band = 0; band + 1 < stack_cuts_.size(); ++band) {
-    const int ya = stack_cuts_[band], yb = stack_cuts_[band + 1];
-    auto covers_rows = [&](const StackLayer& l) { return l.y0 <= ya && yb <= l.y1; };
-    xcuts.clear();
-    for (const StackLayer& l : stack_)
-      if (covers_rows(l)) {
-        xcuts.push_back(l.x0);
-        xcuts.push_back(l.x1);
+  const int top = stack_cuts_.front(), bottom = stack_cuts_.back();
+  pixels_.add(top, bottom, [surface, layers = pixels_.keep(std::span<const StackLayer>(stack_)),
+                                cuts = pixels_.keep(std::span<const int>(stack_cuts_))](int ya, int yb, soft::BandScratch&) {
+    struct Run {
+      int a, b;
+      int base;  // the topmost opaque layer under the run, or -1
+      std::uint32_t px;  // the run's colour when it has one
+    };
+    // Kept by each thread: a frame has a stack for every HP bar.
+    static thread_local std::vector<int> xcuts;
+    static thread_local std::vector<Run> runs;
+    for (size_t band = 0; band + 1 < cuts.size(); ++band) {
+      const int ya_band = cuts[band], yb_band = cuts[band + 1];
+      if (yb_band <= ya || ya_band >= yb) continue;
+      auto covers_rows = [&](const StackLayer& l) { return l.y0 <= ya_band && yb_band <= l.y1; };
+      xcuts.clear();
+      for (const StackLayer& l : layers)
+        if (covers_rows(l)) {
+          xcuts.push_back(l.x0);
+          xcuts.push_back(l.x1);
+        }
+      if (xcuts.empty()) continue;
+      std::sort(xcuts.begin(), xcuts.end());
+      xcuts.erase(std::unique(xcuts.begin(), xcuts.end()), xcuts.end());
+      runs.clear();
+      for (size_t k = 0; k + 1 < xcuts.size(); ++k) {
+        const int a = xcuts[k], b = xcuts[k + 1];
+        int base = -1;
+        bool any = false;
+        for (int i = static_cast<int>(layers.size()) - 1; i >= 0; --i) {
+          const StackLayer& l = layers[static_cast<size_t>(i)];
+          if (!covers_rows(l) || l.x0 > a || b > l.x1) continue;
+          any = true;
+          if ((l.premultiplied >> 24) == 255) {
+            base = i;
+            break;
+          }
+        }
+        if (!any) continue;
+        std::uint32_t px = 0;
+        if (base >= 0) {
+          px = layers[static_cast<size_t>(base)].premultiplied;
+          for (size_t i = static_cast<size_t>(base) + 1; i < layers.size(); ++i) {
+            const StackLayer& l = layers[i];
+            if (covers_rows(l) && l.x0 <= a && b <= l.x1) soft::fill_span(&px, 1, l.premultiplied);
+          }
+        }
+        runs.push_back(Run{a, b, base, px});
       }
-    if (xcuts.empty()) continue;
-    std::sort(xcuts.begin(), xcuts.end());
-    xcuts.erase(std::unique(xcuts.begin(), xcuts.end()), xcuts.end());
-    runs.clear();
-    for (size_t k = 0; k + 1 < xcuts.size(); ++k) {
-      const int a = xcuts[k], b = xcuts[k + 1];
-      int base = -1;
-      bool any = false;
-      for (int i = static_cast<int>(stack_.size()) - 1; i >= 0; --i) {
-        const StackLayer& l = stack_[static_cast<size_t>(i)];
-        if (!covers_rows(l) || l.x0 > a || b > l.x1) continue;
-        any = true;
-        if ((l.premultiplied >> 24) == 255) {
-          base = i;
-          break;
+      for (int y = std::max(ya_band, ya); y < std::min(yb_band, yb); ++y) {
+        std::uint32_t* row = row_of(surface, y);
+        for (const Run& r : runs) {
+          if (r.base >= 0) {
+            soft::fill_span(row + r.a, r.b - r.a, r.px);
+            continue;
+          }
+          for (const StackLayer& l : layers)
+            if (covers_rows(l) && l.x0 <= r.a && r.b <= l.x1) soft::fill_span(row + r.a, r.b - r.a, l.premultiplied);
         }
       }
-      if (!any) continue;
-      std::uint32_t px = 0;
-      if (base >= 0) {
-        px = stack_[static_cast<size_t>(base)].premultiplied;
-        for (size_t i = static_cast<size_t>(base) + 1; i < stack_.size(); ++i) {
-          const StackLayer& l = stack_[i];
-          if (covers_rows(l) && l.x0 <= a && b <= l.x1) soft::fill_span(&px, 1, l.premultiplied);
-        }
-      }
-      runs.push_back(Run{a, b, base, px});
     }
-    for (int y = ya; y < yb; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-      for (const Run& r : runs) {
-        if (r.base >= 0) {
-          soft::fill_span(row + r.a, r.b - r.a, r.px);
-          continue;
-        }
-        for (const StackLayer& l : stack_)
-          if (covers_rows(l) && l.x0 <= r.a && r.b <= l.x1) soft::fill_span(row + r.a, r.b - r.a, l.premultiplied);
-      }
-    }
-  }
+  });
 }
 
 bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
@@ -294,15 +333,18 @@ bool SdlCanvas::fill_convex_direct(std::span<const Vec2> p, Color c) {
   SDL_RenderFlush(target_.sdl());
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
-  for (int y = std::max(y0, 0); y < y1; ++y) {
-    const float yc = static_cast<float>(y) + 0.5f;
-    float left, right;
-    if (!row_crossings(p, yc, left, right)) continue;
-    const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)));
-    const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)));
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    if (xe > xs) soft::fill_span(row + xs, xe - xs, premultiplied);
-  }
+  pixels_.add(std::max(y0, 0), y1,
+              [surface, poly = pixels_.keep(p), cx0, cx1, premultiplied](int ya, int yb,
+                                                                                              soft::BandScratch&) {
+                for (int y = ya; y < yb; ++y) {
+                  const float yc = static_cast<float>(y) + 0.5f;
+                  float left, right;
+                  if (!row_crossings(poly, yc, left, right)) continue;
+                  const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)));
+                  const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)));
+                  if (xe > xs) soft::fill_span(row_of(surface, y) + xs, xe - xs, premultiplied);
+                }
+              });
   return true;
 }
 
@@ -341,47 +383,51 @@ bool SdlCanvas::fill_convex_aa_direct(std::span<const Vec2> p, Color c) {
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
   const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
-  for (int y = y0; y < y1; ++y) {
-    const float yc = static_cast<float>(y);
-    float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
-    for (const Side& s : sides) {
-      const float b = s.ny * yc - s.k;  // d(x) = nx * x + b
-      if (std::abs(s.nx) < 1e-6f) {
-        if (b > 0.5f) out_hi = -1e30f;
-        if (b > -0.5f) in_hi = -1e30f;
-        continue;
+  const float alpha = c.a;
+  pixels_.add(y0, y1, [surface, sides = pixels_.keep(std::span<const Side>(sides)), cx0, cx1, solid, sc,
+                       alpha](int ya, int yb, soft::BandScratch&) {
+    for (int y = ya; y < yb; ++y) {
+      const float yc = static_cast<float>(y);
+      float in_lo = -1e30f, in_hi = 1e30f, out_lo = -1e30f, out_hi = 1e30f;
+      for (const Side& s : sides) {
+        const float b = s.ny * yc - s.k;  // d(x) = nx * x + b
+        if (std::abs(s.nx) < 1e-6f) {
+          if (b > 0.5f) out_hi = -1e30f;
+          if (b > -0.5f) in_hi = -1e30f;
+          continue;
+        }
+        const float x_in = (-0.5f - b) / s.nx, x_out = (0.5f - b) / s.nx;
+        if (s.nx > 0.0f) {
+          in_hi = std::min(in_hi, x_in);
+          out_hi = std::min(out_hi, x_out);
+        } else {
+          in_lo = std::max(in_lo, x_in);
+          out_lo = std::max(out_lo, x_out);
+        }
       }
-      const float x_in = (-0.5f - b) / s.nx, x_out = (0.5f - b) / s.nx;
-      if (s.nx > 0.0f) {
-        in_hi = std::min(in_hi, x_in);
-        out_hi = std::min(out_hi, x_out);
-      } else {
-        in_lo = std::max(in_lo, x_in);
-        out_lo = std::max(out_lo, x_out);
+      if (out_hi <= out_lo) continue;
+      const int xs = std::max(cx0, static_cast<int>(std::ceil(out_lo)));
+      const int xe = std::min(cx1, static_cast<int>(std::floor(out_hi)) + 1);
+      if (xe <= xs) continue;
+      int is = xe, ie = xe;
+      if (in_hi >= in_lo) {
+        is = std::clamp(static_cast<int>(std::ceil(in_lo)), xs, xe);
+        ie = std::clamp(static_cast<int>(std::floor(in_hi)) + 1, is, xe);
       }
+      std::uint32_t* row = row_of(surface, y);
+      auto edge_pixel = [&](int x) {
+        const float xc = static_cast<float>(x);
+        float d = -1e30f;
+        for (const Side& s : sides) d = std::max(d, s.nx * xc + s.ny * yc - s.k);
+        const std::uint32_t a = channel8(alpha * std::clamp(0.5f - d, 0.0f, 1.0f));
+        if (a == 0) return;
+        row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
+      };
+      for (int x = xs; x < is; ++x) edge_pixel(x);
+      if (ie > is) soft::fill_span(row + is, ie - is, solid);
+      for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
     }
-    if (out_hi <= out_lo) continue;
-    const int xs = std::max(cx0, static_cast<int>(std::ceil(out_lo)));
-    const int xe = std::min(cx1, static_cast<int>(std::floor(out_hi)) + 1);
-    if (xe <= xs) continue;
-    int is = xe, ie = xe;
-    if (in_hi >= in_lo) {
-      is = std::clamp(static_cast<int>(std::ceil(in_lo)), xs, xe);
-      ie = std::clamp(static_cast<int>(std::floor(in_hi)) + 1, is, xe);
-    }
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    auto edge_pixel = [&](int x) {
-      const float xc = static_cast<float>(x);
-      float d = -1e30f;
-      for (const Side& s : sides) d = std::max(d, s.nx * xc + s.ny * yc - s.k);
-      const std::uint32_t a = channel8(c.a * std::clamp(0.5f - d, 0.0f, 1.0f));
-      if (a == 0) return;
-      row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
-    };
-    for (int x = xs; x < is; ++x) edge_pixel(x);
-    if (ie > is) soft::fill_span(row + is, ie - is, solid);
-    for (int x = std::max(ie, is); x < xe; ++x) edge_pixel(x);
-  }
+  });
   return true;
 }
 
@@ -421,24 +467,28 @@ bool SdlCanvas::blit_direct(const Texture& texture, const Vec2 q[4], const Vec2 
                            u1 * static_cast<float>(tw), v1 * static_cast<float>(th), silhouette};
   const soft::Tint tint{m.r, m.g, m.b, m.a};
   if (const soft::SizedImage* img = target_.sized_images().get(texture, key)) {
-    for (int y = y0; y < y1; ++y) {
-      const size_t iy = static_cast<size_t>(y - py0);
-      const int xs = std::max(x0, px0 + img->row_begin[iy]), xe = std::min(x1, px0 + img->row_end[iy]);
-      if (xe <= xs) continue;
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-      soft::blend_span(row + xs, img->pixels.data() + iy * static_cast<size_t>(img->width) + (xs - px0), xe - xs, tint);
-    }
+    pixels_.add(y0, y1, [surface, img, px0, py0, x0, x1, tint](int ya, int yb, soft::BandScratch&) {
+      for (int y = ya; y < yb; ++y) {
+        const size_t iy = static_cast<size_t>(y - py0);
+        const int xs = std::max(x0, px0 + img->row_begin[iy]), xe = std::min(x1, px0 + img->row_end[iy]);
+        if (xe <= xs) continue;
+        soft::blend_span(row_of(surface, y) + xs, img->pixels.data() + iy * static_cast<size_t>(img->width) + (xs - px0),
+                         xe - xs, tint);
+      }
+    });
     return true;
   }
   // No copy yet: the same texels, sampled on the way, so the next frame shows the same pixels.
-  const soft::SizedSampler sampler(texture, key);
+  soft::SizedSampler sampler(texture, key);
   if (!sampler.valid()) return false;
-  row_texels_.resize(static_cast<size_t>(x1 - x0));
-  for (int y = y0; y < y1; ++y) {
-    sampler.sample_row(y - py0, x0 - px0, x1 - px0, row_texels_.data());
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    soft::blend_span(row + x0, row_texels_.data(), x1 - x0, tint);
-  }
+  pixels_.add(y0, y1, [surface, sampler = std::move(sampler), px0, py0, x0, x1, tint](int ya, int yb,
+                                                                                      soft::BandScratch& scratch) {
+    scratch.texels.resize(static_cast<size_t>(x1 - x0));
+    for (int y = ya; y < yb; ++y) {
+      sampler.sample_row(y - py0, x0 - px0, x1 - px0, scratch.texels.data());
+      soft::blend_span(row_of(surface, y) + x0, scratch.texels.data(), x1 - x0, tint);
+    }
+  });
   return true;
 }
 
@@ -468,130 +518,143 @@ bool SdlCanvas::mesh_direct() {
   if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
-  const int cy0 = std::max(clip_px_[1], 0), cy1 = std::min(clip_px_[3], surface->h);
-  const auto& vs = mesh_.vertices;
-  const auto& ix = mesh_.indices;
-  for (size_t t = 0; t + 2 < ix.size(); t += 3) {
-    const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
-                              &vs[static_cast<size_t>(ix[t + 2])]};
-    float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
-    if (!(std::abs(area) > 1e-9f)) continue;
-    if (area < 0.0f) {
-      std::swap(v[1], v[2]);
-      area = -area;
-    }
-    const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
-    const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
-    const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
-    const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
-    if (y1 <= y0) continue;
-    // Beside the clip (a partial redraw's region cuts most of a panel's triangles away): no row has a pixel.
-    const float leftmost = std::min({p0.x, p1.x, p2.x}), rightmost = std::max({p0.x, p1.x, p2.x});
-    if (std::ceil(leftmost - 0.05f) >= static_cast<float>(cx1) || std::floor(rightmost + 0.05f) + 1.0f <= static_cast<float>(cx0))
-      continue;
-    const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-    const bool flat = c0 == c1 && c1 == c2;
-    const SDL_Color fc = to_sdl(c0);
-    const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
-    if (flat && fc.a == 0) continue;
-    const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
-                         c1.b == c2.b;
-    const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
-    const float inv_area = 1.0f / area;
-    const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
-    // Each side's rows and its x per row, worked out once per triangle.
-    struct Side {
-      float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
-      bool level;
-    } sides[3];
-    const Vec2 pts[3] = {p0, p1, p2};
-    for (int i = 0; i < 3; ++i) {
-      const Vec2 a = pts[i], b = pts[(i + 1) % 3];
-      Side& sd = sides[i];
-      sd.y_lo = std::min(a.y, b.y);
-      sd.y_hi = std::max(a.y, b.y);
-      sd.level = a.y == b.y;
-      sd.x_lo = std::min(a.x, b.x);
-      sd.x_hi = std::max(a.x, b.x);
-      sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
-      sd.ax = a.x;
-      sd.ay = a.y;
-    }
-    // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
-    // truncation) samples: a one-pixel soft edge then spreads over two pixels.
-    for (int y = y0; y < y1; ++y) {
-      const float yc = static_cast<float>(y);
-      // The row's span from the edges it crosses; the edge test decides.
-      float left = 1e30f, right = -1e30f;
-      for (const Side& sd : sides) {
-        if (sd.y_lo > yc || sd.y_hi < yc) continue;
-        if (sd.level) {
-          left = std::min(left, sd.x_lo);
-          right = std::max(right, sd.x_hi);
+  const int clip_y0 = std::max(clip_px_[1], 0), clip_y1 = std::min(clip_px_[3], surface->h);
+  if (mesh_.vertices.empty()) return true;
+  float mesh_top = mesh_.vertices.front().pos.y, mesh_bottom = mesh_top;
+  for (const MeshVertex& v : mesh_.vertices) {
+    mesh_top = std::min(mesh_top, v.pos.y);
+    mesh_bottom = std::max(mesh_bottom, v.pos.y);
+  }
+  if (!(mesh_top <= mesh_bottom)) return true;  // no finite rows
+  // Each run gets the rows it may write: cy0 .. cy1 below.
+  const int rows_begin = std::max(clip_y0, static_cast<int>(std::max(std::ceil(mesh_top), -1e9f)));
+  const int rows_end = std::min(clip_y1, static_cast<int>(std::min(std::floor(mesh_bottom), 1e9f)) + 1);
+  pixels_.add(rows_begin, rows_end,
+              [surface, vs = pixels_.keep(std::span<const MeshVertex>(mesh_.vertices)),
+               ix = pixels_.keep(std::span<const int>(mesh_.indices)), cx0, cx1](int cy0, int cy1, soft::BandScratch&) {
+    for (size_t t = 0; t + 2 < ix.size(); t += 3) {
+      const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
+                                &vs[static_cast<size_t>(ix[t + 2])]};
+      float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
+      if (!(std::abs(area) > 1e-9f)) continue;
+      if (area < 0.0f) {
+        std::swap(v[1], v[2]);
+        area = -area;
+      }
+      const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
+      const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
+      const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
+      const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
+      if (y1 <= y0) continue;
+      // Beside the clip (a partial redraw's region cuts most of a panel's triangles away): no row has a pixel.
+      const float leftmost = std::min({p0.x, p1.x, p2.x}), rightmost = std::max({p0.x, p1.x, p2.x});
+      if (std::ceil(leftmost - 0.05f) >= static_cast<float>(cx1) ||
+          std::floor(rightmost + 0.05f) + 1.0f <= static_cast<float>(cx0))
+        continue;
+      const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+      const bool flat = c0 == c1 && c1 == c2;
+      const SDL_Color fc = to_sdl(c0);
+      const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
+      if (flat && fc.a == 0) continue;
+      const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
+                           c1.b == c2.b;
+      const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
+      const float inv_area = 1.0f / area;
+      const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+      // Each side's rows and its x per row, worked out once per triangle.
+      struct Side {
+        float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
+        bool level;
+      } sides[3];
+      const Vec2 pts[3] = {p0, p1, p2};
+      for (int i = 0; i < 3; ++i) {
+        const Vec2 a = pts[i], b = pts[(i + 1) % 3];
+        Side& sd = sides[i];
+        sd.y_lo = std::min(a.y, b.y);
+        sd.y_hi = std::max(a.y, b.y);
+        sd.level = a.y == b.y;
+        sd.x_lo = std::min(a.x, b.x);
+        sd.x_hi = std::max(a.x, b.x);
+        sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
+        sd.ax = a.x;
+        sd.ay = a.y;
+      }
+      // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
+      // truncation) samples: a one-pixel soft edge then spreads over two pixels.
+      for (int y = y0; y < y1; ++y) {
+        const float yc = static_cast<float>(y);
+        // The row's span from the edges it crosses; the edge test decides.
+        float left = 1e30f, right = -1e30f;
+        for (const Side& sd : sides) {
+          if (sd.y_lo > yc || sd.y_hi < yc) continue;
+          if (sd.level) {
+            left = std::min(left, sd.x_lo);
+            right = std::max(right, sd.x_hi);
+            continue;
+          }
+          const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
+          left = std::min(left, x);
+          right = std::max(right, x);
+        }
+        if (right < left) continue;
+        // Only the pixel corners between the crossings (give or take rounding) can be inside.
+        const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
+        const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
+        std::uint32_t* row = row_of(surface, y);
+        const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
+        auto covers = [&](int x, float& w0, float& w1, float& w2) {
+          const float xc = static_cast<float>(x);
+          w0 = e0.at(xc, r0);
+          w1 = e1.at(xc, r1);
+          w2 = e2.at(xc, r2);
+          if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
+          return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
+        };
+        float w0, w1, w2;
+        if (flat) {
+          // A triangle covers one run of each row: its ends by the edge test, one colour between.
+          int a = xs, b = xe;
+          while (a < b && !covers(a, w0, w1, w2)) ++a;
+          while (b > a && !covers(b - 1, w0, w1, w2)) --b;
+          if (b > a) soft::fill_span(row + a, b - a, flat_px);
           continue;
         }
-        const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
-        left = std::min(left, x);
-        right = std::max(right, x);
-      }
-      if (right < left) continue;
-      // Only the pixel corners between the crossings (give or take rounding) can be inside.
-      const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
-      const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-      const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
-      auto covers = [&](int x, float& w0, float& w1, float& w2) {
-        const float xc = static_cast<float>(x);
-        w0 = e0.at(xc, r0);
-        w1 = e1.at(xc, r1);
-        w2 = e2.at(xc, r2);
-        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
-        return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
-      };
-      float w0, w1, w2;
-      if (flat) {
-        // A triangle covers one run of each row: its ends by the edge test, one colour between.
-        int a = xs, b = xe;
-        while (a < b && !covers(a, w0, w1, w2)) ++a;
-        while (b > a && !covers(b - 1, w0, w1, w2)) --b;
-        if (b > a) soft::fill_span(row + a, b - a, flat_px);
-        continue;
-      }
-      if (one_hue) {
-        // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
+        if (one_hue) {
+          // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
+          for (int x = xs; x < xe; ++x) {
+            if (!covers(x, w0, w1, w2)) continue;
+            const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
+            if (a == 0) continue;
+            row[x] = soft::over(row[x], soft::premultiply(fc.r, fc.g, fc.b, a));
+          }
+          continue;
+        }
         for (int x = xs; x < xe; ++x) {
           if (!covers(x, w0, w1, w2)) continue;
-          const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
+          const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
+          const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
           if (a == 0) continue;
-          row[x] = soft::over(row[x], soft::premultiply(fc.r, fc.g, fc.b, a));
+          const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
+          const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
+          const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
+          if (a == 255) {
+            row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
+            continue;
+          }
+          const std::uint32_t d = row[x], inv = 255 - a;
+          row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(r * a + ((d >> 16) & 0xff) * inv) << 16) |
+                   (div255(g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(b * a + (d & 0xff) * inv);
         }
-        continue;
-      }
-      for (int x = xs; x < xe; ++x) {
-        if (!covers(x, w0, w1, w2)) continue;
-        const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
-        const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
-        if (a == 0) continue;
-        const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
-        const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
-        const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
-        if (a == 255) {
-          row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-          continue;
-        }
-        const std::uint32_t d = row[x], inv = 255 - a;
-        row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(r * a + ((d >> 16) & 0xff) * inv) << 16) |
-                 (div255(g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(b * a + (d & 0xff) * inv);
       }
     }
-  }
+  });
   return true;
 }
 
 bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, float width, Color c, bool round_caps) {
   SDL_Surface* surface = target_.surface();
   if (!surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
-  const std::vector<Vec2> p = dedupe_points(points_in, closed);
+  std::vector<Vec2> p = dedupe_points(points_in, closed);
   if (width <= 0.0f || p.size() < 2) return true;
   if (p.size() == 2) closed = false;
   // The same core and fringe as the mesh: hairlines fade with their width.
@@ -650,75 +713,88 @@ bool SdlCanvas::stroke_aa_direct(std::span<const Vec2> points_in, bool closed, f
   const int y0 = std::max({clip_px_[1], 0, static_cast<int>(std::ceil(by0))});
   const int y1 = std::min({clip_px_[3], surface->h, static_cast<int>(std::floor(by1)) + 1});
   if (x1 <= x0 || y1 <= y0) return true;
-  const int bw = x1 - x0, bh = y1 - y0;
-  if (coverage_.size() < static_cast<size_t>(bw) * bh) coverage_.resize(static_cast<size_t>(bw) * bh, 0.0f);
-  coverage_rows_.assign(static_cast<size_t>(bh) * 2, 0);
-  for (int r = 0; r < bh; ++r) coverage_rows_[static_cast<size_t>(r) * 2] = bw;
-  // Coverage at pixel corners, as the triangle path samples.
-  auto mark = [&](int y, int xa, int xb, auto&& coverage_at) {
-    xa = std::max(xa, x0);
-    xb = std::min(xb, x1);
-    if (y < y0 || y >= y1 || xb <= xa) return;
-    float* row = coverage_.data() + static_cast<size_t>(y - y0) * bw - x0;
-    int& lo = coverage_rows_[static_cast<size_t>(y - y0) * 2];
-    int& hi = coverage_rows_[static_cast<size_t>(y - y0) * 2 + 1];
-    lo = std::min(lo, xa - x0);
-    hi = std::max(hi, xb - x0);
-    const float yc = static_cast<float>(y);
-    for (int x = xa; x < xb; ++x) row[x] = std::max(row[x], coverage_at(static_cast<float>(x), yc));
-  };
-  for (size_t s = 0; s < segs; ++s) {
-    const Vec2 a = p[s], b = p[(s + 1) % n];
-    const Vec2 nn = nrm((b - a).normalized());
-    const float k = nn.dot(a);
-    const Vec2 oa = start_off[s] * outer, ob = end_off[(s + 1) % n] * outer;
-    const Vec2 q[4] = {a - oa, b - ob, b + ob, a + oa};
-    const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
-    auto cover = [&](float x, float y) {
-      return std::min(1.0f, (outer - std::abs(nn.x * x + nn.y * y - k)) * inv_fringe);
-    };
-    for (int y = std::max(y0, static_cast<int>(std::ceil(top))); y <= std::min(y1 - 1, static_cast<int>(std::floor(bottom))); ++y) {
-      const float yc = static_cast<float>(y);
-      float left, right;
-      if (!row_crossings(std::span<const Vec2>(q, 4), yc, left, right)) continue;
-      mark(y, static_cast<int>(std::ceil(left)), static_cast<int>(std::floor(right)) + 1, cover);
-    }
-  }
-  for (size_t i = 0; i < n; ++i) {
-    if (!disc[i]) continue;
-    const Vec2 o = p[i];
-    auto cover = [&](float x, float y) {
-      return std::min(1.0f, (outer - std::hypot(x - o.x, y - o.y)) * inv_fringe);
-    };
-    for (int y = std::max(y0, static_cast<int>(std::ceil(o.y - outer))); y <= std::min(y1 - 1, static_cast<int>(std::floor(o.y + outer))); ++y) {
-      const float dy = static_cast<float>(y) - o.y;
-      const float half = std::sqrt(std::max(outer * outer - dy * dy, 0.0f));
-      mark(y, static_cast<int>(std::ceil(o.x - half)), static_cast<int>(std::floor(o.x + half)) + 1, cover);
-    }
-  }
   SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
   const std::uint32_t solid = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
-  for (int r = 0; r < bh; ++r) {
-    const int lo = coverage_rows_[static_cast<size_t>(r) * 2], hi = coverage_rows_[static_cast<size_t>(r) * 2 + 1];
-    if (hi <= lo) continue;
-    float* cov = coverage_.data() + static_cast<size_t>(r) * bw;
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + (y0 + r) * surface->pitch) + x0;
-    for (int x = lo; x < hi;) {
-      if (cov[x] >= 1.0f) {
-        // A run of the line's full colour at once.
-        int e = x;
-        while (e < hi && cov[e] >= 1.0f) cov[e++] = 0.0f;
-        soft::fill_span(row + x, e - x, solid);
-        x = e;
-        continue;
+  const float alpha = c.a;
+  pixels_.add(y0, y1,
+              [surface, p = pixels_.keep(std::span<const Vec2>(p)),
+               start_off = pixels_.keep(std::span<const Vec2>(start_off)),
+               end_off = pixels_.keep(std::span<const Vec2>(end_off)), disc = pixels_.keep(std::span<const char>(disc)),
+               n, segs, outer, inv_fringe, x0, x1, solid, sc, alpha](int ya, int yb, soft::BandScratch& scratch) {
+    // The coverage of this run's rows, kept zeroed between strokes.
+    const int bw = x1 - x0, bh = yb - ya;
+    std::vector<float>& coverage = scratch.coverage;
+    std::vector<int>& coverage_rows = scratch.coverage_rows;
+    if (coverage.size() < static_cast<size_t>(bw) * bh) coverage.resize(static_cast<size_t>(bw) * bh, 0.0f);
+    coverage_rows.assign(static_cast<size_t>(bh) * 2, 0);
+    for (int r = 0; r < bh; ++r) coverage_rows[static_cast<size_t>(r) * 2] = bw;
+    auto nrm = [](Vec2 d) { return Vec2(-d.y, d.x); };
+    // Coverage at pixel corners, as the triangle path samples.
+    auto mark = [&](int y, int xa, int xb, auto&& coverage_at) {
+      xa = std::max(xa, x0);
+      xb = std::min(xb, x1);
+      if (y < ya || y >= yb || xb <= xa) return;
+      float* row = coverage.data() + static_cast<size_t>(y - ya) * bw - x0;
+      int& lo = coverage_rows[static_cast<size_t>(y - ya) * 2];
+      int& hi = coverage_rows[static_cast<size_t>(y - ya) * 2 + 1];
+      lo = std::min(lo, xa - x0);
+      hi = std::max(hi, xb - x0);
+      const float yc = static_cast<float>(y);
+      for (int x = xa; x < xb; ++x) row[x] = std::max(row[x], coverage_at(static_cast<float>(x), yc));
+    };
+    for (size_t s = 0; s < segs; ++s) {
+      const Vec2 a = p[s], b = p[(s + 1) % n];
+      const Vec2 nn = nrm((b - a).normalized());
+      const float k = nn.dot(a);
+      const Vec2 oa = start_off[s] * outer, ob = end_off[(s + 1) % n] * outer;
+      const Vec2 q[4] = {a - oa, b - ob, b + ob, a + oa};
+      const float top = std::min({q[0].y, q[1].y, q[2].y, q[3].y}), bottom = std::max({q[0].y, q[1].y, q[2].y, q[3].y});
+      auto cover = [&](float x, float y) {
+        return std::min(1.0f, (outer - std::abs(nn.x * x + nn.y * y - k)) * inv_fringe);
+      };
+      const int row_end = std::min(yb - 1, static_cast<int>(std::floor(bottom)));
+      for (int y = std::max(ya, static_cast<int>(std::ceil(top))); y <= row_end; ++y) {
+        const float yc = static_cast<float>(y);
+        float left, right;
+        if (!row_crossings(std::span<const Vec2>(q, 4), yc, left, right)) continue;
+        mark(y, static_cast<int>(std::ceil(left)), static_cast<int>(std::floor(right)) + 1, cover);
       }
-      if (cov[x] > 0.0f) {
-        const std::uint32_t a = channel8(c.a * cov[x]);
-        if (a > 0) row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
-      }
-      cov[x++] = 0.0f;
     }
-  }
+    for (size_t i = 0; i < n; ++i) {
+      if (!disc[i]) continue;
+      const Vec2 o = p[i];
+      auto cover = [&](float x, float y) {
+        return std::min(1.0f, (outer - std::hypot(x - o.x, y - o.y)) * inv_fringe);
+      };
+      const int row_end = std::min(yb - 1, static_cast<int>(std::floor(o.y + outer)));
+      for (int y = std::max(ya, static_cast<int>(std::ceil(o.y - outer))); y <= row_end; ++y) {
+        const float dy = static_cast<float>(y) - o.y;
+        const float half = std::sqrt(std::max(outer * outer - dy * dy, 0.0f));
+        mark(y, static_cast<int>(std::ceil(o.x - half)), static_cast<int>(std::floor(o.x + half)) + 1, cover);
+      }
+    }
+    for (int r = 0; r < bh; ++r) {
+      const int lo = coverage_rows[static_cast<size_t>(r) * 2], hi = coverage_rows[static_cast<size_t>(r) * 2 + 1];
+      if (hi <= lo) continue;
+      float* cov = coverage.data() + static_cast<size_t>(r) * bw;
+      std::uint32_t* row = row_of(surface, ya + r) + x0;
+      for (int x = lo; x < hi;) {
+        if (cov[x] >= 1.0f) {
+          // A run of the line's full colour at once.
+          int e = x;
+          while (e < hi && cov[e] >= 1.0f) cov[e++] = 0.0f;
+          soft::fill_span(row + x, e - x, solid);
+          x = e;
+          continue;
+        }
+        if (cov[x] > 0.0f) {
+          const std::uint32_t a = channel8(alpha * cov[x]);
+          if (a > 0) row[x] = soft::over(row[x], soft::premultiply(sc.r, sc.g, sc.b, a));
+        }
+        cov[x++] = 0.0f;
+      }
+    }
+  });
   return true;
 }
 
@@ -768,82 +844,89 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
     }
   }
   const int copy_w = sized ? sized->width : 0, copy_h = sized ? sized->height : 0;
-  // The texel under quad coordinates (s, t), texel indices truncated and clamped to the image.
-  auto texel_at = [&](float s, float t) {
-    const float u = uv[0].x + s * du.x + t * dv.x, v = uv[0].y + s * du.y + t * dv.y;
-    const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
-    const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
-    return src.data() + (static_cast<size_t>(ty) * tw + tx) * 4;
-  };
-  for (int y = y0; y < y1; ++y) {
-    const float yc = static_cast<float>(y) + 0.5f;
-    float left, right;
-    if (!row_crossings(std::span<const Vec2>(q, 4), yc, left, right)) continue;
-    const int row_start = std::max(item_cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
-    const int xs = std::max(cx0, row_start);
-    const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
-    auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-    // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
-    const Vec2 d0 = Vec2{static_cast<float>(row_start) + 0.5f, yc} - q[0];
-    float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
-    for (int x = row_start; x < std::min(xs, xe); ++x) {
-      s += ds;
-      t += dt;
-    }
-    if (sized || sampler) {
-      row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
-      const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
-      const int ch = sized ? copy_h : static_cast<int>(std::max(1L, std::lround(et.length())));
-      const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
-      for (int x = xs; x < xe; ++x, s += ds, t += dt) {
-        if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
-        const int sx = std::min(static_cast<int>(s * sw), cw - 1);
-        const int sy = std::min(static_cast<int>(t * sh), ch - 1);
-        row_texels_[static_cast<size_t>(x - xs)] =
-            sized ? sized->pixels[static_cast<size_t>(sy) * cw + sx] : sampler->at(sx, sy);
+  const std::array<Vec2, 4> qa{q[0], q[1], q[2], q[3]}, uva{uv[0], uv[1], uv[2], uv[3]};
+  const std::uint8_t* texels = src.data();
+  pixels_.add(y0, y1,
+              [surface, qa, uva, texels, tw, th, cx0, cx1, item_cx0, m, du, dv, ds, dt, inv_det, es, et, sized,
+               sampler = std::move(sampler), copy_w, copy_h, blend,
+               silhouette](int ya, int yb, soft::BandScratch& scratch) {
+    // The texel under quad coordinates (s, t), texel indices truncated and clamped to the image.
+    auto texel_at = [&](float s, float t) {
+      const float u = uva[0].x + s * du.x + t * dv.x, v = uva[0].y + s * du.y + t * dv.y;
+      const int tx = std::clamp(static_cast<int>(u * static_cast<float>(tw)), 0, tw - 1);
+      const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
+      return texels + (static_cast<size_t>(ty) * tw + tx) * 4;
+    };
+    for (int y = ya; y < yb; ++y) {
+      const float yc = static_cast<float>(y) + 0.5f;
+      float left, right;
+      if (!row_crossings(std::span<const Vec2>(qa), yc, left, right)) continue;
+      const int row_start = std::max(item_cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
+      const int xs = std::max(cx0, row_start);
+      const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
+      std::uint32_t* row = row_of(surface, y);
+      // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
+      const Vec2 d0 = Vec2{static_cast<float>(row_start) + 0.5f, yc} - qa[0];
+      float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+      for (int x = row_start; x < std::min(xs, xe); ++x) {
+        s += ds;
+        t += dt;
       }
-      if (xe > xs) soft::blend_span(row + xs, row_texels_.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
-      continue;
-    }
-    if (blend == 1) {
-      // The row's texels, premultiplied, then one blend of the whole run.
-      row_texels_.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+      if (sized || sampler) {
+        scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+        const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
+        const int ch = sized ? copy_h : static_cast<int>(std::max(1L, std::lround(et.length())));
+        const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
+        for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+          if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+          const int sx = std::min(static_cast<int>(s * sw), cw - 1);
+          const int sy = std::min(static_cast<int>(t * sh), ch - 1);
+          scratch.texels[static_cast<size_t>(x - xs)] =
+              sized ? sized->pixels[static_cast<size_t>(sy) * cw + sx] : sampler->at(sx, sy);
+        }
+        if (xe > xs) soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+        continue;
+      }
+      if (blend == 1) {
+        // The row's texels, premultiplied, then one blend of the whole run.
+        scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
+        for (int x = xs; x < xe; ++x, s += ds, t += dt) {
+          if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
+          const std::uint8_t* texel = texel_at(s, t);
+          if (texel[3] == 0) continue;
+          scratch.texels[static_cast<size_t>(x - xs)] = silhouette ? soft::premultiply(255, 255, 255, texel[3])
+                                                                : soft::premultiply(texel[0], texel[1], texel[2], texel[3]);
+        }
+        if (xe > xs) soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+        continue;
+      }
       for (int x = xs; x < xe; ++x, s += ds, t += dt) {
         if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
         const std::uint8_t* texel = texel_at(s, t);
-        if (texel[3] == 0) continue;
-        row_texels_[static_cast<size_t>(x - xs)] = silhouette ? soft::premultiply(255, 255, 255, texel[3])
-                                                              : soft::premultiply(texel[0], texel[1], texel[2], texel[3]);
+        const std::uint32_t sa = div255(texel[3] * m.a);
+        if (sa == 0) continue;
+        std::uint32_t sr = silhouette ? 255 : texel[0], sg = silhouette ? 255 : texel[1], sb = silhouette ? 255 : texel[2];
+        sr = div255(sr * m.r);
+        sg = div255(sg * m.g);
+        sb = div255(sb * m.b);
+        const std::uint32_t dst = row[x];
+        if (blend == 2) {
+          // Added light: the destination's alpha stays.
+          row[x] = (dst & 0xff000000u) | (std::min<std::uint32_t>(255, ((dst >> 16) & 0xff) + div255(sr * sa)) << 16) |
+                   (std::min<std::uint32_t>(255, ((dst >> 8) & 0xff) + div255(sg * sa)) << 8) |
+                   std::min<std::uint32_t>(255, (dst & 0xff) + div255(sb * sa));
+          continue;
+        }
+        if (sa == 255) {
+          row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
+          continue;
+        }
+        const std::uint32_t inv = 255 - sa;
+        row[x] = ((sa + div255((dst >> 24) * inv)) << 24) | (div255(sr * sa + ((dst >> 16) & 0xff) * inv) << 16) |
+                 (div255(sg * sa + ((dst >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (dst & 0xff) * inv);
       }
-      if (xe > xs) soft::blend_span(row + xs, row_texels_.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
-      continue;
     }
-    for (int x = xs; x < xe; ++x, s += ds, t += dt) {
-      if (s < 0.0f || s >= 1.0f || t < 0.0f || t >= 1.0f) continue;
-      const std::uint8_t* texel = texel_at(s, t);
-      const std::uint32_t sa = div255(texel[3] * m.a);
-      if (sa == 0) continue;
-      std::uint32_t sr = silhouette ? 255 : texel[0], sg = silhouette ? 255 : texel[1], sb = silhouette ? 255 : texel[2];
-      sr = div255(sr * m.r);
-      sg = div255(sg * m.g);
-      sb = div255(sb * m.b);
-      const std::uint32_t dst = row[x];
-      if (blend == 2) {
-        // Added light: the destination's alpha stays.
-        row[x] = (dst & 0xff000000u) | (std::min<std::uint32_t>(255, ((dst >> 16) & 0xff) + div255(sr * sa)) << 16) |
-                 (std::min<std::uint32_t>(255, ((dst >> 8) & 0xff) + div255(sg * sa)) << 8) |
-                 std::min<std::uint32_t>(255, (dst & 0xff) + div255(sb * sa));
-        continue;
-      }
-      if (sa == 255) {
-        row[x] = 0xff000000u | (sr << 16) | (sg << 8) | sb;
-        continue;
-      }
-      const std::uint32_t inv = 255 - sa;
-      row[x] = ((sa + div255((dst >> 24) * inv)) << 24) | (div255(sr * sa + ((dst >> 16) & 0xff) * inv) << 16) |
-               (div255(sg * sa + ((dst >> 8) & 0xff) * inv) << 8) | div255(sb * sa + (dst & 0xff) * inv);
-    }
-  }
+  });
   return true;
 }
 
@@ -869,12 +952,12 @@ void SdlCanvas::fill_output_rect(Rect2 r, Color c) {
     if (xe <= xs || ye <= ys) return;
     SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
     const std::uint32_t premultiplied = soft::premultiply(sc.r, sc.g, sc.b, sc.a);
-    for (int y = ys; y < ye; ++y) {
-      auto* row = reinterpret_cast<std::uint32_t*>(static_cast<std::uint8_t*>(surface->pixels) + y * surface->pitch);
-      soft::fill_span(row + xs, xe - xs, premultiplied);
-    }
+    pixels_.add(ys, ye, [surface, xs, xe, premultiplied](int ya, int yb, soft::BandScratch&) {
+      for (int y = ya; y < yb; ++y) soft::fill_span(row_of(surface, y) + xs, xe - xs, premultiplied);
+    });
     return;
   }
+  flush_pixels();
   SDL_Renderer* renderer = target_.sdl();
   SDL_SetRenderDrawBlendMode(renderer, sc.a == 255 ? SDL_BLENDMODE_NONE : SDL_BLENDMODE_BLEND);
   SDL_SetRenderDrawColor(renderer, sc.r, sc.g, sc.b, sc.a);
@@ -1039,6 +1122,8 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
   }
   text::TextImage img = text::text_image(text, style, max_w, max_h, px, hash);
   if (!img.texture) return;
+  // The text cache may let the image go before the recorded draw runs.
+  if (pixels_.defers()) kept_.push_back(img.texture);
   Vec2 pos = box.position;
   if (box.size.x > 0.0f) {
     if (style.h_align == HAlign::Center) pos.x += (box.size.x - img.size.x) * 0.5f;

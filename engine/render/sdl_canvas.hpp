@@ -2,8 +2,10 @@
 // The Canvas that draws through a RenderTarget's SDL renderer. The draw
 // traversal calls begin_item before each item's _draw.
 #include <array>
+#include <memory>
 #include <vector>
 
+#include "engine/render/band_raster.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/geometry.hpp"
 #include "engine/render/render_target.hpp"
@@ -13,6 +15,9 @@ namespace engine {
 class SdlCanvas : public Canvas {
  public:
   explicit SdlCanvas(RenderTarget& target);
+  ~SdlCanvas() override;
+  SdlCanvas(const SdlCanvas&) = delete;
+  SdlCanvas& operator=(const SdlCanvas&) = delete;
 
   // The item's local-to-logical transform and its final modulation; resets
   // clips and pushed transforms left by the previous item.
@@ -55,9 +60,14 @@ class SdlCanvas : public Canvas {
   // The clip in force in output pixels (x0, y0, x1, y1 exclusive): the
   // content cut by the item's clips and, when `in_region`, the partial redraw's region.
   void item_clip_px(int px[4], bool in_region) const;
+  // Runs the pixel work recorded so far; the renderer's own draws and
+  // anything that changes what the records read wait for it.
+  void flush_pixels();
+  static void flush_pixels_of(void* canvas) { static_cast<SdlCanvas*>(canvas)->flush_pixels(); }
   // The target's pending clear, done now; it resets the renderer's clip.
   void settle() {
     if (!target_.clear_pending()) return;
+    flush_pixels();
     target_.settle_clear();
     clip_set_ = false;
   }
@@ -117,9 +127,6 @@ class SdlCanvas : public Canvas {
   };
   std::array<BoxMemo, 4> box_memos_{};
   size_t next_box_memo_ = 0;
-  std::vector<std::uint32_t> row_texels_;  // one row of a turned image, premultiplied
-  std::vector<float> coverage_;           // a soft stroke's coverage over its box, kept zeroed between strokes
-  std::vector<int> coverage_rows_;        // the columns each of its rows touched: begin, end
   struct StackLayer {
     int x0, y0, x1, y1;
     std::uint32_t premultiplied;
@@ -127,6 +134,8 @@ class SdlCanvas : public Canvas {
   std::vector<StackLayer> stack_;  // a rectangle stack's layers in output pixels
   std::vector<int> stack_cuts_;        // the columns each of its rows touched: begin, end
   bool software_ = false;
+  soft::BandQueue pixels_;  // the direct draws' rows, to run band by band
+  std::vector<std::shared_ptr<Texture>> kept_;  // text images recorded draws read, held until they run
 };
 
 }  // namespace engine

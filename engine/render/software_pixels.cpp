@@ -281,9 +281,14 @@ const SizedImage* SizedImageCache::get(const Texture& texture, const SizedKey& k
   auto [seen, first_time] = asked_once_.try_emplace(key, frame_);
   if (first_time) return nullptr;
   asked_once_.erase(seen);
+  // Room is made before the copy is: made first, it stood over the budget
+  // until the eviction, and one too large to keep was made only to be dropped.
+  const size_t bytes = SizedImage::bytes_for(key.width, key.height);
+  if (bytes > max_bytes_ / 4) return nullptr;
+  evict_to(max_bytes_ - bytes);
   SizedImage image = make_sized_image(texture, key);
-  if (image.pixels.empty() || image.bytes() > max_bytes_ / 4) return nullptr;
-  evict_to(max_bytes_ - image.bytes());
+  peak_bytes_ = std::max(peak_bytes_, bytes_ + image.bytes());
+  if (image.pixels.empty()) return nullptr;
   bytes_ += image.bytes();
   order_.push_front(Entry{key, std::move(image), frame_});
   map_.emplace(key, order_.begin());
@@ -291,6 +296,7 @@ const SizedImage* SizedImageCache::get(const Texture& texture, const SizedKey& k
 }
 
 void SizedImageCache::evict_to(size_t max_bytes) {
+  if (bytes_ > max_bytes && !order_.empty() && before_drop_) before_drop_();
   while (bytes_ > max_bytes && !order_.empty()) {
     bytes_ -= order_.back().image.bytes();
     map_.erase(order_.back().key);
@@ -300,6 +306,7 @@ void SizedImageCache::evict_to(size_t max_bytes) {
 
 void SizedImageCache::end_frame(std::uint64_t ttl_frames) {
   ++frame_;
+  if (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames && before_drop_) before_drop_();
   while (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames) {
     bytes_ -= order_.back().image.bytes();
     map_.erase(order_.back().key);
@@ -311,6 +318,7 @@ void SizedImageCache::end_frame(std::uint64_t ttl_frames) {
 }
 
 void SizedImageCache::clear() {
+  if (!order_.empty() && before_drop_) before_drop_();
   order_.clear();
   map_.clear();
   asked_once_.clear();

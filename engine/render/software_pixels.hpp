@@ -5,6 +5,7 @@
 // converting it once per drawn size leaves only the blend for every draw.
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <list>
 #include <unordered_map>
 #include <vector>
@@ -51,7 +52,11 @@ struct SizedImage {
   int height = 0;
   std::vector<std::uint32_t> pixels;
   std::vector<std::uint16_t> row_begin, row_end;
-  size_t bytes() const { return pixels.size() * 4 + row_begin.size() * 4; }
+  size_t bytes() const { return bytes_for(width, height); }
+  // The pixels and the row spans of a copy of that size.
+  static size_t bytes_for(int width, int height) {
+    return static_cast<size_t>(width) * static_cast<size_t>(height) * 4 + static_cast<size_t>(height) * 4;
+  }
 };
 
 // Which part of a texture, at what size: texture coordinates in texels, the
@@ -78,8 +83,13 @@ class SizedImageCache {
   // Ends a frame: copies unused for `ttl_frames` frames are dropped.
   void end_frame(std::uint64_t ttl_frames = 120);
   size_t bytes() const { return bytes_; }
+  // The most bytes of copies there ever were at once, a copy being made counted.
+  size_t peak_bytes() const { return peak_bytes_; }
   size_t size() const { return map_.size(); }
   void clear();
+  // Called before a copy is dropped (null: nothing), by a renderer that still
+  // has draws from the copies to do.
+  void set_before_drop(std::function<void()> fn) { before_drop_ = std::move(fn); }
 
  private:
   struct Hash {
@@ -93,7 +103,9 @@ class SizedImageCache {
   void evict_to(size_t max_bytes);
 
   size_t max_bytes_;
+  std::function<void()> before_drop_;
   size_t bytes_ = 0;
+  size_t peak_bytes_ = 0;
   std::uint64_t frame_ = 0;
   std::list<Entry> order_;  // most recently used first
   std::unordered_map<SizedKey, std::list<Entry>::iterator, Hash> map_;

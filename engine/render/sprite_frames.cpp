@@ -20,6 +20,7 @@ void SpriteFrames::add_animation(StringName name) {
   Animation a;
   a.name = name;
   animations_.push_back(std::move(a));
+  ++version_;
 }
 
 std::vector<StringName> SpriteFrames::get_animation_names() const {
@@ -49,6 +50,7 @@ bool SpriteFrames::get_animation_loop(StringName name) const {
 void SpriteFrames::add_frame(StringName name, std::shared_ptr<Texture> texture, double duration) {
   add_animation(name);
   find(name)->frames.push_back(Frame{std::move(texture), duration > 0.0 ? duration : 1.0});
+  ++version_;
 }
 
 int SpriteFrames::get_frame_count(StringName name) const {

@@ -1,5 +1,6 @@
 #pragma once
 // Named animations made of texture frames, shared by the sprites that play them.
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -31,6 +32,8 @@ class SpriteFrames {
   // nullptr for an unknown animation or frame.
   const Frame* get_frame(StringName name, int index) const;
   std::shared_ptr<Texture> get_frame_texture(StringName name, int index) const;
+  // Moves with every animation or frame added, for what is read from the frames and kept.
+  std::uint64_t version() const { return version_; }
 
  private:
   struct Animation {
@@ -42,6 +45,7 @@ class SpriteFrames {
   const Animation* find(StringName name) const;
   Animation* find(StringName name);
   std::vector<Animation> animations_;
+  std::uint64_t version_ = 0;
 };
 
 }  // namespace engine

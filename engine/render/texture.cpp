@@ -2,11 +2,18 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <algorithm>
 #include <atomic>
+#include <future>
 #include <mutex>
+#include <thread>
+#include <filesystem>
+#include <optional>
+#include <unordered_map>
 
 #include "engine/core/log.hpp"
 #include "engine/core/resources.hpp"
+#include "engine/core/worker.hpp"
 #include "engine/render/canvas.hpp"
 
 namespace engine {
@@ -15,6 +22,16 @@ namespace {
 std::atomic<std::uint64_t> next_texture_id{1};
 
 std::atomic<std::uint64_t> image_decodes{0};
+
+struct ChangeListener {
+  void (*fn)(void*) = nullptr;
+  void* context = nullptr;
+};
+thread_local ChangeListener change_listener;
+
+void before_texture_change() {
+  if (change_listener.fn) change_listener.fn(change_listener.context);
+}
 
 std::mutex cache_mutex;
 // Failed loads are remembered too, so a missing image logs once. Images no
@@ -27,6 +44,28 @@ ResourceCache<Texture>& texture_cache() {
     return c;
   }();
   return *cache;
+}
+
+using TextureFuture = std::shared_future<std::shared_ptr<Texture>>;
+
+// Paths being decoded now (under cache_mutex): a second caller waits for the
+// first one's result instead of decoding the file again.
+std::unordered_map<std::string, TextureFuture>& decoding() {
+  static auto* pending = new std::unordered_map<std::string, TextureFuture>();
+  return *pending;
+}
+
+// The threads that decode images asked for ahead. Never destroyed: a job may
+// still run while the process ends.
+BackgroundWorker& image_workers() {
+  static auto* workers = [] {
+    // SDL_image starts each decoder on its first use; started here, before
+    // the threads, no two threads start one at once.
+    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
+    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
+    return new BackgroundWorker(std::clamp(cores - 1, 1u, IMAGE_DECODE_THREADS));
+  }();
+  return *workers;
 }
 
 std::shared_ptr<Texture> decode_image(const std::string& file, const std::string& path) {
@@ -59,6 +98,12 @@ Texture::Texture(int width, int height, std::vector<std::uint8_t> rgba, std::str
   rgba_.resize(static_cast<size_t>(width_) * height_ * 4, 0);
 }
 
+Texture::~Texture() { before_texture_change(); }
+
+void set_texture_change_listener(void (*listener)(void* context), void* context) {
+  change_listener = ChangeListener{listener, listener ? context : nullptr};
+}
+
 std::shared_ptr<Texture> Texture::create(int width, int height, Color fill) {
   width = std::max(width, 0);
   height = std::max(height, 0);
@@ -80,6 +125,7 @@ Color Texture::get_pixel(int x, int y) const {
 
 void Texture::set_pixel(int x, int y, Color c) {
   if (x < 0 || y < 0 || x >= width_ || y >= height_) return;
+  before_texture_change();
   std::uint8_t* p = &rgba_[(static_cast<size_t>(y) * width_ + x) * 4];
   p[0] = c.r8();
   p[1] = c.g8();
@@ -117,25 +163,73 @@ void prune_unused_textures() {
   texture_cache().prune_unused();
 }
 
-std::shared_ptr<Texture> load_texture(std::string_view path) {
+namespace {
+// The image at `key`, decoded once: from the cache, else from a decode
+// already under way on another thread, else decoded here (from `found`
+// when the caller has looked for the file already).
+std::shared_ptr<Texture> load_once(std::string key, const std::optional<std::filesystem::path>* found) {
   static const bool pruner_added = (add_cache_pruner(prune_unused_textures), true);
   (void)pruner_added;
+  std::promise<std::shared_ptr<Texture>> result;
   {
-    std::lock_guard lock(cache_mutex);
+    std::unique_lock lock(cache_mutex);
     std::shared_ptr<Texture> cached;
-    if (texture_cache().lookup(path, cached)) return cached;
+    if (texture_cache().lookup(key, cached)) return cached;
+    if (auto it = decoding().find(key); it != decoding().end()) {
+      TextureFuture other = it->second;
+      lock.unlock();
+      return other.get();
+    }
+    decoding().emplace(key, result.get_future().share());
   }
   // Decoded outside the lock, so images decode side by side on several threads.
-  std::string key(path);
   std::shared_ptr<Texture> texture;
-  auto file = resolve_resource(key, {".png", ".jpg", ".jpeg", ".webp"});
+  const std::optional<std::filesystem::path> file =
+      found ? *found : resolve_resource(key, {".png", ".jpg", ".jpeg", ".webp"});
   if (!file) {
     log_error(strfmt("image \"%s\" not found", key.c_str()));
   } else {
     texture = decode_image(file->string(), key);
   }
   std::lock_guard lock(cache_mutex);
-  return texture_cache().insert(key, std::move(texture));
+  texture = texture_cache().insert(key, std::move(texture));
+  decoding().erase(key);
+  result.set_value(texture);
+  return texture;
+}
+}  // namespace
+
+std::shared_ptr<Texture> load_texture(std::string_view path) { return load_once(std::string(path), nullptr); }
+
+std::vector<std::shared_future<std::shared_ptr<Texture>>> load_textures_async(const std::vector<std::string>& paths) {
+  auto ready = [](std::shared_ptr<Texture> texture) {
+    std::promise<std::shared_ptr<Texture>> done;
+    done.set_value(std::move(texture));
+    return done.get_future().share();
+  };
+  std::vector<TextureFuture> out;
+  out.reserve(paths.size());
+  for (const std::string& path : paths) {
+    {
+      std::lock_guard lock(cache_mutex);
+      std::shared_ptr<Texture> cached;
+      if (texture_cache().lookup(path, cached)) {
+        out.push_back(ready(std::move(cached)));
+        continue;
+      }
+    }
+    // Files are looked for here, where the data root is set; a missing one is
+    // reported (and remembered) by the load here too.
+    std::optional<std::filesystem::path> file = resolve_resource(path, {".png", ".jpg", ".jpeg", ".webp"});
+    if (!file) {
+      out.push_back(ready(load_texture(path)));
+      continue;
+    }
+    // A path asked for twice, or loaded meanwhile by the caller, is decoded
+    // once: the later load waits for the first.
+    out.push_back(image_workers().submit([path, file] { return load_once(path, &file); }));
+  }
+  return out;
 }
 
 std::size_t loaded_texture_bytes() {

@@ -181,8 +181,6 @@ Fonts::~Fonts() {
   // Fonts outlive the scene tree; TTF may already be shut down at exit.
   if (TTF_WasInit()) {
     close_open_fonts();
-    for (auto& [key, font] : coverage_)
-      if (font) TTF_CloseFont(font);
   }
   // Fontconfig keeps its configuration until told to let go; nothing else here holds it.
   FcFini();
@@ -200,61 +198,71 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
     bold = italic = false;
     outline = 0;
   }
-  // One open font per face and style, set to the size asked for: a CJK face
-  // takes milliseconds to open, and text under a zoom asks for many sizes.
-  // (A font opened at a size is set to it the same way.)
-  auto key = std::make_tuple(face_id, bold, italic, outline);
-  if (auto it = open_.find(key); it != open_.end()) {
-    it->second.last_use = ++use_clock_;
-    if (it->second.font && it->second.px != px) {
-      if (TTF_SetFontSize(it->second.font, px) != 0) {
-        log_error(strfmt("Fonts: cannot set a font to %d px: %s", px, TTF_GetError()));
-        TTF_CloseFont(it->second.font);
-        open_.erase(it);
-        return nullptr;
-      }
-      it->second.px = px;
-    }
-    return it->second.font;
-  }
-  if (open_.size() >= kMaxOpenFonts) {
-    // Callers use a font right after asking for it, so the oldest can go.
-    auto oldest = std::min_element(open_.begin(), open_.end(), [](const auto& a, const auto& b) {
-      return a.second.last_use < b.second.last_use;
-    });
-    if (oldest->second.font) TTF_CloseFont(oldest->second.font);
-    open_.erase(oldest);
-  }
   const bool real_bold = bold && face_id == kMainFace && !main_bold_.file.empty();
-  const FontFace& f = real_bold ? main_bold_ : face(face_id);
-  TTF_Font* font = nullptr;
-  if (!f.file.empty()) {
-    font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
-    if (!font) {
-      log_error(strfmt("Fonts: cannot open %s at %d px: %s", f.file.c_str(), px, TTF_GetError()));
-    } else {
-      int style = TTF_STYLE_NORMAL;
-      if (bold && !real_bold) style |= TTF_STYLE_BOLD;
-      if (italic) style |= TTF_STYLE_ITALIC;
-      TTF_SetFontStyle(font, style);
-      if (outline > 0) TTF_SetFontOutline(font, outline);
-      TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  int style = TTF_STYLE_NORMAL;
+  if (bold && !real_bold) style |= TTF_STYLE_BOLD;
+  if (italic) style |= TTF_STYLE_ITALIC;
+  // One open font per face file, set to the size, style and outline asked
+  // for: each open face holds FreeType's copy of its tables (megabytes for
+  // CJK), and a CJK face takes milliseconds to open. A font set so draws as
+  // one opened with those settings (SDL_ttf recomputes its metrics and drops
+  // its glyphs at each change).
+  auto key = std::make_pair(face_id, real_bold);
+  auto it = open_.find(key);
+  if (it == open_.end()) {
+    if (open_.size() >= kMaxOpenFonts) {
+      // Callers use a font right after asking for it, so the oldest can go.
+      auto oldest = std::min_element(open_.begin(), open_.end(), [](const auto& a, const auto& b) {
+        return a.second.last_use < b.second.last_use;
+      });
+      if (oldest->second.font) TTF_CloseFont(oldest->second.font);
+      open_.erase(oldest);
     }
+    const FontFace& f = real_bold ? main_bold_ : face(face_id);
+    TTF_Font* font = nullptr;
+    if (!f.file.empty()) {
+      font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+      if (!font) {
+        log_error(strfmt("Fonts: cannot open %s at %d px: %s", f.file.c_str(), px, TTF_GetError()));
+      } else {
+        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+      }
+    }
+    it = open_.emplace(key, OpenFont{font, 0, px, TTF_STYLE_NORMAL, 0}).first;
   }
-  open_[key] = OpenFont{font, ++use_clock_, px};
-  return font;
+  OpenFont& open = it->second;
+  open.last_use = ++use_clock_;
+  if (!open.font) return nullptr;
+  if (open.px != px) {
+    if (TTF_SetFontSize(open.font, px) != 0) {
+      log_error(strfmt("Fonts: cannot set a font to %d px: %s", px, TTF_GetError()));
+      TTF_CloseFont(open.font);
+      open_.erase(it);
+      return nullptr;
+    }
+    open.px = px;
+  }
+  if (open.style != style) {
+    TTF_SetFontStyle(open.font, style);
+    open.style = style;
+  }
+  if (open.outline != outline) {
+    TTF_SetFontOutline(open.font, std::max(outline, 0));
+    open.outline = outline;
+  }
+  return open.font;
 }
 
 bool Fonts::provides(int face_id, char32_t cp) {
-  auto it = coverage_.find(face_id);
-  if (it == coverage_.end()) {
-    const FontFace& f = face(face_id);
-    TTF_Font* font = f.file.empty() ? nullptr
-                                    : TTF_OpenFontIndex(f.file.c_str(),
-                                                        face_id == kEmojiFace ? kEmojiFixedSize : 16, f.index);
-    it = coverage_.emplace(face_id, font).first;
+  // Whether a face has a glyph does not depend on its settings: any open font of it answers.
+  TTF_Font* font = nullptr;
+  if (auto it = open_.find(std::make_pair(face_id, false)); it != open_.end()) {
+    it->second.last_use = ++use_clock_;
+    font = it->second.font;
+  } else {
+    font = this->font(face_id, 16, false, false, 0);
   }
-  return it->second && TTF_GlyphIsProvided32(it->second, cp) != 0;
+  return font && TTF_GlyphIsProvided32(font, cp) != 0;
 }
 
 int Fonts::face_for(char32_t cp, bool prefer_emoji) {

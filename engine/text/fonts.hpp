@@ -1,13 +1,13 @@
 #pragma once
 // The game's fonts: a CJK face found through fontconfig (Noto Sans CJK SC, or
 // any CJK face), the colour emoji face, and per-character fallbacks for what
-// neither covers. Opened TTF fonts are kept per (face, style, outline),
-// set to each size asked for, the least recently used closed beyond five (a
+// neither covers. One TTF font is kept open per face file, set to each size,
+// style and outline asked for, the least recently used closed beyond five (a
 // face is megabytes).
 #include <cstdint>
 #include <map>
 #include <string>
-#include <tuple>
+#include <utility>
 #include <unordered_map>
 #include <vector>
 
@@ -39,7 +39,8 @@ class Fonts {
 
   // A face (kMainFace, kEmojiFace or a fallback id) at a pixel size; the
   // emoji face ignores the size, style and outline (it is a bitmap font at
-  // its one fixed size). nullptr when it cannot be opened.
+  // its one fixed size). nullptr when it cannot be opened. The font is shared
+  // by every setting of its face: it keeps these settings only until the next call.
   TTF_Font* font(int face, int px, bool bold, bool italic, int outline);
 
   // The face to draw a code point with: the colour emoji face for characters
@@ -50,6 +51,9 @@ class Fonts {
   int face_for(char32_t cp, bool prefer_emoji);
 
   static constexpr int kEmojiFixedSize = 109;
+
+  // Fonts open now (one per face file in use).
+  size_t open_count() const { return open_.size(); }
 
  private:
   Fonts();
@@ -65,14 +69,15 @@ class Fonts {
   struct OpenFont {
     TTF_Font* font = nullptr;
     std::uint64_t last_use = 0;
-    int px = 0;  // the size it is set to
+    int px = 0;  // what it is set to
+    int style = 0;
+    int outline = 0;
   };
   // Each open face holds FreeType's copy of its tables (megabytes for CJK),
   // so only the most recently used stay open; text images keep their pixels.
   static constexpr size_t kMaxOpenFonts = 5;
-  std::map<std::tuple<int, bool, bool, int>, OpenFont> open_;  // face, bold, italic, outline
+  std::map<std::pair<int, bool>, OpenFont> open_;  // face, real bold face
   std::uint64_t use_clock_ = 0;
-  std::map<int, TTF_Font*> coverage_;  // one opened font per face for glyph checks
 };
 
 }  // namespace engine::text

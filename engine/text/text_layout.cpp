@@ -469,9 +469,11 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
             }
           }
         } else {
+          // A font answered is set for its last asker: the plain face's ascent is read before the outlined one is asked for.
+          TTF_Font* plain = face_font(run.face, k);
+          const int fy = y + (ascent - (plain ? TTF_FontAscent(plain) : 0));
           TTF_Font* f = face_font(run.face, k, pass == 0 ? ro : 0);
           if (f) {
-            const int fy = y + (ascent - TTF_FontAscent(face_font(run.face, k)));
             SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.text.c_str(), white);
             if (pass == 0) {
               out.over(s, ix, fy, style.outline_color);

@@ -67,10 +67,6 @@ class BattleSetup : public engine::Node {
   // The service made last and still alive; nullptr before start-up made one.
   static BattleSetup* instance() { return ServiceSlot<BattleSetup>::get(); }
 
-  // The default fighter's record, the fallback wherever a record cannot be
-  // loaded; an empty record (logged) when even that file does not load.
-  const ConstActorDefinitionPtr& default_actor_definition() const { return default_definition_; }
-
   // --- mode and duel ---
   void reset_duel();
   void reset_multiplayer();

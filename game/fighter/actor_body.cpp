@@ -3,7 +3,9 @@
 
 #include <algorithm>
 #include <cctype>
+#include <optional>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
@@ -28,6 +30,20 @@ namespace game {
 namespace {
 const char* FOOTSTEPS[3] = {"assets/audio/footsteps/step1", "assets/audio/footsteps/step2",
                             "assets/audio/footsteps/step3"};
+
+// Every image of a fighter's asset folder (its kit's effects and projectiles,
+// often its frames too); none for a fighter without a folder of its own (the
+// kit draws it from another's).
+std::vector<std::string> kit_image_paths(StringName id) {
+  std::vector<std::string> paths;
+  if (id.empty() || !engine::is_safe_resource_path(id.str())) return paths;
+  const std::string folder = "assets/actors/" + id.str();
+  std::optional<std::vector<std::string>> files = engine::list_resource_tree(folder);
+  if (!files) return paths;
+  for (const std::string& file : *files)
+    if (file.ends_with(".png")) paths.push_back(folder + "/" + file.substr(0, file.size() - 4));
+  return paths;
+}
 }
 
 ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make_unique<BodyStepState>()) {
@@ -38,7 +54,7 @@ ActorBody::ActorBody() : engine::RigidBody2D("ActorBody"), step_state_(std::make
 ActorBody::~ActorBody() = default;
 
 void ActorBody::on_transform_changed() {
-  ++motion_epoch_;
+  motion_stamp_ = ++motion_epoch_;
   engine::RigidBody2D::on_transform_changed();
 }
 
@@ -210,10 +226,30 @@ void ActorBody::preload_sounds() {
   // Decoding on a sound's first play would stall a battle frame; streams are
   // decoded once and shared while a fighter holds them, so this costs only the first fighter of a kind.
   kit_sounds_.clear();
-  for (const char* step : FOOTSTEPS) keep_loaded(engine::AudioStream::load(step));
-  if (!definition) return;
-  for (const auto& [key, path] : definition->audio_library)
-    if (!path.empty()) keep_loaded(engine::AudioStream::load(path));
+  if (!definition) {
+    for (const char* step : FOOTSTEPS) keep_loaded(engine::AudioStream::load(step));
+    return;
+  }
+  for (const std::string& path : sound_paths_of(*definition)) keep_loaded(engine::AudioStream::load(path));
+}
+
+std::vector<std::string> ActorBody::sound_paths_of(const ActorDefinition& def) {
+  std::vector<std::string> paths(std::begin(FOOTSTEPS), std::end(FOOTSTEPS));
+  for (const auto& [key, path] : def.audio_library)
+    if (!path.empty()) paths.push_back(path);
+  return paths;
+}
+
+std::vector<std::string> ActorBody::image_paths_of(const ActorDefinition& def) {
+  std::vector<std::string> paths;
+  if (const FrameSet* frames = def.sprite_frames.get()) {
+    for (StringName name : frames->order)
+      if (const FrameAnimation* a = frames->get(name)) paths.insert(paths.end(), a->frames.begin(), a->frames.end());
+  }
+  std::unordered_set<std::string> listed(paths.begin(), paths.end());
+  for (std::string& path : kit_image_paths(def.id))
+    if (!listed.contains(path)) paths.push_back(std::move(path));
+  return paths;
 }
 
 void ActorBody::keep_loaded(std::shared_ptr<engine::AudioStream> sound) {
@@ -225,15 +261,9 @@ void ActorBody::keep_loaded(std::shared_ptr<engine::Texture> image) {
 }
 
 void ActorBody::preload_images() {
-  if (!kit_images_.empty() || actor_id.empty() || !engine::is_safe_resource_path(actor_id.str())) return;
-  const std::string folder = "assets/actors/" + actor_id.str();
-  std::optional<std::vector<std::string>> files = engine::list_resource_tree(folder);
-  if (!files) return;  // a fighter without a folder of its own (the kit draws it from another's)
-  for (const std::string& file : *files) {
-    if (!file.ends_with(".png")) continue;
-    if (auto texture = engine::load_texture(folder + "/" + file.substr(0, file.size() - 4)))
-      kit_images_.push_back(std::move(texture));
-  }
+  if (!kit_images_.empty()) return;
+  for (const std::string& path : kit_image_paths(actor_id))
+    if (auto texture = engine::load_texture(path)) kit_images_.push_back(std::move(texture));
 }
 
 void ActorBody::_install_controllers() {
@@ -352,7 +382,10 @@ void ActorBody::run_physics_step(BodyStepState& state, double delta) {
   if (!initialized_) return;
   footstep_cooldown_ = std::max(0.0, footstep_cooldown_ - delta);
   auto* movement = controller<MovementController>();
-  if (!movement) return;
+  if (!movement) {
+    warn_misuse_once(*this, this, "physics step", "the fighter has no MovementController, so nothing of it ticks");
+    return;
+  }
   engine::Weak<ActorBody> self(this);
   movement->begin_frame(delta);
   if (auto* abilities = get_ability_controller()) abilities->notify_physics_tick(delta);

@@ -145,6 +145,11 @@ class ActorBody : public engine::RigidBody2D {
   void _install_controllers();
   // Decodes every sound this fighter can play, so none decodes mid-battle.
   void preload_sounds();
+  // What a fighter of this record decodes when it is made, in that order: its
+  // sounds (footsteps first), and its frames then its asset folder's images
+  // (resource paths, without extension), so both can be decoded ahead.
+  static std::vector<std::string> sound_paths_of(const ActorDefinition& def);
+  static std::vector<std::string> image_paths_of(const ActorDefinition& def);
   // Decodes every image of the fighter's asset folder (its kit's effects and
   // projectiles), held while it lives so no effect decodes mid-battle.
   void preload_images();
@@ -154,6 +159,9 @@ class ActorBody : public engine::RigidBody2D {
   // Moves with every change of any fighter's own transform (the solver's
   // writes included), so a list of fighters' positions knows when to look again.
   static std::uint64_t motion_epoch() { return motion_epoch_; }
+  // The value motion_epoch() took at this fighter's own last change (0 before
+  // any), so such a list re-reads only the fighters that moved.
+  std::uint64_t motion_stamp() const { return motion_stamp_; }
   static engine::Shape2D to_physics_shape(const struct CollisionShapeSpec& spec);
 
  protected:
@@ -161,6 +169,7 @@ class ActorBody : public engine::RigidBody2D {
 
  private:
   static inline std::uint64_t motion_epoch_ = 0;
+  std::uint64_t motion_stamp_ = 0;
   void apply_presentation_offset();
   bool controllers_current() const;
   void refresh_controllers() const;

@@ -17,25 +17,30 @@ ActorController* ActorContext::get_controller(StringName controller_name) const 
   return b ? b->get_controller(controller_name) : nullptr;
 }
 
-ActorBody* ActorComponent::get_body() const { return context ? context->body.get() : nullptr; }
+namespace {
 
-BattleState* ActorComponent::get_battle() const { return context ? context->battle.get() : nullptr; }
-
-FighterRoster* ActorComponent::get_roster() const { return context ? context->registry.get() : nullptr; }
-
-DamageGate* ActorComponent::get_damage_gate() const { return context ? context->combat.get() : nullptr; }
-
-void ActorComponent::warn_misuse_once(const char* call, const char* why) const {
+void warn_once(const engine::Node& caller, const ActorBody* body, const ActorDefinition* definition, const char* call,
+               const char* why) {
   static std::unordered_set<std::string> said;
-  // Ids are never reused, so one key per component and call.
-  std::string key = std::to_string(get_instance_id()) + ':' + call;
+  // Ids are never reused, so one key per caller and call.
+  std::string key = std::to_string(caller.get_instance_id()) + ':' + call;
   if (!said.insert(key).second) return;
-  ActorBody* body = get_body();
-  const ActorDefinition* definition = get_definition();
+  if (!definition && body) definition = body->definition.get();
   std::string fighter = body && !body->actor_id.empty() ? body->actor_id.str()
                         : definition                      ? definition->id.str()
                                                           : std::string("no fighter");
-  engine::log_warning(engine::strfmt("%s of %s: %s did nothing: %s", get_name().c_str(), fighter.c_str(), call, why));
+  engine::log_warning(
+      engine::strfmt("%s of %s: %s did nothing: %s", caller.get_name().c_str(), fighter.c_str(), call, why));
+}
+
+}  // namespace
+
+void ActorComponent::warn_misuse_once(const char* call, const char* why) const {
+  warn_once(*this, get_body(), get_definition(), call, why);
+}
+
+void warn_misuse_once(const engine::Node& caller, const ActorBody* fighter, const char* call, const char* why) {
+  warn_once(caller, fighter, nullptr, call, why);
 }
 
 }  // namespace game

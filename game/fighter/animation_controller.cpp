@@ -19,6 +19,7 @@ void AnimationController::setup(const ActorContextPtr& p_context) {
 
 void AnimationController::submit_request(const AnimationRequestPtr& request) {
   ActorBody* body = get_body();
+  if (request && !body) warn_misuse_once("submit_request", "called before the controller's set-up");
   if (!request || !body || !body->has_sprite_frames()) return;
   if (lock_time_ > 0.0 && request->priority < lock_priority_) return;
   if (!body->sprite_has_animation(request->animation)) return;

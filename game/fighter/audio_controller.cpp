@@ -12,11 +12,6 @@ void AudioController::setup(const ActorContextPtr& p_context) {
   ticking_ = true;
 }
 
-double AudioController::get_cooldown(StringName key) const {
-  auto it = cooldowns_.find(key);
-  return it == cooldowns_.end() ? 0.0 : it->second;
-}
-
 engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& request) {
   if (!request) return nullptr;
   if (!request->cooldown_key.empty() && cooldowns_.count(request->cooldown_key)) return nullptr;
@@ -35,7 +30,10 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
   ActorBody* body = get_body();
   engine::Node* root = body ? body->audio_root : nullptr;
   if (!root && body) root = body->get_child_by_name("AudioRoot");
-  if (!root) return nullptr;
+  if (!root) {
+    warn_misuse_once("submit_request", body ? "the fighter has no AudioRoot" : "called before the controller's set-up");
+    return nullptr;
+  }
   auto stream = engine::AudioStream::load(sound);
   if (!stream) return nullptr;
   OneShotOptions options;

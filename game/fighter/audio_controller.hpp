@@ -23,7 +23,6 @@ class AudioController : public ActorController {
   // fighter's audio library and the viewer's volume is added; the cooldown starts only when a sound plays.
   engine::AudioPlayer* submit_request(const AudioRequestPtr& request);
   bool is_cooling_down(StringName key) const { return cooldowns_.count(key) > 0; }
-  double get_cooldown(StringName key) const;
 
   void _process(double delta) override;
 

@@ -1,6 +1,7 @@
 #include "game/fighter/base_ability.hpp"
 
 #include <algorithm>
+#include <typeinfo>
 
 #include "engine/core/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -30,7 +31,19 @@ engine::Rect2 playable_arena_rect_for(const engine::Node* node) {
     engine::SceneTree* tree = node->get_tree();
     if (engine::Node* scene = tree->get_current_scene()) {
       // 1. The stage knows its arena.
-      if (auto* arena = dynamic_cast<const PlayableArena*>(scene))
+      // Asked by every ability that keeps inside the arena, each step. The cast
+      // depends only on the scene's address and its kind at this moment (a
+      // scene being torn down is of its base kinds by then), so it is made once per pair.
+      static const engine::Node* cast_scene = nullptr;
+      static const std::type_info* cast_kind = nullptr;
+      static const PlayableArena* cast_arena = nullptr;
+      const std::type_info& kind = typeid(*scene);
+      if (scene != cast_scene || &kind != cast_kind) {
+        cast_scene = scene;
+        cast_kind = &kind;
+        cast_arena = dynamic_cast<const PlayableArena*>(scene);
+      }
+      if (const PlayableArena* arena = cast_arena)
         if (std::optional<engine::Rect2> rect = arena->playable_arena_rect()) return *rect;
     }
     // 2. The view: what the current camera shows, else the bare view.

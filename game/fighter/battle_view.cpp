@@ -6,6 +6,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/actor_component.hpp"
+#include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/kit_helpers.hpp"
 
@@ -19,6 +20,14 @@ bool is_living(const ActorBody* actor) { return actor && !actor->is_queued_for_d
 
 bool is_enemy_of(const ActorBody* self, const ActorBody* other) {
   return self && other != self && is_living(other) && other->team_id != self->team_id;
+}
+
+FighterRoster* roster_of(const ActorBody* fighter) {
+  return fighter && fighter->context ? fighter->context->registry.get() : nullptr;
+}
+
+DamageGate* damage_gate_of(const ActorBody* fighter) {
+  return fighter && fighter->context ? fighter->context->combat.get() : nullptr;
 }
 
 ActorBody* find_nearest_enemy_or_unlisted(const ActorBody* self, engine::Vec2 origin, FighterRoster* roster,

@@ -12,6 +12,7 @@ namespace game {
 
 class ActorBody;
 class ActorComponent;
+class DamageGate;
 class FighterRoster;
 
 // A fighter that still fights: it exists, is not being removed and has hit points left.
@@ -19,6 +20,12 @@ bool is_living(const ActorBody* actor);
 
 // `other` is a living fighter of another team than `self` (and not `self`).
 bool is_enemy_of(const ActorBody* self, const ActorBody* other);
+
+// The roster and the damage gate of the battle a fighter fights in, read from
+// its body (a component asks its own `get_roster()` / `get_damage_gate()`);
+// nullptr without a fighter or a battle.
+FighterRoster* roster_of(const ActorBody* fighter);
+DamageGate* damage_gate_of(const ActorBody* fighter);
 
 // Who is an enemy. Every kit asks the roster (`find_nearest_enemy` in
 // kit_helpers.hpp). A fighter the roster does not list (the hoodlum's scooter,

@@ -56,7 +56,10 @@ void HealthController::apply_damage(double amount, ActorBody* source, const Tags
 void HealthController::submit_heal(const HealRequestPtr& request) {
   if (!request) return;
   ActorBody* target = request->target_actor.get();
-  if (request->target_actor.id() != 0 && target != get_body()) return;
+  if (request->target_actor.id() != 0 && target != get_body()) {
+    warn_misuse_once("submit_heal", target ? "the request names another fighter" : "the fighter it names is gone");
+    return;
+  }
   heal_from(request->amount, request->source_actor.get(), request->tags);
 }
 

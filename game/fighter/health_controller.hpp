@@ -32,7 +32,7 @@ class HealthController : public ActorController {
   // Straight to the hit points, past the battle's gate: ignored when dead, NaN or not positive; the hooks
   // run first and the death check after them (a hook that restores hit points averts the death).
   void apply_damage(double amount, ActorBody* source, const Tags& tags = {});
-  // Ignored when the request names another fighter; otherwise as heal().
+  // Ignored when the request names another fighter, or one that is gone (said once); otherwise as heal().
   void submit_heal(const HealRequestPtr& request);
   // Ignored when dead, NaN or not positive; capped at max_hp.
   void heal(double amount);

@@ -1,7 +1,10 @@
 #include "game/fighter/kit_helpers.hpp"
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "game/fighter/fighter_roster.hpp"
@@ -15,12 +18,13 @@ ActorBody* find_nearest_enemy(const ActorBody* self, FighterRoster* registry) {
 }
 
 namespace {
-// Where the living fighters stand, read once and kept while nothing that
-// decides a fighter's world position changed: no fighter's own transform
-// (ActorBody::motion_epoch), the same fighters in the same order under the
-// same parents, and the same transforms on the chains above them. Every
-// fighter asks for its nearest enemy every step; between the solver's moves
-// the answer comes from this list instead of walking each fighter's chain.
+// Where the living fighters stand, kept while nothing that decides a fighter's
+// world position changed: the same fighters in the same order under the same
+// parents, and the same transforms on the chains above them. Every fighter
+// asks for its nearest enemy every step, and between two asks only a few have
+// moved: a fighter whose own transform changed since its position was read
+// (ActorBody::motion_stamp) is read again through its kept chain, in the very
+// steps get_global_position takes, and the others are left as they are.
 struct FighterPositions {
   struct Chain {
     std::vector<const engine::CanvasItem*> items;
@@ -30,15 +34,35 @@ struct FighterPositions {
   const FighterRoster* roster = nullptr;
   std::uint64_t motion = 0;
   std::uint64_t parents_checked = 0;  // the removal epoch the parents were last found the same at
+  // Moves whenever a position or the list changes, so an answer kept with it still holds while it stands.
+  std::uint64_t version = 0;
   std::vector<ActorBody*> actors;
   std::vector<const engine::Node*> parents;
   std::vector<bool> top_levels;
   std::vector<engine::Vec2> positions;
+  std::vector<std::uint64_t> stamps;  // each fighter's motion stamp when its position was read
+  std::vector<int> chain_of;          // its chain in `chains`, -1 when top-level
   // Teams are set before a fighter joins the roster, so they hold as long as the list does.
   std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
+  // The positions sorted into square cells, made at the first search of a long
+  // list after a position changed (a total station's seniors ask for 240
+  // fighters, 160 of them each step):
+  // a search looks at the cells around its origin, nearest first, and stops
+  // once no farther cell can hold anyone as near as the best found.
+  struct Grid {
+    bool made = false;
+    bool usable = false;
+    float x0 = 0.0f, y0 = 0.0f, cell = 1.0f;
+    int cols = 0, rows = 0;
+    std::vector<std::uint32_t> first;    // per cell, where its fighters start in `members` (one more at the end)
+    std::vector<std::uint32_t> members;  // list indices, cell by cell, each cell's in list order
+  } grid;
 };
+
+// Below this many fighters a search reads them all.
+constexpr std::size_t GRID_MIN_FIGHTERS = 48;
 
 bool same_bits(const engine::Transform2D& a, const engine::Transform2D& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -70,8 +94,16 @@ bool chain_unchanged(const engine::Node* parent, const FighterPositions::Chain& 
   return i == chain.items.size();
 }
 
+// get_global_position's own steps over a chain whose transforms were just found unchanged.
+engine::Vec2 position_through(const ActorBody& actor, const FighterPositions& c, int chain) {
+  engine::Vec2 p = actor.get_local_transform().origin;
+  if (chain < 0) return p;
+  for (const engine::Transform2D& t : c.chains[static_cast<std::size_t>(chain)].locals) p = t.xform(p);
+  return p;
+}
+
 bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::vector<ActorBody*>& alive) {
-  if (c.roster != roster || c.motion != ActorBody::motion_epoch() || c.actors != alive) return false;
+  if (c.roster != roster || c.actors != alive) return false;
   // A fighter only changes parents through a removal, so the walk over them is
   // needed once per removal epoch (a change of top-level moves the fighter).
   if (c.parents_checked != engine::Node::removal_epoch()) {
@@ -85,9 +117,32 @@ bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::ve
   return true;
 }
 
-const FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
+// Reads again the positions of the fighters that moved since they were read.
+void refresh_moved(FighterPositions& c) {
+  if (c.motion == ActorBody::motion_epoch()) return;
+  c.motion = ActorBody::motion_epoch();
+  bool changed = false;
+  for (std::size_t i = 0; i < c.actors.size(); ++i) {
+    const ActorBody* a = c.actors[i];
+    if (!a || a->motion_stamp() == c.stamps[i]) continue;
+    c.stamps[i] = a->motion_stamp();
+    const engine::Vec2 p = position_through(*a, c, c.chain_of[i]);
+    if (std::memcmp(&p, &c.positions[i], sizeof p) == 0) continue;
+    c.positions[i] = p;
+    changed = true;
+  }
+  if (!changed) return;
+  ++c.version;
+  c.grid.made = false;
+}
+
+FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
   static FighterPositions c;
-  if (still_valid(c, roster, alive)) return c;
+  if (still_valid(c, roster, alive)) {
+    refresh_moved(c);
+    return c;
+  }
+  ++c.version;
   c.roster = roster;
   c.motion = ActorBody::motion_epoch();
   c.parents_checked = engine::Node::removal_epoch();
@@ -95,28 +150,135 @@ const FighterPositions& fighter_positions(FighterRoster* roster, const std::vect
   c.parents.clear();
   c.top_levels.clear();
   c.positions.clear();
+  c.stamps.clear();
+  c.chain_of.clear();
   c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
+  c.grid.made = false;
   for (ActorBody* a : alive) {
     const engine::Node* parent = a ? a->get_parent() : nullptr;
     c.parents.push_back(parent);
     c.top_levels.push_back(a && a->is_top_level());
-    c.positions.push_back(a ? a->get_global_position() : engine::Vec2());
     c.teams.push_back(a ? a->team_id : 0);
-    if (!a || a->is_top_level()) continue;
-    if (std::find(c.chain_parents.begin(), c.chain_parents.end(), parent) != c.chain_parents.end()) continue;
-    c.chain_parents.push_back(parent);
-    walk_chain(parent, c.chains.emplace_back());
+    c.stamps.push_back(a ? a->motion_stamp() : 0);
+    int chain = -1;
+    if (a && !a->is_top_level()) {
+      auto known = std::find(c.chain_parents.begin(), c.chain_parents.end(), parent);
+      chain = static_cast<int>(known - c.chain_parents.begin());
+      if (known == c.chain_parents.end()) {
+        c.chain_parents.push_back(parent);
+        walk_chain(parent, c.chains.emplace_back());
+      }
+    }
+    c.chain_of.push_back(chain);
+    c.positions.push_back(a ? position_through(*a, c, chain) : engine::Vec2());
   }
   return c;
 }
-}  // namespace
 
-ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
-  if (!self || !registry) return nullptr;
-  const std::vector<ActorBody*>& alive = registry->alive_actors_view();
-  const FighterPositions& where = fighter_positions(registry, alive);
+void make_grid(FighterPositions& c) {
+  FighterPositions::Grid& g = c.grid;
+  g.made = true;
+  g.usable = false;
+  if (c.positions.empty()) return;
+  float lo_x = c.positions[0].x, lo_y = c.positions[0].y, hi_x = lo_x, hi_y = lo_y;
+  for (const engine::Vec2& p : c.positions) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // such a list is read whole
+    lo_x = std::min(lo_x, p.x);
+    lo_y = std::min(lo_y, p.y);
+    hi_x = std::max(hi_x, p.x);
+    hi_y = std::max(hi_y, p.y);
+  }
+  // About two fighters a cell over the box they stand in.
+  const float w = std::max(hi_x - lo_x, 1.0f), h = std::max(hi_y - lo_y, 1.0f);
+  g.cell = std::max(std::sqrt(w * h * 2.0f / static_cast<float>(c.positions.size())), 16.0f);
+  g.x0 = lo_x;
+  g.y0 = lo_y;
+  g.cols = std::min(static_cast<int>(w / g.cell) + 1, 256);
+  g.rows = std::min(static_cast<int>(h / g.cell) + 1, 256);
+  g.cell = std::max(g.cell, std::max(w / static_cast<float>(g.cols), h / static_cast<float>(g.rows)) * 1.001f);
+  const std::size_t cells = static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows);
+  g.first.assign(cells + 1, 0);
+  std::vector<std::uint32_t> cell_of(c.positions.size());
+  for (std::size_t i = 0; i < c.positions.size(); ++i) {
+    const int cx = std::clamp(static_cast<int>((c.positions[i].x - g.x0) / g.cell), 0, g.cols - 1);
+    const int cy = std::clamp(static_cast<int>((c.positions[i].y - g.y0) / g.cell), 0, g.rows - 1);
+    cell_of[i] = static_cast<std::uint32_t>(cy * g.cols + cx);
+    ++g.first[cell_of[i] + 1];
+  }
+  for (std::size_t k = 0; k < cells; ++k) g.first[k + 1] += g.first[k];
+  g.members.assign(c.positions.size(), 0);
+  std::vector<std::uint32_t> next(g.first.begin(), g.first.end() - 1);
+  for (std::size_t i = 0; i < c.positions.size(); ++i) g.members[next[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+  g.usable = true;
+}
+
+// The same answer as reading every fighter in list order (the first of equally
+// near ones), from the cells around `from`.
+ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                           engine::Vec2 from) {
+  const FighterPositions::Grid& g = c.grid;
+  const int team = self->team_id;
+  const float fx = (from.x - g.x0) / g.cell, fy = (from.y - g.y0) / g.cell;
+  const int cx = std::clamp(static_cast<int>(std::floor(fx)), 0, g.cols - 1);
+  const int cy = std::clamp(static_cast<int>(std::floor(fy)), 0, g.rows - 1);
+  std::size_t best = alive.size();
+  float best_distance = 0.0f;
+  auto look_at = [&](int x, int y) {
+    const std::size_t k = static_cast<std::size_t>(y * g.cols + x);
+    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m) {
+      const std::uint32_t i = g.members[m];
+      ActorBody* actor = alive[i];
+      if (!actor || c.teams[i] == team || actor == self) continue;
+      const float d = from.distance_squared_to(c.positions[i]);
+      if (best == alive.size() || d < best_distance || (d == best_distance && i < best)) {
+        best = i;
+        best_distance = d;
+      }
+    }
+  };
+  const int last_ring = std::max({cx, g.cols - 1 - cx, cy, g.rows - 1 - cy});
+  for (int r = 0; r <= last_ring; ++r) {
+    for (int x = cx - r; x <= cx + r; ++x) {
+      if (x < 0 || x >= g.cols) continue;
+      if (cy - r >= 0) look_at(x, cy - r);
+      if (r > 0 && cy + r < g.rows) look_at(x, cy + r);
+    }
+    for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
+      if (y < 0 || y >= g.rows) continue;
+      if (cx - r >= 0) look_at(cx - r, y);
+      if (cx + r < g.cols) look_at(cx + r, y);
+    }
+    if (best == alive.size()) continue;
+    // Anyone in a farther ring stands at least this far from `from` (cells past the grid's edge hold no one).
+    float reach = std::numeric_limits<float>::infinity();
+    if (cx - r - 1 >= 0) reach = std::min(reach, from.x - (g.x0 + static_cast<float>(cx - r) * g.cell));
+    if (cx + r + 1 < g.cols) reach = std::min(reach, g.x0 + static_cast<float>(cx + r + 1) * g.cell - from.x);
+    if (cy - r - 1 >= 0) reach = std::min(reach, from.y - (g.y0 + static_cast<float>(cy - r) * g.cell));
+    if (cy + r + 1 < g.rows) reach = std::min(reach, g.y0 + static_cast<float>(cy + r + 1) * g.cell - from.y);
+    // A margin for rounding, so no one as near as the best is left unread.
+    if (reach > 0.0f && reach * reach > best_distance * 1.001f + 1e-3f) break;
+  }
+  return best == alive.size() ? nullptr : alive[best];
+}
+
+// The last answer, kept while the asker, its point, its team and the positions are the same
+// (a fighter's abilities ask one after the other in its step, with nothing moved between).
+struct LastNearest {
+  const ActorBody* self = nullptr;
+  engine::Vec2 from;
+  int team = 0;
+  std::uint64_t version = 0;
+  ActorBody* best = nullptr;
+};
+
+ActorBody* search_nearest(FighterPositions& where, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                          engine::Vec2 from) {
+  if (alive.size() >= GRID_MIN_FIGHTERS && std::isfinite(from.x) && std::isfinite(from.y)) {
+    if (!where.grid.made) make_grid(where);
+    if (where.grid.usable) return nearest_in_grid(where, alive, self, from);
+  }
   ActorBody* best = nullptr;
   float best_distance = 0.0f;
   const int team = self->team_id;
@@ -131,19 +293,41 @@ ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterR
   }
   return best;
 }
+}  // namespace
+
+ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
+  if (!self || !registry) return nullptr;
+  const std::vector<ActorBody*>& alive = registry->alive_actors_view();
+  FighterPositions& where = fighter_positions(registry, alive);
+  static LastNearest last;
+  if (last.self == self && last.version == where.version && last.team == self->team_id &&
+      std::memcmp(&last.from, &from, sizeof from) == 0)
+    return last.best;
+  ActorBody* best = search_nearest(where, alive, self, from);
+  last = LastNearest{self, from, self->team_id, where.version, best};
+  return best;
+}
 
 engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* source, engine::StringName key,
                                       int priority, engine::StringName cooldown_key, double cooldown,
                                       double volume_db) {
   if (key.empty() || !actor) return nullptr;
   auto* audio = actor->controller<AudioController>();
-  if (!audio) return nullptr;
+  if (!audio) {
+    warn_misuse_once(source ? *source : *actor, actor, "play_actor_sound", "the fighter has no AudioController");
+    return nullptr;
+  }
   return audio->submit_request(AudioRequest::from_key(source, key, priority, cooldown_key, cooldown, volume_db));
 }
 
 engine::Label2D* show_actor_popup(ActorBody* actor, const VfxRequestPtr& request) {
-  auto* vfx = actor ? actor->controller<VfxController>() : nullptr;
-  return vfx ? vfx->submit_request(request) : nullptr;
+  if (!actor) return nullptr;
+  auto* vfx = actor->controller<VfxController>();
+  if (!vfx) {
+    warn_misuse_once(*actor, actor, "show_actor_popup", "the fighter has no VfxController");
+    return nullptr;
+  }
+  return vfx->submit_request(request);
 }
 
 void setup_thrown_body(engine::RigidBody2D& body, const ThrownBodyMotion& motion) {

@@ -36,6 +36,7 @@ template <typename T>
 T* find_sibling_ability(const ActorComponent& self, engine::StringName node_name) {
   ActorBody* body = self.get_body();
   AbilityController* abilities = body ? body->get_ability_controller() : nullptr;
+  if (!abilities && body) self.warn_misuse_once("find_sibling_ability", "the fighter has no AbilityController");
   return abilities ? abilities->get_ability_as<T>(node_name) : nullptr;
 }
 

@@ -9,7 +9,13 @@
 namespace game {
 
 void MovementController::begin_frame(double delta) {
+  for (std::size_t i = resolved_count_; i < requests_.size(); ++i)
+    if (requests_[i] && !requests_[i]->is_timed()) {
+      warn_misuse_once("submit_request", "an untimed request came after the fighter's physics step and was dropped");
+      break;
+    }
   requests_.clear();
+  resolved_count_ = 0;
   if (persistent_requests_.empty()) return;
   // Kept in place: the timed requests still running close up in one pass.
   std::size_t kept = 0;
@@ -80,6 +86,7 @@ void MovementController::apply_keep_speed(const MovementRequest& r, BodyStepStat
 }
 
 void MovementController::resolve_forces(BodyStepState& state) {
+  resolved_count_ = requests_.size();
   ActorBody* body = get_body();
   bool dead = false;
   if (body) {

@@ -31,7 +31,8 @@ class MovementController : public ActorController {
 
   void begin_frame(double delta = 0.0);
   // Counts for the current step; the strongest priority wins (the later on a tie). A timed request runs on
-  // by itself until its time is up; an untimed one submitted outside the step is dropped at the next step.
+  // by itself until its time is up; an untimed one submitted outside the step is dropped at the next step
+  // (said once: it came after the step it needed).
   void submit_request(const MovementRequestPtr& request);
   void resolve_forces(BodyStepState& state);
   // Hard stop: zero velocity at once, even outside a step, until resume().
@@ -49,6 +50,8 @@ class MovementController : public ActorController {
   void apply_keep_speed(const MovementRequest& r, BodyStepState& state) const;
 
   std::vector<MovementRequestPtr> requests_;
+  // How many of requests_ the last resolve saw: untimed ones past it never acted.
+  std::size_t resolved_count_ = 0;
   std::vector<MovementRequestPtr> persistent_requests_;
   bool force_stopped_ = false;
 };

@@ -152,7 +152,11 @@ engine::Label2D* VfxController::make_label(engine::Node* parent, const std::stri
 engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
   if (!request) return nullptr;
   engine::Node* parent = vfx_root_.get();
-  if (!parent || parent->is_queued_for_deletion()) return nullptr;
+  if (!parent) {
+    warn_misuse_once("submit_request", "called before the controller's set-up");
+    return nullptr;
+  }
+  if (parent->is_queued_for_deletion()) return nullptr;  // the fighter is going: nothing to show it on
   using Kind = VfxRequest::Kind;
   engine::Label2D* label = nullptr;
   if (request->kind == Kind::DAMAGE_POPUP || request->kind == Kind::HEAL_POPUP) {

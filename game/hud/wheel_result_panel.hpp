@@ -44,7 +44,6 @@ class WheelResultPanel : public engine::Control {
   void rematch();
   void back_to_menu();
 
-  bool is_ready_done() const { return ready_; }
   bool has_pending_show() const { return pending_.has_value(); }
   engine::Label* banner() const { return banner_.get(); }
   // The header row first, then its separator, then one row per record.

@@ -15,11 +15,13 @@
 #include "engine/platform/app_runner.hpp"
 #include "game/battle/actor_factory.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/battle/actor_registry.hpp"
 #include "game/battle/collision_router.hpp"
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/combat_controller.hpp"
 #include "game/stages/stage_parts.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/stages/stage_parts.hpp"
 #include "game/core/debug_settings.hpp"
@@ -66,7 +68,6 @@ BattleController* BattleStage::get_battle() const {
   if (BattleController* b = battle_.get()) return b;
   return get_node_as<BattleController>("SystemRoot/BattleController");
 }
-engine::Node2D* BattleStage::get_actor_root() const { return get_node_as<engine::Node2D>("ActorRoot"); }
 engine::Node2D* BattleStage::get_projectile_root() const { return get_node_as<engine::Node2D>("ProjectileRoot"); }
 engine::Node2D* BattleStage::get_arena_root() const { return get_node_as<engine::Node2D>("ArenaRoot"); }
 engine::CanvasLayer* BattleStage::get_hud_layer() const { return get_node_as<engine::CanvasLayer>("HudLayer"); }
@@ -84,6 +85,14 @@ Rect2 BattleStage::get_safe_bounds() const {
 // --- start sequence ---
 
 void BattleStage::_ready() {
+  BattleSetup* setup = BattleSetup::instance();
+  if (!setup) engine::log_warning("BattleStage: no battle setup; the arena stays empty");
+  const std::vector<SpawnEntry> entries = setup ? setup->get_spawn_entries() : std::vector<SpawnEntry>{};
+  // The fighters' images and sounds decode on other threads while the arena
+  // is built; making the fighters takes them as they are done.
+  std::vector<ConstActorDefinitionPtr> fighters;
+  for (const SpawnEntry& e : entries) fighters.push_back(e.definition);
+  const FighterPreparation prepared(fighters);
   engine::rng().randomize();
   restore_game_speed(get_tree());
   if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->stop_menu_bgm();
@@ -96,7 +105,7 @@ void BattleStage::_ready() {
   install_debug_tools();
   start_task(warm_start_screen());
   if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->register_scene_buttons(this);
-  spawn_actors();
+  spawn_actors(entries);
   start_task(start_after_first_frame());
 }
 
@@ -224,13 +233,7 @@ Vec2 BattleStage::team_spawn_point(const SpawnEntry& entry, int team_count, Rect
               static_cast<float>(std::clamp(static_cast<double>(point.y), y0, y1)));
 }
 
-void BattleStage::spawn_actors() {
-  BattleSetup* setup = BattleSetup::instance();
-  if (!setup) {
-    engine::log_warning("BattleStage: no battle setup; the arena stays empty");
-    return;
-  }
-  std::vector<SpawnEntry> entries = setup->get_spawn_entries();
+void BattleStage::spawn_actors(const std::vector<SpawnEntry>& entries) {
   std::vector<int> teams;
   for (const SpawnEntry& e : entries) {
     if (e.team_id >= 0 && std::find(teams.begin(), teams.end(), e.team_id) == teams.end()) teams.push_back(e.team_id);
@@ -266,7 +269,7 @@ void BattleStage::watch_out_of_bounds(double delta) {
   for (const auto& handle : handles) {
     // A fighter killed earlier in this pass is skipped.
     ActorBody* actor = handle.get();
-    if (!actor || actor->is_queued_for_deletion() || !actor->is_alive()) continue;
+    if (!is_living(actor)) continue;
     if (actor->is_out_of_bounds_exempt()) continue;
     Vec2 p = actor->get_global_position();
     if (safe.has_point(p)) continue;

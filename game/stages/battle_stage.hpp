@@ -90,9 +90,7 @@ class BattleStage : public engine::Node2D, public PlayableArena {
 
   bool is_multiplayer_mode() const { return is_multiplayer_mode_; }
   bool is_9by16_mode() const { return is_9by16_mode_; }
-  engine::Vec2 get_arena_size() const { return arena_size_; }
   engine::Rect2 get_arena_rect() const { return arena_rect_; }
-  double get_arena_border_width() const { return arena_border_width_; }
   // Arena rectangle grown by 1.5 border widths: where fighters may be.
   engine::Rect2 get_safe_bounds() const;
   std::optional<engine::Rect2> playable_arena_rect() const override;
@@ -102,7 +100,6 @@ class BattleStage : public engine::Node2D, public PlayableArena {
   ActorRegistry* get_registry() const;
   CombatController* get_combat() const;
   BattleController* get_battle() const;
-  engine::Node2D* get_actor_root() const;
   engine::Node2D* get_projectile_root() const;
   engine::Node2D* get_arena_root() const;
   engine::CanvasLayer* get_hud_layer() const;
@@ -126,7 +123,7 @@ class BattleStage : public engine::Node2D, public PlayableArena {
                    engine::Color color, int outline_size, engine::Color outline_color);
   void setup_battle_services();
   void install_debug_tools();
-  void spawn_actors();
+  void spawn_actors(const std::vector<SpawnEntry>& entries);
   void watch_out_of_bounds(double delta);
   void portrait_camera_step(double delta);
   void shape_window(engine::Vec2 size);

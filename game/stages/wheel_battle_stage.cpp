@@ -250,7 +250,7 @@ ActorBody* WheelBattleStage::survivor() const {
 
 bool WheelBattleStage::needs_fighter(int side) const {
   ActorBody* a = active_actors_[side].get();
-  return !a || a->is_queued_for_deletion() || !a->is_alive();
+  return !is_living(a);
 }
 
 bool WheelBattleStage::has_next_fighter(int side) const {

@@ -99,7 +99,7 @@ void WheelBattleStage::_check_and_teleport_out_of_bounds_actors() {
   std::vector<engine::Weak<ActorBody>> handles(found.begin(), found.end());
   for (const auto& handle : handles) {
     ActorBody* body = handle.get();
-    if (!body || body->is_queued_for_deletion() || !body->is_alive() || body->is_out_of_bounds_exempt()) continue;
+    if (!is_living(body) || body->is_out_of_bounds_exempt()) continue;
     const Vec2 from = body->get_global_position();
     if (!needs_rescue(from)) continue;
     const Vec2 to = rescue_position(from);

@@ -1,7 +1,8 @@
 // Runs the game in a real window (an X display, Xvfb will do) through a few
 // 8 x 10 melees of the shipped fighters and back to the start screen each
 // time, and reports how long the first frame took, how long each melee took
-// to start (its scene change and first frame) and the resident memory.
+// to start (its scene change and first frame), the resident memory and what
+// the image, text and sized-copy caches hold.
 //   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] [--idle S] [--redraw-unchanged]
 //                [--screen PATH] [--seed N] [--whole-frames]
 //     --melees   how many melees in a row (default 3)
@@ -36,6 +37,8 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/platform/app_runner.hpp"
 #include "engine/render/canvas.hpp"
+#include "engine/render/render_target.hpp"
+#include "engine/text/text_layout.hpp"
 #include "game/fighter/actor_catalog.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/stages/battle_stage.hpp"
@@ -224,10 +227,13 @@ int main(int argc, char** argv) {
     const double images_mb = static_cast<double>(engine::loaded_texture_bytes()) / (1024.0 * 1024.0);
     const double uploads_mb =
         app.target() ? static_cast<double>(app.target()->uploaded_bytes()) / (1024.0 * 1024.0) : 0.0;
+    const double texts_mb = static_cast<double>(engine::text::text_cache_stats().bytes) / (1024.0 * 1024.0);
+    const double sized_mb =
+        app.target() ? static_cast<double>(app.target()->sized_images().bytes()) / (1024.0 * 1024.0) : 0.0;
     std::printf(
         "{\"phase\":\"%s\",\"melee\":%d,\"rss_mb\":%.1f,\"peak_mb\":%.1f,\"images_mb\":%.1f,\"uploads_mb\":%.1f,"
-        "\"frames\":%ld,\"decodes\":%llu,\"image_decodes\":%llu",
-        phase, melee, m.rss_mb, m.peak_mb, images_mb, uploads_mb, frames,
+        "\"texts_mb\":%.1f,\"sized_copies_mb\":%.1f,\"frames\":%ld,\"decodes\":%llu,\"image_decodes\":%llu",
+        phase, melee, m.rss_mb, m.peak_mb, images_mb, uploads_mb, texts_mb, sized_mb, frames,
         static_cast<unsigned long long>(engine::AudioStream::decode_count()),
         static_cast<unsigned long long>(engine::decoded_image_count()));
     if (start_ms >= 0.0) std::printf(",\"start_ms\":%.1f", start_ms);

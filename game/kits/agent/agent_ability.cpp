@@ -1,3 +1,4 @@
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/kits/agent/agent_ability.hpp"
 
@@ -457,7 +458,7 @@ void AgentAbility::update_aim_marker(double delta) {
   engine::Sprite2D* marker = aim_marker_.get();
   if (!marker) return;
   ActorBody* target = marker_target_.get();
-  if (!target || target->is_queued_for_deletion() || !target->is_alive()) {
+  if (!is_living(target)) {
     remove_aim_marker();
     return;
   }

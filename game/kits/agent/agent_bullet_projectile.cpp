@@ -1,3 +1,4 @@
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/kits/agent/agent_bullet_projectile.hpp"
 
@@ -64,7 +65,7 @@ bool AgentBulletProjectile::has_hit_cooldown(const engine::Object* fighter) cons
 void AgentBulletProjectile::_physics_process(double delta) {
   if (expired_) return;
   ActorBody* owner = owner_actor_.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) {
+  if (!is_living(owner)) {
     expire();
     return;
   }

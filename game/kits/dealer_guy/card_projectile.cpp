@@ -5,6 +5,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/requests.hpp"
@@ -56,8 +57,8 @@ void CardProjectile::setup(std::shared_ptr<engine::Texture> texture, engine::Vec
 bool CardProjectile::is_valid_target() const {
   const ActorBody* owner = owner_.get();
   const ActorBody* target = target_.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) return false;
-  if (!target || target->is_queued_for_deletion() || !target->is_alive()) return false;
+  if (!is_living(owner)) return false;
+  if (!is_living(target)) return false;
   return target != owner && target->team_id != owner->team_id;
 }
 

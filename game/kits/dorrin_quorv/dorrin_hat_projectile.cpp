@@ -8,6 +8,7 @@
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/action_controller.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/kits/dorrin_quorv/dorrin_keys.hpp"
 
 namespace game {
@@ -109,7 +110,7 @@ void DorrinHatProjectile::check_hit_area(engine::Vec2 at) {
 
 bool DorrinHatProjectile::owner_may_pick_up() const {
   ActorBody* owner = owner_actor_.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) return false;
+  if (!is_living(owner)) return false;
   auto* actions = owner->controller<ActionController>();
   return !actions || actions->can_start(dorrin_keys::ACTION_PICKUP, 0);
 }

@@ -22,11 +22,8 @@ double RandomBounceMovementAbility::speed() const {
 void RandomBounceMovementAbility::on_battle_started() {
   hint_ = Vec2(1.0f, 0.0f).rotated(static_cast<float>(engine::rng().randf_range(0.0, engine::TAU)));
   stuck_timer_ = 0.0;
-  ActorBody* body = get_body();
-  if (!body) return;
-  if (auto* movement = body->controller<MovementController>()) {
-    movement->submit_request(MovementRequest::set_velocity(this, hint_ * speed(), MOVEMENT_PRIORITY, TAG));
-  }
+  // No request from here: the battle starts outside the fighter's physics step, where an untimed request is
+  // dropped before it acts. The first tick's keep-speed request sets off along the hint.
 }
 
 void RandomBounceMovementAbility::on_physics_tick(double delta) {

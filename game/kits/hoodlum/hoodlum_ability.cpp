@@ -13,6 +13,7 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/physics/physics_body.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/kit_files.hpp"
 #include "game/fighter/actor_catalog.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
@@ -27,6 +28,18 @@
 namespace game {
 
 ARENA_REGISTER_COMPONENT("scripts/abilities/hoodlum_ability", HoodlumAbility);
+
+namespace {
+constexpr const char* KIND = "scripts/abilities/hoodlum_ability";
+// The scooter's sounds (it is made mid-battle) and his cigarette.
+[[maybe_unused]] const bool kit_files_named = register_kit_files(KIND, [] {
+  KitFiles files;
+  if (ConstActorDefinitionPtr scooter = ActorCatalog::load_actor_definition(hoodlum_keys::SCOOTER_ACTOR_PATH))
+    for (const auto& [key, path] : scooter->audio_library) files.sounds.push_back(path);
+  files.images.push_back(hoodlum_keys::CIGARETTE_IMAGE);
+  return files;
+});
+}  // namespace
 
 namespace {
 
@@ -65,9 +78,9 @@ void HoodlumAbility::preload_scooter() {
   // now, with his own, so no frame of the battle waits for a file.
   ActorBody* body = get_body();
   if (!body) return;
-  if (ConstActorDefinitionPtr scooter = ActorCatalog::load_actor_definition(hoodlum_keys::SCOOTER_ACTOR_PATH))
-    for (const auto& [key, path] : scooter->audio_library) body->keep_loaded(engine::AudioStream::load(path));
-  body->keep_loaded(engine::load_texture(hoodlum_keys::CIGARETTE_IMAGE));
+  const KitFiles files = kit_files_of(KIND);
+  for (const std::string& path : files.sounds) body->keep_loaded(engine::AudioStream::load(path));
+  for (const std::string& path : files.images) body->keep_loaded(engine::load_texture(path));
 }
 
 void HoodlumAbility::teardown() { cleanup_owned_nodes(); }
@@ -236,7 +249,7 @@ void HoodlumAbility::face_priority_target() {
   ActorBody* body = get_body();
   if (!body) return;
   ActorBody* target = target_body_.get();
-  if (!target || target->is_queued_for_deletion() || !target->is_alive()) {
+  if (!is_living(target)) {
     target = find_target();
     target_body_ = target;
   }
@@ -349,7 +362,7 @@ void HoodlumAbility::step_dash(double delta) {
 }
 
 void HoodlumAbility::try_apply_dash_contact_damage(ActorBody* target) {
-  if (!target || target->is_queued_for_deletion() || !target->is_alive()) return;
+  if (!is_living(target)) return;
   if (dash_contact_timers_.count(target->get_instance_id())) return;
   dash_contact_timers_[target->get_instance_id()] = dash_tick_interval;
   apply_damage_to(target, dash_tick_damage);

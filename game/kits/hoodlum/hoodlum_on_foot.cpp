@@ -11,6 +11,7 @@
 #include "engine/render/canvas.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -74,7 +75,7 @@ void HoodlumAbility::step_burning_attack(double delta) {
 
 bool HoodlumAbility::try_burn_target(ActorBody* target, Vec2 point) {
   ActorBody* body = get_body();
-  if (!body || !target || target->is_queued_for_deletion() || !target->is_alive()) return false;
+  if (!body || !is_living(target)) return false;
   if (is_on_burning_cooldown(target)) return false;
   burning_cooldowns_[target->get_instance_id()] = burning_cooldown;
   target_body_ = target;
@@ -171,7 +172,7 @@ bool HoodlumAbility::check_scooter_pickup() {
   if (scooter_pickup_delay_ > 0.0) return false;
   ActorBody* body = get_body();
   ActorBody* scooter = scooter_entity_.get();
-  if (!body || !scooter || scooter->is_queued_for_deletion() || !scooter->is_alive()) return false;
+  if (!body || !is_living(scooter)) return false;
   if (scooter->get_meta(hoodlum_keys::SELF_DESTRUCT_META).truthy()) return false;
   if (body->get_global_position().distance_to(scooter->get_global_position()) > scooter_pickup_radius) return false;
   rejoin_scooter();
@@ -189,7 +190,7 @@ void HoodlumAbility::rejoin_scooter() {
 
 void HoodlumAbility::update_dj_music() {
   ActorBody* body = get_body();
-  if (!body || body->is_queued_for_deletion() || !body->is_alive()) {
+  if (!is_living(body)) {
     stop_dj_track();
     return;
   }

@@ -6,6 +6,7 @@
 #include "engine/core/registry.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/requests.hpp"
@@ -70,8 +71,8 @@ void KelvoLaserProjectile::setup(engine::Vec2 start_position, ActorBody* target,
 
 bool KelvoLaserProjectile::can_hit(const ActorBody* fighter) const {
   const ActorBody* owner = owner_.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) return false;
-  if (!fighter || fighter->is_queued_for_deletion() || !fighter->is_alive()) return false;
+  if (!is_living(owner)) return false;
+  if (!is_living(fighter)) return false;
   return fighter != owner && fighter->team_id != owner->team_id;
 }
 

@@ -8,6 +8,7 @@
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -28,7 +29,7 @@ void KravoTruckAbility::on_battle_started() {
   heading_ = Vec2(1.0f, 0.0f).rotated(static_cast<float>(engine::rng().randf_range(0.0, engine::TAU)));
   stuck_timer_ = 0.0;
   play_actor_sound(get_body(), this, kravo_keys::HORN, 0, StringName(), 0.0, horn_volume_db);
-  send_keep_speed();
+  // The first tick sends the keep-speed request: one sent from here, outside the physics step, would be dropped.
 }
 
 void KravoTruckAbility::on_physics_tick(double delta) {
@@ -103,7 +104,7 @@ bool KravoTruckAbility::is_on_ram_cooldown(const ActorBody* other) const {
 void KravoTruckAbility::on_body_collided(ActorBody* other, Vec2 point) {
   ActorBody* body = get_body();
   DamageGate* combat = get_damage_gate();
-  if (!body || !combat || !other || other->is_queued_for_deletion() || !other->is_alive()) return;
+  if (!body || !combat || !is_living(other)) return;
   if (is_on_ram_cooldown(other)) return;
   double s = body->get_linear_velocity().length();
   if (s < MIN_RAM_SPEED && current_speed_ < MIN_RAM_SPEED) return;

@@ -17,6 +17,7 @@
 #include "engine/ui/range.hpp"
 #include "engine/ui/widgets.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/kit_files.hpp"
 #include "game/fighter/animation_controller.hpp"
 #include "game/fighter/battle_view.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -26,6 +27,17 @@
 namespace game {
 
 ARENA_REGISTER_COMPONENT("scripts/abilities/mintra_ability", MintraAbility);
+
+namespace {
+constexpr const char* KIND = "scripts/abilities/mintra_ability";
+// The hit sound of her coins and ingots, where the data has one.
+[[maybe_unused]] const bool kit_files_named = register_kit_files(KIND, [] {
+  KitFiles files;
+  if (engine::resource_exists(mintra_keys::HIT_SOUND, {".ogg", ".wav", ".mp3"}))
+    files.sounds.push_back(mintra_keys::HIT_SOUND);
+  return files;
+});
+}  // namespace
 
 namespace {
 
@@ -65,9 +77,9 @@ void MintraAbility::setup(const ActorContextPtr& p_context) {
   coin_image_ = has_image(mintra_keys::COIN_IMAGE) ? engine::load_texture(mintra_keys::COIN_IMAGE) : nullptr;
   ingot_image_ = has_image(mintra_keys::INGOT_IMAGE) ? engine::load_texture(mintra_keys::INGOT_IMAGE) : nullptr;
   hit_sound_.clear();
-  if (engine::resource_exists(mintra_keys::HIT_SOUND, {".ogg", ".wav", ".mp3"}))
-    if (auto stream = engine::AudioStream::load(mintra_keys::HIT_SOUND)) {
-      hit_sound_ = mintra_keys::HIT_SOUND;
+  for (const std::string& sound : kit_files_of(KIND).sounds)
+    if (auto stream = engine::AudioStream::load(sound)) {
+      hit_sound_ = sound;
       if (ActorBody* body = get_body()) body->keep_loaded(std::move(stream));
     }
 
@@ -251,7 +263,7 @@ engine::Task MintraAbility::spawn_item_after(double delay, int seq) {
 void MintraAbility::spawn_item() {
   // The state is not looked at again: a cast's items keep coming after a take-off.
   ActorBody* body = get_body();
-  if (!body || body->is_queued_for_deletion() || !body->is_alive()) return;
+  if (!is_living(body)) return;
   engine::Node* root = world_effects_layer(*this);
   if (!root) return;
   auto& rng = engine::rng();

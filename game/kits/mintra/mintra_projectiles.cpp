@@ -77,8 +77,7 @@ void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& t
 
 DamageGate* MintraProjectileBase::combat_gate() const {
   if (DamageGate* given = combat_.get()) return given;
-  ActorBody* owner = owner_actor_.get();
-  return owner && owner->context ? owner->context->combat.get() : nullptr;
+  return damage_gate_of(owner_actor_.get());
 }
 
 void MintraProjectileBase::submit_hit(ActorBody* target, engine::StringName tag) {
@@ -192,7 +191,7 @@ void MintraWealthProjectile::_physics_process(double delta) {
   if (!set_up_ || consumed_) return;
   life_ += delta;
   ActorBody* owner = owner_actor_.get();
-  if (life_ >= lifetime || !owner || owner->is_queued_for_deletion() || !owner->is_alive()) {
+  if (life_ >= lifetime || !is_living(owner)) {
     vanish();
     return;
   }

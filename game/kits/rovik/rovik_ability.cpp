@@ -14,6 +14,7 @@
 #include "game/fighter/action_controller.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
@@ -143,7 +144,7 @@ void RovikAbility::reset_round() {
 
 bool RovikAbility::can_act() const {
   ActorBody* body = get_body();
-  if (!enabled || !body || body->is_queued_for_deletion() || !body->is_alive()) return false;
+  if (!enabled || !is_living(body)) return false;
   if (StatusController* statuses = body->get_status_controller())
     if (statuses->has_status(TIGER_FEAR_STATUS_NAME)) return false;
   BattleState* battle = get_battle();

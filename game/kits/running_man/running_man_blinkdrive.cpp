@@ -460,10 +460,46 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
   }
 }
 
-bool RunningManIcecreamAbility::afterimage_overlaps(const engine::Sprite2D* image, Vec2 from, Vec2 to,
-                                                    ActorBody* target) const {
+Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& kept) {
+  engine::AnimatedSprite2D* sprite = target->get_animated_sprite();
+  const std::shared_ptr<engine::SpriteFrames>* frames = sprite ? &sprite->get_sprite_frames() : nullptr;
+  if (!frames || !*frames) {
+    kept = TargetPicture{};
+    return Vec2();
+  }
+  const StringName animation = sprite->get_animation();
+  const int frame = sprite->get_frame();
+  const Vec2 s = sprite->get_scale();
+  if (kept.read && kept.frames == *frames && kept.frames_version == (*frames)->version() &&
+      kept.animation == animation && kept.frame == frame && kept.scale == s)
+    return kept.size;
+  kept.frames = *frames;
+  kept.frames_version = (*frames)->version();
+  kept.animation = animation;
+  kept.frame = frame;
+  kept.scale = s;
+  kept.size = Vec2();
+  kept.read = true;
+  const int count = (*frames)->get_frame_count(animation);
+  if (count > 0)
+    if (auto texture = (*frames)->get_frame_texture(animation, std::clamp(frame, 0, count - 1)))
+      kept.size = Vec2(static_cast<float>(texture->get_width()) * std::abs(s.x),
+                       static_cast<float>(texture->get_height()) * std::abs(s.y));
+  return kept.size;
+}
+
+void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Vec2 to,
+                                          const std::vector<engine::Weak<ActorBody>>& targets,
+                                          std::vector<TargetPicture>& pictures,
+                                          std::vector<engine::ObjectId>& hit_by_this,
+                                          std::vector<std::pair<engine::ObjectId, double>>& dealt) {
+  DamageGate* combat = get_damage_gate();
+  ActorBody* body = get_body();
+  if (!combat || targets.empty() || !image || !body) return;
+  pictures.resize(targets.size());
+  // The afterimage's sweep, the same for every target.
   Vec2 own_size(FALLBACK_AFTERIMAGE_SIDE, FALLBACK_AFTERIMAGE_SIDE);
-  if (image && image->get_texture()) {
+  if (image->get_texture()) {
     const Vec2 s = image->get_scale();
     own_size = Vec2(static_cast<float>(image->get_texture()->get_width()) * std::abs(s.x),
                     static_cast<float>(image->get_texture()->get_height()) * std::abs(s.y));
@@ -472,43 +508,18 @@ bool RunningManIcecreamAbility::afterimage_overlaps(const engine::Sprite2D* imag
   const engine::Rect2 travel(Vec2(std::min(from.x, to.x) - grow, std::min(from.y, to.y) - grow),
                              Vec2(std::abs(to.x - from.x) + 2.0f * grow, std::abs(to.y - from.y) + 2.0f * grow));
   const engine::Rect2 swept = travel.merge(centred_rect(to, own_size));
-
-  const Vec2 centre = target->get_presented_global_position();
-  Vec2 size;
-  engine::AnimatedSprite2D* sprite = target->get_animated_sprite();
-  if (sprite && sprite->get_sprite_frames()) {
-    const auto& frames = sprite->get_sprite_frames();
-    const int count = frames->get_frame_count(sprite->get_animation());
-    if (count > 0) {
-      auto texture = frames->get_frame_texture(sprite->get_animation(), std::clamp(sprite->get_frame(), 0, count - 1));
-      if (texture) {
-        const Vec2 s = sprite->get_scale();
-        size = Vec2(static_cast<float>(texture->get_width()) * std::abs(s.x),
-                    static_cast<float>(texture->get_height()) * std::abs(s.y));
-      }
-    }
-  }
-  if (size.x <= 0.0f || size.y <= 0.0f) {
-    const float radius = static_cast<float>(target->definition ? target->definition->body_radius : 36.0);
-    size = Vec2(2.0f * radius, 2.0f * radius);
-  }
-  return interiors_meet(swept, centred_rect(centre, size));
-}
-
-void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Vec2 to,
-                                          const std::vector<engine::Weak<ActorBody>>& targets,
-                                          std::vector<engine::ObjectId>& hit_by_this,
-                                          std::vector<std::pair<engine::ObjectId, double>>& dealt) {
-  DamageGate* combat = get_damage_gate();
-  ActorBody* body = get_body();
-  if (!combat || targets.empty() || !image || !body) return;
   const double cap = blinkdrive_target_damage_cap < 0.0 ? UNCAPPED_DAMAGE : blinkdrive_target_damage_cap;
-  for (const auto& weak : targets) {
-    ActorBody* target = weak.get();
+  for (std::size_t k = 0; k < targets.size(); ++k) {
+    ActorBody* target = targets[k].get();
     if (!is_enemy_of(body, target)) continue;
     const engine::ObjectId id = target->get_instance_id();
     if (std::find(hit_by_this.begin(), hit_by_this.end(), id) != hit_by_this.end()) continue;
-    if (!afterimage_overlaps(image, from, to, target)) continue;
+    Vec2 size = picture_size(target, pictures[k]);
+    if (size.x <= 0.0f || size.y <= 0.0f) {
+      const float radius = static_cast<float>(target->definition ? target->definition->body_radius : 36.0);
+      size = Vec2(2.0f * radius, 2.0f * radius);
+    }
+    if (!interiors_meet(swept, centred_rect(target->get_presented_global_position(), size))) continue;
     auto total = std::find_if(dealt.begin(), dealt.end(), [id](const auto& e) { return e.first == id; });
     const double so_far = total == dealt.end() ? 0.0 : total->second;
     const double remaining = std::max(cap - so_far, 0.0);
@@ -530,6 +541,7 @@ engine::Task RunningManIcecreamAbility::recall_trail(int seq, std::vector<engine
   if (images.empty()) co_return;
   play_actor_sound(get_body(), this, SFX_DASH_END, END_SOUND_PRIORITY, SFX_DASH_END, DASH_SOUND_COOLDOWN);
   std::vector<std::pair<engine::ObjectId, double>> dealt;
+  std::vector<TargetPicture> pictures(targets.size());
   const double flight = std::max(blinkdrive_recall_duration, 0.01);
   // One after the other, each on the real clock read once per rendered frame.
   for (size_t i = 0; i + 1 < images.size(); ++i) {
@@ -556,7 +568,7 @@ engine::Task RunningManIcecreamAbility::recall_trail(int seq, std::vector<engine
       image->set_global_position(position);
       image->set_scale(start_scale + (start_scale * 0.65f - start_scale) * eased);
       image->set_opacity(start_opacity * (1.0 - eased));
-      scan_hits(image, previous, position, targets, hit_by_this, dealt);
+      scan_hits(image, previous, position, targets, pictures, hit_by_this, dealt);
       previous = position;
       co_await engine::next_frame();
     }

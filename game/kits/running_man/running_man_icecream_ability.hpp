@@ -9,6 +9,8 @@
 //
 // The dash's waits are real time, so it lasts the same on the wall clock
 // whatever the time scale; casting and the overload run in game time.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -21,6 +23,7 @@ class CanvasLayer;
 class Label;
 class ProgressBar;
 class Sprite2D;
+class SpriteFrames;
 class VBoxContainer;
 }  // namespace engine
 
@@ -146,8 +149,6 @@ class RunningManIcecreamAbility : public BaseAbility {
                            Vec2& direction);
   // How many afterimages a dash against `targets` enemies lays.
   int afterimage_count_for(int targets) const;
-  // Whether an afterimage sweeping from `from` to `to` overlaps `target` (interiors only).
-  bool afterimage_overlaps(const engine::Sprite2D* image, Vec2 from, Vec2 to, ActorBody* target) const;
 
   // The time-scale part of this running man's dash.
   void _begin_time_scale();
@@ -197,8 +198,23 @@ class RunningManIcecreamAbility : public BaseAbility {
                          std::vector<engine::Weak<engine::Sprite2D>>* out);
   engine::Task recall_trail(int seq, std::vector<engine::Weak<engine::Sprite2D>> images, Vec2 end,
                             std::vector<engine::Weak<ActorBody>> targets);
+  // The size of a target's picture for the afterimages' hit test, read from its
+  // frames again only when its frames, animation, frame or scale changed.
+  struct TargetPicture {
+    std::shared_ptr<engine::SpriteFrames> frames;  // held, so a look at the pointer is a look at the frames
+    std::uint64_t frames_version = 0;
+    StringName animation;
+    int frame = 0;
+    Vec2 scale;
+    Vec2 size;  // zero: no picture to measure (the body's circle stands in)
+    bool read = false;
+  };
+  static Vec2 picture_size(ActorBody* target, TargetPicture& kept);
+  // Hits every target (in order) the afterimage's sweep from `from` to `to` overlaps (interiors only), once per
+  // afterimage and up to the cap per target; `pictures` runs beside `targets`.
   void scan_hits(engine::Sprite2D* image, Vec2 from, Vec2 to, const std::vector<engine::Weak<ActorBody>>& targets,
-                 std::vector<engine::ObjectId>& hit_by_this, std::vector<std::pair<engine::ObjectId, double>>& dealt);
+                 std::vector<TargetPicture>& pictures, std::vector<engine::ObjectId>& hit_by_this,
+                 std::vector<std::pair<engine::ObjectId, double>>& dealt);
   void free_afterimages(const std::vector<engine::Weak<engine::Sprite2D>>& images);
   void free_live_afterimages();
 

@@ -6,6 +6,7 @@
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/kits/running_man/running_man_icecream_ability.hpp"
 #include "game/kits/running_man/running_man_keys.hpp"
 
@@ -71,8 +72,8 @@ void RunningManIcecreamProjectile::_physics_process(double delta) {
 
 bool RunningManIcecreamProjectile::can_hit(const ActorBody* fighter) const {
   const ActorBody* owner = owner_actor.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) return false;
-  if (!fighter || fighter->is_queued_for_deletion() || !fighter->is_alive()) return false;
+  if (!is_living(owner)) return false;
+  if (!is_living(fighter)) return false;
   return fighter != owner && fighter->team_id != owner->team_id;
 }
 

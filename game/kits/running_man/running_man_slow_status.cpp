@@ -6,6 +6,7 @@
 #include "engine/core/registry.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
 #include "game/fighter/status_controller.hpp"
@@ -45,7 +46,7 @@ void RunningManSlowStatus::teardown() {
 
 bool RunningManSlowStatus::victim_valid() const {
   ActorBody* body = get_body();
-  if (!context || !body || body->is_queued_for_deletion() || !body->is_alive()) return false;
+  if (!context || !is_living(body)) return false;
   BattleState* battle = get_battle();
   return battle && battle->is_actor_motion_active();
 }

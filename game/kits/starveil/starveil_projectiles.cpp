@@ -10,6 +10,7 @@
 #include "engine/render/canvas.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -155,7 +156,7 @@ bool StarveilProjectile::can_hit(const ActorBody* fighter) const {
 void StarveilProjectile::_physics_process(double delta) {
   if (!set_up_ || finished_) return;
   ActorBody* owner = owner_actor_.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) {
+  if (!is_living(owner)) {
     finish(false);
     return;
   }
@@ -184,7 +185,7 @@ void StarveilProjectile::line_scan(Vec2 from, Vec2 to) {
   if (settings_.hit_shape != HitShape::CIRCLE) return;
   if (hit_done_ && settings_.expires_on_hit) return;
   ActorBody* owner = owner_actor_.get();
-  FighterRoster* roster = owner && owner->context ? owner->context->registry.get() : nullptr;
+  FighterRoster* roster = roster_of(owner);
   if (!roster) return;
   const float reach = static_cast<float>(settings_.hit_radius);
   for (ActorBody* fighter : roster->get_alive_actors()) {
@@ -360,7 +361,7 @@ void StarveilStoneProjectile::setup(Vec2 start_pos, Vec2 target_pos, ActorBody* 
 void StarveilStoneProjectile::_integrate_forces(engine::PhysicsBodyState& state) {
   if (!set_up_ || finished_) return;
   ActorBody* owner = owner_actor_.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) {
+  if (!is_living(owner)) {
     finish();
     return;
   }

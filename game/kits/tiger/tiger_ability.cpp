@@ -35,6 +35,33 @@ constexpr double LEAN_LUNGE = 16.0;
 
 
 Vec2 direction_or_right(Vec2 d) { return d.length_squared() > 0.0f ? d.normalized() : Vec2(1.0f, 0.0f); }
+
+// The living fighters among a container's children, in child order, kept for
+// every tiger of that container at once: a claw mark added beside the fighters
+// made each of eighty tigers cast the same children again. The list is made
+// again after a change of the children, a death or a revival, or a removal or
+// free request anywhere.
+const std::vector<ActorBody*>& living_in(const engine::Node& container) {
+  struct Living {
+    engine::ChildrenOfKind<ActorBody> fighters;
+    std::vector<ActorBody*> list;
+    std::uint64_t built_from = 0;  // the container list's build it was made from
+    std::uint64_t life_epoch = 0;
+    std::uint64_t removal_epoch = 0;
+  };
+  static Living c;
+  const std::vector<ActorBody*>& fighters = c.fighters.of(container);
+  if (c.built_from != c.fighters.builds() || c.life_epoch != HealthController::life_epoch() ||
+      c.removal_epoch != engine::Node::removal_epoch()) {
+    c.list.clear();
+    for (ActorBody* a : fighters)
+      if (is_living(a)) c.list.push_back(a);
+    c.built_from = c.fighters.builds();
+    c.life_epoch = HealthController::life_epoch();
+    c.removal_epoch = engine::Node::removal_epoch();
+  }
+  return c.list;
+}
 }  // namespace
 
 // --- shared ---
@@ -45,18 +72,7 @@ std::vector<ActorBody*> TigerAbility::opponents() const {
   engine::Node* container = body ? body->get_parent() : nullptr;
   if (!container) return out;
   // The container, not the registry: fighters made during the battle count too.
-  const std::vector<ActorBody*>& fighters = container_fighters_.of(*container);
-  // Asked several times a step: who lives changes only with a death or a revival, or a removal or free request.
-  if (living_built_from_ != container_fighters_.builds() || living_life_epoch_ != HealthController::life_epoch() ||
-      living_removal_epoch_ != engine::Node::removal_epoch()) {
-    living_fighters_.clear();
-    for (ActorBody* a : fighters)
-      if (is_living(a)) living_fighters_.push_back(a);
-    living_built_from_ = container_fighters_.builds();
-    living_life_epoch_ = HealthController::life_epoch();
-    living_removal_epoch_ = engine::Node::removal_epoch();
-  }
-  for (ActorBody* a : living_fighters_)
+  for (ActorBody* a : living_in(*container))
     if (a != body && a->team_id != body->team_id) out.push_back(a);
   return out;
 }
@@ -231,9 +247,10 @@ void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearin
     if (record.count(target->get_instance_id())) continue;
     Vec2 offset = target->get_global_position() - roar_point;
     double d = offset.length();
+    if (std::abs(d - radius) > WAVE_HIT_TOLERANCE) continue;  // off the arc's ring: no angle needed
     double angle = 0.0;
     if (d > 0.0) angle = std::acos(std::clamp(static_cast<double>(offset.normalized().dot(bearing)), -1.0, 1.0)) / DEG;
-    if (std::abs(d - radius) > WAVE_HIT_TOLERANCE || angle > half_angle_deg + 6.0) continue;
+    if (angle > half_angle_deg + 6.0) continue;
     record.insert(target->get_instance_id());
     give_fear(target);
     claw_timer_ = CLAW_TIMER_AFTER_SWEEP;

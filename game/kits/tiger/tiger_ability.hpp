@@ -93,8 +93,6 @@ class TigerAbility : public BaseAbility {
     double height = 0.0, width = 0.0, scale = 0.0, gap = 0.0;
   };
   static TeethSizes teeth_sizes(double body_radius, double image_width);
-  // The outer radius of the blood aura for a pool, or 0 when none is drawn.
-  static double aura_outer_radius(double pool);
 
   // Read-only state for tests and views.
   double get_claw_timer() const { return claw_timer_; }
@@ -109,13 +107,6 @@ class TigerAbility : public BaseAbility {
   engine::CanvasLayer* get_teeth_overlay() const { return teeth_overlay_.get(); }
 
  private:
-  // The fighters among the container's children, cast once per change of them.
-  engine::ChildrenOfKind<ActorBody> container_fighters_;
-  // The living among them, kept while no fighter died or came back and no node was removed or freed.
-  mutable std::vector<ActorBody*> living_fighters_;
-  mutable std::uint64_t living_built_from_ = 0;  // the container list's build it was made from
-  mutable std::uint64_t living_life_epoch_ = 0;
-  mutable std::uint64_t living_removal_epoch_ = 0;
   ActorBody* nearest_opponent() const;
   double own_move_speed() const;
   void play_sound(engine::StringName key);

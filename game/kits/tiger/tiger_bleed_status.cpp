@@ -66,7 +66,7 @@ void TigerBleedStatus::tick(const Layer& layer) {
   if (!health || !health->is_alive()) return;
   double before = health->current_hp;
   DamageGate* gate = get_damage_gate();
-  if (!gate && source->context) gate = source->context->combat.get();
+  if (!gate) gate = damage_gate_of(source);
   if (gate)
     gate->submit_damage(DamageRequest::create(source, body, BLEED_TICK_DAMAGE, body->get_global_position(),
                                               {tiger_keys::TAG_BLEED, tiger_keys::TAG_DOT}));

@@ -41,11 +41,6 @@ TigerAbility::TeethSizes TigerAbility::teeth_sizes(double body_radius, double im
   return s;
 }
 
-double TigerAbility::aura_outer_radius(double pool) {
-  if (pool <= 0.0) return 0.0;
-  return 55.0 * std::clamp(pool / FULL_AURA_POOL, 0.25, 1.0);
-}
-
 void TigerAbility::add_execute_pool(double amount) {
   execute_pool += amount;
   redraw_blood_aura();

@@ -29,7 +29,6 @@ namespace game {
 
 namespace keys = total_station_keys;
 namespace fx = total_station_fx;
-using fx::current_scene;
 using Station = TotalStationAbility;
 
 namespace {
@@ -166,7 +165,7 @@ void CivilSeniorPuppet::setup(TotalStationAbility* p_ability, const ActorContext
   }
 }
 
-void CivilSeniorPuppet::join_battle() { game::join_battle(this, context ? context->registry.get() : nullptr); }
+void CivilSeniorPuppet::join_battle() { game::join_battle(this, roster_of(this)); }
 
 void CivilSeniorPuppet::_ready() {
   ActorBody::_ready();
@@ -230,9 +229,9 @@ void CivilSeniorPuppet::run_physics_step(BodyStepState& state, double delta) {
 }
 
 void CivilSeniorPuppet::_physics_process(double delta) {
-  if (!is_alive() || is_queued_for_deletion()) return;
+  if (!is_living(this)) return;
   ActorBody* station = owner_context_ ? owner_context_->body.get() : nullptr;
-  if (!station || station->is_queued_for_deletion() || !station->is_alive()) {
+  if (!is_living(station)) {
     queue_free();
     return;
   }
@@ -413,11 +412,11 @@ engine::Task CivilSeniorPuppet::swing_sequence(int seq, engine::Weak<ActorBody> 
 }
 
 void CivilSeniorPuppet::land_blow(ActorBody* target, double damage, double knockback, float side) {
-  fx::spawn_slam_effect(current_scene(this), get_global_position() + Vec2(54.0f * side, 24.0f));
-  if (!target || target->is_queued_for_deletion() || !target->is_alive()) return;
+  fx::spawn_slam_effect(battle_scene(this), get_global_position() + Vec2(54.0f * side, 24.0f));
+  if (!is_living(target)) return;
   engine::Weak<ActorBody> weak_target(target);
   ActorBody* station = owner_context_ ? owner_context_->body.get() : nullptr;
-  if (DamageGate* combat = context ? context->combat.get() : nullptr) {
+  if (DamageGate* combat = damage_gate_of(this)) {
     combat->submit_damage(DamageRequest::create(station, target, damage, target->get_global_position()));
   } else if (auto* health = target->controller<HealthController>()) {  // no battle, so no gate to ask
     health->apply_damage(damage, station);

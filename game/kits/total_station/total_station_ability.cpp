@@ -14,6 +14,7 @@
 #include "engine/render/line2d.hpp"
 #include "game/fighter/ability_controller.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/kit_files.hpp"
 #include "game/fighter/battle_state.hpp"
 #include "game/fighter/battle_view.hpp"
 #include "game/fighter/data_bounds.hpp"
@@ -31,9 +32,15 @@ ARENA_REGISTER_COMPONENT("scripts/abilities/total_station_ability", TotalStation
 
 namespace keys = total_station_keys;
 namespace fx = total_station_fx;
-using fx::current_scene;
 
 namespace {
+
+constexpr const char* KIND = "scripts/abilities/total_station_ability";
+// The seniors' sounds and pictures.
+[[maybe_unused]] const bool kit_files_named = register_kit_files(KIND, [] {
+  return KitFiles{{keys::SUMMON_SFX, keys::SHOVEL_CHARGE_SFX, keys::SHOVEL_RELEASE_SFX, keys::SHOVEL_HIT_SFX},
+                  {keys::SENIOR_DEFAULT_IMAGE, keys::SENIOR_CHARGE_IMAGE, keys::SENIOR_ATTACK_IMAGE}};
+});
 
 constexpr int STATION_Z = 20;
 constexpr int TETHER_Z = 5;
@@ -90,10 +97,9 @@ void TotalStationAbility::setup(const ActorContextPtr& p_context) {
   ActorBody* body = get_body();
   if (!body) return;
   // Decoded and loaded now and held while he lives, so no battle frame waits for them.
-  for (const char* sound : {keys::SUMMON_SFX, keys::SHOVEL_CHARGE_SFX, keys::SHOVEL_RELEASE_SFX, keys::SHOVEL_HIT_SFX})
-    body->keep_loaded(engine::AudioStream::load(sound));
-  for (const char* image : {keys::SENIOR_DEFAULT_IMAGE, keys::SENIOR_CHARGE_IMAGE, keys::SENIOR_ATTACK_IMAGE})
-    body->keep_loaded(engine::load_texture(image));
+  const KitFiles files = kit_files_of(KIND);
+  for (const std::string& sound : files.sounds) body->keep_loaded(engine::AudioStream::load(sound));
+  for (const std::string& image : files.images) body->keep_loaded(engine::load_texture(image));
   body->set_z_index(STATION_Z);
   body->set_z_as_relative(false);
   // The station shows its own damage number only when no senior takes the hit.
@@ -223,8 +229,8 @@ void TotalStationAbility::summon_one(bool initial) {
       senior->add_collision_exception_with(other);
       other->add_collision_exception_with(senior);
     }
-  engine::Node* container = body->get_parent();
-  if (!container) container = current_scene(this);
+  engine::Node* container = fighter_container(*this);
+  if (!container) container = battle_scene(this);
   if (!container) return;
   container->add_child(std::move(made));
   senior->set_global_position(spot);
@@ -354,7 +360,7 @@ void TotalStationAbility::show_transfer_text() {
 }
 
 void TotalStationAbility::launch_transfer_orb(CivilSeniorPuppet* senior, double share, ActorBody* attacker) {
-  engine::Node* scene = current_scene(this);
+  engine::Node* scene = battle_scene(this);
   ActorBody* body = get_body();
   if (!scene || !body) return;
   auto* orb = scene->add(std::make_unique<TransferOrb>());
@@ -409,7 +415,7 @@ engine::Node2D* TotalStationAbility::ensure_tether_root() {
   engine::Node* parent = nullptr;
   if (is_inside_tree()) {
     parent = fighter_container(*this);
-    if (!parent) parent = current_scene(this);
+    if (!parent) parent = battle_scene(this);
   }
   if (!parent) parent = get_body();
   if (!parent) return nullptr;
@@ -515,13 +521,13 @@ ActorBody* TotalStationAbility::find_nearest_enemy_from(Vec2 origin) {
   if (!context || !body) return nullptr;
   // Fighters the roster does not know (a hoodlum's wreck) are looked for among the stage's bodies.
   engine::Node* root = fighter_container(*this);
-  if (!root) root = current_scene(this);
+  if (!root) root = battle_scene(this);
   return find_nearest_enemy_or_unlisted(body, origin, get_roster(), root);
 }
 
 void TotalStationAbility::play_sfx(const std::string& path) {
   ActorBody* body = get_body();
-  engine::Node* scene = current_scene(this);
+  engine::Node* scene = battle_scene(this);
   if (!body || !scene) return;
   std::shared_ptr<engine::AudioStream> stream = engine::AudioStream::load(path);
   if (!stream) return;

@@ -16,10 +16,6 @@ namespace {
 double uniform(double from, double to) { return engine::rng().randf_range(from, to); }
 }  // namespace
 
-engine::Node* current_scene(const engine::Node* node) {
-  return battle_scene(node);
-}
-
 FilledBox::FilledBox(engine::StringName name, Vec2 size, Color color)
     : engine::Node2D(name), size_(size), color_(color) {}
 

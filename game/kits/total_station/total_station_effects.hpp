@@ -14,9 +14,6 @@ namespace game::total_station_fx {
 using engine::Color;
 using engine::Vec2;
 
-// The scene `node` is in (nullptr outside a tree).
-engine::Node* current_scene(const engine::Node* node);
-
 // A filled box centred on the node's origin (scale turns about its centre).
 class FilledBox : public engine::Node2D {
  public:

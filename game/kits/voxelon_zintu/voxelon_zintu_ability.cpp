@@ -414,7 +414,7 @@ engine::Task VoxelonZintuAbility::throw_sequence(int seq, engine::Weak<ActorBody
       if (seq != attack_sequence_ || !can_act() || mother_) co_return;
     }
     ActorBody* aimed = target.get();
-    if (!aimed || aimed->is_queued_for_deletion() || !aimed->is_alive()) co_return;
+    if (!is_living(aimed)) co_return;
     launch_video(aimed, list[i].first, list[i].second);
   }
 }

@@ -83,7 +83,7 @@ void VoxelonZintuVideoProjectile::on_body_entered(engine::Node* body) {
     return;
   }
   ActorBody* owner = owner_.get();
-  if (!owner || owner->is_queued_for_deletion() || !owner->is_alive()) return;
+  if (!is_living(owner)) return;
   if (fighter == owner || !fighter->is_alive() || fighter->team_id == owner->team_id) return;
   play_actor_sound(owner, this, VoxelonZintuAbility::AUDIO_HIT, HIT_PRIORITY, VoxelonZintuAbility::AUDIO_HIT,
                    HIT_COOLDOWN);

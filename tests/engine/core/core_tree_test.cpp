@@ -108,8 +108,7 @@ TEST_P(NameSuffixes, ATakenNameGetsTheSmallestFreeSuffixFromTwo) {
 INSTANTIATE_TEST_SUITE_P(SmallAndLargeParents, NameSuffixes, ::testing::Values(0, 40));
 
 // Random adds, removals, renames and moves under a parent that grows past the
-// index and shrinks again (removals from the front half close up from the
-// front): every generated name is the smallest free one, and look-ups by name
+// index and shrinks again: every generated name is the smallest free one, and look-ups by name
 // and index find every child in its place.
 TEST_F(TreeFixture, NamesAndPlacesHoldUnderRandomChanges) {
   Node* parent = tree.root()->make_child<Node>("Parent");
@@ -160,6 +159,61 @@ TEST_F(TreeFixture, NamesAndPlacesHoldUnderRandomChanges) {
       ASSERT_EQ(parent->get_child_by_name(c->get_name()), c) << "round " << round;
     }
   }
+}
+
+// Removals leave empty slots that the next read in order closes up; many
+// removals with only appends between them (as trails freed from the middle of
+// a big layer while others are laid) must still read back in order, with every
+// child at its index and found by name, whether the slots are closed up by a
+// read, by outnumbering the children, or dropped at the end.
+TEST_F(TreeFixture, ChildrenTakenOutBetweenReadsKeepTheirOrder) {
+  Node* parent = tree.root()->make_child<Node>("Layer");
+  std::vector<Node*> model;
+  auto add = [&](int n) {
+    for (int i = 0; i < n; ++i) model.push_back(parent->make_child<Node>("Image"));
+  };
+  auto remove_at = [&](std::size_t i) {
+    model[i]->detach_and_free();
+    model.erase(model.begin() + static_cast<std::ptrdiff_t>(i));
+  };
+  auto expect_model = [&](const char* what) {
+    ASSERT_EQ(parent->get_child_count(), static_cast<int>(model.size())) << what;
+    ASSERT_EQ(parent->children_view().size(), model.size()) << what;
+    for (std::size_t i = 0; i < model.size(); ++i) {
+      ASSERT_EQ(parent->children_view()[i].get(), model[i]) << what << ", child " << i;
+      ASSERT_EQ(model[i]->get_index(), static_cast<int>(i)) << what << ", child " << i;
+      ASSERT_EQ(parent->get_child_by_name(model[i]->get_name()), model[i]) << what << ", child " << i;
+    }
+  };
+  unsigned state = 11;
+  auto next = [&](std::size_t n) {
+    state = state * 1103515245u + 12345u;
+    return static_cast<std::size_t>((state >> 8) % n);
+  };
+  add(300);
+  // A few from the middle, appends between them, no read.
+  for (int k = 0; k < 20; ++k) {
+    remove_at(100 + next(100));
+    if (k % 3 == 0) add(2);
+  }
+  expect_model("a few from the middle, then a read");
+  // More than half, so the empty slots outnumber the children before any read.
+  for (int k = 0; k < 200; ++k) remove_at(next(model.size()));
+  add(5);
+  expect_model("most of them, then a read");
+  // One taken out between reads, then an insertion at a place: the place counts the children only.
+  remove_at(3);
+  remove_at(10);
+  model.insert(model.begin() + 4, parent->add(std::make_unique<Node>(StringName("Inserted")), 4));
+  expect_model("an insertion after removals");
+  // From the end back to none, then new ones.
+  for (std::size_t i = model.size(); i-- > 40;) remove_at(i);
+  for (int k = 0; k < 20; ++k) remove_at(next(model.size()));
+  expect_model("from the end");
+  while (!model.empty()) remove_at(next(model.size()));
+  expect_model("none left");
+  add(3);
+  expect_model("new ones after all were taken out");
 }
 
 TEST_F(TreeFixture, ReparentKeepsGlobalTransform) {

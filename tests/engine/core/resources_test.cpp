@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
@@ -207,3 +211,23 @@ TEST(Paths, UserFolderAndDataRootFollowOverridesThenEnvironment) {
     ::unsetenv("ARENA_DATA_ROOT");
   }
 }
+
+#ifdef __GLIBC__
+// Once set, a large block keeps getting pages of its own after a larger one
+// was freed; by default glibc would then serve it from the heap.
+TEST(Resources, LargeBlocksKeepPagesOfTheirOwn) {
+  ASSERT_TRUE(give_large_blocks_own_pages());
+  auto mapped = [] { return mallinfo2().hblkhd; };
+  void* volatile larger = std::malloc(8 * OWN_PAGES_BLOCK_BYTES);
+  ASSERT_NE(larger, nullptr);
+  std::memset(larger, 1, 8 * OWN_PAGES_BLOCK_BYTES);
+  std::free(larger);
+  const std::size_t before = mapped();
+  void* volatile block = std::malloc(2 * OWN_PAGES_BLOCK_BYTES);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 1, 2 * OWN_PAGES_BLOCK_BYTES);
+  EXPECT_GE(mapped(), before + 2 * OWN_PAGES_BLOCK_BYTES);
+  std::free(block);
+  EXPECT_LT(mapped(), before + OWN_PAGES_BLOCK_BYTES) << "its pages went back at once";
+}
+#endif

@@ -138,6 +138,29 @@ TEST(SoftwarePixels, SizedCopyIsMadeOnTheSecondAskAndBounded) {
   EXPECT_NE(small.get(*big, key_of(61)), nullptr);
 }
 
+// The cache's budget bounds what it holds at every moment: room is made before
+// a copy is, and a copy too large to keep is never made.
+TEST(SoftwarePixels, SizedCopiesNeverStandOverTheBudget) {
+  auto tex = Texture::create(64, 64, Color::white());
+  constexpr size_t budget = 64 * 1024;
+  soft::SizedImageCache cache(budget);
+  auto key_of = [&](int side) { return soft::SizedKey{tex->id(), tex->version(), side, side, 0, 0, 64, 64}; };
+  // Each copy takes about a quarter of the budget: the fifth makes the first go.
+  for (int side : {63, 62, 61, 60, 59, 58}) {
+    cache.get(*tex, key_of(side));
+    EXPECT_NE(cache.get(*tex, key_of(side)), nullptr) << side;
+    cache.end_frame();
+  }
+  // Over a quarter of the budget: drawn straight from the texture, every time.
+  for (int i = 0; i < 4; ++i) {
+    EXPECT_EQ(cache.get(*tex, key_of(64)), nullptr);
+    cache.end_frame();
+  }
+  EXPECT_LE(cache.bytes(), budget);
+  EXPECT_LE(cache.peak_bytes(), budget);
+  EXPECT_GT(cache.peak_bytes(), budget / 2);
+}
+
 // A sprite drawn again at the same size comes from its sized copy: the frame
 // must equal the first one, drawn before the copy was made, whether upright,
 // between pixels, flipped, tinted, flashing or turned.

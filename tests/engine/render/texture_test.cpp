@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <fstream>
+#include <thread>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
@@ -32,6 +34,22 @@ struct TextureFixture : ::testing::Test {
                                0, 0, 0, 0, 255, 255, 255, 128, 0, 0, 0, 255};
     for (int y = 0; y < 2; ++y)
       std::memcpy(static_cast<std::uint8_t*>(s->pixels) + y * s->pitch, px + y * 12, 12);
+    ASSERT_EQ(IMG_SavePNG(s, (dir / rel).string().c_str()), 0);
+    SDL_FreeSurface(s);
+  }
+  // A noisy `side` x `side` PNG (slow enough to decode that decodes overlap),
+  // its first texel's red `mark`.
+  void write_noisy_png(const std::string& rel, int side, std::uint8_t mark) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, side, side, 32, SDL_PIXELFORMAT_RGBA32);
+    std::uint32_t seed = 12345u + mark;
+    for (int y = 0; y < side; ++y) {
+      auto* row = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch;
+      for (int i = 0; i < side * 4; ++i) {
+        seed = seed * 1664525u + 1013904223u;
+        row[i] = static_cast<std::uint8_t>(seed >> 24);
+      }
+    }
+    static_cast<std::uint8_t*>(s->pixels)[0] = mark;
     ASSERT_EQ(IMG_SavePNG(s, (dir / rel).string().c_str()), 0);
     SDL_FreeSurface(s);
   }
@@ -74,4 +92,41 @@ TEST(Texture, WritesBumpTheVersionSoUploadsRefresh) {
   EXPECT_EQ(t->get_pixel(1, 1), Color(0, 0, 0));
   t->set_pixel(9, 9, Color(0, 0, 0));  // ignored
   EXPECT_NE(Texture::create(1, 1)->id(), Texture::create(1, 1)->id());
+}
+
+// Images asked for ahead decode on worker threads while the asking thread and
+// another load the same paths: every file is decoded once, and every caller
+// gets the one image, with the file's pixels.
+TEST_F(TextureFixture, DecodesAheadSideBySideEachFileOnce) {
+  constexpr int kFiles = 24;
+  std::vector<std::string> paths;
+  for (int i = 0; i < kFiles; ++i) {
+    paths.push_back("assets/fx/frame_" + std::to_string(i));
+    write_noisy_png(paths.back() + ".png", 256, static_cast<std::uint8_t>(i));
+  }
+  std::vector<std::string> asked = paths;
+  asked.insert(asked.end(), paths.begin(), paths.end());  // each path twice
+  asked.push_back("assets/fx/missing");
+  LogCapture log;
+  const std::uint64_t before = decoded_image_count();
+  auto ahead = load_textures_async(asked);
+  std::vector<std::shared_ptr<Texture>> here(kFiles), there(kFiles);
+  std::thread other([&] {
+    for (int i = 0; i < kFiles; ++i) there[static_cast<size_t>(i)] = load_texture(paths[static_cast<size_t>(i)]);
+  });
+  for (int i = 0; i < kFiles; ++i) here[static_cast<size_t>(i)] = load_texture(paths[static_cast<size_t>(i)]);
+  other.join();
+  ASSERT_EQ(ahead.size(), asked.size());
+  for (int i = 0; i < kFiles; ++i) {
+    const auto& t = here[static_cast<size_t>(i)];
+    ASSERT_TRUE(t) << paths[static_cast<size_t>(i)];
+    EXPECT_EQ(there[static_cast<size_t>(i)], t);
+    EXPECT_EQ(ahead[static_cast<size_t>(i)].get(), t);
+    EXPECT_EQ(ahead[static_cast<size_t>(i + kFiles)].get(), t);
+    EXPECT_EQ(t->get_width(), 256);
+    EXPECT_EQ(t->get_pixel(0, 0).r8(), i);
+  }
+  EXPECT_EQ(ahead.back().get(), nullptr);
+  EXPECT_TRUE(log.contains("assets/fx/missing"));
+  EXPECT_EQ(decoded_image_count() - before, static_cast<std::uint64_t>(kFiles));
 }

@@ -295,3 +295,33 @@ TEST(TextRender, AlignmentInABoxAndStyles) {
   // A real bold face is wider than the regular one.
   EXPECT_GT(measure_text("胜利 Bold", bold).x, measure_text("胜利 Bold", outlined(24, 2)).x);
 }
+
+// A face is megabytes: every size, outline and slant of it is drawn from one
+// open font, and each draws as it would from a font of its own.
+TEST(TextRender, OneOpenFontServesEverySettingOfAFace) {
+  prune_caches();  // closes the open fonts
+  TextStyle italic = outlined(30, 0);
+  italic.italic = true;
+  const TextFrame plain("平局", outlined(48, 0), "text_shared_plain");
+  const TextFrame outline("平局", outlined(48, 4), "text_shared_outline");
+  const TextFrame slanted("平局", italic, "text_shared_italic");
+  const TextFrame small("平局", outlined(20, 2), "text_shared_small");
+  EXPECT_EQ(text::Fonts::instance().open_count(), 1u);
+  // Each drawn alone, from a freshly opened font, looks the same.
+  struct Case {
+    const TextFrame* first;
+    std::string text;
+    TextStyle style;
+  };
+  const Case cases[] = {{&plain, "平局", outlined(48, 0)}, {&outline, "平局", outlined(48, 4)},
+                        {&slanted, "平局", italic}, {&small, "平局", outlined(20, 2)}};
+  for (const Case& c : cases) {
+    prune_caches();
+    text::clear_text_cache();
+    const TextFrame alone(c.text, c.style, "text_shared_alone");
+    int differ = 0;
+    for (int y = 0; y < 120; ++y)
+      for (int x = 0; x < 420; ++x) differ += c.first->h.px(x, y) != alone.h.px(x, y);
+    EXPECT_EQ(differ, 0) << c.style.font_size << " outline " << c.style.outline_size;
+  }
+}

@@ -226,6 +226,7 @@ TEST_F(BattleSetupTest, MissingDefaultFighterStillGivesRecords) {
   EXPECT_TRUE(log.contains("BattleSetup: the default fighter data/actors/brolo does not load"));
   auto entries = setup.get_spawn_entries();
   ASSERT_EQ(entries.size(), 2u);
-  EXPECT_NE(entries[0].definition, nullptr);
-  EXPECT_EQ(entries[0].definition, setup.default_actor_definition());
+  ASSERT_NE(entries[0].definition, nullptr);
+  EXPECT_EQ(entries[0].definition, entries[1].definition) << "one empty record stands in for both";
+  EXPECT_TRUE(entries[0].definition->id.empty());
 }

@@ -100,15 +100,22 @@ TEST(BattleView, TheWheelRoundClearsOnlyTheLayersMarkedForIt) {
   free_round_layers(nullptr);
 }
 
-TEST(BattleView, AnyComponentReachesTheRosterAndTheDamageGate) {
+TEST(BattleView, AnyComponentOrBodyReachesTheRosterAndTheDamageGate) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("a"), {100, 100}, 0);
   AbilityController* abilities = a->get_ability_controller();
   EXPECT_EQ(abilities->get_roster(), f.registry);
   EXPECT_EQ(abilities->get_damage_gate(), f.combat);
+  EXPECT_EQ(roster_of(a), f.registry);
+  EXPECT_EQ(damage_gate_of(a), f.combat);
   BaseAbility unset("Unset");
   EXPECT_EQ(unset.get_roster(), nullptr);
   EXPECT_EQ(unset.get_damage_gate(), nullptr);
+  ActorBody bare;  // never initialised: no context
+  EXPECT_EQ(roster_of(&bare), nullptr);
+  EXPECT_EQ(damage_gate_of(&bare), nullptr);
+  EXPECT_EQ(roster_of(nullptr), nullptr);
+  EXPECT_EQ(damage_gate_of(nullptr), nullptr);
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <new>
+#include <string>
 
 #include "support/battle_fixture.hpp"
 #include "game/fighter/kit_helpers.hpp"
+#include "game/fighter/vfx_controller.hpp"
 #include "engine/core/log.hpp"
 #include "engine/render/animated_sprite2d.hpp"
 #include "engine/render/camera2d.hpp"
@@ -312,6 +315,52 @@ TEST(FighterModel, PlayableRectangleRulesAndClamping) {
   EXPECT_EQ(loose.get_playable_arena_rect(), engine::Rect2(265, 80, 750, 560));
 }
 
+// The stage is asked whether it is an arena once per scene; a scene freed and
+// another made in its place (the allocator tends to hand out the very address
+// again) must be asked afresh, arena or not.
+TEST(FighterModel, PlayableRectangleFollowsEachNewScene) {
+  struct ArenaScene : engine::Node2D, PlayableArena {
+    explicit ArenaScene(engine::Rect2 r) : engine::Node2D("Arena"), rect(r) {}
+    std::optional<engine::Rect2> playable_arena_rect() const override { return rect; }
+    engine::Rect2 rect;
+  };
+  // Of the arena's size, so it may land where an arena was.
+  struct PlainScene : engine::Node2D {
+    PlainScene() : engine::Node2D("Plain") {}
+    char same_size[sizeof(ArenaScene) - sizeof(engine::Node2D)] = {};
+  };
+  Vec2 view_before = engine::get_view_size();
+  engine::set_view_size({1280, 720});
+  engine::SceneTree tree;
+  const engine::Rect2 from_view(48, 48, 1184, 624);
+  const struct Case {
+    const char* what;
+    engine::Rect2 arena;  // empty: a plain scene
+    engine::Rect2 expected;
+  } cases[] = {
+      {"an arena", engine::Rect2(281, 1, 718, 718), engine::Rect2(281, 1, 718, 718)},
+      {"a plain scene after it", engine::Rect2(), from_view},
+      {"another arena", engine::Rect2(10, 20, 300, 400), engine::Rect2(10, 20, 300, 400)},
+      {"an arena after an arena", engine::Rect2(5, 5, 50, 50), engine::Rect2(5, 5, 50, 50)},
+      {"a plain scene again", engine::Rect2(), from_view},
+  };
+  for (const Case& c : cases) {
+    // A small scene between, so the last one is freed before the next is made.
+    tree.change_scene_to_node(std::make_unique<engine::Node>("Between"));
+    tree.flush_deferred();
+    std::unique_ptr<engine::Node> scene;
+    if (c.arena.has_area())
+      scene = std::make_unique<ArenaScene>(c.arena);
+    else
+      scene = std::make_unique<PlainScene>();
+    tree.change_scene_to_node(std::move(scene));
+    tree.flush_deferred();
+    engine::Node* probe = tree.get_current_scene()->make_child<engine::Node>("Probe");
+    EXPECT_EQ(playable_arena_rect_for(probe), c.expected) << c.what;
+  }
+  engine::set_view_size(view_before);
+}
+
 TEST(FighterModel, PlayableRectangleFromTheViewWithoutArenaData) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("p", {"tests/probe_ability"}), {400, 300}, 0);
@@ -456,6 +505,97 @@ TEST(FighterModel, NearestEnemyFollowsEveryMoveAndTiesGoToTheEarlier) {
   EXPECT_EQ(find_nearest_enemy(self, f.registry), nullptr);
 }
 
+// The same asker asking again with nothing moved gets its last answer back;
+// any change in between (a death, a teleport, a move of one fighter only, a
+// new point, a freed fighter, a new one joining) must show at once.
+TEST(FighterModel, NearestEnemyAskedAgainSeesWhatChangedBetween) {
+  BattleFixture f;
+  ActorBody* self = f.spawn(make_definition("self"), {100, 100}, 0);
+  ActorBody* a = f.spawn(make_definition("a"), {200, 100}, 1);
+  ActorBody* b = f.spawn(make_definition("b"), {100, 400}, 2);
+  ActorBody* c = f.spawn(make_definition("c"), {700, 700}, 3);
+  f.driver.frame(1);
+  const struct Step {
+    const char* what;
+    std::function<void()> change;
+    ActorBody* expected;
+  } steps[] = {
+      {"nothing changed", [] {}, a},
+      {"the nearest died", [&] { f.health(a)->apply_damage(1e9, nullptr); }, b},
+      {"a teleport of another", [&] { c->move_now({100, 150}); }, c},
+      {"the asker itself moved", [&] { self->move_now({100, 380}); }, b},
+      {"one fighter moved by its local position", [&] { c->set_position({100, 390}); }, c},
+      {"the nearest freed", [&] {
+         c->queue_free();
+         f.tree.flush_deferred();
+       }, b},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(find_nearest_enemy(self, f.registry), s.expected) << s.what;
+    EXPECT_EQ(find_nearest_enemy(self, f.registry), s.expected) << s.what << ", asked twice";
+  }
+  EXPECT_EQ(find_nearest_enemy(self, Vec2(200, 100), f.registry), b) << "the same asker from another point";
+  EXPECT_EQ(find_nearest_enemy(b, Vec2(200, 100), f.registry), self) << "another asker from that point";
+  // A fighter joining at a nearer place than the kept answer.
+  ActorBody* d = f.spawn(make_definition("d"), {200, 110}, 4);
+  EXPECT_EQ(find_nearest_enemy(self, Vec2(200, 100), f.registry), d) << "a fighter joined";
+  // Inside one step, as fighters ask in turn while others move between their asks.
+  ActorBody* e = f.spawn(make_definition("e"), {600, 600}, 5);
+  f.driver.frame(1);
+  d->move_now({610, 600});
+  EXPECT_EQ(find_nearest_enemy(e, f.registry), d);
+  d->move_now({900, 900});
+  b->move_now({650, 650});
+  EXPECT_EQ(find_nearest_enemy(e, f.registry), b) << "two moved between the same asker's asks";
+}
+
+// A long roster is searched through cells around the origin; the answer must
+// be the one a read of every fighter in roster order gives: the nearest, the
+// earliest registered of equally near ones, never an ally or oneself, from
+// origins inside, on and outside the crowd, and again after the crowd moved.
+TEST(FighterModel, NearestEnemyOfALongRosterIsTheOneAFullReadFinds) {
+  BattleFixture f;
+  auto definition = make_definition("crowd");
+  engine::Random rng;
+  rng.seed(47);
+  std::vector<ActorBody*> crowd;
+  for (int i = 0; i < 90; ++i) {
+    // Some on a coarse lattice, so equal distances and shared spots come up.
+    Vec2 at = i % 3 == 0 ? Vec2(static_cast<float>(rng.randi_range(0, 6) * 100), static_cast<float>(rng.randi_range(0, 4) * 100))
+                         : Vec2(static_cast<float>(rng.randf_range(-50.0, 1500.0)), static_cast<float>(rng.randf_range(0.0, 900.0)));
+    crowd.push_back(f.spawn(definition, at, i % 4));
+  }
+  auto full_read = [&](const ActorBody* self, Vec2 from) {
+    ActorBody* best = nullptr;
+    float best_distance = 0.0f;
+    for (ActorBody* a : f.registry->alive_actors_view()) {
+      if (a == self || a->team_id == self->team_id) continue;
+      float d = from.distance_squared_to(a->get_global_position());
+      if (!best || d < best_distance) best = a, best_distance = d;
+    }
+    return best;
+  };
+  auto check = [&](const char* what) {
+    for (int q = 0; q < 200; ++q) {
+      ActorBody* self = crowd[static_cast<std::size_t>(q) % crowd.size()];
+      Vec2 from = q % 4 == 0   ? self->get_global_position()
+                  : q % 4 == 1 ? Vec2(static_cast<float>(rng.randi_range(-2, 16) * 100), static_cast<float>(rng.randi_range(-2, 10) * 50))
+                               : Vec2(static_cast<float>(rng.randf_range(-900.0, 2500.0)), static_cast<float>(rng.randf_range(-700.0, 1700.0)));
+      ASSERT_EQ(find_nearest_enemy(self, from, f.registry), full_read(self, from))
+          << what << ": query " << q << " from " << from.x << "," << from.y;
+    }
+  };
+  check("as spawned");
+  for (std::size_t i = 0; i < crowd.size(); i += 2) crowd[i]->move_now(crowd[i]->get_global_position() + Vec2(37.0f, -21.0f));
+  check("after half moved");
+  for (std::size_t i = 0; i < crowd.size(); i += 5) f.health(crowd[i])->apply_damage(1e9, nullptr);
+  check("after some died");
+  // Everyone on one spot: every enemy equally near.
+  for (ActorBody* a : crowd) a->move_now({400, 400});
+  check("all on one spot");
+}
+
 // A controller asked before its set-up does nothing, and says so once per call.
 TEST(FighterModel, ControllerCallsThatDoNothingSaySoOnce) {
   engine::LogCapture log;
@@ -471,4 +611,124 @@ TEST(FighterModel, ControllerCallsThatDoNothingSaySoOnce) {
   EXPECT_EQ(said, 2);
   EXPECT_TRUE(log.contains("AbilityController of no fighter: add_ability did nothing"));
   EXPECT_TRUE(log.contains("StatusController of no fighter: add_status did nothing"));
+}
+
+namespace {
+int did_nothing_lines(const engine::LogCapture& log) {
+  int n = 0;
+  for (const engine::LogEntry& e : log.entries())
+    if (e.text.find("did nothing") != std::string::npos) ++n;
+  return n;
+}
+}  // namespace
+
+// Kit calls that would do nothing, for want of a controller, at the wrong moment
+// of the step or on the wrong fighter, say so once (each made twice), naming the
+// fighter and the call; the same calls made rightly say nothing.
+TEST(FighterModel, KitCallsThatDoNothingSaySoOnceNamingTheFighterAndTheCall) {
+  using Misuse = std::function<void(BattleFixture&, ActorBody*)>;
+  struct Case {
+    const char* what;
+    const char* fighter;
+    const char* missing;  // the controller the fighter is made without, or empty
+    Misuse misuse;        // made twice on the same fighter
+    const char* said;     // empty: nothing may be said
+  } cases[] = {
+      {"an untimed move submitted between steps", "mover", "",
+       [](BattleFixture& f, ActorBody* a) {
+         f.movement(a)->submit_request(MovementRequest::set_velocity(a, Vec2(100, 0), 5));
+         f.driver.frame();
+       },
+       "MovementController of mover: submit_request did nothing: an untimed request came after the fighter's "
+       "physics step"},
+      {"a timed move submitted between steps (it acts in the next ones)", "dasher", "",
+       [](BattleFixture& f, ActorBody* a) {
+         auto dash = MovementRequest::set_velocity(a, Vec2(100, 0), 5);
+         dash->duration = 0.2;
+         f.movement(a)->submit_request(dash);
+         f.driver.frame();
+       },
+       ""},
+      {"an untimed move submitted inside the fighter's step", "stepper", "",
+       [](BattleFixture&, ActorBody* a) {
+         MovementController* m = BattleFixture::movement(a);
+         BodyStepState state;
+         m->begin_frame(1.0 / 60.0);
+         m->submit_request(MovementRequest::set_velocity(a, Vec2(100, 0), 5));
+         m->resolve_forces(state);
+         m->begin_frame(1.0 / 60.0);
+       },
+       ""},
+      {"a fighter without a movement controller", "still", "movement_controller",
+       [](BattleFixture& f, ActorBody*) { f.driver.frame(); },
+       "of still: physics step did nothing: the fighter has no MovementController"},
+      {"a sibling ability asked of a fighter without an ability controller", "lone", "ability_controller",
+       [](BattleFixture&, ActorBody* a) {
+         EXPECT_EQ(find_sibling_ability<BaseAbility>(*a->get_status_controller(), StringName("Any")), nullptr);
+       },
+       "StatusController of lone: find_sibling_ability did nothing: the fighter has no AbilityController"},
+      {"a sound played through a fighter without an audio controller", "mute", "audio_controller",
+       [](BattleFixture&, ActorBody* a) {
+         EXPECT_EQ(play_actor_sound(a, a->get_status_controller(), StringName("hit"), 0, {}, 0.0), nullptr);
+       },
+       "StatusController of mute: play_actor_sound did nothing: the fighter has no AudioController"},
+      {"a popup shown on a fighter without a vfx controller", "plain", "vfx_controller",
+       [](BattleFixture&, ActorBody* a) {
+         EXPECT_EQ(show_actor_popup(a, VfxRequest::damage_popup(a, 5.0, Vec2(300, 300))), nullptr);
+       },
+       "of plain: show_actor_popup did nothing: the fighter has no VfxController"},
+      {"a heal handed to the health controller of another fighter", "healer", "",
+       [](BattleFixture& f, ActorBody* a) {
+         ActorBody* b = f.spawn(make_definition("patient"), {400, 300}, 0);
+         f.health(a)->submit_heal(HealRequest::create(a, b, 10.0));
+       },
+       "HealthController of healer: submit_heal did nothing: the request names another fighter"},
+      {"a heal for a fighter that is gone", "survivor", "",
+       [](BattleFixture& f, ActorBody* a) {
+         ActorBody* gone = f.spawn(make_definition("gone"), {400, 300}, 0);
+         auto heal = HealRequest::create(a, gone, 10.0);
+         gone->queue_free();
+         f.tree.flush_deferred();
+         f.health(a)->submit_heal(heal);
+       },
+       "HealthController of survivor: submit_heal did nothing: the fighter it names is gone"},
+      {"a heal for anyone, or for the fighter itself", "patient", "",
+       [](BattleFixture& f, ActorBody* a) {
+         f.health(a)->apply_damage(20.0, nullptr);
+         f.health(a)->submit_heal(HealRequest::create(nullptr, nullptr, 5.0));
+         f.health(a)->submit_heal(HealRequest::create(nullptr, a, 5.0));
+       },
+       ""},
+  };
+  for (const Case& c : cases) {
+    BattleFixture f;
+    ActorDefinitionPtr def = make_definition(c.fighter);
+    if (*c.missing) std::erase(def->controller_scripts, std::string("scripts/controllers/") + c.missing);
+    ActorBody* a = f.spawn(def, {300, 300}, 0);
+    engine::LogCapture log;
+    c.misuse(f, a);
+    c.misuse(f, a);
+    EXPECT_EQ(did_nothing_lines(log), *c.said ? 1 : 0) << c.what;
+    if (*c.said) {
+      EXPECT_TRUE(log.contains(c.said)) << c.what;
+    }
+  }
+}
+
+// Controllers used before their set-up do nothing and say so.
+TEST(FighterModel, ControllerCallsBeforeSetUpSaySo) {
+  engine::LogCapture log;
+  AnimationController animation;
+  AudioController audio;
+  VfxController vfx;
+  for (int i = 0; i < 2; ++i) {
+    animation.submit_request(AnimationRequest::play(nullptr, StringName("idle")));
+    EXPECT_EQ(audio.submit_request(AudioRequest::from_stream(nullptr, "assets/actors/brolo/hit")), nullptr);
+    EXPECT_EQ(vfx.submit_request(VfxRequest::damage_popup(nullptr, 5.0, Vec2())), nullptr);
+  }
+  EXPECT_EQ(did_nothing_lines(log), 3);
+  for (const char* said : {"AnimationController of no fighter: submit_request did nothing: called before",
+                           "AudioController of no fighter: submit_request did nothing: called before",
+                           "VfxController of no fighter: submit_request did nothing: called before"})
+    EXPECT_TRUE(log.contains(said)) << said;
 }

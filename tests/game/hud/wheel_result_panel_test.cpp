@@ -101,7 +101,7 @@ engine::Label* cell(engine::Node* row, int column) {
 TEST(WheelResultPanel, FillsTheBannerAndOneRowPerRecordInOrder) {
   PanelTree t;
   WheelResultPanel* panel = t.add_panel();
-  ASSERT_TRUE(panel->is_ready_done());
+  ASSERT_TRUE(panel->is_ready());
   EXPECT_FALSE(panel->is_visible());
   std::vector<WheelFighterRecord> stats = {record(0, "甲", 12.5, 0, false), record(0, "乙", 12.49, 2, true),
                                            record(1, "丙", -2.5, 1, false), WheelFighterRecord{}};

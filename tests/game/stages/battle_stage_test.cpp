@@ -50,8 +50,7 @@ TEST(BattleStage, DefaultDuelLayout) {
   BattleStage* stage = f.open();
   ASSERT_NE(stage, nullptr);
   EXPECT_EQ(stage->get_arena_rect(), Rect2(265, -15, 750, 750));
-  EXPECT_EQ(stage->get_arena_border_width(), 16.0);
-  EXPECT_EQ(playable_arena_rect_for(stage), Rect2(281, 1, 718, 718)) << "the arena inside its border";
+  EXPECT_EQ(playable_arena_rect_for(stage), Rect2(281, 1, 718, 718)) << "the arena inside its 16 px border";
   struct Wall {
     const char* name;
     Vec2 centre, size;
@@ -72,7 +71,7 @@ TEST(BattleStage, DefaultDuelLayout) {
   EXPECT_EQ(fighters[0]->player_index, 0);
   EXPECT_EQ(fighters[0]->get_global_position(), Vec2(390, 360));
   EXPECT_EQ(fighters[1]->get_global_position(), Vec2(890, 360));
-  EXPECT_EQ(fighters[0]->get_parent(), stage->get_actor_root());
+  EXPECT_EQ(fighters[0]->get_parent(), stage->get_node_as<engine::Node2D>("ActorRoot"));
   EXPECT_EQ(fighters[0]->context->projectile_root.get(), stage->get_projectile_root());
   EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 0.92f);
   EXPECT_TRUE(stage->get_battle_camera()->is_current());
@@ -533,7 +532,7 @@ TEST(BattleStage, PortraitTeamCaptions) {
   };
   f.configure_teams({1, 1});
   BattleStage* stage = f.open();
-  EXPECT_EQ(stage->get_arena_size(), Vec2(900, 1300));
+  EXPECT_EQ(stage->get_arena_rect().size, Vec2(900, 1300));
   EXPECT_FLOAT_EQ(stage->get_battle_camera()->get_zoom().x, 0.45f);
   std::vector<std::string> texts = caption_texts(stage);
   ASSERT_EQ(texts.size(), 7u) << "five preset captions, then the records with text";

@@ -369,6 +369,64 @@ TEST(RunningManDash, AfterimagesPerTargetAndTheDamageCap) {
   }
 }
 
+// The afterimages keep the size of each target's picture between frames; a
+// target whose picture grows (its scale, or another animation with a larger
+// image) after the first hits must be measured again. Moved out of the trail's
+// way after the first hit, the target is only reached again by a picture grown
+// over the arena; a dead one takes nothing more.
+TEST(RunningManDash, AfterimagesMeasureATargetAgainWhenItsPictureChanges) {
+  enum class Change { NONE, SCALE, ANIMATION, DEATH };
+  struct Case {
+    const char* what;
+    Change change;
+    bool hit_again;
+  } cases[] = {
+      {"moved away only", Change::NONE, false},
+      {"moved away, its picture scaled over the arena", Change::SCALE, true},
+      {"moved away, playing an animation with a larger image", Change::ANIMATION, true},
+      {"dead", Change::DEATH, false},
+  };
+  for (const Case& c : cases) {
+    RunnerBattle f;
+    RunningManIcecreamAbility* rm = f.spawn_runner({300, 500});
+    rm->blinkdrive_afterimage_damage = 1.0;
+    // A still fighter with pictures: the sparring partner's frames, its abilities only the hit log.
+    ActorBody* target = f.spawn(fighter_definition("sparring_partner", {HIT_LOG}), {700, 500}, 1);
+    f.tree.flush_deferred();
+    engine::AnimatedSprite2D* sprite = target->get_animated_sprite();
+    ASSERT_NE(sprite, nullptr);
+    ASSERT_NE(sprite->get_sprite_frames(), nullptr);
+    // Its own frames (the kind's are shared) with a one-image animation, so only the changes below change the picture.
+    auto frames = std::make_shared<engine::SpriteFrames>(*sprite->get_sprite_frames());
+    frames->add_frame("still", engine::Texture::create(90, 90));
+    sprite->set_sprite_frames(frames);
+    sprite->play("still");
+    // Counted here, not in the hit log: a dead fighter is freed with its abilities.
+    int dash_hits = 0;
+    f.health(target)->damage_received.connect([&](double, ActorBody*, const std::vector<engine::StringName>& tags) {
+      if (std::find(tags.begin(), tags.end(), engine::StringName("running_man_blinkdrive")) != tags.end()) ++dash_hits;
+    });
+    f.start_battle();
+    rm->start_blinkdrive_trigger();
+    ASSERT_TRUE(f.driver.run_until([&] { return dash_hits > 0; }, 600)) << c.what;
+    const int first = dash_hits;
+    ASSERT_EQ(sprite->get_animation(), engine::StringName("still"));
+    if (c.change != Change::DEATH) target->move_now({700, 940});
+    if (c.change == Change::SCALE) sprite->set_scale(sprite->get_scale() * 60.0f);
+    if (c.change == Change::ANIMATION) {
+      frames->add_frame("huge", engine::Texture::create(4000, 4000));
+      sprite->play("huge");
+    }
+    if (c.change == Change::DEATH) f.health(target)->apply_damage(1e9, nullptr);
+    ASSERT_TRUE(f.driver.run_until([&] { return !rm->is_blinkdrive_active(); }, 600)) << c.what;
+    const int later = dash_hits - first;
+    if (c.hit_again)
+      EXPECT_GT(later, 0) << c.what;
+    else
+      EXPECT_EQ(later, 0) << c.what;
+  }
+}
+
 TEST(RunningManDash, RouteVisitsNearestFirstAndStaysClearOfTheWalls) {
   RunnerBattle f;
   RunningManIcecreamAbility* rm = f.spawn_runner({300, 500});

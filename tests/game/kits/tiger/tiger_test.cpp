@@ -368,11 +368,19 @@ TEST(TigerExecution, TheBloodAuraShowsThePool) {
   ASSERT_EQ(t->get_blood_aura()->get_child_count(), 2);
   auto* outer = dynamic_cast<engine::Line2D*>(t->get_blood_aura()->get_child(0));
   ASSERT_NE(outer, nullptr);
-  EXPECT_NEAR(outer->get_point_position(0).length(), 13.75, 1e-4);
-  EXPECT_DOUBLE_EQ(TigerAbility::aura_outer_radius(30.0), 13.75);
-  EXPECT_DOUBLE_EQ(TigerAbility::aura_outer_radius(300.0), 55.0);
-  EXPECT_DOUBLE_EQ(TigerAbility::aura_outer_radius(5000.0), 55.0);
-  EXPECT_DOUBLE_EQ(TigerAbility::aura_outer_radius(0.0), 0.0);
+  EXPECT_NEAR(outer->get_point_position(0).length(), 13.75, 1e-4) << "a quarter of its size at least";
+  // The outer ring grows with the pool up to 55 px at a full pool, and no further.
+  struct Size {
+    double pool, outer_radius;
+  } sizes[] = {{150.0, 27.5}, {300.0, 55.0}, {5000.0, 55.0}};
+  for (const Size& s : sizes) {
+    t->execute_pool = 0.0;
+    t->add_execute_pool(s.pool);
+    ASSERT_EQ(t->get_blood_aura()->get_child_count(), 2) << s.pool;
+    outer = dynamic_cast<engine::Line2D*>(t->get_blood_aura()->get_child(0));
+    ASSERT_NE(outer, nullptr);
+    EXPECT_NEAR(outer->get_point_position(0).length(), s.outer_radius, 1e-4) << s.pool;
+  }
 }
 
 // The tiger has no round reset: a survivor keeps its pool and its execution
