@@ -104,13 +104,19 @@ bool RenderTarget::make_window_surface() {
   // frame is drawn straight into them: showing it is then only telling the
   // window which rectangles changed, with no copy of the picture per frame.
   SDL_Surface* shown = SDL_GetWindowSurface(window_);
-  const bool direct = shown && shown->format->format == SDL_PIXELFORMAT_RGB888 && shown->w == w && shown->h == h;
-  SDL_Surface* surface = direct ? SDL_CreateRGBSurfaceWithFormatFrom(shown->pixels, w, h, 32, shown->pitch,
-                                                                     SDL_PIXELFORMAT_ARGB8888)
-                                : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  // Otherwise shown by copying: the frame's pixels replace the window's, never blend onto them.
-  if (surface) SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
-  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  bool direct = shown && shown->format->format == SDL_PIXELFORMAT_RGB888 && shown->w == w && shown->h == h;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  for (int attempt = direct ? 0 : 1; attempt < 2 && !renderer; ++attempt) {
+    direct = attempt == 0;
+    if (surface) SDL_FreeSurface(surface);
+    surface = direct ? SDL_CreateRGBSurfaceWithFormatFrom(shown->pixels, w, h, 32, shown->pitch,
+                                                          SDL_PIXELFORMAT_ARGB8888)
+                     : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Otherwise shown by copying: the frame's pixels replace the window's, never blend onto them.
+    if (surface) SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  }
   if (!renderer) {
     log_error(strfmt("Render: cannot make a %dx%d software frame: %s", w, h, SDL_GetError()));
     if (surface) SDL_FreeSurface(surface);

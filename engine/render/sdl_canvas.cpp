@@ -79,7 +79,10 @@ inline std::uint32_t* row_of(SDL_Surface* surface, int y) {
 SdlCanvas::SdlCanvas(RenderTarget& target)
     : target_(target),
       software_(renders_in_software(target)),
-      pixels_(software_ ? soft::raster_threads() : 1, target.surface() ? target.surface()->h : 0) {
+      // A partial redraw's few small regions are drawn on this thread: handing
+      // them to the band threads costs more than it shares.
+      pixels_(software_ && target.redraw_regions().empty() ? soft::raster_threads() : 1,
+              target.surface() ? target.surface()->h : 0) {
   // One frame's mapping and content: items are drawn thousands a frame.
   to_output_ = target.logical_to_output();
   content_ = target.content_rect();
