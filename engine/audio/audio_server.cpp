@@ -4,6 +4,7 @@
 #include <SDL_mixer.h>
 
 #include <array>
+#include <chrono>
 #include <atomic>
 #include <cmath>
 #include <future>
@@ -206,7 +207,19 @@ AudioServer::AudioServer() : impl_(std::make_unique<Impl>()) {
   impl_->streams.set_budget(DECODED_SOUND_BUDGET_BYTES, [](const AudioStream& s) {
     return s.chunk() ? static_cast<std::size_t>(s.chunk()->alen) : std::size_t{0};
   });
-  add_cache_pruner([impl = impl_.get()] { impl->streams.prune_unused(); });
+  add_cache_pruner([impl = impl_.get()] {
+    // Decodes asked for ahead that nobody took yet join the cache, within its
+    // budget like the rest, instead of staying held outside it.
+    for (auto it = impl->pending.begin(); it != impl->pending.end();) {
+      if (it->second.wait_for(std::chrono::seconds(0)) != std::future_status::ready) {
+        ++it;
+        continue;
+      }
+      impl->streams.insert(it->first, it->second.get());
+      it = impl->pending.erase(it);
+    }
+    impl->streams.prune_unused();
+  });
 }
 AudioServer::~AudioServer() = default;
 

@@ -53,9 +53,10 @@ std::optional<std::string> read_text_resource(std::string_view res_path,
 void add_cache_pruner(std::function<void()> prune);
 void prune_caches();
 // Blocks of at least this size (decoded images, sized copies, surfaces) get
-// pages of their own from the system and give them back when freed. glibc
-// otherwise raises that line to the largest block freed so far, and a battle's
-// images and copies end up in the heap, whose holes stay resident after it.
+// pages of their own from the system where the heap has no free room for them,
+// and give them back when freed. glibc otherwise raises that line to the
+// largest block freed so far, and a battle's images and copies grow the heap,
+// whose holes stay resident after it.
 constexpr std::size_t OWN_PAGES_BLOCK_BYTES = std::size_t{256} << 10;
 // Sets that for the process (a window does at its opening); false where the allocator has no such setting.
 bool give_large_blocks_own_pages();

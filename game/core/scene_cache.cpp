@@ -57,10 +57,6 @@ std::shared_ptr<const SceneLayout> SceneCache::get_scene(const std::string& path
 
 void SceneCache::warm_scene(const std::string& path) { get_scene(path); }
 
-void SceneCache::warm_scenes(const std::vector<std::string>& paths) {
-  for (const std::string& p : paths) warm_scene(p);
-}
-
 SceneChangeCode SceneCache::change_to(engine::SceneTree* tree, const std::string& path) {
   if (!tree) return SceneChangeCode::ERR_INVALID_PARAMETER;
   if (std::shared_ptr<const SceneLayout> layout = get_scene(path)) {

@@ -41,7 +41,6 @@ class SceneCache {
 
   // Loads the scene into the cache unless it is there already.
   static void warm_scene(const std::string& path);
-  static void warm_scenes(const std::vector<std::string>& paths);
   // Replaces the running scene of `tree` by the cached layout (loaded first
   // when needed). When the path loads nothing the tree is asked to switch by
   // path itself, and its answer is returned. No tree: ERR_INVALID_PARAMETER.

@@ -99,7 +99,6 @@ class ActorBody : public engine::RigidBody2D {
   // Display displacement that never moves the physics body.
   void set_presentation_offset(Vec2 offset);
   Vec2 get_presentation_offset() const { return presentation_offset_; }
-  void reset_presentation_offset() { set_presentation_offset(Vec2()); }
   Vec2 get_presented_global_position();
 
   // Moves the body at once, also outside its physics step.

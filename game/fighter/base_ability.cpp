@@ -9,7 +9,6 @@
 #include "engine/render/view.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_view.hpp"
-#include "game/core/view_info.hpp"
 
 namespace game {
 
@@ -47,9 +46,8 @@ engine::Rect2 playable_arena_rect_for(const engine::Node* node) {
         if (std::optional<engine::Rect2> rect = arena->playable_arena_rect()) return *rect;
     }
     // 2. The view: what the current camera shows, else the bare view.
-    std::optional<engine::Rect2> view = current_view_rect(*tree);
-    if (!view) view = visible_world_rect(*tree);
-    if (view->has_area()) return view->grow(-48.0f);
+    engine::Rect2 view = visible_world_rect(*tree);
+    if (view.has_area()) return view.grow(-48.0f);
   }
   return FALLBACK_ARENA_RECT;
 }

@@ -22,6 +22,7 @@
 #include "engine/core/object.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/menus/drifting_actor_layer.hpp"
 #include "game/menus/fighter_tile.hpp"
@@ -195,6 +196,7 @@ class MultiplayerSetup : public engine::Control {
   void fade_out_tail_card(int deleted_index, int place);
   void set_team_area_clipping(bool on);
   void on_wheel(const engine::InputEvent& event, int area_kind, int team_index, engine::Control* source);
+  void prepare_fighter(const std::string& actor_path);
 
   std::vector<ActorCatalogEntry> _actor_entries;
   std::vector<TeamConfig> _teams;
@@ -209,6 +211,9 @@ class MultiplayerSetup : public engine::Control {
   std::map<int, SlideHandle> _member_slides;
   std::map<int, TeamCard> _team_cards;
   std::vector<fighter_tile::GridCell> _char_cards;
+  // Each kind of fighter chosen here, decoding on other threads while the
+  // player goes on choosing, so the battle starts without waiting for it.
+  std::map<std::string, std::unique_ptr<FighterPreparation>> prepared_;
 
   engine::Weak<engine::ColorRect> background_;
   engine::Weak<engine::RichTextLabel> description_;

@@ -190,9 +190,6 @@ void WheelScoreBoard::add_row(engine::VBoxContainer* list, const WheelFighterRec
       ->set_custom_minimum_size(Vec2(0.0f, 16.0f));
 }
 
-engine::Label* WheelScoreBoard::row_name(engine::Node* row) {
-  return row ? row->get_node_as<engine::Label>("Margin/Line/Texts/Name") : nullptr;
-}
 engine::Label* WheelScoreBoard::row_tag(engine::Node* row) {
   return row ? row->get_node_as<engine::Label>("Margin/Line/Texts/Tag") : nullptr;
 }

@@ -35,7 +35,6 @@ class WheelScoreBoard : public engine::Node2D {
   engine::Label* score_label() const { return score_label_.get(); }
   engine::VBoxContainer* rows(int side) const { return rows_[side].get(); }
   // A row's name and tag labels (for tests and screenshots).
-  static engine::Label* row_name(engine::Node* row);
   static engine::Label* row_tag(engine::Node* row);
 
  private:

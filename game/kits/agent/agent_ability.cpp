@@ -291,13 +291,6 @@ void AgentAbility::remove_all_bullets() {
     if (AgentBulletProjectile* bullet = b.get()) bullet->queue_free();
 }
 
-std::vector<AgentBulletProjectile*> AgentAbility::get_active_bullets() const {
-  std::vector<AgentBulletProjectile*> out;
-  for (const auto& b : active_bullets_)
-    if (AgentBulletProjectile* bullet = b.get()) out.push_back(bullet);
-  return out;
-}
-
 // ---------------------------------------------------------------- sniper
 
 bool AgentAbility::start_sniper_aim() {

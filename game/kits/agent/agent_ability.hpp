@@ -84,15 +84,12 @@ class AgentAbility : public BaseAbility {
   void on_physics_tick(double delta) override;
 
   State get_state() const { return state_; }
-  double get_state_timer() const { return state_timer_; }
   int get_hit_charge() const { return hit_charge_; }
   int get_required_charge() const { return std::max(sniper_charge_required, 1); }
   bool is_sniper_queued() const { return sniper_queued_; }
-  bool is_facing_left() const { return facing_left_; }
   ActorBody* get_sniper_target() const;
   AgentChargeBar* get_charge_bar() const;
   engine::Sprite2D* get_aim_marker() const;
-  std::vector<AgentBulletProjectile*> get_active_bullets() const;
   // The muzzle in world coordinates for the current facing.
   Vec2 get_muzzle_position() const;
 

@@ -102,7 +102,6 @@ class BigDogChewAbility : public BaseAbility, public ChewDamageTickListener {
 
   // Read-only state for tests and views.
   State get_state() const { return state_; }
-  double get_state_timer() const { return state_timer_; }
   double get_ultimate_charge() const { return ultimate_charge_; }
   double get_catch_cooldown_remaining() const { return catch_cooldown_remaining_; }
   Vec2 get_last_exit_direction() const { return last_exit_direction_; }

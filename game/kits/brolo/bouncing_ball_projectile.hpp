@@ -48,7 +48,6 @@ class BouncingBallProjectile : public engine::RigidBody2D, public engine::Tunabl
 
   void _integrate_forces(engine::PhysicsBodyState& state) override;
 
-  bool is_set_up() const { return set_up_; }
   ActorBody* get_owner_actor() const { return owner_actor_.get(); }
   double owner_touch_cooldown_remaining() const { return owner_touch_cooldown_remaining_; }
   bool has_hit_cooldown(const engine::Object* fighter) const;

@@ -52,7 +52,6 @@ class CardProjectile : public engine::Area2D, public engine::Tunable {
   double get_damage() const { return damage_; }
   double get_time_lived() const { return time_lived_; }
   bool has_hit() const { return hit_; }
-  bool is_set_up() const { return set_up_; }
   ActorBody* get_target() const { return target_.get(); }
 
   void _physics_process(double delta) override;

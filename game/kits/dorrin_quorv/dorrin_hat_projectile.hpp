@@ -44,7 +44,6 @@ class DorrinHatProjectile : public engine::RigidBody2D, public engine::Tunable {
   // What a fighter entering the hit area does; the hat's own step calls it, tests may too.
   void on_hit_area_entered(engine::Node* body);
 
-  bool is_set_up() const { return set_up_; }
   bool is_finished() const { return finished_; }
   bool is_pickup_enabled() const { return pickup_enabled_; }
   ActorBody* get_owner_actor() const { return owner_actor_.get(); }

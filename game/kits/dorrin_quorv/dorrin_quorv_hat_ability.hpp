@@ -83,7 +83,6 @@ class DorrinQuorvHatAbility : public BaseAbility {
 
   State get_state() const { return state_; }
   double get_cooldown() const { return cooldown_; }
-  double get_state_timer() const { return state_timer_; }
   DorrinHatProjectile* get_hat() const;
   ActorBody* get_marked_target() const { return marked_target_.get(); }
   engine::Sprite2D* get_head_hat() const { return head_hat_.get(); }

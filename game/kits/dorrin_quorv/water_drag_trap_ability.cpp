@@ -279,9 +279,6 @@ void WaterDragTrapAbility::finish() {
 
 void WaterDragTrapAbility::teardown() { remove_pictures(); }
 
-WaterDraggedStatus* WaterDragTrapAbility::get_drag_status() const {
-  return dynamic_cast<WaterDraggedStatus*>(status_.get());
-}
 engine::AnimatedSprite2D* WaterDragTrapAbility::get_water() const {
   return dynamic_cast<engine::AnimatedSprite2D*>(water_.get());
 }

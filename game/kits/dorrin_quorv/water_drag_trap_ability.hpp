@@ -79,7 +79,6 @@ class WaterDragTrapAbility : public BaseAbility {
   void teardown() override;
 
   State get_state() const { return state_; }
-  WaterDraggedStatus* get_drag_status() const;
   engine::AnimatedSprite2D* get_water() const;
   engine::Sprite2D* get_hand() const;
 

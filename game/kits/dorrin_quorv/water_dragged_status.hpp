@@ -38,7 +38,6 @@ class WaterDraggedStatus : public BaseStatus {
 
   bool is_finished() const { return finished_; }
   bool victim_died_during_drag() const { return victim_dead_; }
-  double get_elapsed() const { return elapsed_; }
 
  private:
   ActorBody* victim() const;

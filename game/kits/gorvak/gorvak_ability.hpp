@@ -160,7 +160,6 @@ class GorvakAbility : public BaseAbility, public BlinkdriveDashWarningListener {
   bool is_attacking() const { return is_attacking_; }
   bool is_executing() const { return is_executing_; }
   bool is_countering() const { return is_countering_rm_blinkdrive_; }
-  bool is_facing_left() const { return is_facing_left_; }
   ExecutionPhase get_execution_phase() const { return execution_phase_; }
   ActorBody* get_execution_target() const { return execution_locked_target_.get(); }
   int active_rocket_count() const;

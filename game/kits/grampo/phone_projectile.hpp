@@ -48,7 +48,6 @@ class PhoneProjectile : public engine::RigidBody2D, public engine::Tunable, publ
 
   void _integrate_forces(engine::PhysicsBodyState& state) override;
 
-  bool is_set_up() const { return set_up_; }
   bool has_hit_cooldown(const engine::Object* fighter) const;
 
  private:

@@ -92,7 +92,6 @@ class HoodlumAbility : public BaseAbility, public ScooterRiderQuery {
   bool is_riding_scooter() const override;
 
   Mode get_mode() const { return mode_; }
-  double get_attack_cooldown_remaining() const { return attack_cooldown_remaining_; }
   double get_scooter_hp() const { return scooter_hp_; }
   double get_human_hp() const { return human_hp_; }
   Vec2 get_dash_dir() const { return dash_dir_; }

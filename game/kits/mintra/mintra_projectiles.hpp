@@ -36,7 +36,6 @@ class MintraProjectileBase : public engine::Area2D {
   double damage = 0.0;
 
   ActorBody* get_owner_actor() const { return owner_actor_.get(); }
-  bool is_set_up() const { return set_up_; }
 
   // What a body entering does; the physics calls it, tests may too.
   virtual void on_body_entered(engine::Node* other) = 0;

@@ -54,7 +54,6 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
 
   void setup(ActorBody* owner, RovikAbility* owner_ability, DamageGate* combat_gate, int index,
              engine::StringName voice, engine::StringName hit_audio, double damage);
-  bool is_set_up() const { return set_up_; }
   void set_summon_pose(engine::Vec2 point, double angle);
   void enter_orbit();
   // Fixed slot: placed at `point`, moving with the thrower.

@@ -53,7 +53,6 @@ class PingPongBallProjectile : public engine::RigidBody2D, public engine::Tunabl
 
   void _integrate_forces(engine::PhysicsBodyState& state) override;
 
-  bool is_set_up() const { return set_up_; }
   double get_current_speed() const { return current_speed_; }
   double owner_touch_cooldown_remaining() const { return owner_touch_cooldown_remaining_; }
   bool has_hit_cooldown(const engine::Object* fighter) const;

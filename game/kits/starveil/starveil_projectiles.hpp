@@ -84,7 +84,6 @@ class StarveilProjectile : public engine::Area2D, public StarveilShotEvents {
 
   const Settings& settings() const { return settings_; }
   engine::Vec2 get_direction() const { return direction_; }
-  double get_elapsed() const { return elapsed_; }
   bool is_finished() const { return finished_; }
   bool is_fading() const { return fading_; }
   ActorBody* get_owner_actor() const { return owner_actor_.get(); }

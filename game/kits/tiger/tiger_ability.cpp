@@ -66,14 +66,23 @@ const std::vector<ActorBody*>& living_in(const engine::Node& container) {
 
 // --- shared ---
 
+const std::vector<ActorBody*>& TigerAbility::living_beside() const {
+  static const std::vector<ActorBody*> none;
+  ActorBody* body = get_body();
+  engine::Node* container = body ? body->get_parent() : nullptr;
+  // The container, not the registry: fighters made during the battle count too.
+  return container ? living_in(*container) : none;
+}
+
+bool TigerAbility::is_opponent(const ActorBody* body, const ActorBody* other) {
+  return other != body && other->team_id != body->team_id;
+}
+
 std::vector<ActorBody*> TigerAbility::opponents() const {
   std::vector<ActorBody*> out;
   ActorBody* body = get_body();
-  engine::Node* container = body ? body->get_parent() : nullptr;
-  if (!container) return out;
-  // The container, not the registry: fighters made during the battle count too.
-  for (ActorBody* a : living_in(*container))
-    if (a != body && a->team_id != body->team_id) out.push_back(a);
+  for (ActorBody* a : living_beside())
+    if (is_opponent(body, a)) out.push_back(a);
   return out;
 }
 
@@ -82,7 +91,8 @@ ActorBody* TigerAbility::nearest_opponent() const {
   if (!body) return nullptr;
   ActorBody* best = nullptr;
   float best_d = 0.0f;
-  for (ActorBody* a : opponents()) {
+  for (ActorBody* a : living_beside()) {
+    if (!is_opponent(body, a)) continue;
     float d = body->get_global_position().distance_to(a->get_global_position());
     if (!best || d < best_d) {
       best = a;
@@ -280,8 +290,8 @@ void TigerAbility::claw_check() {
   ActorBody* target = nullptr;
   if (!feared_claw_rush_used_) {
     float best = 0.0f;
-    for (ActorBody* a : opponents()) {
-      if (!is_frightened(a)) continue;
+    for (ActorBody* a : living_beside()) {
+      if (!is_opponent(body, a) || !is_frightened(a)) continue;
       float d = from.distance_to(a->get_global_position());
       if (!target || d < best) {
         target = a;
@@ -292,7 +302,8 @@ void TigerAbility::claw_check() {
   }
   if (!target) {
     float best = 0.0f;
-    for (ActorBody* a : opponents()) {
+    for (ActorBody* a : living_beside()) {
+      if (!is_opponent(body, a)) continue;
       float d = from.distance_to(a->get_global_position());
       if (d > CLAW_REACH) continue;
       // The last of equally near ones wins.

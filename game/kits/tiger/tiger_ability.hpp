@@ -107,6 +107,10 @@ class TigerAbility : public BaseAbility {
   engine::CanvasLayer* get_teeth_overlay() const { return teeth_overlay_.get(); }
 
  private:
+  // The living fighters beside the tiger (itself and its allies among them), read in place: for loops that
+  // change nothing until they end. opponents() copies them for loops that may.
+  const std::vector<ActorBody*>& living_beside() const;
+  static bool is_opponent(const ActorBody* body, const ActorBody* other);
   ActorBody* nearest_opponent() const;
   double own_move_speed() const;
   void play_sound(engine::StringName key);

@@ -59,7 +59,9 @@ void TigerAbility::redraw_blood_aura() {
 void TigerAbility::execution_check() {
   if (execute_cooldown_timer_ > 0.0 || is_executing_pounce_ || is_in_execute_windup_) return;
   // The first low opponent in the container's order, not the weakest nor the nearest.
-  for (ActorBody* a : opponents()) {
+  ActorBody* body = get_body();
+  for (ActorBody* a : living_beside()) {
+    if (!is_opponent(body, a)) continue;
     auto* health = a->controller<HealthController>();
     if (!health || !health->is_alive()) continue;
     if (health->current_hp <= execute_threshold) {

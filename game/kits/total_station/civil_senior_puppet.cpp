@@ -202,6 +202,7 @@ void CivilSeniorPuppet::_ready() {
     label->set_z_as_relative(false);
     label->set_visible(false);
     charge_label_ = label;
+    charge_label_damage_.reset();
   }
   if (!charge_player_.get()) {
     auto* player = make_child<engine::AudioPlayer2D>(StringName(keys::CHARGE_SOUND_PLAYER));
@@ -242,8 +243,9 @@ void CivilSeniorPuppet::_physics_process(double delta) {
     advance_emerge(delta);
     return;
   }
-  refresh_charge_label();
+  // The label once per step, after whatever changes what it shows.
   if (recovery_timer_ > 0.0) {
+    refresh_charge_label();
     recovery_timer_ -= delta;
     set_linear_velocity(Vec2());
     return;
@@ -254,6 +256,7 @@ void CivilSeniorPuppet::_physics_process(double delta) {
   face(target);
   if (!swinging_ && charge_time_ <= 0.0) show_pose(Pose::Default);
   if (swinging_) {
+    refresh_charge_label();
     set_linear_velocity(Vec2());
     return;
   }
@@ -299,6 +302,7 @@ void CivilSeniorPuppet::refresh_charge_label() {
   label->set_global_position(get_global_position() + Vec2(-130.0f, 68.0f));
   if (charge_time_ >= Station::MAX_CHARGE_TIME) {
     label->set_text(keys::TEXT_FULL_CHARGE);
+    charge_label_damage_.reset();
     label->set_modulate(Color(1.0f, 0.26f, 0.08f, 1.0f));
     const double t = static_cast<double>(engine::ticks_msec());
     label->set_scale(Vec2(static_cast<float>(1.08 + 0.04 * std::sin(0.025 * t)), 1.08f));
@@ -306,9 +310,13 @@ void CivilSeniorPuppet::refresh_charge_label() {
   }
   const TotalStationAbility* a = ability_.get();
   const double damage = Station::charge_damage(charge_time_, a ? a->max_attack_damage : 82.0);
-  char text[48];
-  std::snprintf(text, sizeof text, keys::TEXT_CHARGE_FORMAT, static_cast<int>(std::ceil(damage - 1e-9)));
-  label->set_text(text);
+  const int shown = static_cast<int>(std::ceil(damage - 1e-9));
+  if (charge_label_damage_ != shown) {
+    char text[48];
+    std::snprintf(text, sizeof text, keys::TEXT_CHARGE_FORMAT, shown);
+    label->set_text(text);
+    charge_label_damage_ = shown;
+  }
   label->set_modulate(Color(1.0f, 0.92f, 0.36f, 0.92f));
   label->set_scale(Vec2(1.0f, 1.0f));
 }

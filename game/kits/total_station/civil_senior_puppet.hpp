@@ -5,6 +5,7 @@
 // It also takes the hits its station passes on. For everyone else it is an
 // ordinary registered fighter of the station's team.
 #include <memory>
+#include <optional>
 
 #include "engine/core/object.hpp"
 #include "engine/core/task.hpp"
@@ -85,6 +86,8 @@ class CivilSeniorPuppet : public ActorBody {
   ActorContextPtr owner_context_;
   engine::Weak<engine::Sprite2D> image_;
   engine::Weak<engine::Label2D> charge_label_;
+  // The damage the label's text shows (none while it shows something else): formatted again only when it changes.
+  std::optional<int> charge_label_damage_;
   engine::Weak<engine::AudioPlayer2D> charge_player_;
   engine::Weak<engine::Node2D> emerge_effect_;
   engine::Weak<engine::Line2D> scan_line_;

@@ -429,7 +429,7 @@ engine::Node2D* TotalStationAbility::ensure_tether_root() {
 engine::Node2D* TotalStationAbility::get_tether_group(const ActorBody* senior) const {
   if (!senior) return nullptr;
   auto it = tethers_.find(senior->get_instance_id());
-  return it == tethers_.end() ? nullptr : it->second.get();
+  return it == tethers_.end() ? nullptr : it->second.group.get();
 }
 
 void TotalStationAbility::create_tether(CivilSeniorPuppet* senior) {
@@ -449,15 +449,16 @@ void TotalStationAbility::create_tether(CivilSeniorPuppet* senior) {
   core->set_default_color(Color(0.85f, 1.0f, 1.0f, 0.95f));
   core->set_round_caps(true);
   core->set_points({Vec2(), Vec2()});
-  group->add(std::make_unique<fx::FilledBox>(keys::TETHER_DOT, Vec2(8.0f, 8.0f), Color(0.3f, 0.95f, 1.0f, 0.9f)));
-  tethers_[senior->get_instance_id()] = group;
+  auto* dot =
+      group->add(std::make_unique<fx::FilledBox>(keys::TETHER_DOT, Vec2(8.0f, 8.0f), Color(0.3f, 0.95f, 1.0f, 0.9f)));
+  tethers_[senior->get_instance_id()] = Tether{group, outer, core, dot};
   update_tethers();
 }
 
 void TotalStationAbility::remove_tether(engine::ObjectId senior_id) {
   auto it = tethers_.find(senior_id);
   if (it == tethers_.end()) return;
-  if (engine::Node2D* group = it->second.get(); group && !group->is_queued_for_deletion()) {
+  if (engine::Node2D* group = it->second.group.get(); group && !group->is_queued_for_deletion()) {
     if (engine::Tween* t = group->create_tween()) {
       t->tween_float([group](double a) { group->set_opacity(a); }, group->get_opacity(), 0.0, 0.2);
       t->tween_callback([group] { group->queue_free(); });
@@ -479,13 +480,13 @@ void TotalStationAbility::update_tethers() {
     CivilSeniorPuppet* senior = weak.get();
     if (!is_living(senior)) continue;
     auto it = tethers_.find(senior->get_instance_id());
-    engine::Node2D* group = it == tethers_.end() ? nullptr : it->second.get();
+    engine::Node2D* group = it == tethers_.end() ? nullptr : it->second.group.get();
     if (!group) continue;
     const Vec2 to = root->to_local(senior->get_global_position() + SENIOR_TETHER_OFFSET);
     const auto id = static_cast<double>(senior->get_instance_id());
-    auto* outer = dynamic_cast<engine::Line2D*>(group->get_child_by_name(keys::TETHER_OUTER));
-    auto* core = dynamic_cast<engine::Line2D*>(group->get_child_by_name(keys::TETHER_CORE));
-    auto* dot = dynamic_cast<engine::Node2D*>(group->get_child_by_name(keys::TETHER_DOT));
+    engine::Line2D* outer = it->second.outer.get();
+    engine::Line2D* core = it->second.core.get();
+    engine::Node2D* dot = it->second.dot.get();
     if (outer) {
       outer->set_points({from, to});
       outer->set_width(TETHER_WIDTH + 4.0 * (0.7 + 0.3 * std::sin(0.01 * t + std::fmod(id, 13.0))));

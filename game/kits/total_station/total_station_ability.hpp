@@ -13,6 +13,7 @@
 
 namespace engine {
 class Label2D;
+class Line2D;
 class Node2D;
 class Tween;
 }  // namespace engine
@@ -118,7 +119,14 @@ class TotalStationAbility : public BaseAbility {
   void shake_picture(double duration, double strength);
 
   std::vector<engine::Weak<CivilSeniorPuppet>> seniors_;
-  std::map<engine::ObjectId, engine::Weak<engine::Node2D>> tethers_;
+  // A tether's group and the three pieces update_tethers moves every step, kept so none is looked up by name.
+  struct Tether {
+    engine::Weak<engine::Node2D> group;
+    engine::Weak<engine::Line2D> outer;
+    engine::Weak<engine::Line2D> core;
+    engine::Weak<engine::Node2D> dot;
+  };
+  std::map<engine::ObjectId, Tether> tethers_;
   engine::Weak<engine::Node2D> tether_root_;
   engine::Weak<engine::Label2D> countdown_label_;
   engine::Weak<engine::Tween> shake_tween_;

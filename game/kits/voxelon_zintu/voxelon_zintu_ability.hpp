@@ -93,7 +93,6 @@ class VoxelonZintuAbility : public BaseAbility, public SplitMotherQuery {
   bool receive_video_ids(const std::map<std::string, int>& source);
   void show_share_feedback(const std::string& text = TEXT_SHARE);
 
-  double get_attack_cooldown_remaining() const { return attack_cooldown_remaining_; }
   engine::Label2D* get_follower_label() const { return follower_label_.get(); }
   // The follower made by the last split (nullptr when gone).
   ActorBody* get_last_follower() const { return last_follower_.get(); }

@@ -45,7 +45,6 @@ constexpr double CHARGE_LOCK_OVERLAP = 0.08;
 ActorBody* WoofrelLaserAbility::get_target() const { return target_.get(); }
 WoofrelChargeOrb* WoofrelLaserAbility::get_charge_orb() const { return charge_orb_.get(); }
 WoofrelLaserBeam* WoofrelLaserAbility::get_laser_beam() const { return laser_beam_.get(); }
-engine::AudioPlayer* WoofrelLaserAbility::get_charge_player() const { return charge_sound_.player.get(); }
 engine::AudioPlayer* WoofrelLaserAbility::get_fire_player() const { return fire_sound_.player.get(); }
 
 // ---------------------------------------------------------------- lifecycle

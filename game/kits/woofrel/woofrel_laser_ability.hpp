@@ -64,7 +64,6 @@ class WoofrelLaserAbility : public BaseAbility {
   void on_actor_died() override;
 
   State get_state() const { return state_; }
-  double get_state_timer() const { return state_timer_; }
   double get_cooldown_remaining() const { return cooldown_remaining_; }
   double get_charge_duration() const { return charge_duration_; }
   double get_fire_duration() const { return fire_duration_; }
@@ -72,7 +71,6 @@ class WoofrelLaserAbility : public BaseAbility {
   WoofrelChargeOrb* get_charge_orb() const;
   WoofrelLaserBeam* get_laser_beam() const;
   // The stage sounds' players while they play.
-  engine::AudioPlayer* get_charge_player() const;
   engine::AudioPlayer* get_fire_player() const;
 
  private:

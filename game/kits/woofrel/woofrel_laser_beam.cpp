@@ -138,16 +138,21 @@ void WoofrelLaserBeam::resolve_beam_end() {
 ActorBody* WoofrelLaserBeam::find_first_actor_hit(double limit, double& impact_distance) const {
   FighterRoster* registry = registry_.get();
   if (!registry) return nullptr;
+  // No enemy counts while the owner is gone or dead (is_valid_enemy): asked once, not per fighter.
+  const ActorBody* owner = owner_actor_.get();
+  if (!owner || !owner->is_alive()) return nullptr;
   ActorBody* best = nullptr;
   double best_distance = 0.0;
-  for (ActorBody* actor : registry->get_alive_actors()) {
-    if (!is_valid_enemy(actor)) continue;
-    Vec2 to_centre = actor->get_global_position() - muzzle_position_;
+  // Read in place: nothing in the loop changes the roster.
+  for (ActorBody* actor : registry->alive_actors_view()) {
+    if (!actor || actor == owner || actor->team_id == owner->team_id || !actor->is_alive()) continue;
+    const Vec2 centre = actor->get_global_position();
+    Vec2 to_centre = centre - muzzle_position_;
     double along = to_centre.dot(direction_);
     if (along < 0.0 || along > limit) continue;
     double radius = fighter_radius(actor);
     Vec2 closest = muzzle_position_ + direction_ * static_cast<float>(along);
-    if (actor->get_global_position().distance_to(closest) > beam_width / 2.0 + radius) continue;
+    if (centre.distance_to(closest) > beam_width / 2.0 + radius) continue;
     double distance = std::max(along - 0.55 * radius, 0.0);
     if (distance >= limit) continue;
     if (!best || distance < best_distance) {

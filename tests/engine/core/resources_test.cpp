@@ -214,20 +214,23 @@ TEST(Paths, UserFolderAndDataRootFollowOverridesThenEnvironment) {
 
 #ifdef __GLIBC__
 // Once set, a large block keeps getting pages of its own after a larger one
-// was freed; by default glibc would then serve it from the heap.
+// was freed; by default glibc would then serve it from the heap. (Blocks far
+// larger than the heap's free room, so only the mapping line decides.)
 TEST(Resources, LargeBlocksKeepPagesOfTheirOwn) {
   ASSERT_TRUE(give_large_blocks_own_pages());
+  constexpr std::size_t kLarger = std::size_t{24} << 20, kBlock = std::size_t{16} << 20;
+  malloc_trim(0);
   auto mapped = [] { return mallinfo2().hblkhd; };
-  void* volatile larger = std::malloc(8 * OWN_PAGES_BLOCK_BYTES);
+  void* volatile larger = std::malloc(kLarger);
   ASSERT_NE(larger, nullptr);
-  std::memset(larger, 1, 8 * OWN_PAGES_BLOCK_BYTES);
+  std::memset(larger, 1, kLarger);
   std::free(larger);
   const std::size_t before = mapped();
-  void* volatile block = std::malloc(2 * OWN_PAGES_BLOCK_BYTES);
+  void* volatile block = std::malloc(kBlock);
   ASSERT_NE(block, nullptr);
-  std::memset(block, 1, 2 * OWN_PAGES_BLOCK_BYTES);
-  EXPECT_GE(mapped(), before + 2 * OWN_PAGES_BLOCK_BYTES);
+  std::memset(block, 1, kBlock);
+  EXPECT_GE(mapped(), before + kBlock);
   std::free(block);
-  EXPECT_LT(mapped(), before + OWN_PAGES_BLOCK_BYTES) << "its pages went back at once";
+  EXPECT_LT(mapped(), before + kBlock) << "its pages went back at once";
 }
 #endif

@@ -269,6 +269,8 @@ TEST(TotalStationSenior, SwingsOnlyAfterACharge) {
     EXPECT_EQ(s->get_charge_label()->get_text(), c.label);
     b.f.driver.frame();
     EXPECT_NEAR(enemy->get_linear_velocity().length(), c.knockback, 0.05 * c.knockback);
+    // The next charge starts from the base damage again, whatever the label showed at the blow.
+    ASSERT_TRUE(b.f.driver.run_until([&] { return s->get_charge_label()->get_text() == "伤害：24"; }, 120));
   }
 }
 
