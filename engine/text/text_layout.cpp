@@ -586,8 +586,8 @@ Lru<TextImage>& image_cache() {
   static Lru<TextImage> cache;
   return cache;
 }
-size_t image_budget_bytes = 64u << 20;
-size_t image_budget_entries = 4096;
+size_t image_budget_bytes = TEXT_IMAGE_BUDGET_BYTES;
+size_t image_budget_entries = TEXT_IMAGE_BUDGET_ENTRIES;
 
 // A battle's popups and labels would otherwise stay cached on the menus after
 // it, up to the whole budget: each prune (at a scene change, and again a few

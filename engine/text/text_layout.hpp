@@ -52,5 +52,9 @@ TextCacheStats text_cache_stats();
 void clear_text_cache();
 // Bounds the cache; the least recently used images go first.
 void set_text_cache_budget(size_t max_bytes, size_t max_entries);
+// The bounds it starts with: a melee's frame draws about 2 MB of text images,
+// and the popups gone by are what goes first.
+constexpr size_t TEXT_IMAGE_BUDGET_BYTES = size_t{8} << 20;
+constexpr size_t TEXT_IMAGE_BUDGET_ENTRIES = 4096;
 
 }  // namespace engine::text

@@ -150,7 +150,7 @@ TEST(TextRender, UnchangedTextIsRenderedOnceAndTheCacheStaysInItsBudget) {
     h.draw();
   }
   EXPECT_LE(text::text_cache_stats().entries, 8u);
-  text::set_text_cache_budget(64u << 20, 4096);
+  text::set_text_cache_budget(text::TEXT_IMAGE_BUDGET_BYTES, text::TEXT_IMAGE_BUDGET_ENTRIES);
 }
 
 // After a battle its popups and labels must not stay cached on the menus: a
