@@ -10,7 +10,7 @@
 
 namespace game {
 
-struct ActorDefinition;
+class ActorDefinition;
 
 struct KitFiles {
   std::vector<std::string> sounds;  // resource paths
