@@ -1,6 +1,7 @@
 #include "engine/platform/frame_signature.hpp"
 
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 #include <span>
@@ -77,6 +78,43 @@ class Hash {
  private:
   std::uint64_t h_ = 14695981039346656037ull;
 };
+
+// The part of `dst` that a draw of the texture's `src` texels can change:
+// where its inked texels land, a texel more on each side (a filtered draw
+// spreads them that far), and out to the end of `src` where the ink touches
+// the image's edge (texels beyond the image repeat its edge). None when
+// nothing of `src` is inked; an empty `src` is the whole image, as drawn.
+std::optional<Rect2> inked_part(const Texture& texture, Rect2 dst, Rect2 src, bool flip_h, bool flip_v) {
+  if (src.size.x == 0.0f || src.size.y == 0.0f) src = Rect2(Vec2{}, texture.get_size());
+  const Rect2 ink = texture.ink_bounds();
+  if (ink.size.x <= 0.0f || ink.size.y <= 0.0f) return std::nullopt;
+  constexpr float kFar = 1e30f;
+  // One axis: the share [f0, f1] of src the ink covers, mapped onto dst.
+  auto axis = [](float ink0, float ink1, float size, float s0, float s_len, bool flip, float d0, float d_len,
+                 float& out0, float& out1) {
+    const float lo = ink0 <= 0.0f ? -kFar : ink0 - 1.0f, hi = ink1 >= size ? kFar : ink1 + 1.0f;
+    float f0 = (lo - s0) / s_len, f1 = (hi - s0) / s_len;
+    if (f0 > f1) std::swap(f0, f1);
+    f0 = std::max(f0, 0.0f);
+    f1 = std::min(f1, 1.0f);
+    if (!(f1 > f0)) return false;
+    if (flip) {
+      const float a = 1.0f - f1;
+      f1 = 1.0f - f0;
+      f0 = a;
+    }
+    out0 = d0 + f0 * d_len;
+    out1 = d0 + f1 * d_len;
+    return true;
+  };
+  float x0, x1, y0, y1;
+  if (!axis(ink.position.x, ink.end().x, static_cast<float>(texture.get_width()), src.position.x, src.size.x, flip_h,
+            dst.position.x, dst.size.x, x0, x1) ||
+      !axis(ink.position.y, ink.end().y, static_cast<float>(texture.get_height()), src.position.y, src.size.y, flip_v,
+            dst.position.y, dst.size.y, y0, y1))
+    return std::nullopt;
+  return Rect2(x0, y0, x1 - x0, y1 - y0);
+}
 
 // Takes every call a _draw makes, and keeps the transform and modulation
 // the real canvas would answer, since some _draw read them back. Each item
@@ -164,7 +202,8 @@ class HashingCanvas final : public Canvas {
   void draw_texture_rect_region(const Texture& texture, Rect2 dst, Rect2 src, Color modulate, bool flip_h,
                                 bool flip_v, const Material& material) override {
     op(7);
-    reach(dst, 0.0f);
+    // Clear texels leave the pixels under them as they were: only the inked part reaches.
+    if (const std::optional<Rect2> inked = inked_part(texture, dst, src, flip_h, flip_v)) reach(*inked, 0.0f);
     h_.add(&texture);
     h_.add(dst);
     h_.add(src);
@@ -300,9 +339,11 @@ FramePrint print_frame(SceneTree& tree, const RenderTarget& target) {
 }
 
 // Past this share of the content a partial redraw saves too little; past
-// this many regions every item is drawn too many times over.
+// this many regions every item is drawn too many times over (a dozen keeps
+// the fourteen portraits drifting over a menu apart, which merged into six
+// redrew half as much again).
 constexpr float kMaxRegionShare = 0.6f;
-constexpr size_t kMaxRegions = 6;
+constexpr size_t kMaxRegions = 12;
 // Merging costs the cube of the rectangles' count: a battle changes hundreds of
 // items a frame, and is drawn whole long before this many.
 constexpr size_t kMaxChangedRects = 64;

@@ -40,6 +40,10 @@ class Texture {
   std::uint64_t id() const { return id_; }
   // Bumped by every write, so uploads know when they are stale.
   std::uint64_t version() const { return version_; }
+  // The smallest rectangle of texels holding every texel that is not fully
+  // clear (empty for a clear image): a draw changes no pixel outside it.
+  // Worked out on the first call after a write (by the thread that draws).
+  Rect2 ink_bounds() const;
 
  private:
   int width_ = 0;
@@ -48,6 +52,8 @@ class Texture {
   std::string path_;
   std::uint64_t id_ = 0;
   std::uint64_t version_ = 0;
+  mutable Rect2 ink_;
+  mutable std::uint64_t ink_version_ = ~std::uint64_t{0};
 };
 
 // Told on the calling thread before a texture's pixels change or the texture

@@ -100,8 +100,23 @@ bool RenderTarget::make_window_surface() {
   SDL_GetWindowSizeInPixels(window_, &w, &h);
   w = std::clamp(w, 1, 8192);
   h = std::clamp(h, 1, 8192);
-  SDL_Surface* surface = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
-  SDL_Renderer* renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  // Where the window's own pixels have our layout (alpha aside) and size, the
+  // frame is drawn straight into them: showing it is then only telling the
+  // window which rectangles changed, with no copy of the picture per frame.
+  SDL_Surface* shown = SDL_GetWindowSurface(window_);
+  bool direct = shown && shown->format->format == SDL_PIXELFORMAT_RGB888 && shown->w == w && shown->h == h;
+  SDL_Surface* surface = nullptr;
+  SDL_Renderer* renderer = nullptr;
+  for (int attempt = direct ? 0 : 1; attempt < 2 && !renderer; ++attempt) {
+    direct = attempt == 0;
+    if (surface) SDL_FreeSurface(surface);
+    surface = direct ? SDL_CreateRGBSurfaceWithFormatFrom(shown->pixels, w, h, 32, shown->pitch,
+                                                          SDL_PIXELFORMAT_ARGB8888)
+                     : SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ARGB8888);
+    // Otherwise shown by copying: the frame's pixels replace the window's, never blend onto them.
+    if (surface) SDL_SetSurfaceBlendMode(surface, SDL_BLENDMODE_NONE);
+    renderer = surface ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+  }
   if (!renderer) {
     log_error(strfmt("Render: cannot make a %dx%d software frame: %s", w, h, SDL_GetError()));
     if (surface) SDL_FreeSurface(surface);
@@ -116,7 +131,18 @@ bool RenderTarget::make_window_surface() {
   if (surface_) SDL_FreeSurface(surface_);
   renderer_ = renderer;
   surface_ = surface;
+  shown_ = direct ? shown : nullptr;
+  shown_pixels_ = direct ? shown->pixels : nullptr;
+  // A new frame holds nothing of the last one to draw over.
+  regions_.clear();
+  active_.reset();
   return true;
+}
+
+bool RenderTarget::window_surface_current() const {
+  if (!shown_) return true;
+  SDL_Surface* shown = SDL_GetWindowSurface(window_);
+  return shown == shown_ && shown->pixels == shown_pixels_;
 }
 
 RenderTarget::~RenderTarget() {
@@ -155,8 +181,9 @@ void RenderTarget::begin_frame(Color clear) {
   if (window_ && surface_) {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
-    // A resized window gets a frame of its new size (the old one stays if that fails).
-    if ((w != surface_->w || h != surface_->h) && w > 0 && h > 0) make_window_surface();
+    // A resized window gets a frame of its new size (the old one stays if that fails), and one
+    // drawn into the window's pixels follows them when the window makes new ones.
+    if (((w != surface_->w || h != surface_->h) && w > 0 && h > 0) || !window_surface_current()) make_window_surface();
   }
   SDL_RenderSetClipRect(renderer_, nullptr);
   SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
@@ -209,15 +236,20 @@ void RenderTarget::end_frame() {
   if (surface_) {
     SDL_RenderFlush(renderer_);
     if (window_) {
-      SDL_Surface* shown = SDL_GetWindowSurface(window_);
-      // A partial redraw copies and shows only its pixels.
+      // A partial redraw copies (when the frame is not the window's own pixels) and shows only its pixels.
       std::vector<SDL_Rect> parts;
       for (const Rect2& region : regions_) parts.push_back(pixel_rect(region));
       if (parts.empty()) parts.push_back(SDL_Rect{0, 0, surface_->w, surface_->h});
-      bool copied = shown != nullptr;
-      for (size_t i = 0; copied && i < parts.size(); ++i) {
-        SDL_Rect to = parts[i];
-        copied = SDL_BlitSurface(surface_, &parts[i], shown, &to) == 0;
+      bool copied = true;
+      if (!shown_) {
+        SDL_Surface* shown = SDL_GetWindowSurface(window_);
+        copied = shown != nullptr;
+        for (size_t i = 0; copied && i < parts.size(); ++i) {
+          SDL_Rect to = parts[i];
+          copied = SDL_BlitSurface(surface_, &parts[i], shown, &to) == 0;
+        }
+      } else {
+        copied = window_surface_current();
       }
       if (!copied || SDL_UpdateWindowSurfaceRects(window_, parts.data(), static_cast<int>(parts.size())) != 0) {
         if (!present_failed_) log_error(strfmt("Render: cannot show the frame: %s", SDL_GetError()));

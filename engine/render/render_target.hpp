@@ -31,9 +31,10 @@ class RenderTarget {
   // when the pixels are read.
   static std::unique_ptr<RenderTarget> offscreen(int width, int height, int supersample = 2);
   // The renderer of a window: accelerated unless `software` (or unavailable).
-  // A software window draws into a surface of its own with the same fast
-  // paths as offscreen targets, one pixel per pixel, and copies it to the
-  // window at the end of each frame.
+  // A software window draws with the same fast paths as offscreen targets,
+  // one pixel per pixel, straight into the window's pixels where their layout
+  // allows (else into a surface of its own, copied to the window at the end of
+  // each frame), and shows only the rectangles a partial redraw drew.
   static std::unique_ptr<RenderTarget> for_window(SDL_Window* window, bool software = false);
   ~RenderTarget();
   RenderTarget(const RenderTarget&) = delete;
@@ -114,6 +115,8 @@ class RenderTarget {
   // (Re)makes a software window's surface and renderer at the window's pixel
   // size; the old renderer's uploads go with it.
   bool make_window_surface();
+  // Whether the window still has the pixels the frame is drawn into (true when it is drawn apart).
+  bool window_surface_current() const;
   struct Upload {
     SDL_Texture* texture = nullptr;
     std::uint64_t version = 0;
@@ -125,6 +128,9 @@ class RenderTarget {
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Window* window_ = nullptr;
+  // The window's surface whose pixels surface_ draws into (null: surface_ has its own).
+  SDL_Surface* shown_ = nullptr;
+  void* shown_pixels_ = nullptr;
   Vec2 logical_;
   int supersample_ = 1;
   std::uint64_t frame_ = 0;

@@ -79,7 +79,10 @@ inline std::uint32_t* row_of(SDL_Surface* surface, int y) {
 SdlCanvas::SdlCanvas(RenderTarget& target)
     : target_(target),
       software_(renders_in_software(target)),
-      pixels_(software_ ? soft::raster_threads() : 1, target.surface() ? target.surface()->h : 0) {
+      // A partial redraw's few small regions are drawn on this thread: handing
+      // them to the band threads costs more than it shares.
+      pixels_(software_ && target.redraw_regions().empty() ? soft::raster_threads() : 1,
+              target.surface() ? target.surface()->h : 0) {
   // One frame's mapping and content: items are drawn thousands a frame.
   to_output_ = target.logical_to_output();
   content_ = target.content_rect();
@@ -175,10 +178,14 @@ void SdlCanvas::draw_rect(Rect2 rect, Color color, bool filled, float width) {
     // An opaque backdrop over all of the content is the frame's clear.
     const Rect2 r = Rect2(out(rect.position), Vec2{}).expand(out(rect.end()));
     const Rect2 content = content_;
-    const int x0 = std::max(clip_px_[0], static_cast<int>(std::floor(r.position.x + 0.5f)));
-    const int y0 = std::max(clip_px_[1], static_cast<int>(std::floor(r.position.y + 0.5f)));
-    const int x1 = std::min(clip_px_[2], static_cast<int>(std::floor(r.end().x + 0.5f)));
-    const int y1 = std::min(clip_px_[3], static_cast<int>(std::floor(r.end().y + 0.5f)));
+    // A partial redraw draws the backdrop into each of its regions before
+    // anything else: it clears them all when the item's own clips leave it all of the content.
+    int clip[4];
+    item_clip_px(clip, false);
+    const int x0 = std::max(clip[0], static_cast<int>(std::floor(r.position.x + 0.5f)));
+    const int y0 = std::max(clip[1], static_cast<int>(std::floor(r.position.y + 0.5f)));
+    const int x1 = std::min(clip[2], static_cast<int>(std::floor(r.end().x + 0.5f)));
+    const int y1 = std::min(clip[3], static_cast<int>(std::floor(r.end().y + 0.5f)));
     const int cx0 = static_cast<int>(content.position.x), cy0 = static_cast<int>(content.position.y);
     if (x0 <= cx0 && y0 <= cy0 && x1 >= cx0 + static_cast<int>(std::ceil(content.size.x)) &&
         y1 >= cy0 + static_cast<int>(std::ceil(content.size.y)))
@@ -542,6 +549,11 @@ bool SdlCanvas::mesh_direct() {
       const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
       const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
       if (y1 <= y0) continue;
+      // Beside the clip (a partial redraw's region cuts most of a panel's triangles away): no row has a pixel.
+      const float leftmost = std::min({p0.x, p1.x, p2.x}), rightmost = std::max({p0.x, p1.x, p2.x});
+      if (std::ceil(leftmost - 0.05f) >= static_cast<float>(cx1) ||
+          std::floor(rightmost + 0.05f) + 1.0f <= static_cast<float>(cx0))
+        continue;
       const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
       const bool flat = c0 == c1 && c1 == c2;
       const SDL_Color fc = to_sdl(c0);
@@ -812,6 +824,12 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const Vec2 du = uv[1] - uv[0], dv = uv[3] - uv[0];
   const float inv_det = 1.0f / det;
   const float ds = Vec2{1.0f, 0.0f}.cross(et) * inv_det, dt = es.cross(Vec2{1.0f, 0.0f}) * inv_det;
+  // Rows are stepped from where the item's own clips start them, whatever a
+  // partial redraw's region cuts off: every region then samples the texels a
+  // whole frame samples.
+  int item_clip[4];
+  item_clip_px(item_clip, false);
+  const int item_cx0 = std::max(item_clip[0], 0);
   // A turned image whose texture region is upright samples its copy at the
   // drawn size: a large texture read at scattered texels misses the cache.
   // Before its copy is made, it samples the texels the copy will hold, so the next frame shows the same.
@@ -832,7 +850,7 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
   const std::array<Vec2, 4> qa{q[0], q[1], q[2], q[3]}, uva{uv[0], uv[1], uv[2], uv[3]};
   const std::uint8_t* texels = src.data();
   pixels_.add(y0, y1,
-              [surface, qa, uva, texels, tw, th, cx0, cx1, m, du, dv, ds, dt, inv_det, es, et, sized,
+              [surface, qa, uva, texels, tw, th, cx0, cx1, item_cx0, m, du, dv, ds, dt, inv_det, es, et, sized,
                sampler = std::move(sampler), copy_w, copy_h, blend,
                silhouette](int ya, int yb, soft::BandScratch& scratch) {
     // The texel under quad coordinates (s, t), texel indices truncated and clamped to the image.
@@ -846,12 +864,17 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
       const float yc = static_cast<float>(y) + 0.5f;
       float left, right;
       if (!row_crossings(std::span<const Vec2>(qa), yc, left, right)) continue;
-      const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
+      const int row_start = std::max(item_cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
+      const int xs = std::max(cx0, row_start);
       const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
       std::uint32_t* row = row_of(surface, y);
       // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
-      const Vec2 d0 = Vec2{static_cast<float>(xs) + 0.5f, yc} - qa[0];
+      const Vec2 d0 = Vec2{static_cast<float>(row_start) + 0.5f, yc} - qa[0];
       float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+      for (int x = row_start; x < std::min(xs, xe); ++x) {
+        s += ds;
+        t += dt;
+      }
       if (sized || sampler) {
         scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
         const int cw = sized ? copy_w : static_cast<int>(std::max(1L, std::lround(es.length())));
@@ -1152,8 +1175,31 @@ void SdlCanvas::draw_text(std::string_view text, Rect2 box, const TextStyle& sty
   if (!software_ || !blit_direct(*img.texture, q, uvs, c)) texture_quad(*img.texture, t, q, uvs, c, 1);
 }
 
+bool SdlCanvas::BoxMemo::same(const Rect2& r, const StyleBox& st, const Transform2D& t, Color m) const {
+  return used && rect == r && st.bg_color == style.bg_color && st.draw_center == style.draw_center &&
+         st.border_width == style.border_width && st.border_color == style.border_color &&
+         st.corner_radius == style.corner_radius && st.shadow_size == style.shadow_size &&
+         st.shadow_color == style.shadow_color && st.shadow_offset == style.shadow_offset && t.x == full.x &&
+         t.y == full.y && t.origin == full.origin && m == modulate;
+}
+
 void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
   settle();
+  // A partial redraw draws a box once into each region it reaches, one after
+  // the other: the same triangles each time, laid out once.
+  const bool regions = !target_.redraw_regions().empty();
+  for (BoxMemo& memo : box_memos_) {
+    if (!regions || !memo.same(rect, style, full_, modulate_)) continue;
+    mesh_ = memo.shadow;
+    submit();
+    mesh_ = memo.body;
+    submit();
+    return;
+  }
+  BoxMemo scratch;
+  BoxMemo& memo = regions ? box_memos_[next_box_memo_] : scratch;
+  if (regions) next_box_memo_ = (next_box_memo_ + 1) % box_memos_.size();
+  memo = BoxMemo{rect, style, full_, modulate_, {}, {}, regions};
   rect = rect.abs();
   const float px = pixel_scale();
   const float bw = std::clamp(style.border_width, 0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);
@@ -1175,6 +1221,7 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
     // The body only where it shows past the box: a glow (no offset) never tints a translucent panel.
     if (!style.shadow_offset.is_zero_approx()) mesh_.fill_convex(inner, sc, false);
     mesh_.band(inner, sc, outer, sc.with_alpha(0.0f));
+    if (memo.used) memo.shadow = mesh_;
     submit();
   }
   std::vector<Vec2> outer = contour(rect, radius);
@@ -1197,23 +1244,39 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
       mesh_.band(outer, border, soft, border.with_alpha(0.0f));
     }
   }
+  if (memo.used) memo.body = mesh_;
   submit();
 }
 
-void SdlCanvas::apply_clip() {
+void SdlCanvas::item_clip_px(int px[4], bool in_region) const {
   Rect2 c = content_;
   auto cut = [&c](const Rect2& r) {
     Vec2 a{std::max(c.position.x, r.position.x), std::max(c.position.y, r.position.y)};
     Vec2 b{std::min(c.end().x, r.end().x), std::min(c.end().y, r.end().y)};
     c = Rect2(a, Vec2{std::max(b.x - a.x, 0.0f), std::max(b.y - a.y, 0.0f)});
   };
-  if (target_.active_region()) cut(*target_.active_region());
+  if (in_region && target_.active_region()) cut(*target_.active_region());
   for (const Rect2& r : clips_) cut(r);
   // Both edges round outwards on their own, so a clip cut by a partial
   // redraw keeps the pixels the whole clip has there.
   const int x0 = static_cast<int>(std::floor(c.position.x)), y0 = static_cast<int>(std::floor(c.position.y));
-  SDL_Rect sr{x0, y0, static_cast<int>(std::ceil(c.end().x)) - x0, static_cast<int>(std::ceil(c.end().y)) - y0};
-  if (c.size.x <= 0.0f || c.size.y <= 0.0f || sr.w <= 0 || sr.h <= 0) sr = SDL_Rect{-2, -2, 1, 1};  // an empty clip draws nothing
+  const int x1 = static_cast<int>(std::ceil(c.end().x)), y1 = static_cast<int>(std::ceil(c.end().y));
+  if (c.size.x <= 0.0f || c.size.y <= 0.0f || x1 <= x0 || y1 <= y0) {
+    // An empty clip draws nothing.
+    px[0] = px[1] = -2;
+    px[2] = px[3] = -1;
+    return;
+  }
+  px[0] = x0;
+  px[1] = y0;
+  px[2] = x1;
+  px[3] = y1;
+}
+
+void SdlCanvas::apply_clip() {
+  int px[4];
+  item_clip_px(px, true);
+  const SDL_Rect sr{px[0], px[1], px[2] - px[0], px[3] - px[1]};
   if (!clip_set_ || sr.x != clip_px_[0] || sr.y != clip_px_[1] || sr.x + sr.w != clip_px_[2] ||
       sr.y + sr.h != clip_px_[3]) {
     SDL_RenderSetClipRect(target_.sdl(), &sr);

@@ -1,6 +1,7 @@
 #pragma once
 // The Canvas that draws through a RenderTarget's SDL renderer. The draw
 // traversal calls begin_item before each item's _draw.
+#include <array>
 #include <memory>
 #include <vector>
 
@@ -56,6 +57,9 @@ class SdlCanvas : public Canvas {
   // The reveal cut of a textured draw; false when nothing is left to draw.
   static bool cut_to_reveal(float cut_y, Rect2& src, Rect2& dst, bool flip_v);
   void apply_clip();
+  // The clip in force in output pixels (x0, y0, x1, y1 exclusive): the
+  // content cut by the item's clips and, when `in_region`, the partial redraw's region.
+  void item_clip_px(int px[4], bool in_region) const;
   // Runs the pixel work recorded so far; the renderer's own draws and
   // anything that changes what the records read wait for it.
   void flush_pixels();
@@ -111,6 +115,18 @@ class SdlCanvas : public Canvas {
   bool clip_set_ = false;          // whether the renderer holds clip_px_ already
   Rect2 content_;                  // the target's content pixels, for this frame
   Mesh mesh_;
+  // The last few style boxes' triangles (output pixels), by what made them.
+  struct BoxMemo {
+    Rect2 rect;
+    StyleBox style;
+    Transform2D full;
+    Color modulate;
+    Mesh shadow, body;
+    bool used = false;
+    bool same(const Rect2& r, const StyleBox& st, const Transform2D& t, Color m) const;
+  };
+  std::array<BoxMemo, 4> box_memos_{};
+  size_t next_box_memo_ = 0;
   struct StackLayer {
     int x0, y0, x1, y1;
     std::uint32_t premultiplied;

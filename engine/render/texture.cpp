@@ -134,6 +134,28 @@ void Texture::set_pixel(int x, int y, Color c) {
   ++version_;
 }
 
+Rect2 Texture::ink_bounds() const {
+  if (ink_version_ == version_) return ink_;
+  int x0 = width_, y0 = height_, x1 = 0, y1 = 0;
+  for (int y = 0; y < height_; ++y) {
+    const std::uint8_t* row = rgba_.data() + static_cast<size_t>(y) * width_ * 4;
+    int first = 0;
+    while (first < width_ && row[first * 4 + 3] == 0) ++first;
+    if (first == width_) continue;
+    int last = width_;
+    while (row[(last - 1) * 4 + 3] == 0) --last;
+    x0 = std::min(x0, first);
+    x1 = std::max(x1, last);
+    y0 = std::min(y0, y);
+    y1 = y + 1;
+  }
+  ink_ = x1 > x0 ? Rect2(static_cast<float>(x0), static_cast<float>(y0), static_cast<float>(x1 - x0),
+                         static_cast<float>(y1 - y0))
+                 : Rect2{};
+  ink_version_ = version_;
+  return ink_;
+}
+
 // Images no node holds any more go when the caches are pruned, least recently
 // used first, once the cache is over its budget; a failed path stays remembered.
 void prune_unused_textures() {

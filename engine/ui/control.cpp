@@ -190,14 +190,14 @@ void Control::set_position(Vec2 position) {
   // Set every frame by things that follow a fighter: an unchanged place changes nothing.
   if (position == pos_ && std::equal(before, before + 4, offset_)) return;
   set_rect_raw(position, size_);
-  queue_layout();
+  queue_own_layout();
 }
 
 void Control::set_size(Vec2 size) {
   ensure_layout();
   offsets_from_rect(pos_, size);
   set_rect_raw(pos_, max_vec(size, get_combined_minimum_size()));
-  queue_layout();
+  queue_own_layout();
 }
 
 void Control::set_custom_minimum_size(Vec2 size) {
@@ -262,6 +262,27 @@ void Control::queue_layout() {
   if (root->root_dirty_) return;
   root->root_dirty_ = true;
   g_dirty_roots.push_back(root);
+}
+
+bool Control::lays_out_alone() const {
+  const Control* p = get_parent_control();
+  return p && !p->_places_children() && !is_top_level();
+}
+
+void Control::queue_own_layout() {
+  // A control that its parent does not place changes nothing around it by
+  // moving or resizing: only its own subtree is laid out again. (Portraits
+  // drifting over a screen would otherwise lay the whole screen out for each
+  // of them, every frame.)
+  if (!lays_out_alone()) {
+    queue_layout();
+    return;
+  }
+  ++g_layout_changes;
+  if (!is_inside_tree() || root_dirty_) return;
+  root_dirty_ = true;
+  lays_out_alone_ = true;
+  g_dirty_roots.push_back(this);
 }
 
 void Control::set_rect_raw(Vec2 pos, Vec2 size) {
@@ -373,7 +394,7 @@ void Control::run_layout(const SceneTree* tree, const Control* self) {
   g_in_layout = true;
   if (full) {
     // Every control tree is laid out below: nothing listed stays due.
-    for (Control* c : g_dirty_roots) c->root_dirty_ = false;
+    for (Control* c : g_dirty_roots) c->root_dirty_ = c->lays_out_alone_ = false;
     g_dirty_roots.clear();
   }
   // Wrapped text may ask for more height once its width is known: a few passes settle it.
@@ -400,11 +421,17 @@ bool Control::layout_dirty_roots(const SceneTree* tree) {
   if (g_dirty_roots.empty()) return false;
   std::vector<Control*> roots;
   roots.swap(g_dirty_roots);
-  for (Control* c : roots) c->root_dirty_ = false;
-  for (Control* c : roots) {
+  std::vector<char> alone(roots.size());
+  for (size_t i = 0; i < roots.size(); ++i) {
+    alone[i] = roots[i]->lays_out_alone_;
+    roots[i]->root_dirty_ = roots[i]->lays_out_alone_ = false;
+  }
+  for (size_t i = 0; i < roots.size(); ++i) {
+    Control* c = roots[i];
     // Controls of another tree get a full layout when that tree is read next.
     if (c->get_tree() != tree) continue;
-    _layout_root(c->layout_root());  // it may have moved under a control since it was listed
+    // It may have moved under a control (or a container) since it was listed.
+    _layout_root(alone[i] && c->lays_out_alone() ? c : c->layout_root());
   }
   return true;
 }

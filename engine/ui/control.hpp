@@ -215,6 +215,10 @@ class Control : public CanvasItem {
   static void run_layout(const SceneTree* tree, const Control* self);
   static bool layout_dirty_roots(const SceneTree* tree);
   Control* layout_root();
+  // Whether a change of this control's own rectangle leaves every other control where it is.
+  bool lays_out_alone() const;
+  // queue_layout for a move or resize: only this control's subtree when it lays out alone.
+  void queue_own_layout();
   void apply_anchors(Vec2 parent_size);
   void set_rect_raw(Vec2 pos, Vec2 size);
   void layout_pass();
@@ -240,6 +244,7 @@ class Control : public CanvasItem {
   bool hovered_ = false;
   bool focused_ = false;
   bool root_dirty_ = false;  // on the outermost control of a tree: listed for the next layout
+  bool lays_out_alone_ = false;  // listed for its own subtree only (root_dirty_ set too)
   mutable Vec2 min_cache_;
   mutable bool min_cache_valid_ = false;  // only used while in a tree
 };

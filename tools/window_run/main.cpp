@@ -4,11 +4,13 @@
 // to start (its scene change and first frame), the resident memory and what
 // the image, text and sized-copy caches hold.
 //   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] [--idle S] [--redraw-unchanged]
-//                [--whole-frames]
+//                [--screen PATH] [--seed N] [--whole-frames]
 //     --melees   how many melees in a row (default 3)
 //     --idle     instead: each menu screen left alone for S seconds (after 2 s to settle), with the
 //                process CPU time it took, the frames drawn and skipped as unchanged and the
 //                share of the window a drawn frame drew
+//     --seed     pins the random seed (screens reseed when shown), so runs drift alike
+//     --screen   with --idle: only this screen (repeatable; e.g. scenes/ui/start_screen)
 //     --redraw-unchanged  draw every frame, also those that would show the same picture
 //     --whole-frames  a software window draws every drawn frame whole, not just what changed
 //     --software / --gl  draw in software / with OpenGL even where the game would not
@@ -26,6 +28,7 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "engine/audio/audio_server.hpp"
 #include "engine/audio/audio_stream.hpp"
@@ -101,7 +104,7 @@ engine::ValueList melee_teams() {
 int bad(const std::string& message) {
   std::fprintf(stderr,
                "window_run: %s\nusage: window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] "
-               "[--idle S] [--redraw-unchanged] [--whole-frames]\n",
+               "[--idle S] [--screen PATH] [--seed N] [--redraw-unchanged] [--whole-frames]\n",
                message.c_str());
   return 2;
 }
@@ -126,6 +129,7 @@ int main(int argc, char** argv) {
   double seconds = 20.0;
   double idle_seconds = 0.0;
   std::string data_dir;
+  std::vector<std::string> idle_screens;
   engine::AppConfig config;
   config.title = "碰碰乱斗";
   for (int i = 1; i < argc; ++i) {
@@ -144,6 +148,14 @@ int main(int argc, char** argv) {
     } else if (a == "--idle") {
       const char* v = value();
       if (!v || (idle_seconds = std::atof(v)) <= 0.0) return bad("--idle needs a positive number");
+    } else if (a == "--screen") {
+      const char* v = value();
+      if (!v) return bad("--screen needs a scene path");
+      idle_screens.emplace_back(v);
+    } else if (a == "--seed") {
+      const char* v = value();
+      if (!v) return bad("--seed needs a number");
+      engine::rng().pin_seed(std::strtoull(v, nullptr, 10));
     } else if (a == "--redraw-unchanged") {
       config.redraw_unchanged = true;
     } else if (a == "--whole-frames") {
@@ -233,7 +245,8 @@ int main(int argc, char** argv) {
 
   int code = 0;
   if (idle_seconds > 0.0) {
-    for (const char* screen : kIdleScreens) {
+    if (idle_screens.empty()) idle_screens.assign(std::begin(kIdleScreens), std::end(kIdleScreens));
+    for (const std::string& screen : idle_screens) {
       if (game::SceneCache::change_to(&tree, screen) != game::SceneChangeCode::OK || !run_for(2.0)) {
         code = 1;
         break;
@@ -250,7 +263,7 @@ int main(int argc, char** argv) {
           drawn_here > 0 ? (app.drawn_share() * static_cast<double>(app.frames_drawn()) - windows) / drawn_here : 0.0;
       std::printf("{\"phase\":\"idle\",\"screen\":\"%s\",\"cpu_percent\":%.1f,\"seconds\":%.1f,\"drawn\":%lld,"
                   "\"skipped\":%lld,\"drawn_share\":%.3f}\n",
-                  screen, 100.0 * (process_cpu_seconds() - cpu) / wall_s, wall_s, static_cast<long long>(drawn_here),
+                  screen.c_str(), 100.0 * (process_cpu_seconds() - cpu) / wall_s, wall_s, static_cast<long long>(drawn_here),
                   static_cast<long long>(app.frames_skipped() - skipped), share);
       std::fflush(stdout);
       frames = 0;

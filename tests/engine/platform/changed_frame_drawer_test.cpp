@@ -1,5 +1,6 @@
 // The window's frame drawer: a frame that would show the picture already in
 // the window is neither drawn nor presented; any change draws exactly once.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -12,7 +13,9 @@
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/platform/frame_signature.hpp"
+#include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
+#include "engine/render/sprite2d.hpp"
 #include "engine/render/view.hpp"
 #include "engine/ui/widgets.hpp"
 
@@ -91,7 +94,44 @@ struct Scene {
   Label* label;
   ColorRect* clipped;  // in a clip of fractional bounds
   Marks* marks;
+  Sprite2D* turned;  // an image with clear margins, drawn scaled and turned
 };
+
+// A 48x40 image inked only inside a margin (more on the left and top), in
+// stripes and a fading corner, so a texel sampled one off shows.
+std::shared_ptr<Texture> margined_image() {
+  auto t = Texture::create(48, 40);
+  for (int y = 9; y < 33; ++y)
+    for (int x = 13; x < 41; ++x)
+      t->set_pixel(x, y, Color((x % 3) * 0.45f, (y % 4) * 0.3f, 0.9f, x + y > 60 ? 0.35f : 1.0f));
+  return t;
+}
+
+// A backdrop and each of the scene's parts at rest, the image out of view.
+Scene build_scene(SceneTree& tree) {
+  auto* layer = tree.root()->make_child<CanvasLayer>("Layer");
+  layer->make_child<ColorRect>(Color(0.05f, 0.05f, 0.1f))->set_rect(Rect2(0, 0, 320, 180));
+  Scene s;
+  s.box = layer->make_child<ColorRect>(Color(0.2f, 0.4f, 0.8f));
+  s.box->set_rect(Rect2(10, 40, 80, 50));
+  s.label = layer->make_child<Label>("W");
+  s.label->set_rect(Rect2(200, 100, 20, 30));
+  s.label->set_font_size(24);
+  s.label->set_outline(2, Color(0, 0, 0));
+  s.label->set_align(HAlign::Center, VAlign::Center);
+  auto* clip = layer->make_child<Control>("Clip");
+  clip->set_rect(Rect2(150.5f, 20.25f, 60.75f, 40.5f));
+  clip->set_clip_contents(true);
+  clip->make_child<ColorRect>(Color(0.6f, 0.6f, 0.6f))->set_rect(Rect2(-10, -10, 100, 80));
+  s.clipped = clip->make_child<ColorRect>(Color(0.9f, 0.2f, 0.2f));
+  s.clipped->set_rect(Rect2(-30, 5.5f, 25.5f, 20));
+  s.marks = layer->make_child<Marks>();
+  s.turned = layer->make_child<Sprite2D>();
+  s.turned->set_texture(margined_image());
+  s.turned->set_scale({3.1f, 3.1f});
+  s.turned->set_position({-200, -200});
+  return s;
+}
 
 // A software target redraws only where something changed; each frame must be
 // the one a full redraw gives, whatever changed and at any scale.
@@ -113,6 +153,18 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
          s.marks->text = std::string(static_cast<size_t>(f % 5 + 1), 'M');
        }},
       {"a box moving inside a clip", [](Scene& s, int f) { s.clipped->set_position({-30 + 2.3f * f, 5.5f}); }},
+      // Its region is its ink, so the region cuts the image's clear rows and columns.
+      {"an image with clear margins turning and gliding",
+       [](Scene& s, int f) {
+         s.turned->set_position({40 + 2.2f * f, 130 - 0.6f * f});
+         s.turned->set_rotation(0.05 + 0.031 * f);
+       }},
+      {"a mirrored image entering the view at its left edge",
+       [](Scene& s, int f) {
+         s.turned->set_flip_h(true);
+         s.turned->set_position({10 + 1.7f * f, 60});
+         s.turned->set_rotation(-0.2 + 0.017 * f);
+       }},
   };
   for (const Case& c : cases) {
     for (Vec2 output : {Vec2{320, 180}, Vec2{250, 150}}) {
@@ -120,23 +172,7 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
       set_view_size({320, 180});
       SceneTree tree;
       HeadlessDriver driver(tree);
-      auto* layer = tree.root()->make_child<CanvasLayer>("Layer");
-      layer->make_child<ColorRect>(Color(0.05f, 0.05f, 0.1f))->set_rect(Rect2(0, 0, 320, 180));
-      Scene s;
-      s.box = layer->make_child<ColorRect>(Color(0.2f, 0.4f, 0.8f));
-      s.box->set_rect(Rect2(10, 40, 80, 50));
-      s.label = layer->make_child<Label>("W");
-      s.label->set_rect(Rect2(200, 100, 20, 30));
-      s.label->set_font_size(24);
-      s.label->set_outline(2, Color(0, 0, 0));
-      s.label->set_align(HAlign::Center, VAlign::Center);
-      auto* clip = layer->make_child<Control>("Clip");
-      clip->set_rect(Rect2(150.5f, 20.25f, 60.75f, 40.5f));
-      clip->set_clip_contents(true);
-      clip->make_child<ColorRect>(Color(0.6f, 0.6f, 0.6f))->set_rect(Rect2(-10, -10, 100, 80));
-      s.clipped = clip->make_child<ColorRect>(Color(0.9f, 0.2f, 0.2f));
-      s.clipped->set_rect(Rect2(-30, 5.5f, 25.5f, 20));
-      s.marks = layer->make_child<Marks>();
+      Scene s = build_scene(tree);
       auto kept = RenderTarget::offscreen(static_cast<int>(output.x), static_cast<int>(output.y), 1);
       auto whole = RenderTarget::offscreen(static_cast<int>(output.x), static_cast<int>(output.y), 1);
       kept->set_logical_size({320, 180});
@@ -183,4 +219,53 @@ TEST(ChangedFrameDrawer, AFrameWhereHundredsOfItemsMoveIsDrawnWhole) {
   const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - started).count();
   EXPECT_DOUBLE_EQ(drawer.drawn_share(), 1.0) << "each frame drawn whole";
   EXPECT_LT(ms, 2000.0) << "ten frames of 600 moving dots";
+}
+
+// A software window draws a partial frame straight into its pixels and shows
+// the rectangles it drew: what the window holds after every frame must be
+// what a whole redraw gives, also after the window is resized.
+TEST(ChangedFrameDrawer, AWindowShowsWhatAWholeRedrawShows) {
+  ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("partial", 0, 0, 320, 180, SDL_WINDOW_HIDDEN);
+  ASSERT_NE(window, nullptr) << SDL_GetError();
+  {
+    set_view_size({320, 180});
+    SceneTree tree;
+    HeadlessDriver driver(tree);
+    Scene s = build_scene(tree);
+    auto shown = RenderTarget::for_window(window, true);
+    ASSERT_TRUE(shown);
+    shown->set_logical_size({320, 180});
+    ChangedFrameDrawer drawer;
+    for (int f = 0; f < 40; ++f) {
+      if (f == 25) {
+        // What the window loop does on a window event.
+        SDL_SetWindowSize(window, 250, 150);
+        drawer.invalidate();
+      }
+      s.turned->set_position({30 + 2.2f * f, 120 - 0.6f * f});
+      s.turned->set_rotation(0.1 + 0.029 * f);
+      s.box->set_position({10 + 0.7f * f, 40});
+      s.label->set_opacity(1.0 - f / 50.0);
+      driver.frame();
+      drawer.draw(tree, *shown);
+      const int w = f < 25 ? 320 : 250, h = f < 25 ? 180 : 150;
+      auto whole = RenderTarget::offscreen(w, h, 1);
+      whole->set_logical_size({320, 180});
+      draw_frame(tree, *whole);
+      whole->end_frame();
+      SDL_Surface* pixels = SDL_GetWindowSurface(window);
+      ASSERT_NE(pixels, nullptr) << SDL_GetError();
+      ASSERT_EQ(pixels->w, w);
+      std::vector<std::uint8_t> in_window(static_cast<size_t>(w) * h * 4);
+      ASSERT_EQ(SDL_ConvertPixels(w, h, pixels->format->format, pixels->pixels, pixels->pitch, SDL_PIXELFORMAT_RGBA32,
+                                  in_window.data(), w * 4),
+                0);
+      for (size_t i = 3; i < in_window.size(); i += 4) in_window[i] = 255;
+      ASSERT_TRUE(in_window == whole->read_pixels()->data()) << "frame " << f;
+    }
+    EXPECT_LT(drawer.drawn_share(), 0.6) << "drawn and shown in part";
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }

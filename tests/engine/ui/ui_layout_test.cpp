@@ -205,3 +205,45 @@ TEST_F(UiLayout, PivotScaleAndRotationLeaveLayoutAlone) {
   EXPECT_TRUE(a->has_screen_point({30, 30}));
   EXPECT_FALSE(a->has_screen_point({20, 20}));
 }
+
+namespace {
+// A column that counts its layout passes.
+class CountingColumn : public VBoxContainer {
+ public:
+  int passes = 0;
+  void _layout_children() override {
+    ++passes;
+    VBoxContainer::_layout_children();
+  }
+};
+}  // namespace
+
+// Portraits drifting over a screen move and resize every frame: that lays out
+// the portrait and what it holds, never the rest of the screen; a control a
+// container places is still put back by it.
+TEST_F(UiLayout, AControlItsParentDoesNotPlaceMovesWithoutLayingOutTheScreen) {
+  auto* column = screen->make_child<CountingColumn>();
+  column->set_rect(Rect2(0, 0, 200, 300));
+  auto* placed = column->make_child<Control>();
+  placed->set_custom_minimum_size({50, 40});
+  auto* free_layer = screen->make_child<Control>("Layer");
+  free_layer->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+  auto* portrait = free_layer->make_child<Control>("Portrait");
+  auto* fill = portrait->make_child<Control>("Fill");
+  fill->set_anchors_and_offsets_preset(LayoutPreset::FullRect);
+  EXPECT_EQ(placed->get_rect(), Rect2(0, 0, 200, 40));
+  const int passes = column->passes;
+  for (int i = 0; i < 10; ++i) {
+    portrait->set_rect(Rect2(10.5f + i, 20, 30 + i, 40));
+    EXPECT_EQ(portrait->get_rect(), Rect2(10.5f + i, 20, 30 + i, 40));
+    EXPECT_EQ(fill->get_size(), Vec2(30 + i, 40)) << "what it holds follows it";
+  }
+  EXPECT_EQ(column->passes, passes) << "the column was not laid out again";
+  placed->set_position({70, 90});
+  EXPECT_EQ(placed->get_rect(), Rect2(0, 0, 200, 40)) << "the column puts its child back";
+  EXPECT_GT(column->passes, passes);
+  // Moved under the column, the portrait is the column's to place.
+  portrait->reparent(column);
+  portrait->set_position({300, 300});
+  EXPECT_EQ(portrait->get_position(), Vec2(0, 44));
+}

@@ -35,6 +35,7 @@ class PartialRedrawTest : public UserDirTest {
     SceneCache::clear_cache();
   }
   void TearDown() override {
+    engine::rng().pin_seed(std::nullopt);
     SceneCache::clear_cache();
     UserDirTest::TearDown();
   }
@@ -44,14 +45,19 @@ TEST_F(PartialRedrawTest, EveryFrameEqualsAFullRedraw) {
   struct Case {
     const char* scene;
     int width, height;  // output pixels for the 1280x720 content
+    std::uint64_t seed;  // where the portraits drift (screens reseed when shown)
   } cases[] = {
-      {SceneCache::START_SCREEN, 1280, 720},
+      {SceneCache::START_SCREEN, 1280, 720, 1},
+      {SceneCache::START_SCREEN, 1280, 720, 2},
       // Content scaled to fractional pixels, with bars above and below.
-      {SceneCache::START_SCREEN, 1000, 600},
-      {"scenes/ui/character_select", 1280, 720},
+      {SceneCache::START_SCREEN, 1000, 600, 3},
+      {"scenes/ui/character_select", 1280, 720, 4},
+      {"scenes/ui/multiplayer_setup", 1280, 720, 5},
+      {"scenes/ui/settings_screen", 1280, 720, 6},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.scene << " at " << c.width << "x" << c.height);
+    SCOPED_TRACE(testing::Message() << c.scene << " at " << c.width << "x" << c.height << ", seed " << c.seed);
+    engine::rng().pin_seed(c.seed);
     engine::SceneTree tree;
     engine::HeadlessDriver driver(tree);
     create_global_services(tree);
