@@ -221,16 +221,20 @@ TEST(Resources, LargeBlocksKeepPagesOfTheirOwn) {
   constexpr std::size_t kLarger = std::size_t{24} << 20, kBlock = std::size_t{16} << 20;
   malloc_trim(0);
   auto mapped = [] { return mallinfo2().hblkhd; };
-  void* volatile larger = std::malloc(kLarger);
+  // Called through pointers the compiler cannot see through: clang otherwise
+  // drops an allocation that is only filled and freed.
+  static void* (*volatile allocate)(std::size_t) = std::malloc;
+  static void (*volatile release)(void*) = std::free;
+  void* volatile larger = allocate(kLarger);
   ASSERT_NE(larger, nullptr);
   std::memset(larger, 1, kLarger);
-  std::free(larger);
+  release(larger);
   const std::size_t before = mapped();
-  void* volatile block = std::malloc(kBlock);
+  void* volatile block = allocate(kBlock);
   ASSERT_NE(block, nullptr);
   std::memset(block, 1, kBlock);
   EXPECT_GE(mapped(), before + kBlock);
-  std::free(block);
+  release(block);
   EXPECT_LT(mapped(), before + kBlock) << "its pages went back at once";
 }
 #endif
