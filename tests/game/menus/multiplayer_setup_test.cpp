@@ -12,6 +12,7 @@
 
 #include "engine/render/canvas.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/stages/battle_stage.hpp"
 #include "game/menus/multiplayer_setup.hpp"
 #include "support/menu_fixture.hpp"
@@ -536,6 +537,11 @@ TEST_F(MultiplayerSetupTest, ChosenFightersDecodeWhileTheScreenShows) {
   const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (engine::decoded_image_count() - before < paths.size() && std::chrono::steady_clock::now() < until)
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ASSERT_GE(engine::decoded_image_count() - before, paths.size()) << "choosing the fighter started no decodes";
+  // The screen's own images decode too, so the count can reach the fighter's
+  // before its last decodes have begun: wait for those (joining them, never
+  // decoding a file twice) before checking that nothing is left to decode.
+  FighterPreparation({def}).wait();
   const std::uint64_t decoded = engine::decoded_image_count();
   std::vector<std::shared_ptr<engine::Texture>> held;
   for (const std::string& p : paths) held.push_back(engine::load_texture(p));
