@@ -3,20 +3,14 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
-#include <algorithm>
 #include <array>
-#include <cctype>
 #include <chrono>
 #include <atomic>
 #include <cmath>
-#include <filesystem>
 #include <future>
 #include <map>
 #include <mutex>
 #include <set>
-#include <shared_mutex>
-#include <string>
-#include <thread>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/log.hpp"
@@ -29,22 +23,10 @@ namespace engine {
 namespace {
 // Every file decode of the process, for AudioStream::decode_count (worker threads decode too).
 std::atomic<std::uint64_t> g_decode_count{0};
-// SDL_mixer's MP3 loader is not safe to run beside another decode: two MP3s
-// decoding at once on a busy machine now and then fail with "Unrecognized
-// audio format". An MP3, and the first file of each kind (its decoder may set
-// itself up then), therefore decodes alone; later OGG and WAV files, most of a
-// battle's sounds, decode side by side on the sound workers.
-std::shared_mutex g_decode_mutex;
-std::set<std::string> g_kinds_decoded;  // under g_decode_mutex
-
-// How many threads decode sounds asked for ahead.
-constexpr unsigned SOUND_DECODE_THREADS = 4;
-
-std::string kind_of(const std::string& file) {
-  std::string ext = std::filesystem::path(file).extension().string();
-  for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  return ext;
-}
+// SDL_mixer's loaders are not safe to run side by side: two MP3s decoding at
+// once on a busy machine now and then fail with "Unrecognized audio format".
+// Worker and main-thread decodes therefore take turns.
+std::mutex g_decode_mutex;
 
 constexpr int FRAME_BYTES = 2 * AudioServer::OUTPUT_CHANNELS;  // signed 16-bit samples
 constexpr int MIX_BUFFER_FRAMES = 1024;
@@ -98,9 +80,9 @@ struct AudioServer::Impl {
   std::map<std::string, std::shared_future<std::shared_ptr<AudioStream>>, std::less<>> pending;
   // Resource paths already found (under their data root), and their files.
   std::map<std::string, std::string, std::less<>> files;
-  // Decodes asked for ahead, on a few long-lived threads (last, so they stop
-  // before what their jobs read goes).
-  BackgroundWorker worker{std::clamp(std::thread::hardware_concurrency(), 1u, SOUND_DECODE_THREADS)};
+  // Decodes asked for ahead, one after another on one long-lived thread (last,
+  // so it stops before what its jobs read goes).
+  BackgroundWorker worker;
 
   std::shared_ptr<AudioStream> finish_or_decode(const std::string& file) {
     auto it = pending.find(file);
@@ -154,21 +136,10 @@ struct AudioServer::Impl {
     if (mixer_open) {
       Mix_Chunk* chunk = nullptr;
       std::string error;
-      const std::string kind = kind_of(file);
-      auto load = [&] {
+      {
+        std::lock_guard<std::mutex> turn(g_decode_mutex);
         chunk = Mix_LoadWAV(file.c_str());
         if (!chunk) error = Mix_GetError();
-      };
-      bool alone = kind == ".mp3";
-      if (!alone) {
-        std::shared_lock<std::shared_mutex> beside(g_decode_mutex);
-        alone = !g_kinds_decoded.contains(kind);
-        if (!alone) load();
-      }
-      if (alone) {
-        std::unique_lock<std::shared_mutex> turn(g_decode_mutex);
-        load();
-        g_kinds_decoded.insert(kind);
       }
       if (!chunk) {
         log_warning(strfmt("Audio: unable to decode %s: %s", file.c_str(), error.c_str()));

@@ -1,13 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <SDL_mixer.h>
-
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/audio_server.hpp"
@@ -478,32 +475,4 @@ TEST_F(AudioTest, PlayNeedsAStreamAndTheTree) {
   EXPECT_TRUE(log.contains("not in the tree"));
   driver.frame(40);
   EXPECT_EQ(finished_count, 0);
-}
-
-// Sounds asked for ahead decode on several threads at once; each must come out
-// as a decode of its own would give it, the MP3s among them.
-TEST_F(AudioTest, TheGamesSoundsDecodeSideBySideAsOneAtATime) {
-  set_data_root(ARENA_DATA_ROOT);
-  std::vector<std::string> paths;
-  for (const auto& entry : fs::recursive_directory_iterator(fs::path(ARENA_DATA_ROOT) / "assets")) {
-    const std::string ext = entry.path().extension().string();
-    if (entry.is_regular_file() && (ext == ".ogg" || ext == ".mp3"))
-      paths.push_back(fs::relative(entry.path(), ARENA_DATA_ROOT).string());
-  }
-  ASSERT_GT(paths.size(), 100u);
-  std::vector<std::shared_future<std::shared_ptr<AudioStream>>> decoding;
-  for (const std::string& p : paths) decoding.push_back(AudioStream::load_async(p));
-  int rate = 0;
-  Uint16 format = 0;
-  int channels = 0;
-  ASSERT_NE(Mix_QuerySpec(&rate, &format, &channels), 0);
-  for (std::size_t i = 0; i < paths.size(); ++i) {
-    std::shared_ptr<AudioStream> stream = decoding[i].get();
-    ASSERT_NE(stream, nullptr) << paths[i];
-    Mix_Chunk* alone = Mix_LoadWAV((fs::path(ARENA_DATA_ROOT) / paths[i]).c_str());
-    ASSERT_NE(alone, nullptr) << paths[i];
-    const double length = static_cast<double>(alone->alen / (2 * channels)) / rate;
-    Mix_FreeChunk(alone);
-    EXPECT_DOUBLE_EQ(stream->get_length(), length) << paths[i];
-  }
 }
