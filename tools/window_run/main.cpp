@@ -4,8 +4,11 @@
 // to start (its scene change and first frame), the resident memory and what
 // the image, text and sized-copy caches hold.
 //   window_run [--melees N] [--seconds S] [--software | --gl] [--data-dir DIR] [--idle S] [--redraw-unchanged]
-//                [--screen PATH] [--seed N] [--whole-frames]
+//                [--screen PATH] [--seed N] [--whole-frames] [--choose S]
 //     --melees   how many melees in a row (default 3)
+//     --choose   before each melee the team setup screen shows for S seconds while the melee's
+//                fighters are prepared, as choosing each kind there prepares it (the player's
+//                way in); without it a melee starts straight from the start screen, cold
 //     --idle     instead: each menu screen left alone for S seconds (after 2 s to settle), with the
 //                process CPU time it took, the frames drawn and skipped as unchanged and the
 //                share of the window a drawn frame drew
@@ -25,6 +28,8 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -40,10 +45,12 @@
 #include "engine/render/render_target.hpp"
 #include "engine/text/text_layout.hpp"
 #include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/stages/battle_stage.hpp"
 #include "game/startup/global_services.hpp"
 #include "game/core/scene_cache.hpp"
+#include "game/menus/multiplayer_setup.hpp"
 #include "game/menus/start_screen.hpp"
 
 namespace {
@@ -128,6 +135,7 @@ int main(int argc, char** argv) {
   int melees = 3;
   double seconds = 20.0;
   double idle_seconds = 0.0;
+  double choose_seconds = 0.0;
   std::string data_dir;
   std::vector<std::string> idle_screens;
   engine::AppConfig config;
@@ -148,6 +156,9 @@ int main(int argc, char** argv) {
     } else if (a == "--idle") {
       const char* v = value();
       if (!v || (idle_seconds = std::atof(v)) <= 0.0) return bad("--idle needs a positive number");
+    } else if (a == "--choose") {
+      const char* v = value();
+      if (!v || (choose_seconds = std::atof(v)) <= 0.0) return bad("--choose needs a positive number");
     } else if (a == "--screen") {
       const char* v = value();
       if (!v) return bad("--screen needs a scene path");
@@ -275,7 +286,19 @@ int main(int argc, char** argv) {
   run_for(3.0);
   const Memory start = report("start_screen", 0);
   for (int m = 1; m <= melees && code == 0; ++m) {
-    game::BattleSetup::instance()->configure_multiplayer(melee_teams());
+    const engine::ValueList teams = melee_teams();
+    game::BattleSetup::instance()->configure_multiplayer(teams);
+    std::vector<std::unique_ptr<game::FighterPreparation>> chosen;
+    if (choose_seconds > 0.0) {
+      if (game::SceneCache::change_to(&tree, game::MultiplayerSetup::SCENE_PATH) != game::SceneChangeCode::OK) code = 1;
+      std::set<std::string> kinds;
+      for (const engine::Value& team : teams)
+        for (const engine::Value& path : team.as_map().get("actor_paths").as_list())
+          if (kinds.insert(path.as_string()).second)
+            if (game::ConstActorDefinitionPtr def = game::ActorCatalog::load_actor_definition(path.as_string()))
+              chosen.push_back(std::make_unique<game::FighterPreparation>(std::vector<game::ConstActorDefinitionPtr>{def}));
+      if (code == 0 && !run_for(choose_seconds)) code = 1;
+    }
     // The melee's start as the player waits it out: the scene change and its first frame.
     const auto start_at = clock_type::now();
     if (game::SceneCache::change_to(&tree, game::BattleStage::SCENE) != game::SceneChangeCode::OK) code = 1;
@@ -283,6 +306,7 @@ int main(int argc, char** argv) {
     start_ms = ms_since(start_at);
     starts_ms += (starts_ms.empty() ? "" : ",") + std::to_string(static_cast<long>(start_ms + 0.5));
     ++frames;
+    chosen.clear();
     if (code == 0 && !run_for(1.0)) code = 1;
     report("battle_started", m);
     start_ms = -1.0;
