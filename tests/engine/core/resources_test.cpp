@@ -10,6 +10,7 @@
 #include "engine/core/paths.hpp"
 #include "engine/core/resources.hpp"
 #include "support/scratch_dir.hpp"
+#include "support/sanitizer.hpp"
 
 using namespace engine;
 namespace fs = std::filesystem;
@@ -217,6 +218,9 @@ TEST(Paths, UserFolderAndDataRootFollowOverridesThenEnvironment) {
 // was freed; by default glibc would then serve it from the heap. (Blocks far
 // larger than the heap's free room, so only the mapping line decides.)
 TEST(Resources, LargeBlocksKeepPagesOfTheirOwn) {
+#if defined(ARENA_UNDER_ASAN)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's and takes no mapping line";
+#endif
   ASSERT_TRUE(give_large_blocks_own_pages());
   constexpr std::size_t kLarger = std::size_t{24} << 20, kBlock = std::size_t{16} << 20;
   malloc_trim(0);

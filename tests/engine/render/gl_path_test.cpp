@@ -18,6 +18,7 @@
 #include "engine/render/draw_tree.hpp"
 #include "engine/render/render_target.hpp"
 #include "support/render_fixture.hpp"
+#include "support/sanitizer.hpp"
 
 using namespace engine;
 
@@ -78,14 +79,6 @@ std::shared_ptr<Texture> draw_twice(SceneTree& tree, RenderTarget& target) {
 }
 
 }  // namespace
-
-#if defined(__SANITIZE_ADDRESS__)
-#define ARENA_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ARENA_UNDER_ASAN 1
-#endif
-#endif
 
 TEST(OpenGlPath, DrawsTheSceneTheSoftwareTargetDraws) {
 #if defined(ARENA_UNDER_ASAN)

@@ -6,15 +6,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <vector>
-#if defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ARENA_TEST_ASAN 1
-#endif
-#endif
-#if defined(__SANITIZE_ADDRESS__)
-#define ARENA_TEST_ASAN 1
-#endif
-#ifdef ARENA_TEST_ASAN
+#include "support/sanitizer.hpp"
+#ifdef ARENA_UNDER_ASAN
 // The sanitizer's own allocator (its header is not always installed).
 extern "C" std::size_t __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
@@ -32,7 +25,7 @@ namespace {
 
 // Bytes the allocator has handed out and not had back.
 std::size_t heap_in_use() {
-#ifdef ARENA_TEST_ASAN
+#ifdef ARENA_UNDER_ASAN
   return __sanitizer_get_current_allocated_bytes();
 #elif defined(__GLIBC__)
   return mallinfo2().uordblks;
