@@ -514,6 +514,40 @@ struct Edge {
 };
 // A pixel on an edge belongs to one of its two triangles only.
 bool owns_edge(Vec2 a, Vec2 b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
+
+// The rows (y0 .. y1 exclusive) in which a triangle comes near the columns
+// cx0 .. cx1: where it overlaps that strip grown by a pixel on each side, and
+// a row more each way, so no row that could cover a pixel of the strip is
+// left out. A rounded panel's fan is long wedges, and a small redraw region
+// crosses each in a few of its rows. False when it misses the strip.
+bool rows_near_columns(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cx1, int& y0, int& y1) {
+  const double x_lo = cx0 - 1.0, x_hi = cx1 + 1.0;
+  double lo = 1e300, hi = -1e300;
+  const Vec2 pts[3] = {p0, p1, p2};
+  for (int i = 0; i < 3; ++i) {
+    const Vec2 a = pts[i], b = pts[(i + 1) % 3];
+    // The part of the edge inside the strip.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = static_cast<double>(b.x) - a.x;
+    if (dx == 0.0) {
+      if (a.x < x_lo || a.x > x_hi) continue;
+    } else {
+      double ta = (x_lo - a.x) / dx, tb = (x_hi - a.x) / dx;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1) continue;
+    }
+    const double dy = static_cast<double>(b.y) - a.y;
+    const double ya = a.y + t0 * dy, yb = a.y + t1 * dy;
+    lo = std::min({lo, ya, yb});
+    hi = std::max({hi, ya, yb});
+  }
+  if (!(lo <= hi)) return false;
+  y0 = static_cast<int>(std::ceil(std::max(lo, -1e9))) - 1;
+  y1 = static_cast<int>(std::floor(std::min(hi, 1e9))) + 2;
+  return true;
+}
 }  // namespace
 
 bool SdlCanvas::mesh_direct() {
@@ -554,6 +588,13 @@ bool SdlCanvas::mesh_direct() {
       if (std::ceil(leftmost - 0.05f) >= static_cast<float>(cx1) ||
           std::floor(rightmost + 0.05f) + 1.0f <= static_cast<float>(cx0))
         continue;
+      int ry0 = y0, ry1 = y1;
+      if (leftmost < static_cast<float>(cx0 - 1) || rightmost > static_cast<float>(cx1 + 1)) {
+        if (!rows_near_columns(p0, p1, p2, cx0, cx1, ry0, ry1)) continue;
+        ry0 = std::max(ry0, y0);
+        ry1 = std::min(ry1, y1);
+        if (ry1 <= ry0) continue;
+      }
       const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
       const bool flat = c0 == c1 && c1 == c2;
       const SDL_Color fc = to_sdl(c0);
@@ -584,7 +625,7 @@ bool SdlCanvas::mesh_direct() {
       }
       // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
       // truncation) samples: a one-pixel soft edge then spreads over two pixels.
-      for (int y = y0; y < y1; ++y) {
+      for (int y = ry0; y < ry1; ++y) {
         const float yc = static_cast<float>(y);
         // The row's span from the edges it crosses; the edge test decides.
         float left = 1e30f, right = -1e30f;
