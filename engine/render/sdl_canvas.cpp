@@ -2,6 +2,10 @@
 
 #include <SDL.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -685,6 +689,62 @@ void raster_mesh(std::span<const MeshVertex> vs, std::span<const int> ix, int cx
   }
 }
 
+// The copy's pixel (cw x ch) under each of n points (s, t) of a turned image,
+// clear outside it: the same products and truncations as one at a time.
+void sample_turned_scalar(const float* s, const float* t, size_t from, size_t n, const std::uint32_t* copy, int cw,
+                          int ch, std::uint32_t* out) {
+  const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
+  for (size_t k = from; k < n; ++k) {
+    if (s[k] < 0.0f || s[k] >= 1.0f || t[k] < 0.0f || t[k] >= 1.0f) {
+      out[k] = 0;
+      continue;
+    }
+    const int sx = std::min(static_cast<int>(s[k] * sw), cw - 1);
+    const int sy = std::min(static_cast<int>(t[k] * sh), ch - 1);
+    out[k] = copy[static_cast<size_t>(sy) * static_cast<size_t>(cw) + static_cast<size_t>(sx)];
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight at a time where the processor has AVX2; returns how many it did.
+__attribute__((target("avx2"))) size_t sample_turned_avx2(const float* s, const float* t, size_t n,
+                                                          const std::uint32_t* copy, int cw, int ch,
+                                                          std::uint32_t* out) {
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256 sw = _mm256_set1_ps(static_cast<float>(cw)), sh = _mm256_set1_ps(static_cast<float>(ch));
+  const __m256i last_x = _mm256_set1_epi32(cw - 1), last_y = _mm256_set1_epi32(ch - 1), width = _mm256_set1_epi32(cw);
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 sv = _mm256_loadu_ps(s + k), tv = _mm256_loadu_ps(t + k);
+    const __m256 in = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(sv, zero, _CMP_GE_OQ), _mm256_cmp_ps(sv, one, _CMP_LT_OQ)),
+                                    _mm256_and_ps(_mm256_cmp_ps(tv, zero, _CMP_GE_OQ), _mm256_cmp_ps(tv, one, _CMP_LT_OQ)));
+    const __m256i mask = _mm256_castps_si256(in);
+    if (_mm256_testz_si256(mask, mask)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_setzero_si256());
+      continue;
+    }
+    const __m256i sx = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(sv, sw)), last_x);
+    const __m256i sy = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(tv, sh)), last_y);
+    // Lanes outside the image read nothing. Eight plain loads: a gather is slower on many processors.
+    alignas(32) std::int32_t at[8], inside[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(sy, width), sx));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(inside), mask);
+    for (int l = 0; l < 8; ++l) out[k + static_cast<size_t>(l)] = inside[l] ? copy[at[l]] : 0u;
+  }
+  return k;
+}
+#endif
+
+void sample_turned(const float* s, const float* t, size_t n, const std::uint32_t* copy, int cw, int ch,
+                   std::uint32_t* out) {
+  size_t done = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) done = sample_turned_avx2(s, t, n, copy, cw, ch, out);
+#endif
+  sample_turned_scalar(s, t, done, n, copy, cw, ch, out);
+}
+
 // raster_mesh's writes straight into a surface's rows.
 struct SurfaceRows {
   SDL_Surface* surface;
@@ -956,6 +1016,21 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
       for (int x = row_start; x < std::min(xs, xe); ++x) {
         s += ds;
         t += dt;
+      }
+      if (sized && xe > xs) {
+        // The walk's sums first, one pixel after another as below; then the lookups, several at once.
+        const size_t n = static_cast<size_t>(xe - xs);
+        scratch.texels.resize(n);
+        scratch.walk_s.resize(n);
+        scratch.walk_t.resize(n);
+        for (size_t k = 0; k < n; ++k, s += ds, t += dt) {
+          scratch.walk_s[k] = s;
+          scratch.walk_t[k] = t;
+        }
+        sample_turned(scratch.walk_s.data(), scratch.walk_t.data(), n, sized->pixels.data(), copy_w, copy_h,
+                      scratch.texels.data());
+        soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+        continue;
       }
       if (sized || sampler) {
         scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
