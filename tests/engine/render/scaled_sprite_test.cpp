@@ -5,6 +5,7 @@
 // straight to the drawn size by averaging the texels each pixel covers, and
 // the other way round. Fixtures with 1-texel lines show a dropped row at
 // once; a real fighter image shows it on what the player sees.
+#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,6 +17,7 @@
 
 #include "engine/render/render_target.hpp"
 #include "support/render_fixture.hpp"
+#include "support/sanitizer.hpp"
 
 using namespace engine;
 
@@ -23,19 +25,18 @@ namespace {
 
 using Alpha = std::vector<std::vector<float>>;  // [y][x], 0..255
 
-// 1-texel lines across the image, spaced 1 to 4 texels apart (as a fighter's
-// outline and its thin details are), ending on a lone texel row at the edge.
-std::shared_ptr<Texture> row_lines(int w, int h) {
+// 1-texel lines across the image, with gaps of `gap` to `gap` + 3 texels
+// between them (1 to 4: as a fighter's outline and its thin details are).
+std::shared_ptr<Texture> row_lines(int w, int h, int gap = 1) {
   auto t = Texture::create(w, h);
-  int y = 0, gap = 1;
-  for (; y < h; y += gap + 1, gap = gap % 4 + 1)
+  for (int y = 0, i = 0; y < h; y += gap + i % 4 + 1, ++i)
     for (int x = 0; x < w; ++x) t->set_pixel(x, y, Color::white());
   return t;
 }
 
 // The same lines standing up.
-std::shared_ptr<Texture> column_lines(int w, int h) {
-  auto rows = row_lines(h, w);
+std::shared_ptr<Texture> column_lines(int w, int h, int gap = 1) {
+  auto rows = row_lines(h, w, gap);
   auto t = Texture::create(w, h);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) t->set_pixel(x, y, rows->get_pixel(y, x));
@@ -77,24 +78,29 @@ struct Drawn {
   int left = 0, top = 0, width = 0, height = 0;  // the pixels the image covers
 };
 
-// `texture` drawn at `scale` of its size by a node zoomed by `zoom`, into a
-// target of `out_w` x `out_h` pixels whose logical size is 1280 x 720, tinted
-// black over white: what the image covers is read back as its darkness.
-Drawn draw_scaled(const std::shared_ptr<Texture>& texture, float scale, float zoom, bool flip, int out_w, int out_h) {
-  ClearColorScope clear;
-  set_clear_color(Color::white());
+// `texture` drawn at `scale` of its size by a node zoomed by `zoom`, into
+// `target` (its logical size 1280 x 720), tinted black over white: what the
+// image covers is read back as its darkness. `larger_first` draws it twice its
+// size for a frame before (a portrait shown large, then the fighter in the arena).
+Drawn draw_scaled(RenderTarget& target, const std::shared_ptr<Texture>& texture, float scale, float zoom, bool flip,
+                  bool larger_first = false) {
   SceneTree tree;
   HeadlessDriver driver{tree};
-  auto target = RenderTarget::offscreen(out_w, out_h, 1);
-  target->set_logical_size(Vec2(1280, 720));
+  target.set_logical_size(Vec2(1280, 720));
   const Vec2 size = texture->get_size() * scale;
+  tree.root()->make_child<DrawFn>([](Canvas& c) { c.draw_rect(Rect2(0, 0, 1280, 720), Color::white()); });
   auto* node = tree.root()->make_child<DrawFn>(
       [=](Canvas& c) { c.draw_texture_rect(*texture, Rect2(Vec2(0, 0), size), Color::black(), flip); });
   const Vec2 at{13.3f, 17.6f};
   node->set_position(at);
+  if (larger_first) {
+    node->set_scale(Vec2(2.0f, 2.0f) / scale);
+    draw_frame(tree, target);
+    target.end_frame();
+  }
   node->set_scale(Vec2(zoom, zoom));
   // The pixels whose centres the image covers.
-  const Transform2D frame = target->logical_to_output();
+  const Transform2D frame = target.logical_to_output();
   const Vec2 from = frame.xform(at), to = frame.xform(at + size * zoom);
   Drawn d;
   d.left = static_cast<int>(std::ceil(from.x - 0.5f));
@@ -102,9 +108,9 @@ Drawn draw_scaled(const std::shared_ptr<Texture>& texture, float scale, float zo
   d.width = static_cast<int>(std::ceil(to.x - 0.5f)) - d.left;
   d.height = static_cast<int>(std::ceil(to.y - 0.5f)) - d.top;
   auto read = [&] {
-    draw_frame(tree, *target);
-    std::shared_ptr<Texture> px = target->read_pixels();
-    target->end_frame();
+    draw_frame(tree, target);
+    std::shared_ptr<Texture> px = target.read_pixels();
+    target.end_frame();
     Alpha a(static_cast<size_t>(d.height), std::vector<float>(static_cast<size_t>(d.width)));
     for (int y = 0; y < d.height; ++y)
       for (int x = 0; x < d.width; ++x)
@@ -114,7 +120,9 @@ Drawn draw_scaled(const std::shared_ptr<Texture>& texture, float scale, float zo
   d.first = read();
   read();
   d.again = read();
-  EXPECT_GT(target->sized_images().size(), 0u) << "the later frame draws from a sized copy";
+  if (target.surface()) {
+    EXPECT_GT(target.sized_images().size(), 0u) << "the later frame draws from a sized copy";
+  }
   return d;
 }
 
@@ -133,7 +141,9 @@ std::set<int> inked(const Alpha& a, bool columns, float threshold) {
 // larger than its texels, averaging smears a line over the pixels next to it
 // while no texel is lost: there the texel rows under the drawn ink rows'
 // centres are the texture's inked rows, none missing and none added.
-void expect_same_ink(const Alpha& drawn, const Alpha& straight, const Texture& texture, bool flip,
+// `slack` lets ink stand that many pixels off (a linear filter puts a line
+// across the pixels nearest its centre, not those whose squares cover it).
+void expect_same_ink(const Alpha& drawn, const Alpha& straight, const Texture& texture, bool flip, int slack,
                      const std::string& what) {
   constexpr float kInk = 25.5f;
   for (bool columns : {false, true}) {
@@ -159,24 +169,36 @@ void expect_same_ink(const Alpha& drawn, const Alpha& straight, const Texture& t
       straight_faint = inked(own, columns, kInk / 2);
     }
     ASSERT_FALSE(straight_ink.empty()) << what;
+    auto near = [slack](const std::set<int>& set, int i) {
+      auto it = set.lower_bound(i - slack);
+      return it != set.end() && *it <= i + slack;
+    };
     int lost = 0, extra = 0;
     for (int i : straight_ink)
-      if (!drawn_faint.count(i) && lost++ < 3) ADD_FAILURE() << what << ":" << axis << i << " lost its ink";
+      if (!near(drawn_faint, i) && lost++ < 3) ADD_FAILURE() << what << ":" << axis << i << " lost its ink";
     for (int i : drawn_ink)
-      if (!straight_faint.count(i) && extra++ < 3) ADD_FAILURE() << what << ":" << axis << i << " has ink it should not";
+      if (!near(straight_faint, i) && extra++ < 3) ADD_FAILURE() << what << ":" << axis << i << " has ink it should not";
   }
 }
 
+void expect_keeps_ink_in(RenderTarget& target, const char* name, const std::shared_ptr<Texture>& texture, float scale,
+                         float zoom, bool flip, bool larger_first = false, int slack = 0) {
+  const Drawn d = draw_scaled(target, texture, scale, zoom, flip, larger_first);
+  const Vec2 out = target.output_size();
+  const std::string what = std::string(name) + " at " + std::to_string(scale) + ", zoom " + std::to_string(zoom) +
+                           (flip ? ", flipped" : "") + (larger_first ? ", drawn larger first" : "") + ", window " +
+                           std::to_string(static_cast<int>(out.x)) + "x" + std::to_string(static_cast<int>(out.y)) +
+                           " (" + std::to_string(d.width) + "x" + std::to_string(d.height) + " pixels)";
+  const Alpha straight = box_scaled(*texture, d.width, d.height, flip);
+  expect_same_ink(d.first, straight, *texture, flip, slack, what + ", first frame");
+  expect_same_ink(d.again, straight, *texture, flip, slack, what + ", later frame");
+}
+
+// In a software target of that many pixels, at one sample per pixel as a window draws.
 void expect_keeps_ink(const char* name, const std::shared_ptr<Texture>& texture, float scale, float zoom,
                       bool flip = false, int out_w = 1280, int out_h = 720) {
-  const Drawn d = draw_scaled(texture, scale, zoom, flip, out_w, out_h);
-  const std::string what = std::string(name) + " at " + std::to_string(scale) + ", zoom " + std::to_string(zoom) +
-                           (flip ? ", flipped" : "") + ", window " + std::to_string(out_w) + "x" +
-                           std::to_string(out_h) + " (" + std::to_string(d.width) + "x" + std::to_string(d.height) +
-                           " pixels)";
-  const Alpha straight = box_scaled(*texture, d.width, d.height, flip);
-  expect_same_ink(d.first, straight, *texture, flip, what + ", first frame");
-  expect_same_ink(d.again, straight, *texture, flip, what + ", from its copy");
+  auto target = RenderTarget::offscreen(out_w, out_h, 1);
+  expect_keeps_ink_in(*target, name, texture, scale, zoom, flip);
 }
 
 }  // namespace
@@ -244,4 +266,49 @@ TEST(ScaledSprite, AtItsSizeOrLargerEveryPixelIsATexel) {
       EXPECT_EQ(off, 0) << times << " times its size, frame " << frame;
     }
   }
+}
+
+// The same through a window's OpenGL renderer (SDL's offscreen video driver,
+// through EGL: Mesa's software GL where there is no graphics device), whose
+// copies of images drawn small are uploaded halved and filtered linearly by
+// the GL; also when the image was drawn larger first and a finer copy made
+// then. The linear filter may put a line one pixel off where averaging puts
+// it, so lines stand apart here by more than that (6 to 9 texels) and may
+// show a pixel off: a line lost leaves its pixels and their neighbours blank.
+TEST(ScaledSprite, KeepsEveryRowAndColumnOnTheOpenGlPath) {
+#if defined(ARENA_UNDER_ASAN)
+  GTEST_SKIP() << "Mesa's GL and EGL are not built for the sanitizer (their own allocations read as leaks)";
+#endif
+  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+  struct ResetHint {
+    ~ResetHint() { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
+  } reset_hint;
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
+  SDL_Window* window = SDL_CreateWindow("gl", 0, 0, 1280, 720, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+  if (!window) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
+  }
+  bool has_gl = false;
+  {
+    auto gl = RenderTarget::for_window(window, false);
+    ASSERT_TRUE(gl);
+    SDL_RendererInfo info{};
+    ASSERT_EQ(SDL_GetRendererInfo(gl->sdl(), &info), 0);
+    has_gl = !gl->surface() && !(info.flags & SDL_RENDERER_SOFTWARE);
+    if (has_gl) {
+      for (bool larger_first : {false, true})
+        for (float zoom : {0.92f, 0.6f, 0.5f, 0.25f, 1.0f, 1.6f}) {
+          // Fresh images each time: a window keeps its copies by image.
+          expect_keeps_ink_in(*gl, "row lines", row_lines(40, 197, 6), 0.5f, zoom, false, larger_first, 1);
+          expect_keeps_ink_in(*gl, "column lines", column_lines(197, 40, 6), 0.5f, zoom, true, larger_first, 1);
+        }
+      std::shared_ptr<Texture> fighter = load_texture("assets/actors/tiger/idle_0");
+      ASSERT_TRUE(fighter);
+      for (float zoom : {1.0f, 0.6f, 0.25f}) expect_keeps_ink_in(*gl, "tiger", fighter, 0.5f, zoom, false, true, 1);
+    }
+  }
+  SDL_DestroyWindow(window);
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  if (!has_gl) GTEST_SKIP() << "no OpenGL renderer";
 }
