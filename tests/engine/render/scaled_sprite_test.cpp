@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <set>
 #include <string>
@@ -120,6 +121,12 @@ Drawn draw_scaled(RenderTarget& target, const std::shared_ptr<Texture>& texture,
   d.first = read();
   read();
   d.again = read();
+  if (const char* dir = std::getenv("ARENA_TEST_PNG_DIR"); dir && target.surface()) {
+    std::filesystem::create_directories(dir);
+    const std::string name = "scaled_" + std::to_string(texture->id()) + "_" + std::to_string(std::lround(zoom * 100)) +
+                             "_" + std::to_string(std::lround(target.output_size().x)) + ".png";
+    target.save_png((std::filesystem::path(dir) / name).string());
+  }
   if (target.surface()) {
     EXPECT_GT(target.sized_images().size(), 0u) << "the later frame draws from a sized copy";
   }
