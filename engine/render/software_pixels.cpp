@@ -322,8 +322,51 @@ std::uint32_t SizedSampler::at(int x, int y) const {
 }
 
 void SizedSampler::sample_row(int y, int x_begin, int x_end, std::uint32_t* out) const {
-  if (averages_) {
-    for (int x = x_begin; x < x_end; ++x) *out++ = averaged(x, y);
+  if (averages_ && x_end > x_begin) {
+    // The row's texel columns summed down its texel rows first, then each
+    // pixel from its columns: every texel is read once, not once per pixel
+    // over it. The same sums as `averaged`, so the same pixels.
+    const Span& r = row_spans_[static_cast<size_t>(y)];
+    const Span& a = column_spans_[static_cast<size_t>(x_begin)];
+    const Span& b = column_spans_[static_cast<size_t>(x_end - 1)];
+    const int lo = std::min(a.first, b.first), hi = std::max(a.first + a.count, b.first + b.count);
+    thread_local std::vector<std::uint32_t> columns;
+    columns.assign(static_cast<size_t>(hi - lo) * 4, 0u);
+    const std::uint16_t* wr = weights_.data() + r.weights;
+    for (int i = 0; i < r.count; ++i) {
+      const std::uint32_t w = wr[i];
+      const std::uint8_t* t = texels_ + (static_cast<size_t>(r.first + i) * texture_width_ + lo) * 4;
+      std::uint32_t* sum = columns.data();
+      for (int c = lo; c < hi; ++c, t += 4, sum += 4) {
+        const std::uint32_t ta = t[3];
+        if (ta == 0) continue;
+        sum[0] += w * ta;
+        if (silhouette_) continue;
+        sum[1] += w * div255(t[0] * ta);
+        sum[2] += w * div255(t[1] * ta);
+        sum[3] += w * div255(t[2] * ta);
+      }
+    }
+    constexpr std::uint32_t half = 1u << 23;
+    for (int x = x_begin; x < x_end; ++x) {
+      const Span& c = column_spans_[static_cast<size_t>(x)];
+      const std::uint16_t* wc = weights_.data() + c.weights;
+      const std::uint32_t* sum = columns.data() + static_cast<size_t>(c.first - lo) * 4;
+      std::uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+      for (int j = 0; j < c.count; ++j, sum += 4) {
+        sa += wc[j] * sum[0];
+        sr += wc[j] * sum[1];
+        sg += wc[j] * sum[2];
+        sb += wc[j] * sum[3];
+      }
+      if (sa == 0) {
+        *out++ = 0;
+        continue;
+      }
+      const std::uint32_t pa = (sa + half) >> 24;
+      *out++ = silhouette_ ? (pa << 24) | (pa << 16) | (pa << 8) | pa
+                           : (pa << 24) | (((sr + half) >> 24) << 16) | (((sg + half) >> 24) << 8) | ((sb + half) >> 24);
+    }
     return;
   }
   const std::uint8_t* texels = texels_ + static_cast<size_t>(rows_[static_cast<size_t>(y)]) * texture_width_ * 4;
