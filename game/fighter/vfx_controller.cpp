@@ -139,21 +139,22 @@ class VfxController::PopupFlock final : public engine::Tweener {
 
   double step(double dt) override {
     const std::uint64_t frame = tree_->get_frame_count();
-    std::size_t kept = 0;
-    for (std::size_t i = 0; i < entries_.size(); ++i) {
-      Entry& e = entries_[i];
-      if (!engine::Object::exists(e.course.label_id())) continue;
-      if (e.held_in_frame == frame) {
-        if (kept != i) entries_[kept] = e;
-        ++kept;
+    for (Entry& e : entries_) {
+      if (e.over) continue;
+      if (!engine::Object::exists(e.course.label_id())) {
+        end(e);
         continue;
       }
+      if (e.held_in_frame == frame) continue;
       e.held_in_frame = NOT_HELD;
-      if (e.course.step(dt) >= 0.0) continue;
-      if (kept != i) entries_[kept] = e;
-      ++kept;
+      if (e.course.step(dt) >= 0.0) end(e);
     }
-    entries_.erase(entries_.begin() + static_cast<std::ptrdiff_t>(kept), entries_.end());
+    // Closed up only once most are over: each course is large to move, and some end every frame.
+    if (over_ * 2 > entries_.size()) {
+      entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.over; }),
+                     entries_.end());
+      over_ = 0;
+    }
     return -1.0;
   }
 
@@ -162,9 +163,15 @@ class VfxController::PopupFlock final : public engine::Tweener {
   struct Entry {
     PopupCourse course;
     std::uint64_t held_in_frame;
+    bool over = false;
   };
+  void end(Entry& e) {
+    e.over = true;
+    ++over_;
+  }
   engine::SceneTree* tree_;
   std::vector<Entry> entries_;
+  std::size_t over_ = 0;
 };
 
 VfxController::PopupFlock* VfxController::flock_for(engine::Node* parent) {
