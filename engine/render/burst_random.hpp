@@ -18,6 +18,16 @@ class BurstRandom {
     seeded_ = 1;
   }
 
+  // What std::uniform_real_distribution<float>(0, 1) makes of the next number
+  // (one 32-bit word scaled by 2^-32, kept below 1), without its long-double
+  // set-up on every call.
+  float unit() { return to_unit((*this)()); }
+  // Words from 0xffffff80 up round to 2^32 as floats: they give the largest float below 1.
+  static float to_unit(result_type word) {
+    const float r = static_cast<float>(word) * 0x1p-32f;
+    return r < 1.0f ? r : 0x1.fffffep-1f;
+  }
+
   result_type operator()() {
     if (next_ == N) next_ = 0;
     // A word is stirred from itself, the next word and the word M ahead, in

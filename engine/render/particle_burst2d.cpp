@@ -1,7 +1,7 @@
 #include "engine/render/particle_burst2d.hpp"
 
 #include <cmath>
-#include <random>
+#include <random>  // std::random_device for unseeded bursts
 
 namespace engine {
 
@@ -26,14 +26,13 @@ void ParticleBurst2D::restart() {
 }
 
 void ParticleBurst2D::spawn(Particle& p) {
-  std::uniform_real_distribution<float> u01(0.0f, 1.0f);
-  float r = params_.emission_radius * std::sqrt(u01(rng_));
-  float a = static_cast<float>(TAU) * u01(rng_);
+  float r = params_.emission_radius * std::sqrt(rng_.unit());
+  float a = static_cast<float>(TAU) * rng_.unit();
   p.pos = Vec2::from_angle(a) * r;
-  float dir = base_angle_ + (u01(rng_) * 2.0f - 1.0f) * spread_;
-  float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * u01(rng_);
+  float dir = base_angle_ + (rng_.unit() * 2.0f - 1.0f) * spread_;
+  float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * rng_.unit();
   p.vel = Vec2::from_angle(dir) * speed;
-  p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * u01(rng_);
+  p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * rng_.unit();
   p.born = true;
 }
 

@@ -18,9 +18,28 @@ TEST(BurstRandom, DrawsTheSameNumbersAsTheStandardTwister) {
   }
 }
 
-TEST(BurstRandom, GivesTheSameFloatsThroughADistribution) {
+TEST(BurstRandom, UnitFloatsAreTheStandardDistributions) {
   std::mt19937 standard(7u);
   BurstRandom ours(7u);
-  std::uniform_real_distribution<float> a(0.0f, 1.0f), b(0.0f, 1.0f);
-  for (int i = 0; i < 700; ++i) ASSERT_EQ(a(ours), b(standard)) << "draw " << i;
+  std::uniform_real_distribution<float> u01(0.0f, 1.0f);
+  for (int i = 0; i < 700; ++i) ASSERT_EQ(ours.unit(), u01(standard)) << "draw " << i;
+}
+
+// Words next to the top, where the float rounds up to 2^32, and at the
+// bottom: each must give what the distribution gives for it.
+struct OneWord {
+  using result_type = std::uint32_t;
+  static constexpr result_type min() { return 0; }
+  static constexpr result_type max() { return 0xffffffffu; }
+  result_type word;
+  result_type operator()() { return word; }
+};
+
+TEST(BurstRandom, UnitMatchesTheDistributionAtTheEnds) {
+  for (std::uint32_t word : {0u, 1u, 0xffffff7fu, 0xffffff80u, 0xffffffffu}) {
+    OneWord source{word};
+    std::uniform_real_distribution<float> u01(0.0f, 1.0f);
+    EXPECT_EQ(BurstRandom::to_unit(word), u01(source)) << std::hex << word;
+    EXPECT_LT(BurstRandom::to_unit(word), 1.0f);
+  }
 }
