@@ -256,15 +256,20 @@ void RovikAbility::set_summon_pose(RovikTomatoProjectile* tomato, int index, int
   t = std::clamp(t, 0.0, 1.0);
   double g = t < 0.5 ? 0.5 * std::pow(2.0 * t, 2.2) : 1.0 - 0.5 * std::pow(2.0 * (1.0 - t), 2.2);
   Vec2 on_curve = bezier(curve, g);
-  Vec2 live_slot = slot_point(index, count, tomato_orbit_radius);
   auto w = static_cast<float>(smoothstep(0.58, 1.0, g));
-  Vec2 position = on_curve + (live_slot - on_curve) * w;
+  // Until the blend toward the live slot begins (the first half of the flight) the pose is the curve's
+  // alone: the slot and its tangent, read and turned every frame, would be weighted by zero.
+  const bool blending = w > 0.0f;
+  Vec2 position = blending ? on_curve + (slot_point(index, count, tomato_orbit_radius) - on_curve) * w : on_curve;
   double angle = tomato->get_rotation();
   Vec2 q = bezier_derivative(curve, t);
   if (q.length_squared() > 0.0f) {
-    double tangent = orbit_phase_ + static_cast<double>(index) / std::max(count, 1) * TAU + M_PI / 2.0;
-    Vec2 z(static_cast<float>(std::cos(tangent)), static_cast<float>(std::sin(tangent)));
-    Vec2 facing = q + (z - q) * w;
+    Vec2 facing = q;
+    if (blending) {
+      double tangent = orbit_phase_ + static_cast<double>(index) / std::max(count, 1) * TAU + M_PI / 2.0;
+      Vec2 z(static_cast<float>(std::cos(tangent)), static_cast<float>(std::sin(tangent)));
+      facing = q + (z - q) * w;
+    }
     angle = std::atan2(facing.y, facing.x) + 0.5 * (1.0 - g) + g * TAU * 2.4;
   }
   tomato->set_summon_pose(position, angle);

@@ -464,7 +464,8 @@ Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& k
   engine::AnimatedSprite2D* sprite = target->get_animated_sprite();
   const std::shared_ptr<engine::SpriteFrames>* frames = sprite ? &sprite->get_sprite_frames() : nullptr;
   if (!frames || !*frames) {
-    kept = TargetPicture{};
+    kept.frames.reset();
+    kept.read = false;
     return Vec2();
   }
   const StringName animation = sprite->get_animation();
@@ -486,6 +487,15 @@ Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& k
       kept.size = Vec2(static_cast<float>(texture->get_width()) * std::abs(s.x),
                        static_cast<float>(texture->get_height()) * std::abs(s.y));
   return kept.size;
+}
+
+Vec2 RunningManIcecreamAbility::presented_position(ActorBody* target, TargetPicture& kept) {
+  if (!kept.shown_found) {
+    target->resolve_nodes();
+    kept.shown = target->presentation_root ? target->presentation_root : target->visual_root;
+    kept.shown_found = true;
+  }
+  return kept.shown ? kept.shown->get_global_position() : target->get_presented_global_position();
 }
 
 void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Vec2 to,
@@ -519,7 +529,7 @@ void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Ve
       const float radius = static_cast<float>(target->definition ? target->definition->body_radius : 36.0);
       size = Vec2(2.0f * radius, 2.0f * radius);
     }
-    if (!interiors_meet(swept, centred_rect(target->get_presented_global_position(), size))) continue;
+    if (!interiors_meet(swept, centred_rect(presented_position(target, pictures[k]), size))) continue;
     auto total = std::find_if(dealt.begin(), dealt.end(), [id](const auto& e) { return e.first == id; });
     const double so_far = total == dealt.end() ? 0.0 : total->second;
     const double remaining = std::max(cap - so_far, 0.0);

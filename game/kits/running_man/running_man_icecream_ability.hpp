@@ -208,7 +208,12 @@ class RunningManIcecreamAbility : public BaseAbility {
     Vec2 scale;
     Vec2 size;  // zero: no picture to measure (the body's circle stands in)
     bool read = false;
+    // The node the target is drawn at, found once: its nodes are looked up by path otherwise.
+    engine::Node2D* shown = nullptr;
+    bool shown_found = false;
   };
+  // The target's presented position, as `ActorBody::get_presented_global_position` gives it.
+  static Vec2 presented_position(ActorBody* target, TargetPicture& kept);
   static Vec2 picture_size(ActorBody* target, TargetPicture& kept);
   // Hits every target (in order) the afterimage's sweep from `from` to `to` overlaps (interiors only), once per
   // afterimage and up to the cap per target; `pictures` runs beside `targets`.

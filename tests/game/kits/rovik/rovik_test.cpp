@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <memory>
 #include <numbers>
 #include <string>
@@ -203,6 +204,31 @@ TEST(RovikEntrance, TomatoesStartBeyondTheVisibleView) {
     }
   }
   engine::set_view_size(saved_view);
+}
+
+// Each tomato's flight bends, over its second half, onto its slot as the orbit has turned by then: from beyond
+// the screen into the orbit none of them jumps, though the orbit turns by more than a radian during a flight.
+TEST(RovikEntrance, TomatoesGlideFromTheirFlightOntoTheTurningOrbit) {
+  BattleFixture f;
+  ActorBody* thrower = f.spawn(rovik_definition(), {400, 500}, 0);
+  f.spawn(dummy_definition("enemy", 1000), {1000, 600}, 1);
+  f.start_battle();
+  RovikAbility* a = ability_of(thrower);
+  std::map<RovikTomatoProjectile*, Vec2> last;  // none is freed during the entrance
+  float largest_step = 0.0f;
+  for (int frame = 0; frame < 900 && !a->is_initial_barrage_active(); ++frame) {
+    f.driver.frame();
+    for (RovikTomatoProjectile* t : a->get_tomatoes()) {
+      if (t->state != State::SUMMONING && t->state != State::ORBITING) continue;
+      const Vec2 p = t->get_global_position();
+      if (auto seen = last.find(t); seen != last.end())
+        largest_step = std::max(largest_step, p.distance_to(seen->second));
+      last[t] = p;
+    }
+  }
+  ASSERT_TRUE(a->is_initial_barrage_active());
+  EXPECT_EQ(last.size(), 16u);
+  EXPECT_LT(largest_step, 60.0f);
 }
 
 // Death during the entrance: tomatoes and marker go, the fighter is seen and solid again, nothing more runs.

@@ -427,6 +427,29 @@ TEST(RunningManDash, AfterimagesMeasureATargetAgainWhenItsPictureChanges) {
   }
 }
 
+// The afterimages strike the target where it is drawn, which a hop or a sway may lift off its body: the
+// route runs through the body, so a picture lifted well clear of it is never reached.
+TEST(RunningManDash, AfterimagesStrikeWhereTheTargetIsDrawn) {
+  struct Case {
+    const char* what;
+    Vec2 lift;
+    bool hit;
+  } cases[] = {
+      {"drawn on its body", {0, 0}, true},
+      {"drawn far above its body", {0, -400}, false},
+  };
+  for (const Case& c : cases) {
+    RunnerBattle f;
+    f.spawn_runner({300, 500});
+    ActorBody* target = f.dummy("d", {700, 500});
+    target->set_presentation_offset(c.lift);
+    ASSERT_NEAR(target->get_presented_global_position().distance_to({700, 500}), c.lift.length(), 1e-3) << c.what;
+    f.start_battle();
+    f.run_dash();
+    EXPECT_EQ(RunnerBattle::blinkdrive_damage(target) > 0.0, c.hit) << c.what;
+  }
+}
+
 TEST(RunningManDash, RouteVisitsNearestFirstAndStaysClearOfTheWalls) {
   RunnerBattle f;
   RunningManIcecreamAbility* rm = f.spawn_runner({300, 500});
