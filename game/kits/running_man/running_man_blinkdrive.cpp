@@ -460,8 +460,17 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
   }
 }
 
+void RunningManIcecreamAbility::find_nodes(ActorBody* target, TargetPicture& kept) {
+  if (kept.nodes_found) return;
+  target->resolve_nodes();
+  kept.sprite = target->get_animated_sprite();
+  kept.shown = target->presentation_root ? target->presentation_root : target->visual_root;
+  kept.nodes_found = true;
+}
+
 Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& kept) {
-  engine::AnimatedSprite2D* sprite = target->get_animated_sprite();
+  find_nodes(target, kept);
+  engine::AnimatedSprite2D* sprite = kept.sprite;
   const std::shared_ptr<engine::SpriteFrames>* frames = sprite ? &sprite->get_sprite_frames() : nullptr;
   if (!frames || !*frames) {
     kept.frames.reset();
@@ -490,11 +499,7 @@ Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& k
 }
 
 Vec2 RunningManIcecreamAbility::presented_position(ActorBody* target, TargetPicture& kept) {
-  if (!kept.shown_found) {
-    target->resolve_nodes();
-    kept.shown = target->presentation_root ? target->presentation_root : target->visual_root;
-    kept.shown_found = true;
-  }
+  find_nodes(target, kept);
   return kept.shown ? kept.shown->get_global_position() : target->get_presented_global_position();
 }
 

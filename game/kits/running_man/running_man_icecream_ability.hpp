@@ -19,6 +19,7 @@
 #include "game/fighter/base_ability.hpp"
 
 namespace engine {
+class AnimatedSprite2D;
 class CanvasLayer;
 class Label;
 class ProgressBar;
@@ -208,10 +209,13 @@ class RunningManIcecreamAbility : public BaseAbility {
     Vec2 scale;
     Vec2 size;  // zero: no picture to measure (the body's circle stands in)
     bool read = false;
-    // The node the target is drawn at, found once: its nodes are looked up by path otherwise.
+    // The target's picture and the node it is drawn at, found once: asked of the target, its nodes are
+    // looked up again by path on every call.
+    engine::AnimatedSprite2D* sprite = nullptr;
     engine::Node2D* shown = nullptr;
-    bool shown_found = false;
+    bool nodes_found = false;
   };
+  static void find_nodes(ActorBody* target, TargetPicture& kept);
   // The target's presented position, as `ActorBody::get_presented_global_position` gives it.
   static Vec2 presented_position(ActorBody* target, TargetPicture& kept);
   static Vec2 picture_size(ActorBody* target, TargetPicture& kept);
