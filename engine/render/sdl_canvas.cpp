@@ -25,6 +25,13 @@ namespace {
 constexpr Color kPurple{0.72f, 0.28f, 1.0f, 1.0f};
 constexpr float kPurpleCover = 0.6f;
 
+// What the renderer keeps per queued index (a position, a colour and texture
+// coordinates), and how much geometry it is handed before it draws it: small
+// enough that its queue stays a fraction of a megabyte, large enough that a
+// battle frame draws in a handful of batches.
+constexpr size_t kQueuedBytesPerIndex = sizeof(float) * 4 + sizeof(SDL_Color);
+constexpr size_t kRendererBatchBytes = size_t{192} << 10;
+
 // A colour channel as 0..255, rounded as Color's own conversion rounds (without its library call).
 inline std::uint32_t channel8(float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
 
@@ -173,6 +180,15 @@ void SdlCanvas::submit(SDL_Texture* texture, int blend) {
   }
   SDL_RenderGeometry(target_.sdl(), texture, v.data(), static_cast<int>(v.size()), mesh_.indices.data(),
                      static_cast<int>(mesh_.indices.size()));
+  // The renderer queues a frame's vertices in one buffer that grows to the
+  // busiest frame and never shrinks: a battle's would stay resident for the
+  // rest of the session. Handing them over in batches keeps it small; the
+  // draws run in the same order, so the picture is the same.
+  queued_bytes_ += std::max(mesh_.indices.size(), v.size()) * kQueuedBytesPerIndex;
+  if (queued_bytes_ >= kRendererBatchBytes) {
+    SDL_RenderFlush(target_.sdl());
+    queued_bytes_ = 0;
+  }
   mesh_.clear();
 }
 

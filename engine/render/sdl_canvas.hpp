@@ -142,6 +142,7 @@ class SdlCanvas : public Canvas {
   bool software_ = false;
   soft::BandQueue pixels_;  // the direct draws' rows, to run band by band
   std::vector<std::shared_ptr<Texture>> kept_;  // text images recorded draws read, held until they run
+  size_t queued_bytes_ = 0;  // geometry handed to the renderer since its last flush (an estimate)
 };
 
 }  // namespace engine
