@@ -280,16 +280,19 @@ SizedSampler::SizedSampler(const Texture& texture, const SizedKey& key) : silhou
   valid_ = true;
 }
 
-// Colour channels are summed as channel times alpha (0..255 * 255), divided
-// once at the end: shares of 4096 x 4096 times that need 64 bits, alpha 32.
+// Colour channels are summed as channel times alpha (0..255 * 255) and
+// divided once at the end (shares of 4096 x 4096 times that need 64 bits,
+// alpha 32), with the rounding `premultiply` has: a pixel over texels of one
+// colour is that colour's premultiplied value, as it was sampled before.
 namespace {
 inline std::uint32_t averaged_pixel(std::uint64_t sa, std::uint64_t sr, std::uint64_t sg, std::uint64_t sb,
                                     bool silhouette) {
   if (sa == 0) return 0;
-  constexpr std::uint64_t whole = std::uint64_t{1} << 24, colour_whole = whole * 255;
-  const auto a = static_cast<std::uint32_t>((sa + whole / 2) / whole);
+  constexpr unsigned kShift = 24;
+  constexpr std::uint64_t half = std::uint64_t{1} << (kShift - 1);
+  const auto a = static_cast<std::uint32_t>((sa + half) >> kShift);
   if (silhouette) return (a << 24) | (a << 16) | (a << 8) | a;
-  auto channel = [](std::uint64_t v) { return static_cast<std::uint32_t>((v + colour_whole / 2) / colour_whole); };
+  auto channel = [](std::uint64_t v) { return div255(static_cast<std::uint32_t>((v + half) >> kShift)); };
   return (a << 24) | (channel(sr) << 16) | (channel(sg) << 8) | channel(sb);
 }
 }  // namespace
