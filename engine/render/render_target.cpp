@@ -290,6 +290,7 @@ void RenderTarget::end_frame() {
   regions_.clear();
   active_.reset();
   sized_images_.end_frame();
+  shape_spans_.end_frame();
   std::swap(texts_last_frame_, texts_this_frame_);
   texts_this_frame_.clear();
   for (auto it = uploads_.begin(); it != uploads_.end();) {
