@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include "engine/core/log.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -64,7 +65,10 @@ void SoundPlayer::advance(Voice& v, double now, bool run) const {
 
 void SoundPlayer::start_mixer(Voice& v, bool run) {
   if (v.mixer || !run) return;
-  v.mixer = AudioServer::get().start_voice(stream_, v.position, loop_, get_output_gain(), false);
+  AudioServer& server = AudioServer::get();
+  // The silent backend starts no voice: its players would work the gain out every frame for nothing.
+  if (server.backend() == AudioBackendKind::Mixer)
+    v.mixer = server.start_voice(stream_, v.position, loop_, get_output_gain(), false);
   v.mixer_paused = false;
   v.mixer_loops = loop_;
 }
@@ -149,7 +153,7 @@ void SoundPlayer::update() {
   double now = real_now();
   bool run = running();
   double length = stream_length(stream_);
-  StereoGain gain = get_output_gain();
+  std::optional<StereoGain> gain;  // worked out for the first voice that mixes, if any
   AudioServer& server = AudioServer::get();
   bool ended = false;
   for (Voice& v : voices_) {
@@ -173,7 +177,8 @@ void SoundPlayer::update() {
         server.set_voice_paused(v.mixer, !run);
         v.mixer_paused = !run;
       }
-      server.set_voice_gain(v.mixer, gain);
+      if (!gain) gain = get_output_gain();
+      server.set_voice_gain(v.mixer, *gain);
     }
   }
   if (!ended) return;

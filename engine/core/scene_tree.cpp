@@ -154,6 +154,8 @@ void SceneTree::_mark_free(Node* node) {
 void SceneTree::iteration(double real_delta) {
   if (real_delta < 0.0) real_delta = 0.0;
   frame_count_++;
+  // From here on no clock has advanced in this frame (input handlers included).
+  advanced_clocks_ = 0;
 
   // 1. input
   std::vector<InputEvent> events = std::move(input_queue_);
@@ -169,7 +171,6 @@ void SceneTree::iteration(double real_delta) {
   const double scale = time_scale_.get();
   const double scaled = real_delta * scale;
   frame_scaled_ = scaled;
-  advanced_clocks_ = 0;
   physics_accumulator_ += real_delta;
   int steps = 0;
   const double tick = 1.0 / PHYSICS_TICKS_PER_SECOND;

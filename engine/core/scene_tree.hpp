@@ -75,6 +75,11 @@ class SceneTree {
   void push_input(InputEvent event);
   std::uint64_t get_frame_count() const { return frame_count_; }
   std::uint64_t get_physics_step_count() const { return physics_steps_; }
+  // Whether `mode`'s clock already advanced in this frame: a tween made now
+  // first moves in the next frame's advance.
+  bool clock_advanced_this_frame(TimeMode mode) const {
+    return (advanced_clocks_ & (1u << static_cast<unsigned>(mode))) != 0;
+  }
 
   // --- time ---
   TimeScale& time_scale() { return time_scale_; }

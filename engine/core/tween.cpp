@@ -5,27 +5,6 @@
 
 namespace engine {
 
-double apply_ease(Ease ease, double t) {
-  t = std::clamp(t, 0.0, 1.0);
-  switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::QuadIn: return t * t;
-    case Ease::QuadOut: return 1.0 - (1.0 - t) * (1.0 - t);
-    case Ease::QuadInOut: return t < 0.5 ? 2.0 * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 2.0) / 2.0;
-    case Ease::CubicIn: return t * t * t;
-    case Ease::CubicOut: return 1.0 - std::pow(1.0 - t, 3.0);
-    case Ease::CubicInOut: return t < 0.5 ? 4.0 * t * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 3.0) / 2.0;
-    case Ease::SineIn: return 1.0 - std::cos(t * PI / 2.0);
-    case Ease::SineOut: return std::sin(t * PI / 2.0);
-    case Ease::SineInOut: return -(std::cos(PI * t) - 1.0) / 2.0;
-    case Ease::BackOut: {
-      const double c1 = 1.70158, c3 = c1 + 1.0;
-      return 1.0 + c3 * std::pow(t - 1.0, 3.0) + c1 * std::pow(t - 1.0, 2.0);
-    }
-  }
-  return t;
-}
-
 namespace {
 
 template <typename T>

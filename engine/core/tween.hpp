@@ -8,6 +8,7 @@
 //   t->tween_interval(0.2);
 //   t->tween_callback([=]{ node->queue_free(); });
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -32,7 +33,27 @@ enum class Ease {
   SineInOut,
   BackOut,
 };
-double apply_ease(Ease ease, double t);
+// Inline: every tween and popup course eases each value every frame.
+inline double apply_ease(Ease ease, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::QuadIn: return t * t;
+    case Ease::QuadOut: return 1.0 - (1.0 - t) * (1.0 - t);
+    case Ease::QuadInOut: return t < 0.5 ? 2.0 * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 2.0) / 2.0;
+    case Ease::CubicIn: return t * t * t;
+    case Ease::CubicOut: return 1.0 - std::pow(1.0 - t, 3.0);
+    case Ease::CubicInOut: return t < 0.5 ? 4.0 * t * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 3.0) / 2.0;
+    case Ease::SineIn: return 1.0 - std::cos(t * PI / 2.0);
+    case Ease::SineOut: return std::sin(t * PI / 2.0);
+    case Ease::SineInOut: return -(std::cos(PI * t) - 1.0) / 2.0;
+    case Ease::BackOut: {
+      const double c1 = 1.70158, c3 = c1 + 1.0;
+      return 1.0 + c3 * std::pow(t - 1.0, 3.0) + c1 * std::pow(t - 1.0, 2.0);
+    }
+  }
+  return t;
+}
 
 inline double lerp_value(double a, double b, double t) { return a + (b - a) * t; }
 inline Vec2 lerp_value(Vec2 a, Vec2 b, double t) { return a.lerp(b, static_cast<float>(t)); }

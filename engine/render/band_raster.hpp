@@ -25,6 +25,7 @@ struct BandScratch {
   std::vector<std::uint32_t> texels;  // a row of sampled pixels
   std::vector<float> coverage;        // a soft stroke's coverage, zeroed between uses
   std::vector<int> coverage_rows;
+  std::vector<float> walk_s, walk_t;  // a turned image's row of texture coordinates
 };
 
 // How many threads draw a software frame's pixels while the drawing thread

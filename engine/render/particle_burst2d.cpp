@@ -1,6 +1,7 @@
 #include "engine/render/particle_burst2d.hpp"
 
 #include <cmath>
+#include <random>  // std::random_device for unseeded bursts
 
 namespace engine {
 
@@ -16,22 +17,22 @@ void ParticleBurst2D::restart() {
   particles_.assign(static_cast<size_t>(amount), Particle{});
   const double span = std::max(params_.lifetime, 0.0) * (1.0 - std::clamp(params_.explosiveness, 0.0, 1.0));
   for (int i = 0; i < amount; ++i) particles_[static_cast<size_t>(i)].birth = span * i / std::max(amount, 1);
+  // Every particle leaves around the same direction: its angle is worked out once.
+  base_angle_ = params_.direction.is_zero_approx() ? 0.0f : params_.direction.angle();
+  spread_ = params_.spread_degrees * static_cast<float>(PI / 180.0);
   time_ = 0.0;
   running_ = true;
   _process(0.0);  // the particles due at once appear in the first drawn frame
 }
 
 void ParticleBurst2D::spawn(Particle& p) {
-  std::uniform_real_distribution<float> u01(0.0f, 1.0f);
-  float r = params_.emission_radius * std::sqrt(u01(rng_));
-  float a = static_cast<float>(TAU) * u01(rng_);
+  float r = params_.emission_radius * std::sqrt(rng_.unit());
+  float a = static_cast<float>(TAU) * rng_.unit();
   p.pos = Vec2::from_angle(a) * r;
-  float base = params_.direction.is_zero_approx() ? 0.0f : params_.direction.angle();
-  float spread = params_.spread_degrees * static_cast<float>(PI / 180.0);
-  float dir = base + (u01(rng_) * 2.0f - 1.0f) * spread;
-  float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * u01(rng_);
+  float dir = base_angle_ + (rng_.unit() * 2.0f - 1.0f) * spread_;
+  float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * rng_.unit();
   p.vel = Vec2::from_angle(dir) * speed;
-  p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * u01(rng_);
+  p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * rng_.unit();
   p.born = true;
 }
 
@@ -46,7 +47,10 @@ void ParticleBurst2D::_process(double delta) {
   if (!(delta >= 0.0)) delta = 0.0;
   time_ += delta;
   const double life = std::max(params_.lifetime, 1e-6);
-  const float keep = static_cast<float>(std::pow(std::clamp(1.0 - params_.damping, 0.0, 1.0), delta));
+  // Undamped bursts (most) keep their speed: pow(1, t) is 1 for every t.
+  const float keep = params_.damping <= 0.0
+                         ? 1.0f
+                         : static_cast<float>(std::pow(std::clamp(1.0 - params_.damping, 0.0, 1.0), delta));
   bool all_dead = true;
   for (Particle& p : particles_) {
     if (p.dead) continue;

@@ -4,11 +4,11 @@
 // (or the texture, when set) in the node's local space; the node frees itself
 // when the last particle has died.
 #include <memory>
-#include <random>
 #include <vector>
 
 #include "engine/core/node2d.hpp"
 #include "engine/core/signal.hpp"
+#include "engine/render/burst_random.hpp"
 #include "engine/render/canvas.hpp"
 
 namespace engine {
@@ -63,9 +63,10 @@ class ParticleBurst2D : public Node2D {
   Color color_at(double t) const;
 
   ParticleBurstParams params_;
-  std::mt19937 rng_;
+  BurstRandom rng_;
   std::vector<Particle> particles_;
   double time_ = 0.0;
+  float base_angle_ = 0.0f, spread_ = 0.0f;  // radians, set when the burst starts
   bool running_ = false;
   bool emit_on_ready_ = true;
   bool free_when_finished_ = true;

@@ -18,6 +18,10 @@ constexpr int kMaxHalvings = 3;
 // A halved copy may be stretched up to this much before it is uploaded finer:
 // a fighter breathing a few percent past half its image size keeps its copy.
 constexpr float kMaxStretch = 1.2f;
+// A copy shrunk further than this on screen is uploaded coarser: the GL's
+// linear filter reads two texels across, so near two texels a pixel it all
+// but skips whole rows and columns of a thin outline.
+constexpr float kMinStretch = 0.55f;
 
 // How often an image drawn at `scale` output pixels per texel can be halved.
 int halvings_for(float scale) {
@@ -27,25 +31,49 @@ int halvings_for(float scale) {
   return k;
 }
 
-// Halves an RGBA image (straight alpha): each texel is the average of up to
-// four, colours weighted by their alpha so clear texels do not darken edges.
+// Whether a copy halved `halvings` times shows an image drawn at `scale` well.
+bool halvings_fit(int halvings, float scale) {
+  if (!(scale > 0.0f)) return halvings == 0;
+  const float stretch = scale * static_cast<float>(1 << halvings);
+  return (stretch <= kMaxStretch || halvings == 0) && (stretch >= kMinStretch || halvings == kMaxHalvings);
+}
+
+// Halves an RGBA image (straight alpha): each texel is the average over the
+// two-by-two texels of the source it covers, colours weighted by their alpha
+// so clear texels do not darken edges. Along an odd side each new texel
+// covers a little less than two: a last one of the source's alone would
+// stretch the image by half a texel and move its lines off their rows.
 void halve(std::vector<std::uint8_t>& px, int& w, int& h) {
   const int nw = (w + 1) / 2, nh = (h + 1) / 2;
+  // Each new texel's source texels along one side and their shares.
+  auto shares = [](int from, int to) {
+    std::vector<std::vector<std::pair<int, double>>> out(static_cast<size_t>(to));
+    const double step = static_cast<double>(from) / to;
+    for (int i = 0; i < to; ++i) {
+      const double lo = i * step, hi = lo + step;
+      for (int t = static_cast<int>(lo); t < from && t < hi; ++t) {
+        const double part = std::min<double>(t + 1, hi) - std::max<double>(t, lo);
+        if (part > 1e-9) out[static_cast<size_t>(i)].emplace_back(t, part / step);
+      }
+    }
+    return out;
+  };
+  const auto cols = shares(w, nw), rows = shares(h, nh);
   std::vector<std::uint8_t> out(static_cast<size_t>(nw) * nh * 4);
   for (int y = 0; y < nh; ++y) {
     for (int x = 0; x < nw; ++x) {
-      std::uint32_t sum[3] = {0, 0, 0}, alpha = 0, count = 0;
-      for (int sy = 2 * y; sy < std::min(2 * y + 2, h); ++sy) {
-        for (int sx = 2 * x; sx < std::min(2 * x + 2, w); ++sx) {
+      double sum[3] = {0, 0, 0}, alpha = 0;
+      for (auto [sy, wy] : rows[static_cast<size_t>(y)]) {
+        for (auto [sx, wx] : cols[static_cast<size_t>(x)]) {
           const std::uint8_t* p = &px[(static_cast<size_t>(sy) * w + sx) * 4];
-          for (int c = 0; c < 3; ++c) sum[c] += p[c] * std::uint32_t{p[3]};
-          alpha += p[3];
-          ++count;
+          const double a = p[3] * wx * wy;
+          for (int c = 0; c < 3; ++c) sum[c] += p[c] * a;
+          alpha += a;
         }
       }
       std::uint8_t* o = &out[(static_cast<size_t>(y) * nw + x) * 4];
-      for (int c = 0; c < 3; ++c) o[c] = alpha ? static_cast<std::uint8_t>((sum[c] + alpha / 2) / alpha) : 0;
-      o[3] = static_cast<std::uint8_t>((alpha + count / 2) / count);
+      for (int c = 0; c < 3; ++c) o[c] = alpha > 0 ? static_cast<std::uint8_t>(std::lround(sum[c] / alpha)) : 0;
+      o[3] = static_cast<std::uint8_t>(std::lround(alpha));
     }
   }
   px = std::move(out);
@@ -262,6 +290,7 @@ void RenderTarget::end_frame() {
   regions_.clear();
   active_.reset();
   sized_images_.end_frame();
+  shape_spans_.end_frame();
   std::swap(texts_last_frame_, texts_this_frame_);
   texts_this_frame_.clear();
   for (auto it = uploads_.begin(); it != uploads_.end();) {
@@ -289,23 +318,32 @@ float RenderTarget::texel_scale(const Texture& texture, const Vec2 corners[4], c
 
 SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette, float texel_scale) {
   if (texture.get_width() <= 0 || texture.get_height() <= 0) return nullptr;
-  // Ids count up from 1 and stay far below 2^63, so the top bit tells the two copies apart.
-  std::uint64_t key = texture.id() | (silhouette ? (1ull << 63) : 0ull);
-  Upload& u = uploads_[key];
+  // Ids count up from 1 and stay far below 2^60, so the top bit tells the two
+  // copies apart and the three below it how often a copy is halved.
+  const std::uint64_t base_key = texture.id() | (silhouette ? (1ull << 63) : 0ull);
+  auto key_of = [base_key](int halvings) { return base_key | (static_cast<std::uint64_t>(halvings) << 60); };
+  // Screenshots and tests read offscreen targets texel for texel.
+  int halvings = is_offscreen() ? 0 : halvings_for(texel_scale);
+  // The copy last used of those already made that show this size well serves
+  // it (a sprite that grows and shrinks does not upload every frame, nor
+  // switch copies); otherwise one is made at this size's own halving. An image
+  // drawn at sizes far apart (a portrait shown large while its fighter fights
+  // small) keeps a copy for each.
+  if (!is_offscreen()) {
+    std::uint64_t latest = 0;
+    for (int k = 0; k <= kMaxHalvings; ++k) {
+      if (!halvings_fit(k, texel_scale)) continue;
+      auto it = uploads_.find(key_of(k));
+      if (it != uploads_.end() && it->second.last_frame + 1 > latest) {
+        latest = it->second.last_frame + 1;
+        halvings = k;
+      }
+    }
+  }
+  Upload& u = uploads_[key_of(halvings)];
   u.last_frame = frame_;
   if (u.failed) return nullptr;  // logged once; a texture that cannot be uploaded is not retried
-  // Screenshots and tests read offscreen targets texel for texel.
-  const int halvings = is_offscreen() ? 0 : halvings_for(texel_scale);
-  // Drawn larger than the copy allows: upload it again finer (never coarser, so a
-  // sprite that grows and shrinks does not upload every frame).
-  const bool finer = u.texture && halvings < u.halvings;
-  if (u.texture && !finer && u.version == texture.version()) return u.texture;
-  if (finer) {
-    SDL_DestroyTexture(u.texture);
-    u.texture = nullptr;
-    uploaded_bytes_ -= u.bytes;
-    u.bytes = 0;
-  }
+  if (u.texture && u.version == texture.version()) return u.texture;
   if (!u.texture) u.halvings = halvings;
   int w = texture.get_width(), h = texture.get_height();
   std::vector<std::uint8_t> pixels;

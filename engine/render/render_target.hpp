@@ -14,6 +14,7 @@
 
 #include "engine/core/math.hpp"
 #include "engine/render/canvas.hpp"
+#include "engine/render/shape_spans.hpp"
 #include "engine/render/software_pixels.hpp"
 
 struct SDL_Renderer;
@@ -97,6 +98,8 @@ class RenderTarget {
   static float texel_scale(const Texture& texture, const Vec2 corners[4], const Vec2 uvs[4]);
   // Images sampled at the sizes a software target draws them at.
   soft::SizedImageCache& sized_images() { return sized_images_; }
+  // Shapes a software target's partial redraws draw again and again, as their pixel runs.
+  soft::ShapeSpanCache& shape_spans() { return shape_spans_; }
   // Whether a zoomed text (by its hash and pixel size) was drawn the frame
   // before; records it for this frame. Text under a steady zoom is then
   // rasterised at the size it is drawn at, text whose size keeps changing (a
@@ -142,6 +145,7 @@ class RenderTarget {
   // Keyed by texture id, twice (plain and silhouette): ids are never reused.
   std::unordered_map<std::uint64_t, Upload> uploads_;
   soft::SizedImageCache sized_images_;
+  soft::ShapeSpanCache shape_spans_;
   std::unordered_set<std::uint64_t> texts_this_frame_, texts_last_frame_;
   size_t uploaded_bytes_ = 0;
 };

@@ -2,13 +2,19 @@
 
 #include <SDL.h>
 
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#endif
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "engine/core/log.hpp"
+#include "engine/render/shape_spans.hpp"
 #include "engine/render/software_pixels.hpp"
 
 namespace engine {
@@ -18,6 +24,13 @@ namespace {
 // The purple tint's colour and how strongly full intensity covers the image.
 constexpr Color kPurple{0.72f, 0.28f, 1.0f, 1.0f};
 constexpr float kPurpleCover = 0.6f;
+
+// What the renderer keeps per queued index (a position, a colour and texture
+// coordinates), and how much geometry it is handed before it draws it: small
+// enough that its queue stays a fraction of a megabyte, large enough that a
+// battle frame draws in a handful of batches.
+constexpr size_t kQueuedBytesPerIndex = sizeof(float) * 4 + sizeof(SDL_Color);
+constexpr size_t kRendererBatchBytes = size_t{192} << 10;
 
 // A colour channel as 0..255, rounded as Color's own conversion rounds (without its library call).
 inline std::uint32_t channel8(float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
@@ -167,6 +180,15 @@ void SdlCanvas::submit(SDL_Texture* texture, int blend) {
   }
   SDL_RenderGeometry(target_.sdl(), texture, v.data(), static_cast<int>(v.size()), mesh_.indices.data(),
                      static_cast<int>(mesh_.indices.size()));
+  // The renderer queues a frame's vertices in one buffer that grows to the
+  // busiest frame and never shrinks: a battle's would stay resident for the
+  // rest of the session. Handing them over in batches keeps it small; the
+  // draws run in the same order, so the picture is the same.
+  queued_bytes_ += std::max(mesh_.indices.size(), v.size()) * kQueuedBytesPerIndex;
+  if (queued_bytes_ >= kRendererBatchBytes) {
+    SDL_RenderFlush(target_.sdl());
+    queued_bytes_ = 0;
+  }
   mesh_.clear();
 }
 
@@ -514,6 +536,255 @@ struct Edge {
 };
 // A pixel on an edge belongs to one of its two triangles only.
 bool owns_edge(Vec2 a, Vec2 b) { return b.y > a.y || (b.y == a.y && b.x < a.x); }
+
+// The rows (y0 .. y1 exclusive) in which a triangle comes near the columns
+// cx0 .. cx1: where it overlaps that strip grown by a pixel on each side, and
+// a row more each way, so no row that could cover a pixel of the strip is
+// left out. A rounded panel's fan is long wedges, and a small redraw region
+// crosses each in a few of its rows. False when it misses the strip.
+bool rows_near_columns(Vec2 p0, Vec2 p1, Vec2 p2, int cx0, int cx1, int& y0, int& y1) {
+  const double x_lo = cx0 - 1.0, x_hi = cx1 + 1.0;
+  double lo = 1e300, hi = -1e300;
+  const Vec2 pts[3] = {p0, p1, p2};
+  for (int i = 0; i < 3; ++i) {
+    const Vec2 a = pts[i], b = pts[(i + 1) % 3];
+    // The part of the edge inside the strip.
+    double t0 = 0.0, t1 = 1.0;
+    const double dx = static_cast<double>(b.x) - a.x;
+    if (dx == 0.0) {
+      if (a.x < x_lo || a.x > x_hi) continue;
+    } else {
+      double ta = (x_lo - a.x) / dx, tb = (x_hi - a.x) / dx;
+      if (ta > tb) std::swap(ta, tb);
+      t0 = std::max(t0, ta);
+      t1 = std::min(t1, tb);
+      if (t0 > t1) continue;
+    }
+    const double dy = static_cast<double>(b.y) - a.y;
+    const double ya = a.y + t0 * dy, yb = a.y + t1 * dy;
+    lo = std::min({lo, ya, yb});
+    hi = std::max({hi, ya, yb});
+  }
+  if (!(lo <= hi)) return false;
+  y0 = static_cast<int>(std::ceil(std::max(lo, -1e9))) - 1;
+  y1 = static_cast<int>(std::floor(std::min(hi, 1e9))) + 2;
+  return true;
+}
+
+// Rasterises an untextured mesh (output pixels) into rows [cy0, cy1) and
+// columns [cx0, cx1), handing each row's writes to `out` in the order they
+// are made: fill(y, x0, x1, premultiplied), over(y, x, premultiplied) and
+// straight(y, x, argb) (blended by its alpha; opaque replaces).
+template <class Out>
+void raster_mesh(std::span<const MeshVertex> vs, std::span<const int> ix, int cx0, int cx1, int cy0, int cy1, Out& out) {
+  for (size_t t = 0; t + 2 < ix.size(); t += 3) {
+    const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
+                              &vs[static_cast<size_t>(ix[t + 2])]};
+    {
+      // Far from the rows or columns drawn (a small redraw region leaves most
+      // of a panel's triangles so): dropped before any rounding, as the
+      // tests below would drop it.
+      const Vec2 a = v[0]->pos, b = v[1]->pos, c = v[2]->pos;
+      if (std::min({a.y, b.y, c.y}) > static_cast<float>(cy1) ||
+          std::max({a.y, b.y, c.y}) < static_cast<float>(cy0 - 1) ||
+          std::min({a.x, b.x, c.x}) > static_cast<float>(cx1) ||
+          std::max({a.x, b.x, c.x}) < static_cast<float>(cx0 - 2))
+        continue;
+    }
+    float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
+    if (!(std::abs(area) > 1e-9f)) continue;
+    if (area < 0.0f) {
+      std::swap(v[1], v[2]);
+      area = -area;
+    }
+    const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
+    const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
+    const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
+    const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
+    if (y1 <= y0) continue;
+    // Beside the clip (a partial redraw's region cuts most of a panel's triangles away): no row has a pixel.
+    const float leftmost = std::min({p0.x, p1.x, p2.x}), rightmost = std::max({p0.x, p1.x, p2.x});
+    if (std::ceil(leftmost - 0.05f) >= static_cast<float>(cx1) ||
+        std::floor(rightmost + 0.05f) + 1.0f <= static_cast<float>(cx0))
+      continue;
+    int ry0 = y0, ry1 = y1;
+    if (leftmost < static_cast<float>(cx0 - 1) || rightmost > static_cast<float>(cx1 + 1)) {
+      if (!rows_near_columns(p0, p1, p2, cx0, cx1, ry0, ry1)) continue;
+      ry0 = std::max(ry0, y0);
+      ry1 = std::min(ry1, y1);
+      if (ry1 <= ry0) continue;
+    }
+    const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
+    const bool flat = c0 == c1 && c1 == c2;
+    const SDL_Color fc = to_sdl(c0);
+    const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
+    if (flat && fc.a == 0) continue;
+    const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
+                         c1.b == c2.b;
+    const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
+    const float inv_area = 1.0f / area;
+    const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
+    // Each side's rows and its x per row, worked out once per triangle.
+    struct Side {
+      float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
+      bool level;
+    } sides[3];
+    const Vec2 pts[3] = {p0, p1, p2};
+    for (int i = 0; i < 3; ++i) {
+      const Vec2 a = pts[i], b = pts[(i + 1) % 3];
+      Side& sd = sides[i];
+      sd.y_lo = std::min(a.y, b.y);
+      sd.y_hi = std::max(a.y, b.y);
+      sd.level = a.y == b.y;
+      sd.x_lo = std::min(a.x, b.x);
+      sd.x_hi = std::max(a.x, b.x);
+      sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
+      sd.ax = a.x;
+      sd.ay = a.y;
+    }
+    // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
+    // truncation) samples: a one-pixel soft edge then spreads over two pixels.
+    for (int y = ry0; y < ry1; ++y) {
+      const float yc = static_cast<float>(y);
+      // The row's span from the edges it crosses; the edge test decides.
+      float left = 1e30f, right = -1e30f;
+      for (const Side& sd : sides) {
+        if (sd.y_lo > yc || sd.y_hi < yc) continue;
+        if (sd.level) {
+          left = std::min(left, sd.x_lo);
+          right = std::max(right, sd.x_hi);
+          continue;
+        }
+        const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+      if (right < left) continue;
+      // Only the pixel corners between the crossings (give or take rounding) can be inside.
+      const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
+      const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
+      const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
+      auto covers = [&](int x, float& w0, float& w1, float& w2) {
+        const float xc = static_cast<float>(x);
+        w0 = e0.at(xc, r0);
+        w1 = e1.at(xc, r1);
+        w2 = e2.at(xc, r2);
+        if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
+        return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
+      };
+      float w0, w1, w2;
+      if (flat) {
+        // A triangle covers one run of each row: its ends by the edge test, one colour between.
+        int a = xs, b = xe;
+        while (a < b && !covers(a, w0, w1, w2)) ++a;
+        while (b > a && !covers(b - 1, w0, w1, w2)) --b;
+        if (b > a) out.fill(y, a, b, flat_px);
+        continue;
+      }
+      if (one_hue) {
+        // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
+        for (int x = xs; x < xe; ++x) {
+          if (!covers(x, w0, w1, w2)) continue;
+          const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
+          if (a == 0) continue;
+          out.over(y, x, soft::premultiply(fc.r, fc.g, fc.b, a));
+        }
+        continue;
+      }
+      for (int x = xs; x < xe; ++x) {
+        if (!covers(x, w0, w1, w2)) continue;
+        const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
+        const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
+        if (a == 0) continue;
+        const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
+        const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
+        const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
+        out.straight(y, x, (a << 24) | (r << 16) | (g << 8) | b);
+      }
+    }
+  }
+}
+
+// The copy's pixel (cw x ch) under each of n points (s, t) of a turned image,
+// clear outside it: the same products and truncations as one at a time.
+void sample_turned_scalar(const float* s, const float* t, size_t from, size_t n, const std::uint32_t* copy, int cw,
+                          int ch, std::uint32_t* out) {
+  const float sw = static_cast<float>(cw), sh = static_cast<float>(ch);
+  for (size_t k = from; k < n; ++k) {
+    if (s[k] < 0.0f || s[k] >= 1.0f || t[k] < 0.0f || t[k] >= 1.0f) {
+      out[k] = 0;
+      continue;
+    }
+    const int sx = std::min(static_cast<int>(s[k] * sw), cw - 1);
+    const int sy = std::min(static_cast<int>(t[k] * sh), ch - 1);
+    out[k] = copy[static_cast<size_t>(sy) * static_cast<size_t>(cw) + static_cast<size_t>(sx)];
+  }
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+// Eight at a time where the processor has AVX2; returns how many it did.
+__attribute__((target("avx2"))) size_t sample_turned_avx2(const float* s, const float* t, size_t n,
+                                                          const std::uint32_t* copy, int cw, int ch,
+                                                          std::uint32_t* out) {
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256 sw = _mm256_set1_ps(static_cast<float>(cw)), sh = _mm256_set1_ps(static_cast<float>(ch));
+  const __m256i last_x = _mm256_set1_epi32(cw - 1), last_y = _mm256_set1_epi32(ch - 1), width = _mm256_set1_epi32(cw);
+  size_t k = 0;
+  for (; k + 8 <= n; k += 8) {
+    const __m256 sv = _mm256_loadu_ps(s + k), tv = _mm256_loadu_ps(t + k);
+    const __m256 in = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(sv, zero, _CMP_GE_OQ), _mm256_cmp_ps(sv, one, _CMP_LT_OQ)),
+                                    _mm256_and_ps(_mm256_cmp_ps(tv, zero, _CMP_GE_OQ), _mm256_cmp_ps(tv, one, _CMP_LT_OQ)));
+    const __m256i mask = _mm256_castps_si256(in);
+    if (_mm256_testz_si256(mask, mask)) {
+      _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + k), _mm256_setzero_si256());
+      continue;
+    }
+    const __m256i sx = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(sv, sw)), last_x);
+    const __m256i sy = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(tv, sh)), last_y);
+    // Lanes outside the image read nothing. Eight plain loads: a gather is slower on many processors.
+    alignas(32) std::int32_t at[8], inside[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at), _mm256_add_epi32(_mm256_mullo_epi32(sy, width), sx));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(inside), mask);
+    for (int l = 0; l < 8; ++l) out[k + static_cast<size_t>(l)] = inside[l] ? copy[at[l]] : 0u;
+  }
+  return k;
+}
+#endif
+
+void sample_turned(const float* s, const float* t, size_t n, const std::uint32_t* copy, int cw, int ch,
+                   std::uint32_t* out) {
+  size_t done = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  if (avx2) done = sample_turned_avx2(s, t, n, copy, cw, ch, out);
+#endif
+  sample_turned_scalar(s, t, done, n, copy, cw, ch, out);
+}
+
+// raster_mesh's writes straight into a surface's rows.
+struct SurfaceRows {
+  SDL_Surface* surface;
+  void fill(int y, int x0, int x1, std::uint32_t premultiplied) const {
+    soft::fill_span(row_of(surface, y) + x0, x1 - x0, premultiplied);
+  }
+  void over(int y, int x, std::uint32_t premultiplied) const {
+    std::uint32_t& d = row_of(surface, y)[x];
+    d = soft::over(d, premultiplied);
+  }
+  void straight(int y, int x, std::uint32_t argb) const {
+    std::uint32_t& d = row_of(surface, y)[x];
+    d = soft::blend_straight(d, argb);
+  }
+};
+
+// raster_mesh's writes kept as runs, to draw again later.
+struct SpanRecorder {
+  soft::ShapeSpans& spans;
+  void fill(int y, int x0, int x1, std::uint32_t premultiplied) const { spans.fill(y, x0, x1, premultiplied); }
+  void over(int y, int x, std::uint32_t premultiplied) const { spans.pixel(y, x, soft::RunKind::Over, premultiplied); }
+  void straight(int y, int x, std::uint32_t argb) const { spans.pixel(y, x, soft::RunKind::Straight, argb); }
+};
+
 }  // namespace
 
 bool SdlCanvas::mesh_direct() {
@@ -535,121 +806,8 @@ bool SdlCanvas::mesh_direct() {
   pixels_.add(rows_begin, rows_end,
               [surface, vs = pixels_.keep(std::span<const MeshVertex>(mesh_.vertices)),
                ix = pixels_.keep(std::span<const int>(mesh_.indices)), cx0, cx1](int cy0, int cy1, soft::BandScratch&) {
-    for (size_t t = 0; t + 2 < ix.size(); t += 3) {
-      const MeshVertex* v[3] = {&vs[static_cast<size_t>(ix[t])], &vs[static_cast<size_t>(ix[t + 1])],
-                                &vs[static_cast<size_t>(ix[t + 2])]};
-      float area = (v[1]->pos - v[0]->pos).cross(v[2]->pos - v[0]->pos);
-      if (!(std::abs(area) > 1e-9f)) continue;
-      if (area < 0.0f) {
-        std::swap(v[1], v[2]);
-        area = -area;
-      }
-      const Vec2 p0 = v[0]->pos, p1 = v[1]->pos, p2 = v[2]->pos;
-      const float top = std::min({p0.y, p1.y, p2.y}), bottom = std::max({p0.y, p1.y, p2.y});
-      const int y0 = std::max(cy0, static_cast<int>(std::ceil(top)));
-      const int y1 = std::min(cy1, static_cast<int>(std::floor(bottom)) + 1);
-      if (y1 <= y0) continue;
-      // Beside the clip (a partial redraw's region cuts most of a panel's triangles away): no row has a pixel.
-      const float leftmost = std::min({p0.x, p1.x, p2.x}), rightmost = std::max({p0.x, p1.x, p2.x});
-      if (std::ceil(leftmost - 0.05f) >= static_cast<float>(cx1) ||
-          std::floor(rightmost + 0.05f) + 1.0f <= static_cast<float>(cx0))
-        continue;
-      const Color c0 = v[0]->color, c1 = v[1]->color, c2 = v[2]->color;
-      const bool flat = c0 == c1 && c1 == c2;
-      const SDL_Color fc = to_sdl(c0);
-      const std::uint32_t flat_px = soft::premultiply(fc.r, fc.g, fc.b, fc.a);
-      if (flat && fc.a == 0) continue;
-      const bool one_hue = !flat && c0.r == c1.r && c1.r == c2.r && c0.g == c1.g && c1.g == c2.g && c0.b == c1.b &&
-                           c1.b == c2.b;
-      const bool own0 = owns_edge(p1, p2), own1 = owns_edge(p2, p0), own2 = owns_edge(p0, p1);
-      const float inv_area = 1.0f / area;
-      const Edge e0(p1, p2), e1(p2, p0), e2(p0, p1);
-      // Each side's rows and its x per row, worked out once per triangle.
-      struct Side {
-        float y_lo, y_hi, ax, ay, slope, x_lo, x_hi;
-        bool level;
-      } sides[3];
-      const Vec2 pts[3] = {p0, p1, p2};
-      for (int i = 0; i < 3; ++i) {
-        const Vec2 a = pts[i], b = pts[(i + 1) % 3];
-        Side& sd = sides[i];
-        sd.y_lo = std::min(a.y, b.y);
-        sd.y_hi = std::max(a.y, b.y);
-        sd.level = a.y == b.y;
-        sd.x_lo = std::min(a.x, b.x);
-        sd.x_hi = std::max(a.x, b.x);
-        sd.slope = sd.level ? 0.0f : (b.x - a.x) / (b.y - a.y);
-        sd.ax = a.x;
-        sd.ay = a.y;
-      }
-      // Sampled at pixel corners, as the renderer's path (half a pixel of bias, then
-      // truncation) samples: a one-pixel soft edge then spreads over two pixels.
-      for (int y = y0; y < y1; ++y) {
-        const float yc = static_cast<float>(y);
-        // The row's span from the edges it crosses; the edge test decides.
-        float left = 1e30f, right = -1e30f;
-        for (const Side& sd : sides) {
-          if (sd.y_lo > yc || sd.y_hi < yc) continue;
-          if (sd.level) {
-            left = std::min(left, sd.x_lo);
-            right = std::max(right, sd.x_hi);
-            continue;
-          }
-          const float x = std::clamp(sd.ax + (yc - sd.ay) * sd.slope, sd.x_lo, sd.x_hi);
-          left = std::min(left, x);
-          right = std::max(right, x);
-        }
-        if (right < left) continue;
-        // Only the pixel corners between the crossings (give or take rounding) can be inside.
-        const int xs = std::max(cx0, static_cast<int>(std::ceil(left - 0.05f)));
-        const int xe = std::min(cx1, static_cast<int>(std::floor(right + 0.05f)) + 1);
-        std::uint32_t* row = row_of(surface, y);
-        const float r0 = e0.row_term(yc), r1 = e1.row_term(yc), r2 = e2.row_term(yc);
-        auto covers = [&](int x, float& w0, float& w1, float& w2) {
-          const float xc = static_cast<float>(x);
-          w0 = e0.at(xc, r0);
-          w1 = e1.at(xc, r1);
-          w2 = e2.at(xc, r2);
-          if (w0 < 0.0f || w1 < 0.0f || w2 < 0.0f) return false;
-          return !((w0 == 0.0f && !own0) || (w1 == 0.0f && !own1) || (w2 == 0.0f && !own2));
-        };
-        float w0, w1, w2;
-        if (flat) {
-          // A triangle covers one run of each row: its ends by the edge test, one colour between.
-          int a = xs, b = xe;
-          while (a < b && !covers(a, w0, w1, w2)) ++a;
-          while (b > a && !covers(b - 1, w0, w1, w2)) --b;
-          if (b > a) soft::fill_span(row + a, b - a, flat_px);
-          continue;
-        }
-        if (one_hue) {
-          // A soft edge: one colour whose alpha fades, so only the alpha is interpolated.
-          for (int x = xs; x < xe; ++x) {
-            if (!covers(x, w0, w1, w2)) continue;
-            const std::uint32_t a = channel8((c0.a * w0 + c1.a * w1 + c2.a * w2) * inv_area);
-            if (a == 0) continue;
-            row[x] = soft::over(row[x], soft::premultiply(fc.r, fc.g, fc.b, a));
-          }
-          continue;
-        }
-        for (int x = xs; x < xe; ++x) {
-          if (!covers(x, w0, w1, w2)) continue;
-          const float b0 = w0 * inv_area, b1 = w1 * inv_area, b2 = w2 * inv_area;
-          const std::uint32_t a = channel8(c0.a * b0 + c1.a * b1 + c2.a * b2);
-          if (a == 0) continue;
-          const std::uint32_t r = channel8(c0.r * b0 + c1.r * b1 + c2.r * b2);
-          const std::uint32_t g = channel8(c0.g * b0 + c1.g * b1 + c2.g * b2);
-          const std::uint32_t b = channel8(c0.b * b0 + c1.b * b1 + c2.b * b2);
-          if (a == 255) {
-            row[x] = 0xff000000u | (r << 16) | (g << 8) | b;
-            continue;
-          }
-          const std::uint32_t d = row[x], inv = 255 - a;
-          row[x] = ((a + div255((d >> 24) * inv)) << 24) | (div255(r * a + ((d >> 16) & 0xff) * inv) << 16) |
-                   (div255(g * a + ((d >> 8) & 0xff) * inv) << 8) | div255(b * a + (d & 0xff) * inv);
-        }
-      }
-    }
+    SurfaceRows out{surface};
+    raster_mesh(vs, ix, cx0, cx1, cy0, cy1, out);
   });
   return true;
 }
@@ -874,6 +1032,21 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
       for (int x = row_start; x < std::min(xs, xe); ++x) {
         s += ds;
         t += dt;
+      }
+      if (sized && xe > xs) {
+        // The walk's sums first, one pixel after another as below; then the lookups, several at once.
+        const size_t n = static_cast<size_t>(xe - xs);
+        scratch.texels.resize(n);
+        scratch.walk_s.resize(n);
+        scratch.walk_t.resize(n);
+        for (size_t k = 0; k < n; ++k, s += ds, t += dt) {
+          scratch.walk_s[k] = s;
+          scratch.walk_t[k] = t;
+        }
+        sample_turned(scratch.walk_s.data(), scratch.walk_t.data(), n, sized->pixels.data(), copy_w, copy_h,
+                      scratch.texels.data());
+        soft::blend_span(row + xs, scratch.texels.data(), xe - xs, soft::Tint{m.r, m.g, m.b, m.a});
+        continue;
       }
       if (sized || sampler) {
         scratch.texels.assign(static_cast<size_t>(std::max(xe - xs, 0)), 0u);
@@ -1183,23 +1356,7 @@ bool SdlCanvas::BoxMemo::same(const Rect2& r, const StyleBox& st, const Transfor
          t.y == full.y && t.origin == full.origin && m == modulate;
 }
 
-void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
-  settle();
-  // A partial redraw draws a box once into each region it reaches, one after
-  // the other: the same triangles each time, laid out once.
-  const bool regions = !target_.redraw_regions().empty();
-  for (BoxMemo& memo : box_memos_) {
-    if (!regions || !memo.same(rect, style, full_, modulate_)) continue;
-    mesh_ = memo.shadow;
-    submit();
-    mesh_ = memo.body;
-    submit();
-    return;
-  }
-  BoxMemo scratch;
-  BoxMemo& memo = regions ? box_memos_[next_box_memo_] : scratch;
-  if (regions) next_box_memo_ = (next_box_memo_ + 1) % box_memos_.size();
-  memo = BoxMemo{rect, style, full_, modulate_, {}, {}, regions};
+void SdlCanvas::box_meshes(Rect2 rect, const StyleBox& style, Mesh& shadow_mesh, Mesh& body) const {
   rect = rect.abs();
   const float px = pixel_scale();
   const float bw = std::clamp(style.border_width, 0.0f, std::min(rect.size.x, rect.size.y) * 0.5f);
@@ -1219,10 +1376,8 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
     std::vector<Vec2> inner = contour(base, radius);
     std::vector<Vec2> outer = contour(base.grow(shadow), radius + shadow);
     // The body only where it shows past the box: a glow (no offset) never tints a translucent panel.
-    if (!style.shadow_offset.is_zero_approx()) mesh_.fill_convex(inner, sc, false);
-    mesh_.band(inner, sc, outer, sc.with_alpha(0.0f));
-    if (memo.used) memo.shadow = mesh_;
-    submit();
+    if (!style.shadow_offset.is_zero_approx()) shadow_mesh.fill_convex(inner, sc, false);
+    shadow_mesh.band(inner, sc, outer, sc.with_alpha(0.0f));
   }
   std::vector<Vec2> outer = contour(rect, radius);
   Color bg = tint(style.bg_color);
@@ -1230,21 +1385,155 @@ void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
   const bool has_border = bw > 0.0f && border.a > 0.0f;
   if (style.draw_center && bg.a > 0.0f) {
     if (has_border) {
-      mesh_.fill_convex(contour(rect.grow(-bw), std::max(radius - bw, 0.0f)), bg, false);
+      body.fill_convex(contour(rect.grow(-bw), std::max(radius - bw, 0.0f)), bg, false);
     } else {
-      mesh_.fill_convex(outer, bg, radius > 0.0f);
+      body.fill_convex(outer, bg, radius > 0.0f);
     }
   }
   if (has_border) {
     std::vector<Vec2> inner = contour(rect.grow(-bw), std::max(radius - bw, 0.0f));
-    mesh_.band(inner, border, outer, border);
+    body.band(inner, border, outer, border);
     if (radius > 0.0f) {
       // A soft outer edge for round corners: a one-pixel band fading outwards.
       std::vector<Vec2> soft = contour(rect.grow(1.0f / std::max(px, 1e-3f)), radius + 1.0f / std::max(px, 1e-3f));
-      mesh_.band(outer, border, soft, border.with_alpha(0.0f));
+      body.band(outer, border, soft, border.with_alpha(0.0f));
     }
   }
-  if (memo.used) memo.body = mesh_;
+}
+
+namespace {
+
+// The runs a mesh writes into a surface of this size, as mesh_direct would write them unclipped.
+std::shared_ptr<soft::ShapeSpans> spans_of(const Mesh& mesh, int width, int height) {
+  auto spans = std::make_shared<soft::ShapeSpans>();
+  spans->reset(0, 0);
+  if (!mesh.vertices.empty()) {
+    float top = mesh.vertices.front().pos.y, bottom = top;
+    for (const MeshVertex& v : mesh.vertices) {
+      top = std::min(top, v.pos.y);
+      bottom = std::max(bottom, v.pos.y);
+    }
+    if (top <= bottom) {
+      const int rows_begin = std::max(0, static_cast<int>(std::max(std::ceil(top), -1e9f)));
+      const int rows_end = std::min(height, static_cast<int>(std::min(std::floor(bottom), 1e9f)) + 1);
+      if (rows_end > rows_begin) {
+        spans->reset(rows_begin, rows_end - rows_begin);
+        SpanRecorder out{*spans};
+        raster_mesh(std::span<const MeshVertex>(mesh.vertices), std::span<const int>(mesh.indices), 0, width,
+                    rows_begin, rows_end, out);
+      }
+    }
+  }
+  spans->finish();
+  return spans;
+}
+
+// Every number a style box's triangles are made from, and the surface's size.
+soft::ShapeKey box_key(const Rect2& rect, const StyleBox& st, const Transform2D& full, Color modulate, int width,
+                       int height) {
+  soft::ShapeKey key{};
+  size_t n = 0;
+  auto put = [&key, &n](float v) { std::memcpy(&key[n++], &v, sizeof v); };
+  auto colour = [&put](Color c) {
+    put(c.r);
+    put(c.g);
+    put(c.b);
+    put(c.a);
+  };
+  put(rect.position.x);
+  put(rect.position.y);
+  put(rect.size.x);
+  put(rect.size.y);
+  colour(st.bg_color);
+  key[n++] = st.draw_center ? 1u : 0u;
+  put(st.border_width);
+  colour(st.border_color);
+  put(st.corner_radius);
+  put(st.shadow_size);
+  colour(st.shadow_color);
+  put(st.shadow_offset.x);
+  put(st.shadow_offset.y);
+  put(full.x.x);
+  put(full.x.y);
+  put(full.y.x);
+  put(full.y.y);
+  put(full.origin.x);
+  put(full.origin.y);
+  colour(modulate);
+  key[n++] = static_cast<std::uint32_t>(width);
+  key[n++] = static_cast<std::uint32_t>(height);
+  return key;  // the last word tells the shadow (0) from the body (1)
+}
+
+}  // namespace
+
+bool SdlCanvas::box_from_spans(Rect2 rect, const StyleBox& style) {
+  SDL_Surface* surface = target_.surface();
+  if (!software_ || !surface || surface->format->format != SDL_PIXELFORMAT_ARGB8888) return false;
+  soft::ShapeSpanCache& cache = target_.shape_spans();
+  std::array<soft::ShapeKey, 2> keys;
+  keys[0] = box_key(rect, style, full_, modulate_, surface->w, surface->h);
+  keys[1] = keys[0];
+  keys[1].back() = 1;
+  std::array<std::shared_ptr<const soft::ShapeSpans>, 2> parts;
+  for (size_t i = 0; i < 2; ++i) {
+    bool want = false;
+    parts[i] = cache.find(keys[i], want);
+    if (!parts[i] && !want) return false;
+  }
+  if (!parts[0] || !parts[1]) {
+    Mesh meshes[2];
+    box_meshes(rect, style, meshes[0], meshes[1]);
+    for (size_t i = 0; i < 2; ++i) {
+      if (parts[i]) continue;
+      parts[i] = spans_of(meshes[i], surface->w, surface->h);
+      cache.put(keys[i], parts[i]);
+    }
+  }
+  SDL_RenderFlush(target_.sdl());  // what the renderer holds goes first
+  const int cx0 = std::max(clip_px_[0], 0), cx1 = std::min(clip_px_[2], surface->w);
+  const int cy0 = std::max(clip_px_[1], 0), cy1 = std::min(clip_px_[3], surface->h);
+  if (cx1 <= cx0) return true;
+  for (const std::shared_ptr<const soft::ShapeSpans>& spans : parts)
+    pixels_.add(std::max(cy0, spans->top()), std::min(cy1, spans->bottom()),
+                [surface, spans, cx0, cx1](int ya, int yb, soft::BandScratch&) {
+                  spans->draw(surface->pixels, surface->pitch, cx0, cx1, ya, yb);
+                });
+  return true;
+}
+
+void SdlCanvas::draw_style_box(Rect2 rect, const StyleBox& style) {
+  settle();
+  const bool regions = !target_.redraw_regions().empty();
+  // A partial redraw draws the same still boxes into a dozen regions a frame.
+  if (regions && box_from_spans(rect, style)) return;
+  // A partial redraw draws a box once into each region it reaches, one after
+  // the other: the same triangles each time, laid out once.
+  for (BoxMemo& memo : box_memos_) {
+    if (!regions || !memo.same(rect, style, full_, modulate_)) continue;
+    mesh_ = memo.shadow;
+    submit();
+    mesh_ = memo.body;
+    submit();
+    return;
+  }
+  if (!regions) {
+    box_shadow_.clear();
+    box_body_.clear();
+    box_meshes(rect, style, box_shadow_, box_body_);
+    mesh_ = box_shadow_;
+    submit();
+    mesh_ = box_body_;
+    submit();
+    return;
+  }
+  BoxMemo& memo = box_memos_[next_box_memo_];
+  next_box_memo_ = (next_box_memo_ + 1) % box_memos_.size();
+  memo = BoxMemo{rect, style, full_, modulate_, {}, {}, true};
+  box_meshes(rect, style, memo.shadow, memo.body);
+  mesh_ = memo.shadow;
+  submit();
+  mesh_ = memo.body;
   submit();
 }
 

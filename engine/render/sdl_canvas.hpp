@@ -93,6 +93,11 @@ class SdlCanvas : public Canvas {
   // Blends the untextured mesh (output pixels, colours interpolated across
   // each triangle) straight into an offscreen target; false when it cannot.
   bool mesh_direct();
+  // A style box's shadow and body triangles (output pixels).
+  void box_meshes(Rect2 rect, const StyleBox& style, Mesh& shadow, Mesh& body) const;
+  // A style box drawn from the runs its triangles write, kept on the target
+  // from frame to frame; false when they are not kept (yet) or cannot be.
+  bool box_from_spans(Rect2 rect, const StyleBox& style);
   // Any parallelogram texture quad (turned or sheared; nearest texel) blended
   // (`blend` 1) or added (2) straight into an offscreen target; a silhouette
   // takes the colour of `c` and the texture's alpha. False when it cannot.
@@ -126,6 +131,7 @@ class SdlCanvas : public Canvas {
     bool same(const Rect2& r, const StyleBox& st, const Transform2D& t, Color m) const;
   };
   std::array<BoxMemo, 4> box_memos_{};
+  Mesh box_shadow_, box_body_;  // a whole frame's box, built in place
   size_t next_box_memo_ = 0;
   struct StackLayer {
     int x0, y0, x1, y1;
@@ -136,6 +142,7 @@ class SdlCanvas : public Canvas {
   bool software_ = false;
   soft::BandQueue pixels_;  // the direct draws' rows, to run band by band
   std::vector<std::shared_ptr<Texture>> kept_;  // text images recorded draws read, held until they run
+  size_t queued_bytes_ = 0;  // geometry handed to the renderer since its last flush (an estimate)
 };
 
 }  // namespace engine

@@ -200,27 +200,121 @@ void fill_span(std::uint32_t* dst, int count, std::uint32_t c) {
   for (; i < count; ++i) dst[i] = blend_one(dst[i], c, plain, true);
 }
 
+namespace {
+
+// The texel under each of `n` pixel centres across texels [from, to) (to < from when flipped).
+std::vector<int> nearest_texels(float from, float to, int n, int extent) {
+  std::vector<int> out(static_cast<size_t>(n));
+  const float step = (to - from) / static_cast<float>(n);
+  for (int i = 0; i < n; ++i)
+    out[static_cast<size_t>(i)] =
+        std::clamp(static_cast<int>(std::floor(from + (static_cast<float>(i) + 0.5f) * step)), 0, extent - 1);
+  return out;
+}
+
+// Whether `n` pixels across texels [from, to) are fewer than the texels.
+bool shrinks(float from, float to, int n) { return std::abs(to - from) > static_cast<float>(n) * (1.0f + 1e-4f); }
+
+// Each pixel's texels along one side and their shares of its square. A side
+// that does not shrink keeps the texel under each centre, weighted whole.
+std::vector<SizedSampler::Span> covered_texels(float from, float to, int n, int extent,
+                                               std::vector<std::uint16_t>& weights) {
+  std::vector<SizedSampler::Span> spans(static_cast<size_t>(n));
+  if (!shrinks(from, to, n)) {
+    const std::vector<int> nearest = nearest_texels(from, to, n, extent);
+    for (int i = 0; i < n; ++i) {
+      spans[static_cast<size_t>(i)] = {nearest[static_cast<size_t>(i)], 1, static_cast<int>(weights.size())};
+      weights.push_back(SizedSampler::kWhole);
+    }
+    return spans;
+  }
+  const double step = (static_cast<double>(to) - from) / n;
+  for (int i = 0; i < n; ++i) {
+    double lo = from + step * i, hi = lo + step;
+    if (hi < lo) std::swap(lo, hi);
+    lo = std::clamp(lo, 0.0, static_cast<double>(extent));
+    hi = std::clamp(hi, 0.0, static_cast<double>(extent));
+    SizedSampler::Span& span = spans[static_cast<size_t>(i)];
+    span.weights = static_cast<int>(weights.size());
+    if (hi - lo < 1e-9) {
+      // Wholly outside the image: the nearest texel, as the centre would give.
+      span.first = std::clamp(static_cast<int>(std::floor(lo)), 0, extent - 1);
+      span.count = 1;
+      weights.push_back(SizedSampler::kWhole);
+      continue;
+    }
+    span.first = static_cast<int>(std::floor(lo));
+    const int last = std::max(span.first, static_cast<int>(std::ceil(hi)) - 1);
+    span.count = last - span.first + 1;
+    // Shares rounded from running sums, so that they add up to exactly whole.
+    double covered = 0.0;
+    std::uint32_t given = 0;
+    for (int t = span.first; t <= last; ++t) {
+      covered += std::min<double>(t + 1, hi) - std::max<double>(t, lo);
+      const auto upto = static_cast<std::uint32_t>(std::lround(covered / (hi - lo) * SizedSampler::kWhole));
+      weights.push_back(static_cast<std::uint16_t>(upto - given));
+      given = upto;
+    }
+  }
+  return spans;
+}
+
+}  // namespace
+
 SizedSampler::SizedSampler(const Texture& texture, const SizedKey& key) : silhouette_(key.silhouette) {
   const int tw = texture.get_width(), th = texture.get_height();
   const std::vector<std::uint8_t>& src = texture.data();
   if (key.width <= 0 || key.height <= 0 || tw <= 0 || th <= 0 || src.size() < static_cast<size_t>(tw) * th * 4) return;
   texels_ = src.data();
   texture_width_ = tw;
-  // The texel under each pixel's centre.
-  columns_.resize(static_cast<size_t>(key.width));
-  const float du = (key.u1 - key.u0) / static_cast<float>(key.width);
-  for (int x = 0; x < key.width; ++x)
-    columns_[static_cast<size_t>(x)] =
-        std::clamp(static_cast<int>(std::floor(key.u0 + (static_cast<float>(x) + 0.5f) * du)), 0, tw - 1);
-  rows_.resize(static_cast<size_t>(key.height));
-  const float dv = (key.v1 - key.v0) / static_cast<float>(key.height);
-  for (int y = 0; y < key.height; ++y)
-    rows_[static_cast<size_t>(y)] =
-        std::clamp(static_cast<int>(std::floor(key.v0 + (static_cast<float>(y) + 0.5f) * dv)), 0, th - 1);
+  // Nearest texels drop whole rows or columns of a shrunk image (a thin
+  // outline comes and goes with the zoom): there each pixel averages its square.
+  averages_ = shrinks(key.u0, key.u1, key.width) || shrinks(key.v0, key.v1, key.height);
+  if (averages_) {
+    column_spans_ = covered_texels(key.u0, key.u1, key.width, tw, weights_);
+    row_spans_ = covered_texels(key.v0, key.v1, key.height, th, weights_);
+  } else {
+    columns_ = nearest_texels(key.u0, key.u1, key.width, tw);
+    rows_ = nearest_texels(key.v0, key.v1, key.height, th);
+  }
   valid_ = true;
 }
 
+// The premultiplied average of the texels under pixel (x, y), each by its share of the square.
+std::uint32_t SizedSampler::averaged(int x, int y) const {
+  const Span& r = row_spans_[static_cast<size_t>(y)];
+  const Span& c = column_spans_[static_cast<size_t>(x)];
+  const std::uint16_t* wr = weights_.data() + r.weights;
+  const std::uint16_t* wc = weights_.data() + c.weights;
+  // Shares of 4096 x 4096 times 255 stay below 2^32.
+  std::uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+  for (int i = 0; i < r.count; ++i) {
+    const std::uint8_t* t = texels_ + (static_cast<size_t>(r.first + i) * texture_width_ + c.first) * 4;
+    std::uint32_t ra = 0, rr = 0, rg = 0, rb = 0;
+    for (int j = 0; j < c.count; ++j, t += 4) {
+      const std::uint32_t a = t[3];
+      if (a == 0) continue;
+      const std::uint32_t w = wc[j];
+      ra += w * a;
+      if (silhouette_) continue;
+      rr += w * div255(t[0] * a);
+      rg += w * div255(t[1] * a);
+      rb += w * div255(t[2] * a);
+    }
+    sa += ra * wr[i];
+    sr += rr * wr[i];
+    sg += rg * wr[i];
+    sb += rb * wr[i];
+  }
+  if (sa == 0) return 0;
+  constexpr std::uint32_t half = 1u << 23;
+  const std::uint32_t a = (sa + half) >> 24;
+  if (silhouette_) return (a << 24) | (a << 16) | (a << 8) | a;
+  return (a << 24) | (((sr + half) >> 24) << 16) | (((sg + half) >> 24) << 8) | ((sb + half) >> 24);
+}
+
 std::uint32_t SizedSampler::at(int x, int y) const {
+  if (averages_) return averaged(x, y);
   const std::uint8_t* t = texels_ + (static_cast<size_t>(rows_[static_cast<size_t>(y)]) * texture_width_ +
                                      static_cast<size_t>(columns_[static_cast<size_t>(x)])) * 4;
   if (t[3] == 0) return 0;
@@ -228,6 +322,53 @@ std::uint32_t SizedSampler::at(int x, int y) const {
 }
 
 void SizedSampler::sample_row(int y, int x_begin, int x_end, std::uint32_t* out) const {
+  if (averages_ && x_end > x_begin) {
+    // The row's texel columns summed down its texel rows first, then each
+    // pixel from its columns: every texel is read once, not once per pixel
+    // over it. The same sums as `averaged`, so the same pixels.
+    const Span& r = row_spans_[static_cast<size_t>(y)];
+    const Span& a = column_spans_[static_cast<size_t>(x_begin)];
+    const Span& b = column_spans_[static_cast<size_t>(x_end - 1)];
+    const int lo = std::min(a.first, b.first), hi = std::max(a.first + a.count, b.first + b.count);
+    thread_local std::vector<std::uint32_t> columns;
+    columns.assign(static_cast<size_t>(hi - lo) * 4, 0u);
+    const std::uint16_t* wr = weights_.data() + r.weights;
+    for (int i = 0; i < r.count; ++i) {
+      const std::uint32_t w = wr[i];
+      const std::uint8_t* t = texels_ + (static_cast<size_t>(r.first + i) * texture_width_ + lo) * 4;
+      std::uint32_t* sum = columns.data();
+      for (int c = lo; c < hi; ++c, t += 4, sum += 4) {
+        const std::uint32_t ta = t[3];
+        if (ta == 0) continue;
+        sum[0] += w * ta;
+        if (silhouette_) continue;
+        sum[1] += w * div255(t[0] * ta);
+        sum[2] += w * div255(t[1] * ta);
+        sum[3] += w * div255(t[2] * ta);
+      }
+    }
+    constexpr std::uint32_t half = 1u << 23;
+    for (int x = x_begin; x < x_end; ++x) {
+      const Span& c = column_spans_[static_cast<size_t>(x)];
+      const std::uint16_t* wc = weights_.data() + c.weights;
+      const std::uint32_t* sum = columns.data() + static_cast<size_t>(c.first - lo) * 4;
+      std::uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+      for (int j = 0; j < c.count; ++j, sum += 4) {
+        sa += wc[j] * sum[0];
+        sr += wc[j] * sum[1];
+        sg += wc[j] * sum[2];
+        sb += wc[j] * sum[3];
+      }
+      if (sa == 0) {
+        *out++ = 0;
+        continue;
+      }
+      const std::uint32_t pa = (sa + half) >> 24;
+      *out++ = silhouette_ ? (pa << 24) | (pa << 16) | (pa << 8) | pa
+                           : (pa << 24) | (((sr + half) >> 24) << 16) | (((sg + half) >> 24) << 8) | ((sb + half) >> 24);
+    }
+    return;
+  }
   const std::uint8_t* texels = texels_ + static_cast<size_t>(rows_[static_cast<size_t>(y)]) * texture_width_ * 4;
   for (int x = x_begin; x < x_end; ++x) {
     const std::uint8_t* t = texels + columns_[static_cast<size_t>(x)] * 4;

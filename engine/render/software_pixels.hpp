@@ -45,8 +45,11 @@ inline std::uint32_t premultiply(std::uint32_t r, std::uint32_t g, std::uint32_t
   return (a << 24) | (div255(r * a) << 16) | (div255(g * a) << 8) | div255(b * a);
 }
 
-// A texture region sampled (nearest texel) at a size in target pixels, as
-// premultiplied ARGB8888, with each row's span of pixels that are not clear.
+// A texture region sampled at a size in target pixels, as premultiplied
+// ARGB8888, with each row's span of pixels that are not clear. Along a side
+// drawn at its size or larger each pixel is the texel under its centre; along
+// a side drawn smaller it is the average of the texels its square covers, so
+// a line one texel thin still shows.
 struct SizedImage {
   int width = 0;
   int height = 0;
@@ -112,7 +115,7 @@ class SizedImageCache {
   std::unordered_map<SizedKey, std::uint64_t, Hash> asked_once_;  // key -> the frame it was first asked for
 };
 
-// Which texel lies under each pixel of a sized copy, so that a draw straight
+// Which texels lie under each pixel of a sized copy, so that a draw straight
 // from the texture (before its copy is made, or instead of one) shows exactly
 // the pixels the copy would.
 class SizedSampler {
@@ -124,12 +127,24 @@ class SizedSampler {
   // One pixel of the copy.
   std::uint32_t at(int x, int y) const;
 
+  // The texels one pixel covers along a side: `count` from `first`, their
+  // weights (summing to kWhole) from `weights` on.
+  struct Span {
+    int first = 0, count = 0, weights = 0;
+  };
+  static constexpr std::uint32_t kWhole = 4096;
+
  private:
+  std::uint32_t averaged(int x, int y) const;
+
   const std::uint8_t* texels_ = nullptr;
   int texture_width_ = 0;
   bool silhouette_ = false;
   bool valid_ = false;
-  std::vector<int> columns_, rows_;
+  bool averages_ = false;  // a side is drawn smaller than its texels
+  std::vector<int> columns_, rows_;  // the texel under each pixel's centre
+  std::vector<Span> column_spans_, row_spans_;
+  std::vector<std::uint16_t> weights_;
 };
 
 // Samples `key`'s region of `texture` at its size (exposed for tests).

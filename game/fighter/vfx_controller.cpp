@@ -2,10 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "engine/core/log.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
 #include "engine/render/label2d.hpp"
 #include "game/fighter/actor_body.hpp"
@@ -25,11 +29,11 @@ float rand_spread(double half) {
   return half > 0.0 ? static_cast<float>(engine::rng().randf_range(-half, half)) : 0.0f;
 }
 
-// A popup's whole course in one tweener: it rises, fades after a delay and is
-// freed when both are over, while its scale eases alongside (a damage number
-// swells and settles in two legs that start together with the rest). Its tween
-// is bound to the label, so the label exists whenever this steps.
-class PopupCourse final : public engine::Tweener {
+// A popup's whole course: it rises, fades after a delay and is freed when both
+// are over, while its scale eases alongside (a damage number swells and
+// settles in two legs that start together with the rest). Stepped by the
+// flock only while its label exists.
+class PopupCourse {
  public:
   struct Leg {
     engine::TweenTrack<double> track;
@@ -39,7 +43,7 @@ class PopupCourse final : public engine::Tweener {
 
   PopupCourse(engine::Label2D* label, Vec2 from, Vec2 to, double rise, engine::Ease rise_ease, double fade_delay,
               double fade)
-      : label_(label), rise_ease_(rise_ease), fade_delay_(fade_delay) {
+      : label_(label), label_id_(label->get_instance_id()), rise_ease_(rise_ease), fade_delay_(fade_delay) {
     rise_.from = from;
     rise_.to = to;
     rise_.duration = rise;
@@ -56,7 +60,10 @@ class PopupCourse final : public engine::Tweener {
     leg.ease = ease;
   }
 
-  double step(double dt) override {
+  engine::ObjectId label_id() const { return label_id_; }
+
+  // As a tweener's step: the unused time once over, or a negative number while running.
+  double step(double dt) {
     double leftover = dt;
     bool all_done = true;
     double rest = -1.0;
@@ -103,6 +110,7 @@ class PopupCourse final : public engine::Tweener {
   }
 
   engine::Label2D* label_;
+  engine::ObjectId label_id_;
   engine::TweenTrack<Vec2> rise_;
   engine::TweenTrack<double> fade_;
   Leg legs_[2];
@@ -114,6 +122,70 @@ class PopupCourse final : public engine::Tweener {
   bool freed_ = false;
 };
 }  // namespace
+
+// Every popup of one fighter in one never-ending tweener, stepped in the order
+// they came, each exactly as a tween of its own would step it: from the first
+// game-clock advance after it was made, until its course is over or its label
+// is gone.
+class VfxController::PopupFlock final : public engine::Tweener {
+ public:
+  explicit PopupFlock(engine::SceneTree* tree) : tree_(tree) {}
+
+  void add(PopupCourse course) {
+    // Made during this frame's advance: a tween made then would first move in the next frame.
+    const bool late = tree_->clock_advanced_this_frame(engine::TimeMode::Game);
+    entries_.push_back(Entry{course, late ? tree_->get_frame_count() : NOT_HELD});
+  }
+
+  double step(double dt) override {
+    const std::uint64_t frame = tree_->get_frame_count();
+    for (Entry& e : entries_) {
+      if (e.over) continue;
+      if (!engine::Object::exists(e.course.label_id())) {
+        end(e);
+        continue;
+      }
+      if (e.held_in_frame == frame) continue;
+      e.held_in_frame = NOT_HELD;
+      if (e.course.step(dt) >= 0.0) end(e);
+    }
+    // Closed up only once most are over: each course is large to move, and some end every frame.
+    if (over_ * 2 > entries_.size()) {
+      entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.over; }),
+                     entries_.end());
+      over_ = 0;
+    }
+    return -1.0;
+  }
+
+ private:
+  static constexpr std::uint64_t NOT_HELD = ~std::uint64_t{0};
+  struct Entry {
+    PopupCourse course;
+    std::uint64_t held_in_frame;
+    bool over = false;
+  };
+  void end(Entry& e) {
+    e.over = true;
+    ++over_;
+  }
+  engine::SceneTree* tree_;
+  std::vector<Entry> entries_;
+  std::size_t over_ = 0;
+};
+
+VfxController::PopupFlock* VfxController::flock_for(engine::Node* parent) {
+  if (flock_ && flock_tween_ && flock_tween_->is_valid()) return flock_;
+  flock_ = nullptr;
+  engine::Tween* t = parent->create_tween();
+  if (!t) return nullptr;  // no tree to animate in
+  engine::SceneTree* tree = parent->get_tree() ? parent->get_tree() : engine::SceneTree::current();
+  auto flock = std::make_unique<PopupFlock>(tree);
+  flock_ = flock.get();
+  t->tween_custom(std::move(flock));
+  flock_tween_ = t;
+  return flock_;
+}
 
 void VfxController::setup(const ActorContextPtr& p_context) {
   ActorController::setup(p_context);
@@ -168,21 +240,19 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
     Vec2 start = request->world_position + (damage ? Vec2(0, -20) : Vec2(0, -40)) +
                  Vec2(rand_spread(damage ? 30.0 : 20.0), 0.0f);
     label->set_global_position(start);
-    engine::Tween* t = label->create_tween();
-    if (!t) return label;  // no tree to animate in: the popup stays as placed
+    PopupFlock* flock = flock_for(parent);
+    if (!flock) return label;  // no tree to animate in: the popup stays as placed
     if (damage) {
       float dx = static_cast<float>(engine::rng().randf_range(-12.0, 12.0));
-      auto course = std::make_unique<PopupCourse>(label, start, start + Vec2(dx, -51.2f), 0.8, engine::Ease::QuadOut,
-                                                  0.32, 0.48);
-      course->add_scale_leg(1.0, 1.3, 0.05, engine::Ease::SineOut);
-      course->add_scale_leg(1.3, 1.0, 0.05, engine::Ease::SineIn);
-      t->tween_custom(std::move(course));
+      PopupCourse course(label, start, start + Vec2(dx, -51.2f), 0.8, engine::Ease::QuadOut, 0.32, 0.48);
+      course.add_scale_leg(1.0, 1.3, 0.05, engine::Ease::SineOut);
+      course.add_scale_leg(1.3, 1.0, 0.05, engine::Ease::SineIn);
+      flock->add(course);
     } else {
       label->set_scale(Vec2(1.3, 1.3));
-      auto course =
-          std::make_unique<PopupCourse>(label, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7);
-      course->add_scale_leg(1.3, 1.0, 0.1, engine::Ease::Linear);
-      t->tween_custom(std::move(course));
+      PopupCourse course(label, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7);
+      course.add_scale_leg(1.3, 1.0, 0.1, engine::Ease::Linear);
+      flock->add(course);
     }
     return label;
   }
@@ -197,12 +267,11 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
   Vec2 start = request->world_position + request->start_offset +
                Vec2(rand_spread(request->spread.x), rand_spread(request->spread.y));
   label->set_global_position(start);
-  engine::Tween* t = label->create_tween();
-  if (!t) return label;
-  auto course = std::make_unique<PopupCourse>(label, start, start + request->end_offset, life, engine::Ease::Linear,
-                                              0.45 * life, 0.55 * life);
-  course->add_scale_leg(1.25, 1.0, std::min(0.2 * life, 0.15), engine::Ease::Linear);
-  t->tween_custom(std::move(course));
+  PopupFlock* flock = flock_for(parent);
+  if (!flock) return label;
+  PopupCourse course(label, start, start + request->end_offset, life, engine::Ease::Linear, 0.45 * life, 0.55 * life);
+  course.add_scale_leg(1.25, 1.0, std::min(0.2 * life, 0.15), engine::Ease::Linear);
+  flock->add(course);
   return label;
 }
 

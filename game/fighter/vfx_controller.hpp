@@ -6,6 +6,7 @@
 
 namespace engine {
 class Label2D;
+class Tween;
 }
 
 namespace game {
@@ -29,7 +30,14 @@ class VfxController : public ActorController {
  private:
   engine::Label2D* make_label(engine::Node* parent, const std::string& text, int font_size, Color color,
                               Color outline, int outline_size, Vec2 box, int z, bool center_vertically);
+  class PopupFlock;
+  // The fighter's popups all move in one tweener, bound to the node they are
+  // shown on, instead of a tween each (a melee keeps hundreds alive).
+  PopupFlock* flock_for(engine::Node* parent);
+
   engine::Weak<engine::Node> vfx_root_;
+  engine::Weak<engine::Tween> flock_tween_;
+  PopupFlock* flock_ = nullptr;  // owned by flock_tween_ while that is valid
 };
 
 }  // namespace game

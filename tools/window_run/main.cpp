@@ -33,6 +33,9 @@
 #include <sstream>
 #include <string>
 #include <unistd.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 #include <vector>
 
 #include "engine/audio/audio_server.hpp"
@@ -61,6 +64,8 @@ using clock_type = std::chrono::steady_clock;
 struct Memory {
   double rss_mb = 0.0;
   double peak_mb = 0.0;
+  double anon_mb = 0.0;   // of it: the process's own pages (heap, mappings, the driver's too)
+  double shared_mb = 0.0;  // of it: shared memory (a window's pixels shown through the X server)
 };
 
 Memory read_memory() {
@@ -71,8 +76,63 @@ Memory read_memory() {
     double kb = 0.0;
     if (key == "VmRSS:" && in >> kb) m.rss_mb = kb / 1024.0;
     if (key == "VmHWM:" && in >> kb) m.peak_mb = kb / 1024.0;
+    if (key == "RssAnon:" && in >> kb) m.anon_mb = kb / 1024.0;
+    if (key == "RssShmem:" && in >> kb) m.shared_mb = kb / 1024.0;
   }
   return m;
+}
+
+// What the allocator holds: bytes handed out (blocks of their own pages
+// included), bytes freed but kept, and how the in-use bytes split between the
+// main arena (the main thread's, so ours and the driver's calls from it) and
+// the arenas other threads made (the driver's rasteriser threads, decoders).
+struct Heap {
+  double in_use_mb = 0.0;
+  double kept_free_mb = 0.0;
+  double main_arena_mb = 0.0;
+  double thread_arenas_mb = 0.0;
+  int arenas = 0;
+};
+
+Heap read_heap() {
+  Heap h;
+#ifdef __GLIBC__
+  const struct mallinfo2 mi = mallinfo2();
+  h.in_use_mb = static_cast<double>(mi.uordblks + mi.hblkhd) / (1024.0 * 1024.0);
+  h.kept_free_mb = static_cast<double>(mi.fordblks) / (1024.0 * 1024.0);
+  char* xml = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&xml, &size);
+  if (!out) return h;
+  malloc_info(0, out);
+  std::fclose(out);
+  // Per arena: <heap nr="N"> ... <total type="fast" size=".."/><total type="rest" size=".."/>
+  // <system type="current" size=".."/> ... </heap>; in use is what the system gave less what is free.
+  std::istringstream lines(std::string(xml, size));
+  std::free(xml);
+  std::string line;
+  int arena = -1;
+  double free_bytes = 0.0;
+  auto size_of = [](const std::string& l) {
+    const std::size_t at = l.find("size=\"");
+    return at == std::string::npos ? 0.0 : std::atof(l.c_str() + at + 6);
+  };
+  while (std::getline(lines, line)) {
+    if (line.find("<heap nr=") != std::string::npos) {
+      arena = std::atoi(line.c_str() + line.find("nr=") + 4);
+      free_bytes = 0.0;
+      ++h.arenas;
+    } else if (arena >= 0 && line.find("<total type=") != std::string::npos) {
+      free_bytes += size_of(line);
+    } else if (arena >= 0 && line.find("<system type=\"current\"") != std::string::npos) {
+      const double used = (size_of(line) - free_bytes) / (1024.0 * 1024.0);
+      (arena == 0 ? h.main_arena_mb : h.thread_arenas_mb) += used;
+    } else if (line.find("</heap>") != std::string::npos) {
+      arena = -1;
+    }
+  }
+#endif
+  return h;
 }
 
 // Seconds since the process started (the kernel counts in clock ticks).
@@ -235,6 +295,7 @@ int main(int argc, char** argv) {
   };
   auto report = [&app, &frames, &start_ms](const char* phase, int melee) {
     Memory m = read_memory();
+    const Heap heap = read_heap();
     const double images_mb = static_cast<double>(engine::loaded_texture_bytes()) / (1024.0 * 1024.0);
     const double uploads_mb =
         app.target() ? static_cast<double>(app.target()->uploaded_bytes()) / (1024.0 * 1024.0) : 0.0;
@@ -247,6 +308,10 @@ int main(int argc, char** argv) {
         phase, melee, m.rss_mb, m.peak_mb, images_mb, uploads_mb, texts_mb, sized_mb, frames,
         static_cast<unsigned long long>(engine::AudioStream::decode_count()),
         static_cast<unsigned long long>(engine::decoded_image_count()));
+    std::printf(",\"anon_mb\":%.1f,\"shared_mb\":%.1f,\"heap_in_use_mb\":%.1f,\"heap_kept_free_mb\":%.1f,"
+                "\"main_arena_mb\":%.1f,\"thread_arenas_mb\":%.1f,\"arenas\":%d",
+                m.anon_mb, m.shared_mb, heap.in_use_mb, heap.kept_free_mb, heap.main_arena_mb, heap.thread_arenas_mb,
+                heap.arenas);
     if (start_ms >= 0.0) std::printf(",\"start_ms\":%.1f", start_ms);
     std::printf("}\n");
     frames = 0;

@@ -87,6 +87,7 @@ void OrvanAbility::build_display() {
   engine::Label* heart = add_label(hr, HEART_LABEL_NODE, TEXT_HEART, 30, Color::white(), 0);
   heart_label_ = heart;
   rate_label_ = add_label(hr, RATE_LABEL_NODE, "心率: 75", 18, RATE_GREEN, 4);
+  rate_label_number_ = 75;
 
   auto* heat_row = ui->make_child<engine::HBoxContainer>(engine::StringName(OVERHEAT_CONTAINER_NODE));
   heat_row->set_position({-80.0f, 88.0f});
@@ -213,10 +214,13 @@ void OrvanAbility::update_heart_rate(ActorBody* enemy, double d, double delta) {
   }
   displayed_heart_rate_ = static_cast<int>(std::lround(std::clamp(heart_rate_, 60.0, 200.0)));
   if (engine::Label* rate = rate_label_.get()) {
-    char text[32];
-    std::snprintf(text, sizeof text, "心率: %d", displayed_heart_rate_);
-    // A new text relayouts the meter: only when the number changes.
-    if (rate->get_text() != text) rate->set_text(text);
+    // A new text relayouts the meter, and formatting it every step costs as much: only when the number changes.
+    if (displayed_heart_rate_ != rate_label_number_) {
+      char text[32];
+      std::snprintf(text, sizeof text, "心率: %d", displayed_heart_rate_);
+      rate->set_text(text);
+      rate_label_number_ = displayed_heart_rate_;
+    }
     rate->set_font_color(heart_rate_color(displayed_heart_rate_));
   }
   pulse_clock_ += delta;

@@ -118,6 +118,7 @@ class OrvanAbility : public BaseAbility {
 
   double heart_rate_ = HEART_REST;
   int displayed_heart_rate_ = 75;
+  int rate_label_number_ = 75;  // the number the rate label shows
   double target_heart_rate_ = HEART_REST;
   double heart_accumulator_ = 0.0;
   double pulse_clock_ = 0.0;

@@ -89,7 +89,26 @@ class Marks : public Node2D {
   }
 };
 
+// A rounded, bordered, translucent panel with an offset shadow, drawn under
+// everything that moves.
+class Panel : public Node2D {
+ public:
+  StyleBox style;
+  Rect2 rect{24.5f, 18.25f, 150.0f, 95.5f};
+  Panel() {
+    style.bg_color = Color(0.3f, 0.5f, 0.9f, 0.55f);
+    style.border_width = 3.0f;
+    style.border_color = Color(1.0f, 0.9f, 0.4f, 0.8f);
+    style.corner_radius = 14.0f;
+    style.shadow_size = 6.0f;
+    style.shadow_color = Color(0, 0, 0, 0.5f);
+    style.shadow_offset = {3.0f, 4.0f};
+  }
+  void _draw(Canvas& canvas) override { canvas.draw_style_box(rect, style); }
+};
+
 struct Scene {
+  Panel* panel;
   ColorRect* box;
   Label* label;
   ColorRect* clipped;  // in a clip of fractional bounds
@@ -112,6 +131,7 @@ Scene build_scene(SceneTree& tree) {
   auto* layer = tree.root()->make_child<CanvasLayer>("Layer");
   layer->make_child<ColorRect>(Color(0.05f, 0.05f, 0.1f))->set_rect(Rect2(0, 0, 320, 180));
   Scene s;
+  s.panel = layer->make_child<Panel>();
   s.box = layer->make_child<ColorRect>(Color(0.2f, 0.4f, 0.8f));
   s.box->set_rect(Rect2(10, 40, 80, 50));
   s.label = layer->make_child<Label>("W");
@@ -158,6 +178,20 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
        [](Scene& s, int f) {
          s.turned->set_position({40 + 2.2f * f, 130 - 0.6f * f});
          s.turned->set_rotation(0.05 + 0.031 * f);
+       }},
+      // The still panel is drawn from the runs kept from the frames before, cut to each region.
+      {"an image turning over a still rounded panel and across its edges",
+       [](Scene& s, int f) {
+         s.turned->set_position({30 + 5.1f * f, 20 + 3.3f * f});
+         s.turned->set_rotation(0.4 + 0.05 * f);
+       }},
+      // Kept runs of the panel's last look must not show once it changes.
+      {"a rounded panel changing colour, size and place now and then",
+       [](Scene& s, int f) {
+         s.box->set_position({10 + 0.7f * f, 40});
+         if (f % 4 == 2) s.panel->style.bg_color.a = 0.3f + 0.02f * f;
+         if (f % 5 == 3) s.panel->rect.size.x = 150.0f - 1.5f * f;
+         if (f % 7 == 4) s.panel->set_position({0.5f * f, 0.25f * f});
        }},
       {"a mirrored image entering the view at its left edge",
        [](Scene& s, int f) {

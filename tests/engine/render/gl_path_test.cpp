@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstddef>
 #include <cmath>
 #include <memory>
 #include <set>
@@ -78,36 +79,93 @@ std::shared_ptr<Texture> draw_twice(SceneTree& tree, RenderTarget& target) {
   return px;
 }
 
+// A hidden window on SDL's offscreen video driver and its OpenGL target; the
+// reason there is none, for a skip, otherwise.
+class GlWindow {
+ public:
+  GlWindow() {
+#if defined(ARENA_UNDER_ASAN)
+    skip_ = "Mesa's GL and EGL are not built for the sanitizer (their own allocations read as leaks)";
+    return;
+#endif
+    // Over the tests' dummy driver, which has no OpenGL; put back for the tests after this one.
+    SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      skip_ = std::string("no offscreen video: ") + SDL_GetError();
+      return;
+    }
+    video_ = true;
+    window_ = SDL_CreateWindow("gl", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
+    if (!window_) {
+      skip_ = std::string("no OpenGL window: ") + SDL_GetError();
+      return;
+    }
+    target = RenderTarget::for_window(window_, false);
+    SDL_RendererInfo info{};
+    if (!target || target->surface() || SDL_GetRendererInfo(target->sdl(), &info) != 0 ||
+        (info.flags & SDL_RENDERER_SOFTWARE)) {
+      target.reset();
+      skip_ = "no OpenGL renderer";
+      return;
+    }
+    target->set_logical_size(Vec2(kW, kH));
+  }
+  ~GlWindow() {
+    target.reset();
+    if (window_) SDL_DestroyWindow(window_);
+    if (video_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+  }
+  GlWindow(const GlWindow&) = delete;
+  GlWindow& operator=(const GlWindow&) = delete;
+  const std::string& skip() const { return skip_; }
+
+  std::unique_ptr<RenderTarget> target;
+
+ private:
+  std::string skip_;
+  bool video_ = false;
+  SDL_Window* window_ = nullptr;
+};
+
+// The largest block SDL asks for while one is alive; SDL's own allocations
+// still go to the functions it had, only the size is noted on the way.
+class LargestSdlBlock {
+ public:
+  LargestSdlBlock() {
+    SDL_GetMemoryFunctions(&malloc_, &calloc_, &realloc_, &free_);
+    active_ = this;
+    SDL_SetMemoryFunctions(
+        [](size_t n) { return note(n), active_->malloc_(n); },
+        [](size_t count, size_t n) { return note(count * n), active_->calloc_(count, n); },
+        [](void* p, size_t n) { return note(n), active_->realloc_(p, n); }, [](void* p) { active_->free_(p); });
+  }
+  ~LargestSdlBlock() {
+    SDL_SetMemoryFunctions(malloc_, calloc_, realloc_, free_);
+    active_ = nullptr;
+  }
+  LargestSdlBlock(const LargestSdlBlock&) = delete;
+  LargestSdlBlock& operator=(const LargestSdlBlock&) = delete;
+  size_t bytes() const { return largest_; }
+
+ private:
+  static void note(size_t n) { active_->largest_ = std::max(active_->largest_, n); }
+  static inline LargestSdlBlock* active_ = nullptr;
+  SDL_malloc_func malloc_ = nullptr;
+  SDL_calloc_func calloc_ = nullptr;
+  SDL_realloc_func realloc_ = nullptr;
+  SDL_free_func free_ = nullptr;
+  size_t largest_ = 0;
+};
+
 }  // namespace
 
 TEST(OpenGlPath, DrawsTheSceneTheSoftwareTargetDraws) {
-#if defined(ARENA_UNDER_ASAN)
-  GTEST_SKIP() << "Mesa's GL and EGL are not built for the sanitizer (their own allocations read as leaks)";
-#endif
-  // Over the tests' dummy driver, which has no OpenGL; put back for the tests after this one.
-  SDL_SetHintWithPriority(SDL_HINT_VIDEODRIVER, "offscreen", SDL_HINT_OVERRIDE);
-  struct ResetHint {
-    ~ResetHint() { SDL_ResetHint(SDL_HINT_VIDEODRIVER); }
-  } reset_hint;
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no offscreen video: " << SDL_GetError();
-  SDL_Window* window = SDL_CreateWindow("gl", 0, 0, kW, kH, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
-  if (!window) {
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    GTEST_SKIP() << "no OpenGL window: " << SDL_GetError();
-  }
   std::shared_ptr<Texture> gl_px, soft_px;
   {
-    auto gl = RenderTarget::for_window(window, false);
-    ASSERT_TRUE(gl);
-    SDL_RendererInfo info{};
-    ASSERT_EQ(SDL_GetRendererInfo(gl->sdl(), &info), 0);
-    if (gl->surface() || (info.flags & SDL_RENDERER_SOFTWARE)) {
-      gl.reset();
-      SDL_DestroyWindow(window);
-      SDL_QuitSubSystem(SDL_INIT_VIDEO);
-      GTEST_SKIP() << "no OpenGL renderer";
-    }
-    gl->set_logical_size(Vec2(kW, kH));
+    GlWindow window;
+    if (!window.skip().empty()) GTEST_SKIP() << window.skip();
+    RenderTarget* gl = window.target.get();
     auto img = gradient_image();
     SceneTree gl_tree;
     HeadlessDriver gl_driver{gl_tree};
@@ -122,8 +180,6 @@ TEST(OpenGlPath, DrawsTheSceneTheSoftwareTargetDraws) {
     soft_px = draw_twice(soft_tree, *soft);
     if (const char* dir = std::getenv("ARENA_TEST_PNG_DIR")) soft->save_png(std::string(dir) + "/gl_path_soft.png");
   }
-  SDL_DestroyWindow(window);
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
 
   ASSERT_EQ(gl_px->get_width(), soft_px->get_width());
   ASSERT_EQ(gl_px->get_height(), soft_px->get_height());
@@ -161,4 +217,23 @@ TEST(OpenGlPath, DrawsTheSceneTheSoftwareTargetDraws) {
       if (d > 3) ++text_off;
     }
   EXPECT_LE(text_worst, 8) << "text pixels off by more than 3: " << text_off;
+}
+
+// A battle frame hands the renderer far more geometry than a menu frame. The
+// renderer queues a frame's geometry in one buffer that keeps the largest size
+// it ever grew to, so a busy frame must reach it in batches.
+TEST(OpenGlPath, ABusyFrameReachesTheRendererInBatches) {
+  GlWindow window;
+  if (!window.skip().empty()) GTEST_SKIP() << window.skip();
+  SceneTree tree;
+  HeadlessDriver driver{tree};
+  tree.root()->make_child<DrawFn>([](Canvas& c) {
+    for (int i = 0; i < 6000; ++i)  // some fifty thousand soft-edged triangles
+      c.draw_circle(Vec2(static_cast<float>(i % kW), static_cast<float>(i / kW % kH)), 12.0f,
+                    Color(1.0f, 0.5f, 0.2f, 0.6f), true, 1.0f, true);
+  });
+  LargestSdlBlock largest;
+  draw_frame(tree, *window.target);
+  window.target->end_frame();
+  EXPECT_LT(largest.bytes(), std::size_t{1} << 20);
 }

@@ -99,11 +99,31 @@ TEST(SoftwarePixels, SizedCopyIsMadeOnTheSecondAskAndBounded) {
   ASSERT_NE(img, nullptr);
   ASSERT_EQ(img->width, 4);
   ASSERT_EQ(img->height, 2);
-  // Each pixel holds the texel under its centre, premultiplied; clear ends leave the row's span.
-  EXPECT_EQ(img->pixels[1], soft::premultiply(tex->get_pixel(3, 1).r8(), tex->get_pixel(3, 1).g8(),
-                                              tex->get_pixel(3, 1).b8(), 255));
-  EXPECT_EQ(img->row_begin[0], 0);  // texel 1 lies under the first pixel's centre, texel 7 (clear) under the last
-  EXPECT_EQ(img->row_end[0], 3);
+  // Shrunk, each pixel holds the average of the 2x2 texels its square covers,
+  // premultiplied; only wholly clear ends leave the row's span.
+  auto channel = [&](int x, int y, int shift) {
+    const Color c = tex->get_pixel(x, y);
+    return (soft::premultiply(c.r8(), c.g8(), c.b8(), c.a8()) >> shift) & 0xffu;
+  };
+  std::uint32_t average = 0;
+  for (int shift : {24, 16, 8, 0})
+    average |= ((channel(2, 0, shift) + channel(3, 0, shift) + channel(2, 1, shift) + channel(3, 1, shift) + 2) / 4)
+               << shift;
+  EXPECT_EQ(img->pixels[1], average);
+  EXPECT_EQ(img->pixels[0] >> 24, 128u) << "half of the first pixel's square is the clear column";
+  EXPECT_EQ(img->row_begin[0], 0);
+  EXPECT_EQ(img->row_end[0], 4);
+  // Grown, each pixel holds the texel under its centre.
+  const soft::SizedKey twice{tex->id(), tex->version(), 16, 8, 0, 0, 8, 4};
+  cache.get(*tex, twice);
+  const soft::SizedImage* grown = cache.get(*tex, twice);
+  ASSERT_NE(grown, nullptr);
+  for (int x = 0; x < 16; ++x) {
+    const Color c = tex->get_pixel(x / 2, 1);
+    EXPECT_EQ(grown->pixels[16 * 3 + x], soft::premultiply(c.r8(), c.g8(), c.b8(), c.a8())) << x;
+  }
+  EXPECT_EQ(grown->row_begin[0], 2);
+  EXPECT_EQ(grown->row_end[0], 14);
 
   // A flipped region swaps the ends; the silhouette is white with the texture's alpha.
   soft::SizedKey flipped = half;
@@ -112,7 +132,7 @@ TEST(SoftwarePixels, SizedCopyIsMadeOnTheSecondAskAndBounded) {
   cache.get(*tex, flipped);
   const soft::SizedImage* sil = cache.get(*tex, flipped);
   ASSERT_NE(sil, nullptr);
-  EXPECT_EQ(sil->pixels[0], 0u);  // texel 7
+  EXPECT_EQ(sil->pixels[0], soft::premultiply(255, 255, 255, 128));  // texels 7 (clear) and 6
   EXPECT_EQ(sil->pixels[1], soft::premultiply(255, 255, 255, 255));
 
   // A write to the texture asks for a new copy.

@@ -40,16 +40,26 @@ TEST_F(WindowTarget, CopiesShrinkToTheirDrawnSizeAndGrowBackWhenDrawnLarger) {
     float scale;
     size_t uploaded;
   };
-  // Quarter size: halved twice. Unknown size (0): every texel. Smaller again:
-  // never coarser than it was, so a sprite that pulses does not upload each frame.
-  const Step steps[] = {{0.25f, bytes(16)}, {0.3f, bytes(16)}, {0.6f, bytes(32)}, {0.0f, bytes(64)}, {0.1f, bytes(64)}};
+  // Quarter size: halved twice, and a sprite pulsing around it keeps that
+  // copy. Twice as large: a copy halved once, and a sprite pulsing back below
+  // its half keeps that one. Unknown size (0): every texel. A tenth: a copy
+  // of its own, as every texel would be read more than two to a pixel.
+  const Step steps[] = {{0.25f, bytes(16)},
+                        {0.3f, bytes(16)},
+                        {0.6f, bytes(16) + bytes(32)},
+                        {0.55f, bytes(16) + bytes(32)},
+                        {0.45f, bytes(16) + bytes(32)},
+                        {0.0f, bytes(16) + bytes(32) + bytes(64)},
+                        {0.1f, bytes(16) + bytes(32) + bytes(64) + bytes(8)},
+                        {0.7f, bytes(16) + bytes(32) + bytes(64) + bytes(8)}};
   for (const Step& s : steps) {
     ASSERT_NE(target->gpu_texture(*image, false, s.scale), nullptr);
     EXPECT_EQ(target->uploaded_bytes(), s.uploaded) << "scale " << s.scale;
   }
   // The hit-flash silhouette is its own copy, sized the same way.
+  const size_t before = target->uploaded_bytes();
   ASSERT_NE(target->gpu_texture(*image, true, 0.125f), nullptr);
-  EXPECT_EQ(target->uploaded_bytes(), bytes(64) + bytes(8));
+  EXPECT_EQ(target->uploaded_bytes(), before + bytes(8));
 }
 
 TEST_F(WindowTarget, HalvingWeighsColoursByAlphaSoClearTexelsDoNotBleed) {
@@ -70,6 +80,28 @@ TEST_F(WindowTarget, HalvingWeighsColoursByAlphaSoClearTexelsDoNotBleed) {
   EXPECT_NEAR(px[0], 64, 2);
   EXPECT_LE(px[1], 1);
   EXPECT_LE(px[2], 1);
+}
+
+TEST_F(WindowTarget, HalvingAnOddSideKeepsTheImageInPlace) {
+  // 3x3, only the right column inked: halved to 2x2, the right texel covers
+  // the source's last one and a half columns, so two thirds of it is inked.
+  // A last column averaged alone would widen the ink to half the image.
+  auto image = Texture::create(3, 3, Color(0, 0, 0, 0));
+  for (int y = 0; y < 3; ++y) image->set_pixel(2, y, Color(1, 0, 0));
+  SDL_Texture* copy = target->gpu_texture(*image, false, 0.5f);
+  ASSERT_NE(copy, nullptr);
+  EXPECT_EQ(target->uploaded_bytes(), bytes(2));
+  SDL_SetRenderDrawColor(target->sdl(), 0, 0, 0, 255);
+  SDL_RenderClear(target->sdl());
+  SDL_SetTextureBlendMode(copy, SDL_BLENDMODE_BLEND);
+  SDL_Rect two{0, 0, 2, 2};
+  SDL_RenderCopy(target->sdl(), copy, nullptr, &two);
+  std::uint8_t px[16] = {};
+  ASSERT_EQ(SDL_RenderReadPixels(target->sdl(), &two, SDL_PIXELFORMAT_RGBA32, px, 8), 0) << SDL_GetError();
+  for (int y = 0; y < 2; ++y) {
+    EXPECT_LE(px[y * 8 + 0], 1) << "left, row " << y;
+    EXPECT_NEAR(px[y * 8 + 4], 170, 2) << "right, row " << y;
+  }
 }
 
 // One soft circle over a backdrop, through the canvas, then shown.

@@ -96,3 +96,72 @@ TEST(Vfx, APopupsCourseMatchesTheSameCourseAsSeparateTweens) {
     EXPECT_FALSE(p);
   }
 }
+
+// A fighter's popups move together, yet each exactly as a tween of its own
+// would, whenever in the frame it was made: a tween made before this frame's
+// game-clock advance moves in it, one made during or after it first moves in
+// the next frame. A popup whose label goes early leaves the others on course.
+TEST(Vfx, PopupsMadeAnyTimeInAFrameMoveAsTweensOfTheirOwn) {
+  enum class When { BetweenFrames, DuringInput, DuringAdvanceBeforeFlock, DuringAdvanceAfterFlock, AfterAdvance };
+  for (When when : {When::BetweenFrames, When::DuringInput, When::DuringAdvanceBeforeFlock,
+                    When::DuringAdvanceAfterFlock, When::AfterAdvance}) {
+    SCOPED_TRACE(static_cast<int>(when));
+    BattleFixture f;
+    ActorBody* a = f.spawn(make_definition("a"), Vec2(400, 300), 0);
+    auto* vfx = a->controller<VfxController>();
+    ASSERT_NE(vfx, nullptr);
+    struct Pair {
+      engine::Weak<engine::Label2D> popup, shadow;
+    };
+    std::vector<Pair> pairs;
+    f.driver.frame();  // so the clocks have advanced once before
+    auto make = [&] {
+      engine::Label2D* p = vfx->submit_request(VfxRequest::heal_popup(nullptr, 12, Vec2(10, 10)));
+      auto* s = f.scene->make_child<engine::Label2D>(StringName("Shadow"));
+      s->set_top_level(true);
+      const Vec2 start = p->get_position();
+      s->set_position(start);
+      s->set_scale(p->get_scale());
+      run_as_tweens(s, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}}, false);
+      pairs.push_back({p, s});
+    };
+    // The tween that makes the second popup comes before the fighter's popups in the tree's order.
+    if (when == When::DuringAdvanceBeforeFlock) f.scene->create_tween()->tween_callback(make);
+    make();
+    switch (when) {
+      case When::BetweenFrames: make(); break;
+      case When::DuringInput:
+        f.tree.gui_input_hook = [&](engine::InputEvent&) {
+          make();
+          return true;
+        };
+        f.tree.push_input(engine::InputEvent::key(32, true));
+        break;
+      case When::DuringAdvanceBeforeFlock: break;
+      case When::DuringAdvanceAfterFlock: f.scene->create_tween()->tween_callback(make); break;
+      case When::AfterAdvance:
+        f.scene->create_tween()->tween_callback([&] { f.tree.call_deferred(make); });
+        break;
+    }
+    for (int frame = 1; frame <= 80; ++frame) {
+      f.driver.frame();
+      if (frame == 1) {
+        ASSERT_EQ(pairs.size(), 2u);
+      }
+      if (frame == 5) {
+        // The first popup's label goes early, as when something frees it.
+        pairs[0].popup->queue_free();
+        pairs[0].shadow->queue_free();
+      }
+      for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const Pair& pr = pairs[i];
+        ASSERT_EQ(static_cast<bool>(pr.popup), static_cast<bool>(pr.shadow)) << "popup " << i << " frame " << frame;
+        if (!pr.popup) continue;
+        ASSERT_EQ(pr.popup->get_position(), pr.shadow->get_position()) << "popup " << i << " frame " << frame;
+        ASSERT_EQ(pr.popup->get_scale(), pr.shadow->get_scale()) << "popup " << i << " frame " << frame;
+        ASSERT_EQ(pr.popup->get_opacity(), pr.shadow->get_opacity()) << "popup " << i << " frame " << frame;
+      }
+    }
+    EXPECT_FALSE(pairs[1].popup) << "over after its 0.8 s";
+  }
+}

@@ -314,6 +314,56 @@ TEST(Mintra, NotesPassAlliesHurtEnemiesAndBreakOnWalls) {
   EXPECT_FALSE(to_wall_ref.get()) << "broken on the wall";
 }
 
+// A note on its own flight through what stands in its way: allies and bodies
+// that never move let it by, another kit's projectile breaks it, the first
+// enemy takes its damage.
+TEST(Mintra, NotesInFlightPassAlliesAndStillBodiesAndBreakOnProjectiles) {
+  enum class Between { ALLY, STILL_BODY, PROJECTILE };
+  struct Case {
+    const char* name;
+    Between between;
+    bool enemy_hurt;
+  } cases[] = {
+      {"an ally", Between::ALLY, true},
+      {"a body that never moves, on the fighters' layer", Between::STILL_BODY, true},
+      {"another kit's projectile", Between::PROJECTILE, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    MintraBattle f;
+    f.spawn_mintra({340, 200});
+    ActorBody* enemy = f.dummy("enemy", {800, 360});
+    ActorBody* ally = nullptr;
+    switch (c.between) {
+      case Between::ALLY: ally = f.dummy("ally", {600, 360}, 0); break;
+      case Between::STILL_BODY: {
+        auto* post = f.arena_root->make_child<engine::StaticBody2D>(engine::StringName("Post"));
+        post->set_position({600, 360});
+        post->set_collision_layer(1u << 1);
+        post->add_shape(engine::Shape2D::rectangle({40, 200}));
+        break;
+      }
+      case Between::PROJECTILE: {
+        auto* stone = f.projectile_root->make_child<engine::RigidBody2D>(engine::StringName("Stone"));
+        stone->set_position({600, 360});
+        stone->set_collision_layer(1u << 2);
+        stone->add_shape(engine::Shape2D::circle(20.0f));
+        break;
+      }
+    }
+    f.tree.flush_deferred();
+    auto* note = f.projectile_root->add(std::make_unique<MintraNoteProjectile>());
+    note->setup(nullptr, {450, 360}, {1, 0}, 10.0, f.mintra, f.combat, "");
+    engine::Weak<MintraNoteProjectile> ref(note);
+    f.driver.frame(45);  // 487 px at 650 px/s: past the enemy, before the wall and her own take-off
+    EXPECT_FALSE(ref.get()) << "spent or broken";
+    EXPECT_EQ(hit_log(enemy)->hits.size(), c.enemy_hurt ? 1u : 0u);
+    if (ally) {
+      EXPECT_TRUE(hit_log(ally)->hits.empty());
+    }
+  }
+}
+
 TEST(Mintra, FlightSpraysNotesThatDoDamageAndDeathInFlightStopsTheHumAtOnce) {
   MintraBattle f;
   f.spawn_mintra({640, 360});
