@@ -139,7 +139,7 @@ struct AudioServer::Impl {
       }
       double length = static_cast<double>(chunk->alen / FRAME_BYTES) / rate;
       if (backend == AudioBackendKind::Silent) {
-        Mix_FreeChunk(chunk);
+        free_sound_chunk(chunk);
         chunk = nullptr;
       }
       return std::make_shared<AudioStream>(file, length, chunk);
@@ -366,7 +366,7 @@ AudioStream::AudioStream(std::string file, double length, Mix_Chunk* chunk)
     : file_(std::move(file)), length_(length), chunk_(chunk) {}
 
 AudioStream::~AudioStream() {
-  if (chunk_) Mix_FreeChunk(chunk_);
+  free_sound_chunk(chunk_);
 }
 
 std::shared_future<std::shared_ptr<AudioStream>> AudioServer::load_stream_async(std::string_view res_path) {

@@ -11,6 +11,9 @@
 #include <mutex>
 #include <vector>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "engine/audio/audio_server.hpp"
 
 namespace engine {
@@ -46,6 +49,29 @@ bool has_loop_tags(OggVorbis_File& vf) {
   for (int i = 0; i < vc->comments; ++i)
     if (vc->comment_lengths[i] >= 4 && SDL_strncasecmp(vc->user_comments[i], "LOOP", 4) == 0) return true;
   return false;
+}
+
+// Our samples have pages of their own: decoded on several threads, then
+// dropped at once on the silent backend or kept for the session, they would
+// otherwise leave holes in every thread's heap that the images decoded
+// there too pin in place.
+std::size_t whole_pages(std::size_t bytes) {
+  const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
+  return (bytes + page - 1) / page * page;
+}
+
+Uint8* map_pages(std::size_t bytes) {
+  void* p = ::mmap(nullptr, whole_pages(bytes), PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  return p == MAP_FAILED ? nullptr : static_cast<Uint8*>(p);
+}
+
+Uint8* remap_pages(Uint8* samples, std::size_t from, std::size_t to) {
+  void* p = ::mremap(samples, whole_pages(from), whole_pages(to), MREMAP_MAYMOVE);
+  return p == MAP_FAILED ? nullptr : static_cast<Uint8*>(p);
+}
+
+void unmap_pages(Uint8* samples, std::size_t bytes) {
+  if (samples) ::munmap(samples, whole_pages(bytes));
 }
 
 struct VorbisFile {
@@ -85,13 +111,13 @@ Mix_Chunk* decode_vorbis(const std::string& file) {
                                           static_cast<double>(frames) * rate / static_cast<double>(info->rate) + 64) *
                                           static_cast<std::size_t>(out_frame)
                                     : std::size_t{1} << 16;
-  auto* samples = static_cast<Uint8*>(SDL_malloc(capacity));
+  Uint8* samples = map_pages(capacity);
   std::size_t length = 0;
   bool failed = samples == nullptr;
   auto drain = [&] {
     while (!failed) {
       if (length == capacity) {
-        auto* grown = static_cast<Uint8*>(SDL_realloc(samples, capacity * 2));
+        Uint8* grown = remap_pages(samples, capacity, capacity * 2);
         if (!grown) {
           failed = true;
           break;
@@ -122,18 +148,18 @@ Mix_Chunk* decode_vorbis(const std::string& file) {
   }
   SDL_FreeAudioStream(convert);
   if (failed || length == 0) {
-    SDL_free(samples);
+    unmap_pages(samples, capacity);
     return nullptr;
   }
-  if (length < capacity) {
-    if (auto* fitted = static_cast<Uint8*>(SDL_realloc(samples, length))) samples = fitted;
+  if (whole_pages(length) < whole_pages(capacity)) {
+    if (Uint8* fitted = remap_pages(samples, capacity, length)) samples = fitted;
   }
   auto* chunk = static_cast<Mix_Chunk*>(SDL_malloc(sizeof(Mix_Chunk)));
   if (!chunk) {
-    SDL_free(samples);
+    unmap_pages(samples, length);
     return nullptr;
   }
-  chunk->allocated = 1;  // Mix_FreeChunk frees the samples too
+  chunk->allocated = 0;  // the samples are ours (free_sound_chunk), not SDL_mixer's
   chunk->abuf = samples;
   chunk->alen = static_cast<Uint32>(length);
   chunk->volume = MIX_MAX_VOLUME;
@@ -146,6 +172,14 @@ Mix_Chunk* decode_sound_chunk(const std::string& file, std::string& error) {
   if (starts_as_ogg(file))
     if (Mix_Chunk* chunk = decode_vorbis(file)) return chunk;
   return decode_with_mixer(file, error);
+}
+
+void free_sound_chunk(Mix_Chunk* chunk) {
+  if (!chunk) return;
+  Uint8* own = chunk->allocated ? nullptr : chunk->abuf;
+  const std::size_t bytes = chunk->alen;
+  Mix_FreeChunk(chunk);  // halts any channel still playing it first
+  unmap_pages(own, bytes);
 }
 
 bool decodes_side_by_side(const std::string& file) {

@@ -14,10 +14,13 @@ struct Mix_Chunk;
 
 namespace engine {
 
-// The samples of `file` at the mixer's format, freed with Mix_FreeChunk.
+// The samples of `file` at the mixer's format, freed with free_sound_chunk.
 // Null, with `error` saying why, when it cannot be decoded. The mixer must be
 // open (Mix_OpenAudioDevice); safe to call from several threads at once.
 Mix_Chunk* decode_sound_chunk(const std::string& file, std::string& error);
+
+// Frees a chunk decode_sound_chunk made (SDL_mixer's own as well).
+void free_sound_chunk(Mix_Chunk* chunk);
 
 // True when `file` will likely be decoded outside SDL_mixer (judged by its
 // name, without reading it), so it need not wait behind SDL_mixer's decodes.

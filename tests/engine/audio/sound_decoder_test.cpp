@@ -26,21 +26,21 @@ struct Decoded {
   int volume = 0;
 };
 
-Decoded take(Mix_Chunk* chunk) {
+Decoded take(Mix_Chunk* chunk, void (*free)(Mix_Chunk*)) {
   Decoded d;
   if (!chunk) return d;
   d.ok = true;
   d.bytes.assign(chunk->abuf, chunk->abuf + chunk->alen);
   d.volume = chunk->volume;
-  Mix_FreeChunk(chunk);
+  free(chunk);
   return d;
 }
 
-Decoded by_sdl_mixer(const std::string& file) { return take(Mix_LoadWAV(file.c_str())); }
+Decoded by_sdl_mixer(const std::string& file) { return take(Mix_LoadWAV(file.c_str()), Mix_FreeChunk); }
 
 Decoded by_ours(const std::string& file) {
   std::string error;
-  return take(decode_sound_chunk(file, error));
+  return take(decode_sound_chunk(file, error), free_sound_chunk);
 }
 
 // Reports where two decodes part, rather than a megabyte dump.
@@ -115,7 +115,7 @@ TEST_F(SoundDecoder, DamagedVorbisFilesDecodeAsSdlMixerDecodesThem) {
     std::string error;
     Mix_Chunk* chunk = decode_sound_chunk(file, error);
     const bool decoded = chunk != nullptr;
-    const Decoded ours = take(chunk);
+    const Decoded ours = take(chunk, free_sound_chunk);
     if (!decoded) {
       EXPECT_FALSE(error.empty()) << c.name;
     }
