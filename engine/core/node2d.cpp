@@ -37,12 +37,12 @@ void CanvasItem::set_top_level(bool on) {
 }
 
 Transform2D CanvasItem::get_global_transform() const {
-  Transform2D t = get_local_transform();
+  Transform2D t = local_transform();
   if (top_level_) return t;
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
     const CanvasItem* ci = n->canvas_item();
     if (!ci) break;
-    t = ci->get_local_transform() * t;
+    t = ci->local_transform() * t;
     if (ci->top_level_) break;
   }
   return t;
@@ -50,12 +50,12 @@ Transform2D CanvasItem::get_global_transform() const {
 
 Vec2 Node2D::get_global_position() const {
   // The same steps as the origin of the product: each ancestor maps the point in turn.
-  Vec2 p = get_local_transform().origin;
+  Vec2 p = local_transform().origin;
   if (top_level_) return p;
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
     const CanvasItem* ci = n->canvas_item();
     if (!ci) break;
-    p = ci->get_local_transform().xform(p);
+    p = ci->local_transform().xform(p);
     if (ci->is_top_level()) break;
   }
   return p;

@@ -50,6 +50,9 @@ class CanvasItem : public Node {
   bool is_top_level() const { return top_level_; }
 
   virtual Transform2D get_local_transform() const { return {}; }
+  // The same transform without a virtual call where the item keeps it made
+  // (a plain Node2D): world transforms read every ancestor's, many times a step.
+  Transform2D local_transform() const { return kept_local_ ? *kept_local_ : get_local_transform(); }
   // World (canvas) transform: local transforms up to the first non-drawable
   // ancestor (a layer or the root) or a top-level item.
   Transform2D get_global_transform() const;
@@ -68,11 +71,15 @@ class CanvasItem : public Node {
   int z_index_ = 0;
   bool z_relative_ = true;
   bool top_level_ = false;
+  // Set by an item whose get_local_transform only returns this kept value; an
+  // override that computes its transform must leave or set it null.
+  const Transform2D* kept_local_ = nullptr;
 };
 
 class Node2D : public CanvasItem {
  public:
-  using CanvasItem::CanvasItem;
+  Node2D() { kept_local_ = &local_; }
+  explicit Node2D(StringName name) : CanvasItem(name) { kept_local_ = &local_; }
 
   Vec2 get_position() const { return position_; }
   void set_position(Vec2 p) {

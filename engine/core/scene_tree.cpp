@@ -154,8 +154,8 @@ void SceneTree::_mark_free(Node* node) {
 void SceneTree::iteration(double real_delta) {
   if (real_delta < 0.0) real_delta = 0.0;
   frame_count_++;
-  // From here on no clock has advanced in this frame (input handlers included).
-  advanced_clocks_ = 0;
+  // No tween has moved in this frame yet (input handlers included).
+  walked_tweens_ = 0;
 
   // 1. input
   std::vector<InputEvent> events = std::move(input_queue_);
@@ -171,6 +171,7 @@ void SceneTree::iteration(double real_delta) {
   const double scale = time_scale_.get();
   const double scaled = real_delta * scale;
   frame_scaled_ = scaled;
+  advanced_clocks_ = 0;
   physics_accumulator_ += real_delta;
   int steps = 0;
   const double tick = 1.0 / PHYSICS_TICKS_PER_SECOND;
@@ -418,6 +419,7 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
 
   // Tweens on this clock.
   const unsigned bit = 1u << static_cast<unsigned>(mode);
+  walked_tweens_ |= bit;
   if (!tweens_.empty() && (clocks_with_tweens_ & bit)) {
     // Gathered again from the tweens walked; tweens made or moved to another
     // clock meanwhile add their bits themselves.

@@ -75,10 +75,10 @@ class SceneTree {
   void push_input(InputEvent event);
   std::uint64_t get_frame_count() const { return frame_count_; }
   std::uint64_t get_physics_step_count() const { return physics_steps_; }
-  // Whether `mode`'s clock already advanced in this frame: a tween made now
-  // first moves in the next frame's advance.
-  bool clock_advanced_this_frame(TimeMode mode) const {
-    return (advanced_clocks_ & (1u << static_cast<unsigned>(mode))) != 0;
+  // Whether the tweens on `mode`'s clock were already walked in this frame (or
+  // are being walked): a tween made now first moves in the next frame's walk.
+  bool tweens_walked_this_frame(TimeMode mode) const {
+    return (walked_tweens_ & (1u << static_cast<unsigned>(mode))) != 0;
   }
 
   // --- time ---
@@ -200,6 +200,7 @@ class SceneTree {
   double frame_scaled_ = 0.0;   // this frame's game-clock advance
   double frame_share_ = 0.0;    // share of this frame passed at the present moment
   unsigned advanced_clocks_ = 0;  // bits of the clocks already advanced in this frame
+  unsigned walked_tweens_ = 0;    // bits of the clocks whose tweens were walked in this frame
   bool flushing_ = false;
   std::uint64_t structure_version_ = 0;
   std::uint64_t scene_changes_ = 0;

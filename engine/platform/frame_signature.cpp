@@ -417,6 +417,7 @@ bool ChangedFrameDrawer::draw(SceneTree& tree, RenderTarget& target) {
   FramePrint f = print_frame(tree, target);
   if (shown_ && f.whole == signature_) {
     ++skipped_;
+    target.skip_frame();
     return false;
   }
   const Vec2 out = target.output_size();
@@ -445,6 +446,7 @@ bool ChangedFrameDrawer::draw(SceneTree& tree, RenderTarget& target) {
   prints_ = std::move(f.prints);
   if (!drew) {
     ++skipped_;
+    target.skip_frame();
     return false;
   }
   ++drawn_;

@@ -1,6 +1,7 @@
 #include "engine/render/animated_sprite2d.hpp"
 
 #include <cmath>
+#include <cstdint>
 
 #include "engine/core/log.hpp"
 
@@ -55,16 +56,26 @@ void AnimatedSprite2D::_process(double delta) {
 
 void AnimatedSprite2D::advance(double delta) {
   if (!frames_) return;
-  const int count = frames_->get_frame_count(animation_);
-  const double fps = frames_->get_animation_speed(animation_) * speed_scale_;
+  // One look-up a frame: found again only if a listener changed the frames.
+  const SpriteFrames* owner = frames_.get();
+  std::uint64_t version = owner->version();
+  const SpriteFrames::Animation* anim = owner->find_animation(animation_);
+  const int count = anim ? static_cast<int>(anim->frames.size()) : 0;
+  const double fps = (anim ? anim->fps : 0.0) * speed_scale_;
   if (count == 0 || !(fps > 0.0) || !std::isfinite(delta) || delta <= 0.0) return;
-  const bool loop = frames_->get_animation_loop(animation_);
+  const bool loop = anim->loop;
   double remaining = delta * fps;  // in frame units
   const StringName started = animation_;
   // Bounded: a huge delta on a long animation cannot spin forever.
   for (int guard = 0; remaining > 0.0 && guard < 100000; ++guard) {
-    const SpriteFrames::Frame* f = frames_->get_frame(animation_, frame_);
-    const double length = f ? f->duration : 1.0;
+    if (frames_.get() != owner || owner->version() != version) {
+      if (!frames_) return;
+      owner = frames_.get();
+      version = owner->version();
+      anim = owner->find_animation(animation_);
+    }
+    const bool known = anim && frame_ >= 0 && frame_ < static_cast<int>(anim->frames.size());
+    const double length = known ? anim->frames[static_cast<std::size_t>(frame_)].duration : 1.0;
     const double left = (1.0 - progress_) * length;
     if (remaining < left) {
       progress_ += remaining / length;

@@ -54,7 +54,7 @@ struct Collector {
     }
     if (!item->is_visible()) return;
     Context inner = ctx;
-    inner.parent = (item->is_top_level() ? ctx.base : ctx.parent) * item->get_local_transform();
+    inner.parent = (item->is_top_level() ? ctx.base : ctx.parent) * item->local_transform();
     inner.modulate = ctx.modulate * item->get_modulate();
     inner.z = item->is_z_relative() ? ctx.z + item->get_z_index() : item->get_z_index();
     if (auto r = item->get_clip_rect()) inner.clip = clip_bounds(inner.parent, *r, ctx.clip);

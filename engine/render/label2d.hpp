@@ -12,7 +12,9 @@ namespace engine {
 
 class Label2D : public Node2D {
  public:
-  using Node2D::Node2D;
+  // Its transform turns about the pivot, so it is made when read.
+  Label2D() { kept_local_ = nullptr; }
+  explicit Label2D(StringName name) : Node2D(name) { kept_local_ = nullptr; }
 
   void set_text(std::string text) { text_ = std::move(text); }
   const std::string& get_text() const { return text_; }

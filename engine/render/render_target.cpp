@@ -206,6 +206,7 @@ Rect2 RenderTarget::content_rect() const {
 
 void RenderTarget::begin_frame(Color clear) {
   ++frame_;
+  ++tick_;
   if (window_ && surface_) {
     int w = 0, h = 0;
     SDL_GetWindowSizeInPixels(window_, &w, &h);
@@ -293,8 +294,19 @@ void RenderTarget::end_frame() {
   shape_spans_.end_frame();
   std::swap(texts_last_frame_, texts_this_frame_);
   texts_this_frame_.clear();
+  release_uploads([this](const Upload& u) { return frame_ - u.last_frame > kUploadTtlFrames; });
+}
+
+void RenderTarget::skip_frame() {
+  ++tick_;
+  // What the last drawn frame used is still on show.
+  release_uploads([this](const Upload& u) { return u.last_frame != frame_ && tick_ - u.last_tick > kUploadTtlFrames; });
+}
+
+template <typename Unused>
+void RenderTarget::release_uploads(Unused unused) {
   for (auto it = uploads_.begin(); it != uploads_.end();) {
-    if (frame_ - it->second.last_frame > kUploadTtlFrames) {
+    if (unused(it->second)) {
       if (it->second.texture) SDL_DestroyTexture(it->second.texture);
       uploaded_bytes_ -= it->second.bytes;
       it = uploads_.erase(it);
@@ -342,6 +354,7 @@ SDL_Texture* RenderTarget::gpu_texture(const Texture& texture, bool silhouette, 
   }
   Upload& u = uploads_[key_of(halvings)];
   u.last_frame = frame_;
+  u.last_tick = tick_;
   if (u.failed) return nullptr;  // logged once; a texture that cannot be uploaded is not retried
   if (u.texture && u.version == texture.version()) return u.texture;
   if (!u.texture) u.halvings = halvings;

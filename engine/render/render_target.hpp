@@ -71,6 +71,10 @@ class RenderTarget {
   void cancel_clear() { clear_pending_ = false; }
   // Shows the frame (windows) and drops uploads that went unused for a while.
   void end_frame();
+  // A frame passed with the last picture left in the window (nothing changed).
+  // Uploads that picture does not use still age: a battle's images go while a
+  // still menu shows, what the menu shows stays.
+  void skip_frame();
   // Limits the next frame of a software target to these output pixels
   // (rectangles of whole pixels within the content that do not overlap):
   // only they are cleared, drawn and shown, the rest keeps the last frame's
@@ -123,11 +127,15 @@ class RenderTarget {
   struct Upload {
     SDL_Texture* texture = nullptr;
     std::uint64_t version = 0;
-    std::uint64_t last_frame = 0;
+    std::uint64_t last_frame = 0;  // the drawn frame that last used it
+    std::uint64_t last_tick = 0;   // and the frame, drawn or skipped, it was
     bool failed = false;
     size_t bytes = 0;
     int halvings = 0;  // the copy is this many times halved (window targets only)
   };
+  // Destroys the uploads `unused(upload)` says go.
+  template <typename Unused>
+  void release_uploads(Unused unused);
   SDL_Renderer* renderer_ = nullptr;
   SDL_Surface* surface_ = nullptr;
   SDL_Window* window_ = nullptr;
@@ -136,7 +144,8 @@ class RenderTarget {
   void* shown_pixels_ = nullptr;
   Vec2 logical_;
   int supersample_ = 1;
-  std::uint64_t frame_ = 0;
+  std::uint64_t frame_ = 0;  // frames drawn
+  std::uint64_t tick_ = 0;   // frames drawn or skipped
   Color clear_;
   bool clear_pending_ = false;
   bool present_failed_ = false;  // logged once

@@ -19,9 +19,15 @@ void ShapeSpans::fill(int y, int x0, int x1, std::uint32_t premultiplied) {
   std::vector<PixelRun>& row = building_[static_cast<size_t>(y - top_)];
   // Neighbouring triangles of one colour meet without a gap or an overlap:
   // one fill of both writes each pixel as the two did.
-  if (!row.empty() && row.back().kind == RunKind::Fill && row.back().value == premultiplied && row.back().x1 == x0) {
-    row.back().x1 = x1;
-    return;
+  if (!row.empty() && row.back().kind == RunKind::Fill && row.back().value == premultiplied) {
+    if (row.back().x1 == x0) {
+      row.back().x1 = x1;
+      return;
+    }
+    if (row.back().x0 == x1) {
+      row.back().x0 = x0;
+      return;
+    }
   }
   row.push_back(PixelRun{x0, x1, RunKind::Fill, premultiplied});
 }

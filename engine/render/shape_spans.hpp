@@ -44,8 +44,8 @@ class ShapeSpans {
   // Rows from `top` on, `rows` of them.
   void reset(int top, int rows);
   // Appends to row y (in the order the pixels are written); a fill that
-  // continues the row's last fill of the same colour, or a pixel next to the
-  // row's last run of its kind, extends it.
+  // meets the row's last fill of the same colour on either side, or a pixel
+  // next to the row's last run of its kind, extends it.
   void fill(int y, int x0, int x1, std::uint32_t premultiplied);
   void pixel(int y, int x, RunKind kind, std::uint32_t colour);
   // Ends the building: rows become ranges of one list.

@@ -280,14 +280,30 @@ SizedSampler::SizedSampler(const Texture& texture, const SizedKey& key) : silhou
   valid_ = true;
 }
 
+// Colour channels are summed as channel times alpha (0..255 * 255) and
+// divided once at the end (shares of 4096 x 4096 times that need 64 bits,
+// alpha 32), with the rounding `premultiply` has: a pixel over texels of one
+// colour is that colour's premultiplied value, as it was sampled before.
+namespace {
+inline std::uint32_t averaged_pixel(std::uint64_t sa, std::uint64_t sr, std::uint64_t sg, std::uint64_t sb,
+                                    bool silhouette) {
+  if (sa == 0) return 0;
+  constexpr unsigned kShift = 24;
+  constexpr std::uint64_t half = std::uint64_t{1} << (kShift - 1);
+  const auto a = static_cast<std::uint32_t>((sa + half) >> kShift);
+  if (silhouette) return (a << 24) | (a << 16) | (a << 8) | a;
+  auto channel = [](std::uint64_t v) { return div255(static_cast<std::uint32_t>((v + half) >> kShift)); };
+  return (a << 24) | (channel(sr) << 16) | (channel(sg) << 8) | channel(sb);
+}
+}  // namespace
+
 // The premultiplied average of the texels under pixel (x, y), each by its share of the square.
 std::uint32_t SizedSampler::averaged(int x, int y) const {
   const Span& r = row_spans_[static_cast<size_t>(y)];
   const Span& c = column_spans_[static_cast<size_t>(x)];
   const std::uint16_t* wr = weights_.data() + r.weights;
   const std::uint16_t* wc = weights_.data() + c.weights;
-  // Shares of 4096 x 4096 times 255 stay below 2^32.
-  std::uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+  std::uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
   for (int i = 0; i < r.count; ++i) {
     const std::uint8_t* t = texels_ + (static_cast<size_t>(r.first + i) * texture_width_ + c.first) * 4;
     std::uint32_t ra = 0, rr = 0, rg = 0, rb = 0;
@@ -296,21 +312,16 @@ std::uint32_t SizedSampler::averaged(int x, int y) const {
       if (a == 0) continue;
       const std::uint32_t w = wc[j];
       ra += w * a;
-      if (silhouette_) continue;
-      rr += w * div255(t[0] * a);
-      rg += w * div255(t[1] * a);
-      rb += w * div255(t[2] * a);
+      rr += w * (t[0] * a);
+      rg += w * (t[1] * a);
+      rb += w * (t[2] * a);
     }
-    sa += ra * wr[i];
-    sr += rr * wr[i];
-    sg += rg * wr[i];
-    sb += rb * wr[i];
+    sa += std::uint64_t{ra} * wr[i];
+    sr += std::uint64_t{rr} * wr[i];
+    sg += std::uint64_t{rg} * wr[i];
+    sb += std::uint64_t{rb} * wr[i];
   }
-  if (sa == 0) return 0;
-  constexpr std::uint32_t half = 1u << 23;
-  const std::uint32_t a = (sa + half) >> 24;
-  if (silhouette_) return (a << 24) | (a << 16) | (a << 8) | a;
-  return (a << 24) | (((sr + half) >> 24) << 16) | (((sg + half) >> 24) << 8) | ((sb + half) >> 24);
+  return averaged_pixel(sa, sr, sg, sb, silhouette_);
 }
 
 std::uint32_t SizedSampler::at(int x, int y) const {
@@ -341,31 +352,23 @@ void SizedSampler::sample_row(int y, int x_begin, int x_end, std::uint32_t* out)
         const std::uint32_t ta = t[3];
         if (ta == 0) continue;
         sum[0] += w * ta;
-        if (silhouette_) continue;
-        sum[1] += w * div255(t[0] * ta);
-        sum[2] += w * div255(t[1] * ta);
-        sum[3] += w * div255(t[2] * ta);
+        sum[1] += w * (t[0] * ta);
+        sum[2] += w * (t[1] * ta);
+        sum[3] += w * (t[2] * ta);
       }
     }
-    constexpr std::uint32_t half = 1u << 23;
     for (int x = x_begin; x < x_end; ++x) {
       const Span& c = column_spans_[static_cast<size_t>(x)];
       const std::uint16_t* wc = weights_.data() + c.weights;
       const std::uint32_t* sum = columns.data() + static_cast<size_t>(c.first - lo) * 4;
-      std::uint32_t sa = 0, sr = 0, sg = 0, sb = 0;
+      std::uint64_t sa = 0, sr = 0, sg = 0, sb = 0;
       for (int j = 0; j < c.count; ++j, sum += 4) {
-        sa += wc[j] * sum[0];
-        sr += wc[j] * sum[1];
-        sg += wc[j] * sum[2];
-        sb += wc[j] * sum[3];
+        sa += std::uint64_t{wc[j]} * sum[0];
+        sr += std::uint64_t{wc[j]} * sum[1];
+        sg += std::uint64_t{wc[j]} * sum[2];
+        sb += std::uint64_t{wc[j]} * sum[3];
       }
-      if (sa == 0) {
-        *out++ = 0;
-        continue;
-      }
-      const std::uint32_t pa = (sa + half) >> 24;
-      *out++ = silhouette_ ? (pa << 24) | (pa << 16) | (pa << 8) | pa
-                           : (pa << 24) | (((sr + half) >> 24) << 16) | (((sg + half) >> 24) << 8) | ((sb + half) >> 24);
+      *out++ = averaged_pixel(sa, sr, sg, sb, silhouette_);
     }
     return;
   }

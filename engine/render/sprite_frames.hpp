@@ -35,13 +35,17 @@ class SpriteFrames {
   // Moves with every animation or frame added, for what is read from the frames and kept.
   std::uint64_t version() const { return version_; }
 
- private:
   struct Animation {
     StringName name;
     double fps = 5.0;
     bool loop = true;
     std::vector<Frame> frames;
   };
+  // All of one animation in one look-up, for a sprite that plays it every frame;
+  // nullptr for an unknown one. Valid until the version moves.
+  const Animation* find_animation(StringName name) const { return find(name); }
+
+ private:
   const Animation* find(StringName name) const;
   Animation* find(StringName name);
   std::vector<Animation> animations_;

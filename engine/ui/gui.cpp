@@ -53,7 +53,7 @@ struct HitWalk {
     }
     if (!item->is_visible()) return;
     Space inner = s;
-    inner.parent = (item->is_top_level() ? s.base : s.parent) * item->get_local_transform();
+    inner.parent = (item->is_top_level() ? s.base : s.parent) * item->local_transform();
     inner.z = item->is_z_relative() ? s.z + item->get_z_index() : item->get_z_index();
     if (auto* c = dynamic_cast<Control*>(item)) {
       Vec2 local = inner.parent.affine_inverse().xform(point);

@@ -74,7 +74,7 @@ void walk_chain(const engine::Node* parent, FighterPositions::Chain& chain) {
     const engine::CanvasItem* ci = n->canvas_item();
     if (!ci) break;
     chain.items.push_back(ci);
-    chain.locals.push_back(ci->get_local_transform());
+    chain.locals.push_back(ci->local_transform());
     chain.top_levels.push_back(ci->is_top_level());
     if (ci->is_top_level()) break;
   }
@@ -86,7 +86,7 @@ bool chain_unchanged(const engine::Node* parent, const FighterPositions::Chain& 
     const engine::CanvasItem* ci = n->canvas_item();
     if (!ci) break;
     if (i >= chain.items.size() || chain.items[i] != ci || chain.top_levels[i] != ci->is_top_level() ||
-        !same_bits(chain.locals[i], ci->get_local_transform()))
+        !same_bits(chain.locals[i], ci->local_transform()))
       return false;
     ++i;
     if (ci->is_top_level()) break;
@@ -96,7 +96,7 @@ bool chain_unchanged(const engine::Node* parent, const FighterPositions::Chain& 
 
 // get_global_position's own steps over a chain whose transforms were just found unchanged.
 engine::Vec2 position_through(const ActorBody& actor, const FighterPositions& c, int chain) {
-  engine::Vec2 p = actor.get_local_transform().origin;
+  engine::Vec2 p = actor.local_transform().origin;
   if (chain < 0) return p;
   for (const engine::Transform2D& t : c.chains[static_cast<std::size_t>(chain)].locals) p = t.xform(p);
   return p;

@@ -132,8 +132,8 @@ class VfxController::PopupFlock final : public engine::Tweener {
   explicit PopupFlock(engine::SceneTree* tree) : tree_(tree) {}
 
   void add(PopupCourse course) {
-    // Made during this frame's advance: a tween made then would first move in the next frame.
-    const bool late = tree_->clock_advanced_this_frame(engine::TimeMode::Game);
+    // Made during or after this frame's walk over the tweens: a tween made then would first move in the next frame.
+    const bool late = tree_->tweens_walked_this_frame(engine::TimeMode::Game);
     entries_.push_back(Entry{course, late ? tree_->get_frame_count() : NOT_HELD});
   }
 

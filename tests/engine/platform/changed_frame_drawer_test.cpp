@@ -18,6 +18,7 @@
 #include "engine/render/sprite2d.hpp"
 #include "engine/render/view.hpp"
 #include "engine/ui/widgets.hpp"
+#include "support/render_fixture.hpp"
 
 using namespace engine;
 
@@ -302,4 +303,39 @@ TEST(ChangedFrameDrawer, AWindowShowsWhatAWholeRedrawShows) {
   }
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+// Back from a battle to a menu where nothing moves: the frames after the first
+// are skipped, yet the battle's uploaded images must still go, and the menu's stay.
+TEST(ChangedFrameDrawer, ABattlesUploadsGoWhileAStillScreenShows) {
+  SceneTree tree;
+  HeadlessDriver driver(tree);
+  auto menu_image = Texture::create(8, 8, Color(1, 1, 1));
+  auto battle_image = Texture::create(32, 32, Color(1, 0, 0));
+  bool battle = true;
+  // Textured shapes reach the renderer's uploads on a software target too.
+  auto shape = [](Canvas& c, const Texture& image, Vec2 at) {
+    const Vec2 quad[] = {at, at + Vec2(16, 0), at + Vec2(16, 16), at + Vec2(0, 16)};
+    const Vec2 uvs[] = {Vec2(0, 0), Vec2(1, 0), Vec2(1, 1), Vec2(0, 1)};
+    const Color colors[] = {Color::white()};
+    c.draw_polygon(quad, colors, &image, uvs);
+  };
+  tree.root()->make_child<DrawFn>([&](Canvas& c) {
+    shape(c, *menu_image, Vec2(4, 4));
+    if (battle) shape(c, *battle_image, Vec2(30, 30));
+  });
+  auto target = RenderTarget::offscreen(64, 64, 1);
+  ChangedFrameDrawer drawer;
+  drawer.set_partial(false);
+  auto frame = [&] {
+    driver.frame();
+    return drawer.draw(tree, *target);
+  };
+  const size_t menu_bytes = 8 * 8 * 4, battle_bytes = 32 * 32 * 4;
+  ASSERT_TRUE(frame());
+  ASSERT_EQ(target->uploaded_bytes(), menu_bytes + battle_bytes);
+  battle = false;
+  ASSERT_TRUE(frame());
+  for (int i = 0; i < 10 * 60; ++i) ASSERT_FALSE(frame()) << "the menu stands still, frame " << i;
+  EXPECT_EQ(target->uploaded_bytes(), menu_bytes) << "what the window shows stays uploaded, the battle's goes";
 }

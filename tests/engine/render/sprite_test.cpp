@@ -219,6 +219,28 @@ TEST_F(AnimFixture, UnknownAnimationIsRefusedWithAWarning) {
   EXPECT_TRUE(sprite->is_playing());
 }
 
+// A listener that adds animations while several frames pass in one advance
+// (moving where the animations are kept) leaves the rest of that advance
+// timed by the frames' own lengths.
+TEST(AnimatedSprite, FramesAddedByAListenerMidAdvanceKeepTheTiming) {
+  SceneTree tree;
+  auto frames = std::make_shared<SpriteFrames>();
+  auto tex = Texture::create(2, 2);
+  for (int i = 0; i < 4; ++i) frames->add_frame("walk", tex, 0.5);
+  frames->set_animation_speed("walk", 8);
+  auto* sprite = tree.root()->make_child<AnimatedSprite2D>();
+  sprite->set_sprite_frames(frames);
+  int added = 0;
+  sprite->frame_changed.connect([&] { frames->add_animation(StringName(strfmt("extra%d", added++))); });
+  sprite->play("walk");
+  sprite->_process(0.1875);  // 1.5 frame units: three frames of half a unit
+  EXPECT_EQ(added, 3);
+  EXPECT_EQ(sprite->get_frame(), 3);
+  sprite->_process(0.03125);  // a quarter unit: half of the last frame
+  EXPECT_EQ(sprite->get_frame(), 3);
+  EXPECT_DOUBLE_EQ(sprite->get_frame_progress(), 0.5);
+}
+
 TEST(ParticleBurst, EmitsEverythingThenFreesItself) {
   SceneTree tree;
   HeadlessDriver driver(tree);

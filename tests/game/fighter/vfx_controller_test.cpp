@@ -99,11 +99,13 @@ TEST(Vfx, APopupsCourseMatchesTheSameCourseAsSeparateTweens) {
 
 // A fighter's popups move together, yet each exactly as a tween of its own
 // would, whenever in the frame it was made: a tween made before this frame's
-// game-clock advance moves in it, one made during or after it first moves in
-// the next frame. A popup whose label goes early leaves the others on course.
+// walk over the game clock's tweens moves in it (timers fire on that clock
+// before the walk), one made during or after the walk first moves in the next
+// frame. A popup whose label goes early leaves the others on course.
 TEST(Vfx, PopupsMadeAnyTimeInAFrameMoveAsTweensOfTheirOwn) {
-  enum class When { BetweenFrames, DuringInput, DuringAdvanceBeforeFlock, DuringAdvanceAfterFlock, AfterAdvance };
-  for (When when : {When::BetweenFrames, When::DuringInput, When::DuringAdvanceBeforeFlock,
+  enum class When { BetweenFrames, DuringInput, FromATimer, DuringAdvanceBeforeFlock, DuringAdvanceAfterFlock,
+                    AfterAdvance };
+  for (When when : {When::BetweenFrames, When::DuringInput, When::FromATimer, When::DuringAdvanceBeforeFlock,
                     When::DuringAdvanceAfterFlock, When::AfterAdvance}) {
     SCOPED_TRACE(static_cast<int>(when));
     BattleFixture f;
@@ -137,6 +139,7 @@ TEST(Vfx, PopupsMadeAnyTimeInAFrameMoveAsTweensOfTheirOwn) {
         };
         f.tree.push_input(engine::InputEvent::key(32, true));
         break;
+      case When::FromATimer: f.tree.create_timer(0.001, make); break;
       case When::DuringAdvanceBeforeFlock: break;
       case When::DuringAdvanceAfterFlock: f.scene->create_tween()->tween_callback(make); break;
       case When::AfterAdvance:
