@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache
-  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev
+  libsdl2-dev libsdl2-image-dev libsdl2-mixer-dev libsdl2-ttf-dev libvorbis-dev
   libbox2d-dev nlohmann-json3-dev libfontconfig-dev libicu-dev
   fonts-noto-cjk fonts-noto-color-emoji fonts-dejavu-core
   libgtest-dev libgmock-dev googletest libbenchmark-dev

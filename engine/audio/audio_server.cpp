@@ -3,6 +3,7 @@
 #include <SDL.h>
 #include <SDL_mixer.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <atomic>
@@ -13,6 +14,7 @@
 #include <set>
 
 #include "engine/audio/audio_stream.hpp"
+#include "engine/audio/sound_decoder.hpp"
 #include "engine/core/log.hpp"
 #include "engine/core/paths.hpp"
 #include "engine/core/resources.hpp"
@@ -23,13 +25,7 @@ namespace engine {
 namespace {
 // Every file decode of the process, for AudioStream::decode_count (worker threads decode too).
 std::atomic<std::uint64_t> g_decode_count{0};
-// SDL_mixer's loaders are not safe to run side by side: two MP3s decoding at
-// once on a busy machine now and then fail with "Unrecognized audio format".
-// Worker and main-thread decodes therefore take turns.
-std::mutex g_decode_mutex;
-
 constexpr int FRAME_BYTES = 2 * AudioServer::OUTPUT_CHANNELS;  // signed 16-bit samples
-constexpr int MIX_BUFFER_FRAMES = 1024;
 
 bool same_name(std::string_view a, const char* b) { return a == std::string_view(b); }
 
@@ -80,8 +76,9 @@ struct AudioServer::Impl {
   std::map<std::string, std::shared_future<std::shared_ptr<AudioStream>>, std::less<>> pending;
   // Resource paths already found (under their data root), and their files.
   std::map<std::string, std::string, std::less<>> files;
-  // Decodes asked for ahead, one after another on one long-lived thread (last,
-  // so it stops before what its jobs read goes).
+  // Decodes asked for ahead that SDL_mixer does, one after another on one
+  // long-lived thread (last, so it stops before what its jobs read goes); the
+  // rest go side by side on the shared decode workers.
   BackgroundWorker worker;
 
   std::shared_ptr<AudioStream> finish_or_decode(const std::string& file) {
@@ -99,7 +96,7 @@ struct AudioServer::Impl {
 
   bool try_open_mixer() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (Mix_OpenAudioDevice(MIX_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, MIX_BUFFER_FRAMES, nullptr, 0) == 0) return true;
+    if (Mix_OpenAudioDevice(MIX_RATE, AUDIO_S16SYS, OUTPUT_CHANNELS, AudioServer::MIX_BUFFER_FRAMES, nullptr, 0) == 0) return true;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
@@ -134,20 +131,15 @@ struct AudioServer::Impl {
   std::shared_ptr<AudioStream> decode(const std::string& file) {
     ++g_decode_count;
     if (mixer_open) {
-      Mix_Chunk* chunk = nullptr;
       std::string error;
-      {
-        std::lock_guard<std::mutex> turn(g_decode_mutex);
-        chunk = Mix_LoadWAV(file.c_str());
-        if (!chunk) error = Mix_GetError();
-      }
+      Mix_Chunk* chunk = decode_sound_chunk(file, error);
       if (!chunk) {
         log_warning(strfmt("Audio: unable to decode %s: %s", file.c_str(), error.c_str()));
         return nullptr;
       }
       double length = static_cast<double>(chunk->alen / FRAME_BYTES) / rate;
       if (backend == AudioBackendKind::Silent) {
-        Mix_FreeChunk(chunk);
+        free_sound_chunk(chunk);
         chunk = nullptr;
       }
       return std::make_shared<AudioStream>(file, length, chunk);
@@ -374,7 +366,7 @@ AudioStream::AudioStream(std::string file, double length, Mix_Chunk* chunk)
     : file_(std::move(file)), length_(length), chunk_(chunk) {}
 
 AudioStream::~AudioStream() {
-  if (chunk_) Mix_FreeChunk(chunk_);
+  free_sound_chunk(chunk_);
 }
 
 std::shared_future<std::shared_ptr<AudioStream>> AudioServer::load_stream_async(std::string_view res_path) {
@@ -390,7 +382,8 @@ std::shared_future<std::shared_ptr<AudioStream>> AudioServer::load_stream_async(
   if (auto it = impl_->pending.find(key); it != impl_->pending.end()) return it->second;
   // Decoding reads only what opening the mixer settled, so it may run beside the game.
   Impl* impl = impl_.get();
-  auto decoding = impl_->worker.submit([impl, key] { return impl->decode(key); });
+  BackgroundWorker& workers = decodes_side_by_side(key) ? decode_workers() : impl_->worker;
+  auto decoding = workers.submit([impl, key] { return impl->decode(key); });
   impl_->pending.emplace(key, decoding);
   return decoding;
 }

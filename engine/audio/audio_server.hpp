@@ -41,6 +41,8 @@ class AudioServer {
   // The output format the mixer is opened at (and streams are decoded to).
   static constexpr int MIX_RATE = 44100;
   static constexpr int OUTPUT_CHANNELS = 2;
+  // Frames of the device buffer the mixer asks for.
+  static constexpr int MIX_BUFFER_FRAMES = 1024;
   // Voices the mixer renders at once; later ones play on silently.
   static constexpr int MIXER_VOICES = 64;
 

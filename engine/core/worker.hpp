@@ -71,4 +71,11 @@ class BackgroundWorker {
   std::vector<std::thread> threads_;
 };
 
+// The threads files decode on ahead of use, images and sounds alike (up to
+// DECODE_THREADS, leaving a core to the game): one pool, so decodes asked for
+// together share the cores in the order asked. Never destroyed: a job may
+// still run while the process ends.
+constexpr unsigned DECODE_THREADS = 4;
+BackgroundWorker& decode_workers();
+
 }  // namespace engine

@@ -65,11 +65,10 @@ void set_texture_change_listener(void (*listener)(void* context), void* context)
 // then .jpg, .jpeg, .webp are tried), loaded once and shared. A missing or
 // broken image logs one line and returns nullptr.
 std::shared_ptr<Texture> load_texture(std::string_view path);
-// The same for many images, decoded side by side on worker threads (up to
-// IMAGE_DECODE_THREADS); the answers hold the images once ready. A path also
+// The same for many images, decoded side by side on the decode workers
+// (decode_workers); the answers hold the images once ready. A path also
 // loaded meanwhile, here or on another thread, is still decoded once.
 std::vector<std::shared_future<std::shared_ptr<Texture>>> load_textures_async(const std::vector<std::string>& paths);
-constexpr unsigned IMAGE_DECODE_THREADS = 4;
 // The pixel bytes of the images the load-once cache holds (drawn now or kept for later).
 std::size_t loaded_texture_bytes();
 // Decoded images the cache keeps once nothing draws them, least recently used

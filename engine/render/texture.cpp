@@ -55,17 +55,13 @@ std::unordered_map<std::string, TextureFuture>& decoding() {
   return *pending;
 }
 
-// The threads that decode images asked for ahead. Never destroyed: a job may
-// still run while the process ends.
+// The threads that decode images asked for ahead (shared with sounds).
 BackgroundWorker& image_workers() {
-  static auto* workers = [] {
-    // SDL_image starts each decoder on its first use; started here, before
-    // the threads, no two threads start one at once.
-    IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP);
-    const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
-    return new BackgroundWorker(std::clamp(cores - 1, 1u, IMAGE_DECODE_THREADS));
-  }();
-  return *workers;
+  // SDL_image starts each decoder on its first use; started here, before
+  // the first image job, no two threads start one at once.
+  static bool started = (IMG_Init(IMG_INIT_PNG | IMG_INIT_JPG | IMG_INIT_WEBP), true);
+  (void)started;
+  return decode_workers();
 }
 
 std::shared_ptr<Texture> decode_image(const std::string& file, const std::string& path) {

@@ -7,6 +7,7 @@
 #include "engine/audio/audio_stream.hpp"
 #include "engine/render/canvas.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/actor_catalog.hpp"
 #include "game/fighter/kit_files.hpp"
 
 namespace game {
@@ -18,7 +19,7 @@ FighterPreparation::FighterPreparation(const std::vector<ConstActorDefinitionPtr
   std::set<std::string> images_asked;
   for (const ConstActorDefinitionPtr& def : fighters) {
     if (!def || !seen.insert(def.get()).second) continue;
-    // Sounds first: they decode on one thread, so they take longest.
+    // Sounds first: they are asked for one by one, the images in one batch after.
     const KitFiles kit = kit_files_of(*def);
     std::vector<std::string> sounds = ActorBody::sound_paths_of(*def);
     sounds.insert(sounds.end(), kit.sounds.begin(), kit.sounds.end());
@@ -44,6 +45,12 @@ bool FighterPreparation::is_ready() const {
 void FighterPreparation::wait() const {
   for (const auto& f : sounds_) f.wait();
   for (const auto& f : images_) f.wait();
+}
+
+void ChosenFighters::prepare(const std::string& actor_path) {
+  if (prepared_.contains(actor_path)) return;
+  if (ConstActorDefinitionPtr def = ActorCatalog::load_actor_definition(actor_path))
+    prepared_.emplace(actor_path, std::make_unique<FighterPreparation>(std::vector<ConstActorDefinitionPtr>{def}));
 }
 
 }  // namespace game

@@ -1,13 +1,15 @@
 #pragma once
 // Decodes what the fighters about to fight will decode when they are made
 // (ActorBody::sound_paths_of, image_paths_of, and its kit's files), ahead and off the main thread:
-// images side by side on the engine's image threads, sounds one after another
-// on the sound worker (its decoders take turns), both in the fighters' order
+// images and sounds side by side on the engine's decode threads (the few
+// sounds SDL_mixer decodes take turns on its worker), in the fighters' order
 // so the first fighter made waits least. Making the fighters then finds them
 // decoded, or waits for a decode under way; nothing is decoded twice and
 // nothing plays differently. What is prepared stays decoded while this lives.
 #include <future>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "game/fighter/actor_definition.hpp"
@@ -32,6 +34,19 @@ class FighterPreparation {
  private:
   std::vector<std::shared_future<std::shared_ptr<engine::AudioStream>>> sounds_;
   std::vector<std::shared_future<std::shared_ptr<engine::Texture>>> images_;
+};
+
+// The fighters a setup screen has had picked, each kind prepared once (by its
+// record path) as soon as it is picked, and kept decoded while the screen
+// lives, so the battle it starts finds them ready.
+class ChosenFighters {
+ public:
+  // Starts preparing the kind at `actor_path` unless it already is; an
+  // unknown path prepares nothing.
+  void prepare(const std::string& actor_path);
+
+ private:
+  std::map<std::string, std::unique_ptr<FighterPreparation>> prepared_;
 };
 
 }  // namespace game

@@ -255,6 +255,7 @@ std::string CharacterSelect::name_of(const std::string& path) const {
 
 void CharacterSelect::_on_actor_button_pressed(const std::string& actor_path) {
   _selected_actor_path = actor_path;
+  chosen_.prepare(actor_path);
   _update_ui();
 }
 

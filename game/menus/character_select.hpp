@@ -19,6 +19,7 @@
 #include "engine/core/object.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/menus/drifting_actor_layer.hpp"
 #include "game/menus/fighter_tile.hpp"
 #include "game/menus/menu_parts.hpp"
@@ -112,6 +113,9 @@ class CharacterSelect : public engine::Control {
   int _current_player = 0;
   std::string _selected_actor_path;
   std::array<std::string, 2> _player_actor_paths;
+  // Each fighter picked here decodes on other threads while the players go on
+  // choosing, so the duel starts without waiting for it.
+  ChosenFighters chosen_;
   std::vector<ActorCatalogEntry> _actor_entries;
   int _char_page = 0;
   std::vector<fighter_tile::GridCell> _actor_buttons;

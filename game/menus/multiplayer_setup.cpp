@@ -125,7 +125,7 @@ void MultiplayerSetup::_on_char_card_pressed(const std::string& actor_path) {
   int card_page = _active_team_index / TEAMS_PER_PAGE;
   int shown_member_page = member_page(_active_team_index);
   team.actor_paths.push_back(actor_path);
-  prepare_fighter(actor_path);
+  chosen_.prepare(actor_path);
   int new_member_page = (static_cast<int>(team.actor_paths.size()) - 1) / TEAM_MEMBERS_PER_PAGE;
   if (card_page != _team_page) {
     show_team_page(card_page);
@@ -138,12 +138,6 @@ void MultiplayerSetup::_on_char_card_pressed(const std::string& actor_path) {
   }
   _update_description();
   _update_buttons();
-}
-
-void MultiplayerSetup::prepare_fighter(const std::string& actor_path) {
-  if (prepared_.contains(actor_path)) return;
-  if (ConstActorDefinitionPtr def = ActorCatalog::load_actor_definition(actor_path))
-    prepared_.emplace(actor_path, std::make_unique<FighterPreparation>(std::vector<ConstActorDefinitionPtr>{def}));
 }
 
 void MultiplayerSetup::_remove_member_at_slot(int team_index, int slot) {

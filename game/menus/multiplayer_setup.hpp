@@ -196,7 +196,6 @@ class MultiplayerSetup : public engine::Control {
   void fade_out_tail_card(int deleted_index, int place);
   void set_team_area_clipping(bool on);
   void on_wheel(const engine::InputEvent& event, int area_kind, int team_index, engine::Control* source);
-  void prepare_fighter(const std::string& actor_path);
 
   std::vector<ActorCatalogEntry> _actor_entries;
   std::vector<TeamConfig> _teams;
@@ -213,7 +212,7 @@ class MultiplayerSetup : public engine::Control {
   std::vector<fighter_tile::GridCell> _char_cards;
   // Each kind of fighter chosen here, decoding on other threads while the
   // player goes on choosing, so the battle starts without waiting for it.
-  std::map<std::string, std::unique_ptr<FighterPreparation>> prepared_;
+  ChosenFighters chosen_;
 
   engine::Weak<engine::ColorRect> background_;
   engine::Weak<engine::RichTextLabel> description_;

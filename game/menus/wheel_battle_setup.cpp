@@ -472,6 +472,12 @@ void WheelBattleSetup::_update_team_cards() {
     for (engine::Node* child : grid->get_children()) child->detach_and_free();
     for (int slot = 0; slot < MAX_ROSTER_SIZE; ++slot) build_slot(grid, team, slot);
   }
+  // The rosters are redrawn after every change: what joins them starts
+  // decoding now. The computer's draws while the wheel spins are only shown;
+  // its roster is prepared once drawn for good.
+  if (_is_rolling) return;
+  for (const std::vector<std::string>& roster : _team_rosters)
+    for (const std::string& path : roster) chosen_.prepare(path);
 }
 
 void WheelBattleSetup::build_slot(engine::Control* grid, int team, int slot) {

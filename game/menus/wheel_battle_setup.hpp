@@ -25,6 +25,7 @@
 #include "engine/core/platform.hpp"
 #include "engine/ui/ui.hpp"
 #include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/menus/drifting_actor_layer.hpp"
 #include "game/menus/fighter_tile.hpp"
 #include "game/menus/menu_parts.hpp"
@@ -197,6 +198,9 @@ class WheelBattleSetup : public engine::Control {
   std::vector<ActorCatalogEntry> _actor_entries;
   std::array<std::string, 2> _team_names = {DEFAULT_TEAM_NAMES[0], DEFAULT_TEAM_NAMES[1]};
   std::array<std::vector<std::string>, 2> _team_rosters;
+  // Each fighter put on a roster decodes on other threads while the screen
+  // shows, so the battle starts without waiting for it.
+  ChosenFighters chosen_;
   int _char_page = 0;
   bool _is_mobile = false;
   bool _is_rolling = false;

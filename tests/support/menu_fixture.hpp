@@ -7,9 +7,13 @@
 // ones where they are linked in, else bare stand-ins.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/headless.hpp"
@@ -20,10 +24,13 @@
 #include "engine/core/registry.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/settings_file.hpp"
+#include "engine/render/canvas.hpp"
 #include "engine/render/view.hpp"
 #include "support/scratch_dir.hpp"
 #include "engine/ui/ui.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/startup/global_services.hpp"
 #include "game/audio/menu_audio.hpp"
@@ -152,6 +159,32 @@ class MenuFixture : public ::testing::Test {
   void drag(const engine::Control* from, const engine::Control* to) {
     ASSERT_NE(to, nullptr);
     drag(from, centre_of(to));
+  }
+
+  // `choose` picks the fighter at `actor_path` on the setup screen shown; its
+  // images must then decode on other threads while the screen still shows,
+  // so that making the fighter decodes none of them.
+  void expect_decoded_while_the_screen_shows(const std::string& actor_path, const std::function<void()>& choose) {
+    ConstActorDefinitionPtr def = ActorCatalog::load_actor_definition(actor_path);
+    ASSERT_TRUE(def) << actor_path;
+    const std::vector<std::string> paths = ActorBody::image_paths_of(*def);
+    ASSERT_FALSE(paths.empty()) << actor_path;
+    engine::clear_texture_cache();
+    const std::uint64_t before = engine::decoded_image_count();
+    choose();
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (engine::decoded_image_count() - before < paths.size() && std::chrono::steady_clock::now() < until)
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_GE(engine::decoded_image_count() - before, paths.size()) << "choosing the fighter started no decodes";
+    // The screen's own images decode too, so the count can reach the fighter's
+    // before its last decodes have begun: wait for those (joining them, never
+    // decoding a file twice) before checking that nothing is left to decode.
+    FighterPreparation({def}).wait();
+    const std::uint64_t decoded = engine::decoded_image_count();
+    std::vector<std::shared_ptr<engine::Texture>> held;
+    for (const std::string& p : paths) held.push_back(engine::load_texture(p));
+    EXPECT_EQ(engine::decoded_image_count(), decoded) << "every image of the fighter was decoded already";
+    engine::clear_texture_cache();
   }
 
   ScratchDir user_dir;

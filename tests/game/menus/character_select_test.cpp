@@ -38,6 +38,17 @@ class CharacterSelectTest : public MenuFixture {
   CharacterSelect* screen = nullptr;
 };
 
+// The duel starts without waiting for its fighters: a pick sets them decoding.
+TEST_F(CharacterSelectTest, PickedFightersDecodeWhileTheScreenShows) {
+  ASSERT_NE(open_select(), nullptr);
+  ASSERT_GE(screen->actor_entries().size(), 2u);
+  const std::string path = screen->actor_entries()[1].path;
+  expect_decoded_while_the_screen_shows(path, [&] {
+    click(screen->actor_button(path));
+    EXPECT_EQ(screen->selected_actor_path(), path);
+  });
+}
+
 TEST_F(CharacterSelectTest, PagesHoldTwelveFightersRowByRow) {
   struct Case {
     int fighters;

@@ -526,25 +526,5 @@ TEST_F(MultiplayerSetupTest, TheNextScenesAreWarmedOnePerFrameAfterTheScreenAppe
 // player goes on choosing: its images are decoded before any start is pressed.
 TEST_F(MultiplayerSetupTest, ChosenFightersDecodeWhileTheScreenShows) {
   open_setup();
-  const std::string path = screen->actor_entries().at(0).path;
-  ConstActorDefinitionPtr def = ActorCatalog::load_actor_definition(path);
-  ASSERT_TRUE(def);
-  const std::vector<std::string> paths = ActorBody::image_paths_of(*def);
-  ASSERT_FALSE(paths.empty());
-  engine::clear_texture_cache();
-  const std::uint64_t before = engine::decoded_image_count();
-  add_member(0, 3);
-  const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-  while (engine::decoded_image_count() - before < paths.size() && std::chrono::steady_clock::now() < until)
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
-  ASSERT_GE(engine::decoded_image_count() - before, paths.size()) << "choosing the fighter started no decodes";
-  // The screen's own images decode too, so the count can reach the fighter's
-  // before its last decodes have begun: wait for those (joining them, never
-  // decoding a file twice) before checking that nothing is left to decode.
-  FighterPreparation({def}).wait();
-  const std::uint64_t decoded = engine::decoded_image_count();
-  std::vector<std::shared_ptr<engine::Texture>> held;
-  for (const std::string& p : paths) held.push_back(engine::load_texture(p));
-  EXPECT_EQ(engine::decoded_image_count(), decoded) << "every image of the fighter was decoded already";
-  engine::clear_texture_cache();
+  expect_decoded_while_the_screen_shows(screen->actor_entries().at(0).path, [&] { add_member(0, 3); });
 }

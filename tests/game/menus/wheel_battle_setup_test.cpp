@@ -104,6 +104,18 @@ TEST_F(WheelSetupTest, AFreshScreenIsPlayerAgainstComputerWithTeamOneVeiled) {
   EXPECT_NE(screen->description()->get_text().find("自定义两队公平对决。"), std::string::npos);
 }
 
+// The battle starts without waiting for its fighters: one dragged onto a
+// roster starts decoding at once.
+TEST_F(WheelSetupTest, FightersPutOnARosterDecodeWhileTheScreenShows) {
+  open_setup();
+  ASSERT_GE(screen->actor_entries().size(), 2u);
+  const std::string path = screen->actor_entries()[1].path;
+  expect_decoded_while_the_screen_shows(path, [&] {
+    drag_into_team0({2});
+    EXPECT_EQ(screen->roster(0), std::vector<std::string>{path});
+  });
+}
+
 TEST_F(WheelSetupTest, StartWarnsUntilTheRostersItNeedsAreFilled) {
   use_fighters(4);
   struct Case {
