@@ -5,7 +5,6 @@
 
 #include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
-#include "engine/physics/physics_world.hpp"
 #include "engine/physics/shape.hpp"
 #include "engine/render/canvas.hpp"
 #include "engine/render/particle_burst2d.hpp"
@@ -51,11 +50,10 @@ float angle_lerp(float from, float to, float t) {
 
 }  // namespace
 
-MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius, bool in_physics)
-    : engine::Area2D(name) {
+MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius) : engine::Area2D(name) {
   set_collision_layer(COLLISION_LAYER);
   set_collision_mask(COLLISION_MASK);
-  if (in_physics) add_shape(engine::Shape2D::circle(radius));
+  add_shape(engine::Shape2D::circle(radius));
   sprite_ = make_child<engine::Sprite2D>("Sprite");
   body_entered.connect([this](engine::Node* other) { on_body_entered(other); }, this);
 }
@@ -121,10 +119,7 @@ void MintraProjectileBase::burst(bool golden) {
 
 // --- notes -----------------------------------------------------------------------
 
-// Hundreds of notes fly at once: as sensors moved every step they made the
-// physics world rebuild its tree for each of them, so they look for what they
-// touch themselves.
-MintraNoteProjectile::MintraNoteProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS, false) {
+MintraNoteProjectile::MintraNoteProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS) {
   lifetime = 4.0;
   speed = DEFAULT_SPEED;
 }
@@ -141,12 +136,6 @@ void MintraNoteProjectile::setup(const std::shared_ptr<engine::Texture>& texture
 
 void MintraNoteProjectile::_physics_process(double delta) {
   if (!set_up_ || hit_) return;
-  // What it met at the end of its last step, as a contact would report it one step on.
-  if (engine::Node* met = met_.get()) {
-    met_.reset();
-    on_body_entered(met);
-    if (hit_) return;
-  }
   life_ += delta;
   if (life_ >= lifetime) {
     hit_ = true;
@@ -154,30 +143,9 @@ void MintraNoteProjectile::_physics_process(double delta) {
     return;
   }
   set_global_position(get_global_position() + direction * static_cast<float>(speed * delta));
-  // Walls are static bodies, which a note does not see: the arena's edge is the wall.
+  // Walls are static bodies, which an area does not see: the arena's edge is the wall.
   engine::Rect2 inner = walls_.grow(-RADIUS);
-  if (inner.size.x > 0.0f && inner.size.y > 0.0f && !walls_.has_point(get_global_position())) {
-    break_apart();
-    return;
-  }
-  look_ahead();
-}
-
-void MintraNoteProjectile::look_ahead() {
-  engine::SceneTree* tree = get_tree();
-  engine::PhysicsWorld* world = tree ? engine::find_physics_world(*tree) : nullptr;
-  if (!world) return;
-  ActorBody* owner = owner_actor_.get();
-  for (engine::PhysicsBody2D* body :
-       world->intersect_shape(engine::Shape2D::circle(RADIUS), get_global_position(), 0.0f, {}, COLLISION_MASK, 0)) {
-    // Only moving bodies touch a still sensor: walls, posts and frozen bodies do not.
-    auto* moving = dynamic_cast<engine::RigidBody2D*>(body);
-    if (!moving || moving->is_frozen()) continue;
-    if (auto* fighter = dynamic_cast<ActorBody*>(body))
-      if (fighter == owner || (owner && fighter->team_id == owner->team_id)) continue;  // through allies
-    met_ = body;
-    return;
-  }
+  if (inner.size.x > 0.0f && inner.size.y > 0.0f && !walls_.has_point(get_global_position())) break_apart();
 }
 
 void MintraNoteProjectile::on_body_entered(engine::Node* other) {

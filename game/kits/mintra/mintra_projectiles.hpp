@@ -29,9 +29,7 @@ class MintraProjectileBase : public engine::Area2D {
   static constexpr std::uint32_t COLLISION_LAYER = 1u << 2;
   static constexpr std::uint32_t COLLISION_MASK = (1u << 1) | (1u << 2);
 
-  // `in_physics`: the circle is a sensor shape of the physics world, whose
-  // contacts report what it meets; without it the item looks for itself.
-  explicit MintraProjectileBase(engine::StringName name, float radius, bool in_physics = true);
+  explicit MintraProjectileBase(engine::StringName name, float radius);
 
   double speed = 650.0;
   double lifetime = 4.0;
@@ -79,12 +77,8 @@ class MintraNoteProjectile : public MintraProjectileBase {
 
  private:
   void break_apart();
-  // The first body the note now overlaps that would stop it (an enemy, or a
-  // moving body that is not a fighter), met on its next step.
-  void look_ahead();
 
-  engine::Rect2 walls_;  // the arena's playable rectangle: the note sees no static walls
-  engine::Weak<engine::Node> met_;
+  engine::Rect2 walls_;  // the arena's playable rectangle: the area sees no static walls
   bool hit_ = false;
 };
 
