@@ -486,14 +486,16 @@ void TotalStationAbility::update_tethers() {
   engine::Node2D* root = ensure_tether_root();
   if (!root) return;
   const double t = static_cast<double>(engine::ticks_msec());
-  const Vec2 from = root->to_local(body->get_global_position() + STATION_TETHER_OFFSET);
+  // The root's inverse, as to_local works it out, once for every end.
+  const engine::Transform2D to_root = root->get_global_transform().affine_inverse();
+  const Vec2 from = to_root.xform(body->get_global_position() + STATION_TETHER_OFFSET);
   for (const auto& weak : seniors_) {
     CivilSeniorPuppet* senior = weak.get();
     if (!is_living(senior)) continue;
     auto it = tethers_.find(senior->get_instance_id());
     engine::Node2D* group = it == tethers_.end() ? nullptr : it->second.group.get();
     if (!group) continue;
-    const Vec2 to = root->to_local(senior->get_global_position() + SENIOR_TETHER_OFFSET);
+    const Vec2 to = to_root.xform(senior->get_global_position() + SENIOR_TETHER_OFFSET);
     const Tether& tether = it->second;
     engine::Line2D* outer = tether.outer.get();
     engine::Line2D* core = tether.core.get();
