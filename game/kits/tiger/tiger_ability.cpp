@@ -16,6 +16,7 @@
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
+#include "game/fighter/standing_places.hpp"
 #include "game/fighter/status_controller.hpp"
 #include "game/kits/tiger/tiger_bleed_status.hpp"
 #include "game/kits/tiger/tiger_effects.hpp"
@@ -249,9 +250,10 @@ void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearin
   // living list as it stands, then frightened, so nothing is copied for a frame without one.
   ActorBody* body = get_body();
   hits_.clear();
+  StandingPlaces places;
   for (ActorBody* target : living_beside()) {
     if (!is_opponent(body, target) || record.count(target->get_instance_id())) continue;
-    Vec2 offset = target->get_global_position() - roar_point;
+    Vec2 offset = places.of(*target) - roar_point;
     double d = offset.length();
     if (std::abs(d - radius) > WAVE_HIT_TOLERANCE) continue;  // off the arc's ring: no angle needed
     double angle = 0.0;

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <vector>
 
 #include "engine/core/platform.hpp"
 #include "engine/core/scene_tree.hpp"
@@ -14,6 +13,7 @@
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/audio_controller.hpp"
 #include "game/fighter/health_controller.hpp"
+#include "game/fighter/standing_places.hpp"
 #include "game/kits/woofrel/woofrel_charge_orb.hpp"
 
 namespace game {
@@ -37,36 +37,6 @@ double fighter_radius(const ActorBody* actor) {
 }
 
 double uniform(double a, double b) { return engine::rng().randf_range(a, b); }
-
-// Where fighters stand, worked out step by step as Node2D::get_global_position does (each
-// ancestor maps the point in turn, so the same floats), with the ancestors' transforms read
-// once for all the fighters of one parent: the beam asks for every fighter every step.
-class StandingPlaces {
- public:
-  Vec2 of(const ActorBody& actor) {
-    Vec2 p = actor.local_transform().origin;
-    if (actor.is_top_level()) return p;
-    if (!read_ || actor.get_parent() != parent_) read_chain(actor.get_parent());
-    for (const engine::Transform2D& t : chain_) p = t.xform(p);
-    return p;
-  }
-
- private:
-  void read_chain(const engine::Node* parent) {
-    read_ = true;
-    parent_ = parent;
-    chain_.clear();
-    for (const engine::Node* n = parent; n; n = n->get_parent()) {
-      const engine::CanvasItem* ci = n->canvas_item();
-      if (!ci) break;
-      chain_.push_back(ci->local_transform());
-      if (ci->is_top_level()) break;
-    }
-  }
-  bool read_ = false;
-  const engine::Node* parent_ = nullptr;
-  std::vector<engine::Transform2D> chain_;
-};
 
 // A wide outer layer of the beam: a line from the muzzle to the impact, flat at
 // the impact (it must not spill past a wall) and rounded behind the muzzle, where
@@ -174,7 +144,7 @@ ActorBody* WoofrelLaserBeam::find_first_actor_hit(double limit, double& impact_d
   if (!owner || !owner->is_alive()) return nullptr;
   ActorBody* best = nullptr;
   double best_distance = 0.0;
-  // Read in place: nothing in the loop changes the roster.
+  // Read in place: nothing in the loop changes the roster (nor moves a fighter's parent).
   StandingPlaces places;
   for (ActorBody* actor : registry->alive_actors_view()) {
     if (!actor || actor == owner || actor->team_id == owner->team_id || !actor->is_alive()) continue;
