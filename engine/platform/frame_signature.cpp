@@ -459,11 +459,18 @@ bool ChangedFrameDrawer::draw(SceneTree& tree, RenderTarget& target) {
     pixels_drawn_ += out.x * out.y;
   } else if (!regions->empty()) {
     for (const Rect2& r : *regions) pixels_drawn_ += area(r);
+    // An item is drawn only into the regions it reaches. A text that reaches
+    // none is still drawn once (into the first, where it shows nothing), since
+    // what a frame's texts leave in the text caches shapes later frames.
+    std::vector<bool> unseen_text(f.prints.size(), false);
+    for (size_t i = 0; i < f.prints.size(); ++i)
+      unseen_text[i] = f.prints[i].text && std::none_of(regions->begin(), regions->end(), [&](const Rect2& r) {
+                         return overlap(f.prints[i].reach, r);
+                       });
+    const Rect2 first = regions->front();
     target.set_redraw_regions(std::move(*regions));
-    // An item is drawn only into the regions it reaches; texts into every
-    // one, since what they leave in the text caches shapes later frames.
-    draw_frame(target, f.items, [&f](size_t i, const Rect2& region) {
-      return f.prints[i].text || overlap(f.prints[i].reach, region);
+    draw_frame(target, f.items, [&f, &unseen_text, first](size_t i, const Rect2& region) {
+      return overlap(f.prints[i].reach, region) || (unseen_text[i] && region == first);
     });
     target.end_frame();
   } else {

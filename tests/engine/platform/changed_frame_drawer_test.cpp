@@ -222,6 +222,13 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
          s.box->set_position({10 + 0.7f * f, 40});
        },
        0.3},
+      // A still text is drawn only where a region reaches it: none at first, then
+      // the regions cut it from the side as the image comes over it.
+      {"an image gliding over a still label",
+       [](Scene& s, int f) {
+         s.turned->set_position({110 + 4.5f * f, 112});
+         s.turned->set_rotation(0.3);
+       }},
       {"a mirrored image entering the view at its left edge",
        [](Scene& s, int f) {
          s.turned->set_flip_h(true);
