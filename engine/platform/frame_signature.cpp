@@ -414,25 +414,35 @@ std::optional<std::vector<Rect2>> ChangedFrameDrawer::changed_regions(const std:
       if (!add(prints_[i].reach) || !add(now[i].reach)) return std::nullopt;
     }
   } else {
+    // The same items lead and end both lists (a battle gives up there, having
+    // changed too much); those between are paired by item.
+    const size_t m = prints_.size(), n = now.size();
+    auto pair = [&](const ItemPrint& old, const ItemPrint& p) {
+      return old.hash == p.hash || (add(old.reach) && add(p.reach));
+    };
+    size_t head = 0, tail = 0;
+    for (; head < std::min(m, n) && prints_[head].item == now[head].item; ++head)
+      if (!pair(prints_[head], now[head])) return std::nullopt;
+    for (; tail < std::min(m, n) - head && prints_[m - 1 - tail].item == now[n - 1 - tail].item; ++tail)
+      if (!pair(prints_[m - 1 - tail], now[n - 1 - tail])) return std::nullopt;
     std::unordered_map<const void*, size_t> before;
-    before.reserve(prints_.size());
-    for (size_t i = 0; i < prints_.size(); ++i)
+    before.reserve(m - tail - head);
+    for (size_t i = head; i < m - tail; ++i)
       if (!before.emplace(prints_[i].item, i).second) return std::nullopt;
-    std::vector<bool> paired(prints_.size(), false);
-    size_t next = 0;  // pairs keep the order: the next one is after this old item
-    for (const ItemPrint& p : now) {
-      const auto was = before.find(p.item);
+    std::vector<bool> paired(m, false);
+    size_t next = head;  // pairs keep the order: the next one is after this old item
+    for (size_t j = head; j < n - tail; ++j) {
+      const auto was = before.find(now[j].item);
       if (was == before.end()) {
-        if (!add(p.reach)) return std::nullopt;
+        if (!add(now[j].reach)) return std::nullopt;
         continue;
       }
       if (was->second < next) return std::nullopt;  // reordered
       next = was->second + 1;
       paired[was->second] = true;
-      const ItemPrint& old = prints_[was->second];
-      if (old.hash != p.hash && (!add(old.reach) || !add(p.reach))) return std::nullopt;
+      if (!pair(prints_[was->second], now[j])) return std::nullopt;
     }
-    for (size_t i = 0; i < prints_.size(); ++i)
+    for (size_t i = head; i < m - tail; ++i)
       if (!paired[i] && !add(prints_[i].reach)) return std::nullopt;
   }
   merge_regions(rects);
