@@ -181,6 +181,45 @@ TEST(SoftwarePixels, SizedCopiesNeverStandOverTheBudget) {
   EXPECT_GT(cache.peak_bytes(), budget / 2);
 }
 
+// A picture over the whole window: an animation showing each of its pictures
+// for two frames gets no copies (they held the whole budget and pushed every
+// sprite's out), one that stays gets its copy after a few frames, and that
+// copy goes soon after it stops being drawn, while a sprite's stays.
+TEST(SoftwarePixels, WindowSizedCopiesOnlyForPicturesThatStay) {
+  auto window_key = [](const Texture& t) {
+    return soft::SizedKey{t.id(), t.version(), 1280, 720, 0, 0, static_cast<float>(t.get_width()),
+                          static_cast<float>(t.get_height())};
+  };
+  ASSERT_GE(soft::SizedImage::bytes_for(1280, 720), soft::SizedImageCache::kLargeCopyBytes);
+  soft::SizedImageCache cache;
+  auto sprite = Texture::create(32, 32, Color::white());
+  const soft::SizedKey sprite_key{sprite->id(), sprite->version(), 16, 16, 0, 0, 32, 32};
+  cache.get(*sprite, sprite_key);
+  ASSERT_NE(cache.get(*sprite, sprite_key), nullptr);
+
+  std::vector<std::shared_ptr<Texture>> animation;
+  for (int i = 0; i < 14; ++i) animation.push_back(Texture::create(48, 27, Color(i / 14.0f, 0.5f, 0.2f, 1.0f)));
+  for (const auto& picture : animation)
+    for (int frame = 0; frame < 2; ++frame) {
+      EXPECT_EQ(cache.get(*picture, window_key(*picture)), nullptr) << "picture shown for two frames";
+      EXPECT_NE(cache.get(*sprite, sprite_key), nullptr);
+      cache.end_frame();
+    }
+  EXPECT_LT(cache.peak_bytes(), soft::SizedImageCache::kLargeCopyBytes);
+
+  auto still = Texture::create(48, 27, Color::white());
+  for (int frame = 1; frame <= 6; ++frame) {
+    const soft::SizedImage* copy = cache.get(*still, window_key(*still));
+    EXPECT_EQ(copy != nullptr, frame >= soft::SizedImageCache::kLargeCopyFrames) << "frame " << frame;
+    cache.end_frame();
+  }
+  ASSERT_EQ(cache.size(), 2u);
+  for (std::uint64_t frame = 0; frame <= soft::SizedImageCache::kLargeCopyTtlFrames; ++frame) cache.end_frame();
+  EXPECT_EQ(cache.size(), 1u) << "the window-sized copy went once not drawn";
+  EXPECT_NE(cache.get(*sprite, sprite_key), nullptr) << "the sprite's copy stays for the usual while";
+  EXPECT_LT(cache.bytes(), soft::SizedImageCache::kLargeCopyBytes);
+}
+
 // A sprite drawn again at the same size comes from its sized copy: the frame
 // must equal the first one, drawn before the copy was made, whether upright,
 // between pixels, flipped, tinted, flashing or turned.
