@@ -422,9 +422,18 @@ const SizedImage* SizedImageCache::get(const Texture& texture, const SizedKey& k
     it->second->last_frame = frame_;
     return &it->second->image;
   }
-  auto [seen, first_time] = asked_once_.try_emplace(key, frame_);
+  auto [seen, first_time] = asked_.try_emplace(key, Asked{frame_, frame_, 1});
   if (first_time) return nullptr;
-  asked_once_.erase(seen);
+  const bool large = is_large(key);
+  if (large) {
+    Asked& asked = seen->second;
+    if (asked.last_frame != frame_) {
+      asked.last_frame = frame_;
+      ++asked.frames;
+    }
+    if (asked.frames < kLargeCopyFrames) return nullptr;
+  }
+  asked_.erase(seen);
   // Room is made before the copy is: made first, it stood over the budget
   // until the eviction, and one too large to keep was made only to be dropped.
   const size_t bytes = SizedImage::bytes_for(key.width, key.height);
@@ -434,39 +443,55 @@ const SizedImage* SizedImageCache::get(const Texture& texture, const SizedKey& k
   peak_bytes_ = std::max(peak_bytes_, bytes_ + image.bytes());
   if (image.pixels.empty()) return nullptr;
   bytes_ += image.bytes();
-  order_.push_front(Entry{key, std::move(image), frame_});
+  order_.push_front(Entry{key, std::move(image), frame_, large});
   map_.emplace(key, order_.begin());
+  if (large) ++large_copies_;
   return &order_.front().image;
+}
+
+void SizedImageCache::drop(std::list<Entry>::iterator it) {
+  bytes_ -= it->image.bytes();
+  if (it->large) --large_copies_;
+  map_.erase(it->key);
+  order_.erase(it);
 }
 
 void SizedImageCache::evict_to(size_t max_bytes) {
   if (bytes_ > max_bytes && !order_.empty() && before_drop_) before_drop_();
-  while (bytes_ > max_bytes && !order_.empty()) {
-    bytes_ -= order_.back().image.bytes();
-    map_.erase(order_.back().key);
-    order_.pop_back();
-  }
+  while (bytes_ > max_bytes && !order_.empty()) drop(std::prev(order_.end()));
 }
 
 void SizedImageCache::end_frame(std::uint64_t ttl_frames) {
   ++frame_;
   if (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames && before_drop_) before_drop_();
-  while (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames) {
-    bytes_ -= order_.back().image.bytes();
-    map_.erase(order_.back().key);
-    order_.pop_back();
+  while (!order_.empty() && frame_ - order_.back().last_frame > ttl_frames) drop(std::prev(order_.end()));
+  if (large_copies_ > 0) {
+    bool told = false;
+    for (auto it = order_.begin(); it != order_.end();) {
+      if (!it->large || frame_ - it->last_frame <= kLargeCopyTtlFrames) {
+        ++it;
+        continue;
+      }
+      if (!told && before_drop_) before_drop_();
+      told = true;
+      drop(it++);
+    }
   }
-  // A size asked for once and not again soon was a passing one.
-  for (auto it = asked_once_.begin(); it != asked_once_.end();)
-    it = frame_ - it->second > 2 ? asked_once_.erase(it) : std::next(it);
+  // A size asked for once and not again soon was a passing one; a large one
+  // not asked for again at once too.
+  for (auto it = asked_.begin(); it != asked_.end();) {
+    const std::uint64_t since = is_large(it->first) ? it->second.last_frame : it->second.first_frame;
+    it = frame_ - since > 2 ? asked_.erase(it) : std::next(it);
+  }
 }
 
 void SizedImageCache::clear() {
   if (!order_.empty() && before_drop_) before_drop_();
   order_.clear();
   map_.clear();
-  asked_once_.clear();
+  asked_.clear();
   bytes_ = 0;
+  large_copies_ = 0;
 }
 
 }  // namespace engine::soft

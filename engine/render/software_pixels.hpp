@@ -76,9 +76,16 @@ struct SizedKey {
 // Sized copies by texture, region and size, bounded by bytes and dropped when
 // unused for a while. A copy is made the second time a size is asked for, so
 // a sprite whose size changes every frame (a growing popup) costs nothing
-// extra and keeps nothing.
+// extra and keeps nothing. A large copy (a picture over the whole window) is
+// made only once its size has been asked for in a few frames running, and
+// goes as soon as it is not drawn: an animation over the window shows each
+// picture for a frame or two, and its copies, kept for the usual while, held
+// the whole budget at once and pushed out every sprite's.
 class SizedImageCache {
  public:
+  static constexpr size_t kLargeCopyBytes = size_t{1} << 20;
+  static constexpr int kLargeCopyFrames = 4;               // frames running a large copy's size is asked for first
+  static constexpr std::uint64_t kLargeCopyTtlFrames = 2;  // a large copy unused for more frames goes
   explicit SizedImageCache(size_t max_bytes = 24u << 20) : max_bytes_(max_bytes) {}
   // The copy for this draw, or null while it is not worth making (or the
   // texture has no pixels to read).
@@ -102,8 +109,16 @@ class SizedImageCache {
     SizedKey key;
     SizedImage image;
     std::uint64_t last_frame = 0;
+    bool large = false;
   };
+  struct Asked {
+    std::uint64_t first_frame = 0;
+    std::uint64_t last_frame = 0;
+    int frames = 1;  // the frames it was asked in
+  };
+  static bool is_large(const SizedKey& k) { return SizedImage::bytes_for(k.width, k.height) >= kLargeCopyBytes; }
   void evict_to(size_t max_bytes);
+  void drop(std::list<Entry>::iterator it);
 
   size_t max_bytes_;
   std::function<void()> before_drop_;
@@ -112,7 +127,8 @@ class SizedImageCache {
   std::uint64_t frame_ = 0;
   std::list<Entry> order_;  // most recently used first
   std::unordered_map<SizedKey, std::list<Entry>::iterator, Hash> map_;
-  std::unordered_map<SizedKey, std::uint64_t, Hash> asked_once_;  // key -> the frame it was first asked for
+  std::unordered_map<SizedKey, Asked, Hash> asked_;  // sizes asked for without a copy yet
+  size_t large_copies_ = 0;
 };
 
 // Which texels lie under each pixel of a sized copy, so that a draw straight

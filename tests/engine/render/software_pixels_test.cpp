@@ -181,6 +181,45 @@ TEST(SoftwarePixels, SizedCopiesNeverStandOverTheBudget) {
   EXPECT_GT(cache.peak_bytes(), budget / 2);
 }
 
+// A picture over the whole window: an animation showing each of its pictures
+// for two frames gets no copies (they held the whole budget and pushed every
+// sprite's out), one that stays gets its copy after a few frames, and that
+// copy goes soon after it stops being drawn, while a sprite's stays.
+TEST(SoftwarePixels, WindowSizedCopiesOnlyForPicturesThatStay) {
+  auto window_key = [](const Texture& t) {
+    return soft::SizedKey{t.id(), t.version(), 1280, 720, 0, 0, static_cast<float>(t.get_width()),
+                          static_cast<float>(t.get_height())};
+  };
+  ASSERT_GE(soft::SizedImage::bytes_for(1280, 720), soft::SizedImageCache::kLargeCopyBytes);
+  soft::SizedImageCache cache;
+  auto sprite = Texture::create(32, 32, Color::white());
+  const soft::SizedKey sprite_key{sprite->id(), sprite->version(), 16, 16, 0, 0, 32, 32};
+  cache.get(*sprite, sprite_key);
+  ASSERT_NE(cache.get(*sprite, sprite_key), nullptr);
+
+  std::vector<std::shared_ptr<Texture>> animation;
+  for (int i = 0; i < 14; ++i) animation.push_back(Texture::create(48, 27, Color(i / 14.0f, 0.5f, 0.2f, 1.0f)));
+  for (const auto& picture : animation)
+    for (int frame = 0; frame < 2; ++frame) {
+      EXPECT_EQ(cache.get(*picture, window_key(*picture)), nullptr) << "picture shown for two frames";
+      EXPECT_NE(cache.get(*sprite, sprite_key), nullptr);
+      cache.end_frame();
+    }
+  EXPECT_LT(cache.peak_bytes(), soft::SizedImageCache::kLargeCopyBytes);
+
+  auto still = Texture::create(48, 27, Color::white());
+  for (int frame = 1; frame <= 6; ++frame) {
+    const soft::SizedImage* copy = cache.get(*still, window_key(*still));
+    EXPECT_EQ(copy != nullptr, frame >= soft::SizedImageCache::kLargeCopyFrames) << "frame " << frame;
+    cache.end_frame();
+  }
+  ASSERT_EQ(cache.size(), 2u);
+  for (std::uint64_t frame = 0; frame <= soft::SizedImageCache::kLargeCopyTtlFrames; ++frame) cache.end_frame();
+  EXPECT_EQ(cache.size(), 1u) << "the window-sized copy went once not drawn";
+  EXPECT_NE(cache.get(*sprite, sprite_key), nullptr) << "the sprite's copy stays for the usual while";
+  EXPECT_LT(cache.bytes(), soft::SizedImageCache::kLargeCopyBytes);
+}
+
 // A sprite drawn again at the same size comes from its sized copy: the frame
 // must equal the first one, drawn before the copy was made, whether upright,
 // between pixels, flipped, tinted, flashing or turned.
@@ -231,6 +270,46 @@ TEST(SoftwarePixels, SpritesDrawTheSameFromTheirSizedCopy) {
     EXPECT_EQ(differing, 0) << c.name;
     // The sprite is there at all: its top-left block shows at the quarter point.
     EXPECT_GT(h.px(30, 30).g + h.px(30, 30).r + h.px(30, 30).b, 0.1f) << c.name;
+  }
+}
+
+// A large turned image walks many rows of its copy at once: at every angle, drawn
+// larger or smaller than its texels and translucent as the menus' portraits are,
+// each pixel must be the one the first frame (drawn before the copy existed, row by
+// row) shows, exactly.
+TEST(SoftwarePixels, TurnedImagesDrawTheSameFromTheirSizedCopyAtEveryAngle) {
+  struct Case {
+    int side;     // texels
+    float scale;  // of the texture, in the target's half-size units
+  };
+  for (const Case c : {Case{48, 1.3f}, Case{160, 0.3f}}) {
+    auto tex = Texture::create(c.side, c.side);
+    for (int y = 2; y < c.side - 3; ++y)
+      for (int x = 1; x < c.side - 2; ++x)
+        tex->set_pixel(x, y, Color((x * 7 % 11) / 10.0f, (y * 5 % 9) / 8.0f, ((x * 3 + y) % 4) / 3.0f,
+                                   (x + y) % 5 == 0 ? 0.5f : 1.0f));
+    for (float angle : {0.004f, 0.21f, 0.7854f, 1.3f, 1.5708f, 2.2f, 3.1416f, 3.9f, 4.71f, 5.95f}) {
+      RenderHarness h(110, 110);
+      auto* s = h.root()->make_child<Sprite2D>();
+      s->set_texture(tex);
+      s->set_position({55.3f + angle * 0.1f, 54.8f - angle * 0.07f});
+      s->set_scale({c.scale, c.scale});
+      s->set_rotation(angle);
+      s->set_modulate(Color(1.0f, 1.0f, 1.0f, 0.26f));
+      h.draw();
+      std::shared_ptr<Texture> first = h.frame_pixels;
+      h.draw();
+      ASSERT_GT(h.target->sized_images().size(), 0u);
+      int differing = 0, inked = 0;
+      for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 110; ++x) {
+          const Color a = first->get_pixel(x, y), b = h.px(x, y);
+          differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+          inked += a.r + a.g + a.b > 0.0f;
+        }
+      EXPECT_EQ(differing, 0) << c.side << " texels at " << angle;
+      EXPECT_GT(inked, 600) << c.side << " texels at " << angle;
+    }
   }
 }
 

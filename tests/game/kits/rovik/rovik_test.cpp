@@ -231,6 +231,32 @@ TEST(RovikEntrance, TomatoesGlideFromTheirFlightOntoTheTurningOrbit) {
   EXPECT_LT(largest_step, 60.0f);
 }
 
+// While he cannot act (here: his ability switched off) the tomatoes in flight stand still, and once he
+// can again every one of them ends its flight in the orbit, so the barrage has all sixteen.
+TEST(RovikEntrance, TomatoesInFlightWaitWhileHeCannotAct) {
+  BattleFixture f;
+  ActorBody* thrower = f.spawn(rovik_definition(), {400, 500}, 0);
+  f.spawn(dummy_definition("enemy", 1000), {1000, 600}, 1);
+  f.start_battle();
+  RovikAbility* a = ability_of(thrower);
+  ASSERT_TRUE(f.driver.run_until([&] { return a->get_tomatoes().size() == 16; }, 300));
+  f.driver.frame(20);  // the first ones are on their way, the last still waiting to set off
+  a->enabled = false;
+  f.driver.frame();
+  std::map<RovikTomatoProjectile*, Vec2> held;
+  for (RovikTomatoProjectile* t : a->get_tomatoes()) held[t] = t->get_global_position();
+  f.driver.run_real_seconds(2.0);  // longer than any flight
+  for (RovikTomatoProjectile* t : a->get_tomatoes()) {
+    EXPECT_EQ(t->state, State::SUMMONING);
+    EXPECT_EQ(t->get_global_position(), held[t]);
+  }
+  EXPECT_TRUE(a->get_orbit_tomatoes().empty());
+  a->enabled = true;
+  ASSERT_TRUE(f.driver.run_until([&] { return a->is_initial_barrage_active(); }, 600));
+  EXPECT_EQ(a->get_tomatoes().size(), 16u);
+  for (RovikTomatoProjectile* t : a->get_tomatoes()) EXPECT_NE(t->state, State::SUMMONING);
+}
+
 // Death during the entrance: tomatoes and marker go, the fighter is seen and solid again, nothing more runs.
 TEST(RovikEntrance, DeathDuringTheSummonClearsEverything) {
   BattleFixture f;
