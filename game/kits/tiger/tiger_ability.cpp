@@ -252,10 +252,11 @@ void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearin
   hits_.clear();
   StandingPlaces places;
   for (ActorBody* target : living_beside()) {
-    if (!is_opponent(body, target) || record.count(target->get_instance_id())) continue;
+    if (!is_opponent(body, target)) continue;
     Vec2 offset = places.of(*target) - roar_point;
     double d = offset.length();
     if (std::abs(d - radius) > WAVE_HIT_TOLERANCE) continue;  // off the arc's ring: no angle needed
+    if (record.count(target->get_instance_id())) continue;     // asked of the few on the ring only
     double angle = 0.0;
     if (d > 0.0) angle = std::acos(std::clamp(static_cast<double>(offset.normalized().dot(bearing)), -1.0, 1.0)) / DEG;
     if (angle > half_angle_deg + 6.0) continue;

@@ -572,3 +572,21 @@ TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
   for (ObjectId id : freed) EXPECT_EQ(Object::from_id(id), nullptr);
   EXPECT_EQ(Object::from_id(0), nullptr);
 }
+
+// Touch events and the free queue turn ids back into nodes: a node of any kind
+// answers as itself, an object that is no node (a tween) and a freed id as nothing.
+TEST_F(TreeFixture, AnIdNamesItsNodeOnlyWhileItIsANode) {
+  Node2D* drawn = tree.root()->make_child<Node2D>("Drawn");
+  Node* plain = drawn->make_child<Node>("Plain");
+  Tween* tween = drawn->create_tween();
+  ASSERT_NE(tween, nullptr);
+  EXPECT_EQ(Object::node_from_id(drawn->get_instance_id()), drawn);
+  EXPECT_EQ(Object::node_from_id(plain->get_instance_id()), plain);
+  EXPECT_EQ(Object::node_from_id(tween->get_instance_id()), nullptr) << "a tween is an object but no node";
+  EXPECT_EQ(Object::node_from_id(tree.root()->get_instance_id()), tree.root());
+  const ObjectId gone = plain->get_instance_id();
+  plain->queue_free();
+  driver.frame();
+  EXPECT_EQ(Object::node_from_id(gone), nullptr);
+  EXPECT_EQ(Object::node_from_id(0), nullptr);
+}

@@ -505,6 +505,27 @@ TEST(RunningManDash, TheTrailLiesAlongTheRouteAtItsShares) {
   }
 }
 
+// A wanderer through and through, yet held still for the whole dash, every step of it, until its
+// finish pushes him out along the route's last leg.
+TEST(RunningManDash, HeStandsStillEveryStepOfTheDash) {
+  RunnerBattle f;
+  RunningManIcecreamAbility* rm = f.spawn_runner({300, 500}, 0, {"scripts/abilities/random_bounce_movement_ability"});
+  f.dummy("d", {800, 500});
+  f.start_battle();
+  f.driver.frame(10);
+  ASSERT_GT(f.runner->get_step_velocity().length(), 1.0f) << "he wanders before the dash";
+  rm->start_blinkdrive_trigger();
+  ASSERT_TRUE(f.driver.run_until([&] { return rm->is_blinkdrive_active(); }, 60));
+  int steps = 0;
+  while (rm->is_blinkdrive_active() && rm->get_overload() == 0.0 && steps < 600) {
+    f.driver.frame();
+    if (rm->get_overload() > 0.0) break;  // the finish: from here the push
+    EXPECT_EQ(f.runner->get_step_velocity(), Vec2()) << "step " << steps;
+    ++steps;
+  }
+  EXPECT_GT(steps, 30);
+}
+
 TEST(RunningManDash, EnemiesGoneDuringTheDrinkMeansNoSlowButThePushAndTheLoad) {
   RunnerBattle f;
   RunningManIcecreamAbility* rm = f.spawn_runner({400, 500});
