@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,8 +18,10 @@ namespace {
 // override never calls the default, so it holds for every node of the class:
 // later ones join the tree already known to have nothing for the passes, and
 // bringing them in or out leaves the kept pass lists alone.
+// Keyed by the class's type_info object: hashing a pointer is cheap, and a
+// class missed under a second type_info only costs its nodes one default call.
 struct DefaultCallbackClasses {
-  std::unordered_set<std::type_index> process, physics;
+  std::unordered_set<const std::type_info*> process, physics;
 };
 DefaultCallbackClasses& default_callback_classes() {
   static DefaultCallbackClasses classes;
@@ -479,7 +481,7 @@ void Node::take_known_defaults() {
   if (defaults_checked_) return;
   defaults_checked_ = true;
   const DefaultCallbackClasses& known = default_callback_classes();
-  const std::type_index type(typeid(*this));
+  const std::type_info* type = &typeid(*this);
   if (!process_default_ && known.process.count(type)) {
     process_default_ = true;
     if (process_enabled_) adjust_pass_counts(-1, 0);
@@ -493,7 +495,7 @@ void Node::take_known_defaults() {
 void Node::_process(double /*delta*/) {
   if (process_default_) return;
   process_default_ = true;
-  default_callback_classes().process.insert(std::type_index(typeid(*this)));
+  default_callback_classes().process.insert(&typeid(*this));
   invalidate_passes();
   if (process_enabled_) adjust_pass_counts(-1, 0);
 }
@@ -501,7 +503,7 @@ void Node::_process(double /*delta*/) {
 void Node::_physics_process(double /*delta*/) {
   if (physics_default_) return;
   physics_default_ = true;
-  default_callback_classes().physics.insert(std::type_index(typeid(*this)));
+  default_callback_classes().physics.insert(&typeid(*this));
   invalidate_passes();
   if (physics_process_enabled_) adjust_pass_counts(0, -1);
 }
