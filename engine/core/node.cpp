@@ -164,6 +164,15 @@ struct Node::ChildNames {
   struct Suffixes {
     std::size_t next = 2;
     std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed;
+    // Freed suffixes given out again, by suffix: effects hand the same ones out
+    // again and again, and holding their names spares building and interning
+    // the text anew each time the last sibling of that name has gone.
+    std::vector<StringName> made;
+    StringName suffixed(const std::string& base, std::size_t k) {
+      if (k >= made.size()) made.resize(k + 1);
+      if (made[k].empty()) made[k] = StringName(base + std::to_string(k));
+      return made[k];
+    }
   };
   std::unordered_map<StringName, Suffixes> suffixes;
 
@@ -218,7 +227,7 @@ StringName Node::unique_child_name(StringName wanted, const Node* except) const 
     while (!s.freed.empty()) {
       const std::size_t k = s.freed.top();
       s.freed.pop();
-      StringName candidate(base + std::to_string(k));
+      StringName candidate = s.suffixed(base, k);
       if (!names.taken(candidate, except)) return candidate;
     }
     for (;; ++s.next) {
