@@ -3,14 +3,19 @@
 // redraw of what changed) into a 1280 x 720 target of one pixel per pixel,
 // the drifting portraits placed by a pinned seed.
 //  - BM_IdleMenuFrame/<screen>: per frame, after the screen's first 2 s.
+//  - BM_IdleMenuFrameAt60Hz/<screen>: the same frames 60 a second, asleep between them as a
+//    window is; the time is the frame's CPU time (what it costs with caches gone cold).
 // Counters: the share of the window a frame redrew and the frames drawn.
 // 300 frames each, so instruction counts under callgrind repeat.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <system_error>
+#include <thread>
 #include <unistd.h>
 
 #include "engine/core/headless.hpp"
@@ -48,7 +53,13 @@ struct UserFolder {
   }
 };
 
-void BM_IdleMenuFrame(benchmark::State& state, const std::string& screen) {
+double thread_cpu_seconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_IdleMenuFrame(benchmark::State& state, const std::string& screen, bool paced) {
   UserFolder folder;
   rng().pin_seed(3);
   set_view_size({1280, 720});
@@ -70,8 +81,19 @@ void BM_IdleMenuFrame(benchmark::State& state, const std::string& screen) {
     const std::int64_t drawn = drawer.frames_drawn();
     const double windows = drawer.drawn_share() * static_cast<double>(drawn);
     for (auto _ : state) {
-      driver.frame();
-      drawer.draw(tree, *target);
+      if (paced) {
+        // As a window shows it: the frame's own CPU time, then the rest of a 60 Hz frame asleep,
+        // so the caches hold what the rest of the machine left in them.
+        const double cpu = thread_cpu_seconds();
+        driver.frame();
+        drawer.draw(tree, *target);
+        const double took = thread_cpu_seconds() - cpu;
+        state.SetIterationTime(took);
+        std::this_thread::sleep_for(std::chrono::microseconds(16667) - std::chrono::duration<double>(took));
+      } else {
+        driver.frame();
+        drawer.draw(tree, *target);
+      }
     }
     const std::int64_t drawn_here = drawer.frames_drawn() - drawn;
     state.counters["drawn"] = static_cast<double>(drawn_here);
@@ -88,8 +110,14 @@ void BM_IdleMenuFrame(benchmark::State& state, const std::string& screen) {
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   for (const char* screen : kScreens)
-    benchmark::RegisterBenchmark(("BM_IdleMenuFrame/" + std::string(screen)).c_str(), BM_IdleMenuFrame, screen)
+    benchmark::RegisterBenchmark(("BM_IdleMenuFrame/" + std::string(screen)).c_str(), BM_IdleMenuFrame, screen, false)
         ->Iterations(300)
+        ->Unit(benchmark::kMillisecond);
+  for (const char* screen : kScreens)
+    benchmark::RegisterBenchmark(("BM_IdleMenuFrameAt60Hz/" + std::string(screen)).c_str(), BM_IdleMenuFrame, screen,
+                                 true)
+        ->Iterations(300)
+        ->UseManualTime()
         ->Unit(benchmark::kMillisecond);
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();

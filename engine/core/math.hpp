@@ -169,7 +169,9 @@ struct Transform2D {
     t.origin = t.basis_xform(-origin);
     return t;
   }
-  float get_rotation() const { return std::atan2(x.y, x.x); }
+  // An unturned basis is the common case: atan2 of a zero over a positive number
+  // is that zero (its sign kept), so the library call is skipped there.
+  float get_rotation() const { return (x.y == 0.0f && x.x > 0.0f) ? x.y : std::atan2(x.y, x.x); }
   Vec2 get_scale() const {
     float det = x.x * y.y - x.y * y.x;
     return {x.length(), det < 0 ? -y.length() : y.length()};

@@ -83,6 +83,7 @@ class ChildList {
 
 class Node : public Object {
  public:
+  Node* as_node() override { return this; }
   Node();
   explicit Node(StringName name);
   ~Node() override;

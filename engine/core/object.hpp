@@ -60,6 +60,14 @@ class Object {
   // The live object with that id, or nullptr once it was destroyed.
   static Object* from_id(ObjectId id) { return detail::object_registry().find(id); }
   static bool exists(ObjectId id) { return from_id(id) != nullptr; }
+  // This object as a node, or nullptr: what dynamic_cast<Node*> answers, without
+  // its walk over the class names (ids of touching bodies and of nodes to free
+  // are turned back into nodes every step).
+  virtual class Node* as_node() { return nullptr; }
+  static class Node* node_from_id(ObjectId id) {
+    Object* o = from_id(id);
+    return o ? o->as_node() : nullptr;
+  }
 
   void set_meta(StringName key, Value value);
   const Value& get_meta(StringName key) const;  // nil when absent

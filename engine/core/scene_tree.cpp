@@ -511,7 +511,7 @@ void SceneTree::flush_frees() {
   auto marked = std::move(marked_free_);
   marked_free_.clear();
   for (ObjectId id : marked) {
-    Node* n = dynamic_cast<Node*>(Object::from_id(id));
+    Node* n = Object::node_from_id(id);
     if (!n) continue;
     // A node whose ancestor is also marked goes with that ancestor.
     if (Node* p = n->get_parent()) {

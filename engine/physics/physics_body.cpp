@@ -263,7 +263,7 @@ void CollisionObject2D::deliver_touch_events() {
   const PhysicsWorld* world = world_;
   for (const Event& e : events) {
     if (world_ != world || !world_) return;  // left the world in a handler
-    auto* other = dynamic_cast<Node*>(Object::from_id(e.other));
+    Node* other = Object::node_from_id(e.other);
     if (!other) continue;
     if (e.entered)
       body_entered.emit(other);

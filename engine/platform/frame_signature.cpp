@@ -7,6 +7,7 @@
 #include <span>
 #include <string_view>
 #include <type_traits>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/core/scene_tree.hpp"
@@ -331,7 +332,7 @@ FramePrint print_frame(SceneTree& tree, const RenderTarget& target) {
     hash.add(d.clip.has_value());
     if (d.clip) hash.add(*d.clip);
     d.item->_draw(canvas);
-    f.prints.push_back({hash.value(), canvas.item_reach(), canvas.draws_text()});
+    f.prints.push_back({hash.value(), canvas.item_reach(), canvas.draws_text(), d.item});
     whole.add(hash.value());
   }
   f.whole = whole.value();
@@ -392,19 +393,57 @@ std::optional<std::vector<Rect2>> ChangedFrameDrawer::changed_regions(const std:
                                                                        std::uint64_t setting,
                                                                        const RenderTarget& target) const {
   // Only a software target keeps its last picture to draw over.
-  if (!shown_ || !target.surface() || setting != setting_ || now.size() != prints_.size()) return std::nullopt;
+  if (!shown_ || !target.surface() || setting != setting_) return std::nullopt;
   const Rect2 content = target.content_rect();
   const float cx0 = std::floor(content.position.x), cy0 = std::floor(content.position.y);
   const float cx1 = std::ceil(content.end().x), cy1 = std::ceil(content.end().y);
   std::vector<Rect2> rects;
-  for (size_t i = 0; i < now.size(); ++i) {
-    if (prints_[i].hash == now[i].hash) continue;
-    for (const Rect2& r : {prints_[i].reach, now[i].reach}) {
-      const float x0 = std::max(r.position.x, cx0), y0 = std::max(r.position.y, cy0);
-      const float x1 = std::min(r.end().x, cx1), y1 = std::min(r.end().y, cy1);
-      if (x1 > x0 && y1 > y0) rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
+  auto add = [&](const Rect2& r) {
+    const float x0 = std::max(r.position.x, cx0), y0 = std::max(r.position.y, cy0);
+    const float x1 = std::min(r.end().x, cx1), y1 = std::min(r.end().y, cy1);
+    if (x1 > x0 && y1 > y0) rects.emplace_back(x0, y0, x1 - x0, y1 - y0);
+    return rects.size() <= kMaxChangedRects;
+  };
+  // A pixel no changed, new or gone item reaches is covered by the same items
+  // in the same order as before, drawing the same: it keeps its colour. So the
+  // items of both frames are paired in order (by place when their count is the
+  // same, by item when items came or went: a portrait that drifts in or out).
+  if (now.size() == prints_.size()) {
+    for (size_t i = 0; i < now.size(); ++i) {
+      if (prints_[i].hash == now[i].hash) continue;
+      if (!add(prints_[i].reach) || !add(now[i].reach)) return std::nullopt;
     }
-    if (rects.size() > kMaxChangedRects) return std::nullopt;
+  } else {
+    // The same items lead and end both lists (a battle gives up there, having
+    // changed too much); those between are paired by item.
+    const size_t m = prints_.size(), n = now.size();
+    auto pair = [&](const ItemPrint& old, const ItemPrint& p) {
+      return old.hash == p.hash || (add(old.reach) && add(p.reach));
+    };
+    size_t head = 0, tail = 0;
+    for (; head < std::min(m, n) && prints_[head].item == now[head].item; ++head)
+      if (!pair(prints_[head], now[head])) return std::nullopt;
+    for (; tail < std::min(m, n) - head && prints_[m - 1 - tail].item == now[n - 1 - tail].item; ++tail)
+      if (!pair(prints_[m - 1 - tail], now[n - 1 - tail])) return std::nullopt;
+    std::unordered_map<const void*, size_t> before;
+    before.reserve(m - tail - head);
+    for (size_t i = head; i < m - tail; ++i)
+      if (!before.emplace(prints_[i].item, i).second) return std::nullopt;
+    std::vector<bool> paired(m, false);
+    size_t next = head;  // pairs keep the order: the next one is after this old item
+    for (size_t j = head; j < n - tail; ++j) {
+      const auto was = before.find(now[j].item);
+      if (was == before.end()) {
+        if (!add(now[j].reach)) return std::nullopt;
+        continue;
+      }
+      if (was->second < next) return std::nullopt;  // reordered
+      next = was->second + 1;
+      paired[was->second] = true;
+      if (!pair(prints_[was->second], now[j])) return std::nullopt;
+    }
+    for (size_t i = head; i < m - tail; ++i)
+      if (!paired[i] && !add(prints_[i].reach)) return std::nullopt;
   }
   merge_regions(rects);
   float total = 0.0f;
@@ -430,11 +469,18 @@ bool ChangedFrameDrawer::draw(SceneTree& tree, RenderTarget& target) {
     pixels_drawn_ += out.x * out.y;
   } else if (!regions->empty()) {
     for (const Rect2& r : *regions) pixels_drawn_ += area(r);
+    // An item is drawn only into the regions it reaches. A text that reaches
+    // none is still drawn once (into the first, where it shows nothing), since
+    // what a frame's texts leave in the text caches shapes later frames.
+    std::vector<bool> unseen_text(f.prints.size(), false);
+    for (size_t i = 0; i < f.prints.size(); ++i)
+      unseen_text[i] = f.prints[i].text && std::none_of(regions->begin(), regions->end(), [&](const Rect2& r) {
+                         return overlap(f.prints[i].reach, r);
+                       });
+    const Rect2 first = regions->front();
     target.set_redraw_regions(std::move(*regions));
-    // An item is drawn only into the regions it reaches; texts into every
-    // one, since what they leave in the text caches shapes later frames.
-    draw_frame(target, f.items, [&f](size_t i, const Rect2& region) {
-      return f.prints[i].text || overlap(f.prints[i].reach, region);
+    draw_frame(target, f.items, [&f, &unseen_text, first](size_t i, const Rect2& region) {
+      return overlap(f.prints[i].reach, region) || (unseen_text[i] && region == first);
     });
     target.end_frame();
   } else {

@@ -24,14 +24,15 @@ struct ItemPrint {
   std::uint64_t hash = 0;
   Rect2 reach;
   bool text = false;  // it draws a text
+  const void* item = nullptr;  // which item, to match frames whose items came or went
 };
 
 // Draws a tree's frames into a target, skipping any that would show the
 // picture already there; `invalidate` makes the next one draw (a window
 // whose contents were lost or resized). On a software target it redraws and
 // shows only the pixels the changed items covered before and cover now, in
-// a few rectangles, unless that is most of the content or the list of items
-// changed.
+// a few rectangles, unless that is most of the content or items changed
+// their order (items that came or went are redrawn where they reach).
 class ChangedFrameDrawer {
  public:
   ChangedFrameDrawer();

@@ -749,7 +749,59 @@ __attribute__((target("avx2"))) size_t sample_turned_avx2(const float* s, const 
   }
   return k;
 }
+
+// Up to eight rows of a turned image at once, one row to a lane: lane l starts at
+// (s[l], t[l]) and steps by (ds, dt) for n[l] pixels, each step the same single
+// addition the row walk makes, so every row samples the texels it samples alone.
+// Row l's pixels go to out + l * stride (stride at least the longest row; what a
+// shorter row's lane samples past its end lands there unused). A row walked alone
+// waits on each addition before the next; eight side by side keep the processor
+// busy, and the lanes' reads of the copy come from a few neighbouring lines.
+__attribute__((target("avx2"))) void sample_turned_rows_avx2(const float* s, const float* t, const int* n, int rows,
+                                                             float ds, float dt, const std::uint32_t* copy, int cw,
+                                                             int ch, std::uint32_t* out, size_t stride) {
+  alignas(32) float s0[8], t0[8];
+  int longest = 0;
+  for (int l = 0; l < 8; ++l) {
+    // Lanes without a row stay outside the image.
+    s0[l] = l < rows ? s[l] : -1.0f;
+    t0[l] = l < rows ? t[l] : -1.0f;
+    if (l < rows) longest = std::max(longest, n[l]);
+  }
+  const __m256 zero = _mm256_setzero_ps(), one = _mm256_set1_ps(1.0f);
+  const __m256 sw = _mm256_set1_ps(static_cast<float>(cw)), sh = _mm256_set1_ps(static_cast<float>(ch));
+  const __m256 step_s = _mm256_set1_ps(ds), step_t = _mm256_set1_ps(dt);
+  const __m256i last_x = _mm256_set1_epi32(cw - 1), last_y = _mm256_set1_epi32(ch - 1), width = _mm256_set1_epi32(cw);
+  __m256 sv = _mm256_load_ps(s0), tv = _mm256_load_ps(t0);
+  for (int k = 0; k < longest; ++k) {
+    const __m256 in = _mm256_and_ps(_mm256_and_ps(_mm256_cmp_ps(sv, zero, _CMP_GE_OQ), _mm256_cmp_ps(sv, one, _CMP_LT_OQ)),
+                                    _mm256_and_ps(_mm256_cmp_ps(tv, zero, _CMP_GE_OQ), _mm256_cmp_ps(tv, one, _CMP_LT_OQ)));
+    const __m256i mask = _mm256_castps_si256(in);
+    const __m256i sx = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(sv, sw)), last_x);
+    const __m256i sy = _mm256_min_epi32(_mm256_cvttps_epi32(_mm256_mul_ps(tv, sh)), last_y);
+    // Lanes outside the image read texel 0 and keep nothing of it.
+    alignas(32) std::int32_t at[8], inside[8];
+    _mm256_store_si256(reinterpret_cast<__m256i*>(at),
+                       _mm256_and_si256(_mm256_add_epi32(_mm256_mullo_epi32(sy, width), sx), mask));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(inside), mask);
+    std::uint32_t* o = out + static_cast<size_t>(k);
+    for (int l = 0; l < rows; ++l)
+      o[static_cast<size_t>(l) * stride] = copy[at[l]] & static_cast<std::uint32_t>(inside[l]);
+    sv = _mm256_add_ps(sv, step_s);
+    tv = _mm256_add_ps(tv, step_t);
+  }
+}
 #endif
+
+// Whether sample_turned_rows_avx2 runs here.
+bool turned_rows_at_once() {
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+#else
+  return false;
+#endif
+}
 
 void sample_turned(const float* s, const float* t, size_t n, const std::uint32_t* copy, int cw, int ch,
                    std::uint32_t* out) {
@@ -1018,21 +1070,56 @@ bool SdlCanvas::quad_direct(const Texture& texture, const Vec2 q[4], const Vec2 
       const int ty = std::clamp(static_cast<int>(v * static_cast<float>(th)), 0, th - 1);
       return texels + (static_cast<size_t>(ty) * tw + tx) * 4;
     };
-    for (int y = ya; y < yb; ++y) {
+    // Row y's drawn columns [xs, xe) and the quad coordinates at xs; false: the row misses the image.
+    auto row_walk = [&](int y, int& xs, int& xe, float& s, float& t) {
       const float yc = static_cast<float>(y) + 0.5f;
       float left, right;
-      if (!row_crossings(std::span<const Vec2>(qa), yc, left, right)) continue;
+      if (!row_crossings(std::span<const Vec2>(qa), yc, left, right)) return false;
       const int row_start = std::max(item_cx0, static_cast<int>(std::ceil(left - 0.5f)) - 1);
-      const int xs = std::max(cx0, row_start);
-      const int xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
-      std::uint32_t* row = row_of(surface, y);
+      xs = std::max(cx0, row_start);
+      xe = std::min(cx1, static_cast<int>(std::ceil(right - 0.5f)) + 1);
       // s and t step by constants along the row; texel indices truncate (the clamp takes what falls below 0).
       const Vec2 d0 = Vec2{static_cast<float>(row_start) + 0.5f, yc} - qa[0];
-      float s = d0.cross(et) * inv_det, t = es.cross(d0) * inv_det;
+      s = d0.cross(et) * inv_det;
+      t = es.cross(d0) * inv_det;
       for (int x = row_start; x < std::min(xs, xe); ++x) {
         s += ds;
         t += dt;
       }
+      return true;
+    };
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+    if (sized && turned_rows_at_once()) {
+      for (int y = ya; y < yb;) {
+        int row_y[8], row_x[8], row_n[8];
+        float row_s[8], row_t[8];
+        int rows = 0, longest = 0;
+        for (; y < yb && rows < 8; ++y) {
+          int xs, xe;
+          if (!row_walk(y, xs, xe, row_s[rows], row_t[rows]) || xe <= xs) continue;
+          row_y[rows] = y;
+          row_x[rows] = xs;
+          row_n[rows] = xe - xs;
+          longest = std::max(longest, xe - xs);
+          ++rows;
+        }
+        if (rows == 0) continue;
+        const size_t stride = static_cast<size_t>(longest);
+        scratch.texels.resize(stride * 8);
+        sample_turned_rows_avx2(row_s, row_t, row_n, rows, ds, dt, sized->pixels.data(), copy_w, copy_h,
+                                scratch.texels.data(), stride);
+        for (int l = 0; l < rows; ++l)
+          soft::blend_span(row_of(surface, row_y[l]) + row_x[l], scratch.texels.data() + static_cast<size_t>(l) * stride,
+                           row_n[l], soft::Tint{m.r, m.g, m.b, m.a});
+      }
+      return;
+    }
+#endif
+    for (int y = ya; y < yb; ++y) {
+      int xs, xe;
+      float s, t;
+      if (!row_walk(y, xs, xe, s, t)) continue;
+      std::uint32_t* row = row_of(surface, y);
       if (sized && xe > xs) {
         // The walk's sums first, one pixel after another as below; then the lookups, several at once.
         const size_t n = static_cast<size_t>(xe - xs);

@@ -288,8 +288,8 @@ void ActorBody::_setup_controllers() {
   }
 }
 
-bool ActorBody::controllers_current() const {
-  engine::Node* root = controller_root ? controller_root : get_child_by_name("ControllerRoot");
+bool ActorBody::controllers_current_unresolved() const {
+  engine::Node* root = get_child_by_name("ControllerRoot");
   return root && root == cached_controller_root_ && root->children_version() == cached_controller_version_;
 }
 

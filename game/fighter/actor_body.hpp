@@ -170,7 +170,15 @@ class ActorBody : public engine::RigidBody2D {
   static inline std::uint64_t motion_epoch_ = 0;
   std::uint64_t motion_stamp_ = 0;
   void apply_presentation_offset();
-  bool controllers_current() const;
+  // Asked several times per fighter per step: the usual case (its root resolved,
+  // unchanged) answers inline.
+  bool controllers_current() const {
+    if (controller_root)
+      return controller_root == cached_controller_root_ &&
+             controller_root->children_version() == cached_controller_version_;
+    return controllers_current_unresolved();
+  }
+  bool controllers_current_unresolved() const;
   void refresh_controllers() const;
   static std::size_t next_kind_slot();
   template <typename T>

@@ -1,14 +1,78 @@
 #include "game/fighter/requests.hpp"
 
 #include <algorithm>
+#include <cstddef>
+#include <memory>
+#include <new>
+#include <vector>
 
 #include "game/fighter/actor_body.hpp"
 
 namespace game {
 
+namespace {
+// A melee makes and drops requests by the hundred thousand (every fighter's
+// movement, every step): their blocks go back to a list of this thread's and
+// are handed out again, instead of a round trip through the heap each.
+thread_local bool recycled_blocks_gone = false;  // set once the thread's lists are freed
+
+template <typename T>
+struct RecycledAllocator {
+  using value_type = T;
+  RecycledAllocator() = default;
+  template <typename U>
+  RecycledAllocator(const RecycledAllocator<U>&) {}
+
+  T* allocate(std::size_t n) {
+    if (n == 1 && !recycled_blocks_gone) {
+      std::vector<void*>& list = free_blocks().list;
+      if (!list.empty()) {
+        void* p = list.back();
+        list.pop_back();
+        return static_cast<T*>(p);
+      }
+    }
+    return static_cast<T*>(::operator new(n * sizeof(T)));
+  }
+  void deallocate(T* p, std::size_t n) {
+    if (n == 1 && !recycled_blocks_gone) {
+      std::vector<void*>& list = free_blocks().list;
+      if (list.size() < MAX_KEPT) {
+        list.push_back(p);
+        return;
+      }
+    }
+    ::operator delete(p);
+  }
+  template <typename U>
+  bool operator==(const RecycledAllocator<U>&) const {
+    return true;
+  }
+
+ private:
+  static constexpr std::size_t MAX_KEPT = 4096;
+  struct FreeBlocks {
+    std::vector<void*> list;
+    ~FreeBlocks() {
+      for (void* p : list) ::operator delete(p);
+      recycled_blocks_gone = true;
+    }
+  };
+  static FreeBlocks& free_blocks() {
+    thread_local FreeBlocks blocks;
+    return blocks;
+  }
+};
+
+template <typename T>
+std::shared_ptr<T> make_request() {
+  return std::allocate_shared<T>(RecycledAllocator<T>());
+}
+}  // namespace
+
 std::shared_ptr<ActionRequest> ActionRequest::start(const engine::Node* source, StringName action, double duration,
                                                     int priority, std::vector<StringName> blocks) {
-  auto r = std::make_shared<ActionRequest>();
+  auto r = make_request<ActionRequest>();
   r->source = source;
   r->action = action;
   r->duration = std::max(duration, 0.0);
@@ -19,7 +83,7 @@ std::shared_ptr<ActionRequest> ActionRequest::start(const engine::Node* source, 
 
 std::shared_ptr<AnimationRequest> AnimationRequest::play(const engine::Node* source, StringName animation,
                                                          int priority, double lock_time, bool flip_h) {
-  auto r = std::make_shared<AnimationRequest>();
+  auto r = make_request<AnimationRequest>();
   r->source = source;
   r->animation = animation;
   r->priority = priority;
@@ -30,7 +94,7 @@ std::shared_ptr<AnimationRequest> AnimationRequest::play(const engine::Node* sou
 
 std::shared_ptr<AudioRequest> AudioRequest::from_key(const engine::Node* source, StringName key, int priority,
                                                      StringName cooldown_key, double cooldown, double volume_db) {
-  auto r = std::make_shared<AudioRequest>();
+  auto r = make_request<AudioRequest>();
   r->source = source;
   r->key = key;
   r->priority = priority;
@@ -50,7 +114,7 @@ std::shared_ptr<AudioRequest> AudioRequest::from_stream(const engine::Node* sour
 
 std::shared_ptr<DamageRequest> DamageRequest::create(const ActorBody* source, const ActorBody* target, double amount,
                                                      Vec2 hit_point, Tags tags) {
-  auto r = std::make_shared<DamageRequest>();
+  auto r = make_request<DamageRequest>();
   r->source_actor = source;
   r->target_actor = target;
   r->amount = amount;
@@ -61,7 +125,7 @@ std::shared_ptr<DamageRequest> DamageRequest::create(const ActorBody* source, co
 
 std::shared_ptr<HealRequest> HealRequest::create(const ActorBody* source, const ActorBody* target, double amount,
                                                  Tags tags) {
-  auto r = std::make_shared<HealRequest>();
+  auto r = make_request<HealRequest>();
   r->source_actor = source;
   r->target_actor = target;
   r->amount = amount;
@@ -71,7 +135,7 @@ std::shared_ptr<HealRequest> HealRequest::create(const ActorBody* source, const 
 
 std::shared_ptr<HitboxRequest> HitboxRequest::damage_circle(const engine::Node* source, double radius, Vec2 offset,
                                                             double damage, double duration, Tags tags, double delay) {
-  auto r = std::make_shared<HitboxRequest>();
+  auto r = make_request<HitboxRequest>();
   r->source = source;
   r->shape = std::make_shared<HitboxShape>();
   r->shape->kind = HitboxShape::Kind::Circle;
@@ -86,7 +150,7 @@ std::shared_ptr<HitboxRequest> HitboxRequest::damage_circle(const engine::Node* 
 
 std::shared_ptr<MovementRequest> MovementRequest::set_velocity(const engine::Node* source, Vec2 velocity, int priority,
                                                                StringName tag) {
-  auto r = std::make_shared<MovementRequest>();
+  auto r = make_request<MovementRequest>();
   r->source = source;
   r->mode = Mode::SET_VELOCITY;
   r->velocity = velocity;
@@ -118,7 +182,7 @@ std::shared_ptr<MovementRequest> MovementRequest::set_velocity_recovering_speed(
 
 std::shared_ptr<MovementRequest> MovementRequest::keep_speed(const engine::Node* source, double speed,
                                                              Vec2 direction_hint, int priority, StringName tag) {
-  auto r = std::make_shared<MovementRequest>();
+  auto r = make_request<MovementRequest>();
   r->source = source;
   r->mode = Mode::KEEP_SPEED;
   r->speed = speed;
@@ -129,7 +193,7 @@ std::shared_ptr<MovementRequest> MovementRequest::keep_speed(const engine::Node*
 }
 
 std::shared_ptr<MovementRequest> MovementRequest::stop(const engine::Node* source, int priority, StringName tag) {
-  auto r = std::make_shared<MovementRequest>();
+  auto r = make_request<MovementRequest>();
   r->source = source;
   r->mode = Mode::STOP;
   r->priority = priority;
@@ -146,7 +210,7 @@ std::shared_ptr<MovementRequest> MovementRequest::teleport(const engine::Node* s
 }
 
 std::shared_ptr<VfxRequest> VfxRequest::damage_popup(const engine::Node* source, double amount, Vec2 world_position) {
-  auto r = std::make_shared<VfxRequest>();
+  auto r = make_request<VfxRequest>();
   r->source = source;
   r->kind = Kind::DAMAGE_POPUP;
   r->amount = amount;
@@ -164,7 +228,7 @@ std::shared_ptr<VfxRequest> VfxRequest::text_popup(const engine::Node* source, c
                                                    Vec2 world_position, Color color, int font_size, double duration,
                                                    Vec2 start_offset, Vec2 end_offset, Vec2 spread,
                                                    Color outline_color, int outline_size) {
-  auto r = std::make_shared<VfxRequest>();
+  auto r = make_request<VfxRequest>();
   r->source = source;
   r->kind = Kind::TEXT_POPUP;
   r->text = text;

@@ -455,7 +455,7 @@ void AgentAbility::update_aim_marker(double delta) {
     remove_aim_marker();
     return;
   }
-  Vec2 raised(0.0f, static_cast<float>(0.15 * half_height_of(target)));
+  Vec2 raised(0.0f, static_cast<float>(0.15 * marked_half_height(target)));
   marker->set_global_position(target->get_presented_global_position() - raised);
   marker->set_rotation(marker->get_rotation() + MARKER_SPIN * delta);
 }
@@ -464,6 +464,15 @@ void AgentAbility::remove_aim_marker() {
   if (engine::Sprite2D* marker = aim_marker_.get()) marker->queue_free();
   aim_marker_.reset();
   marker_target_.reset();
+}
+
+double AgentAbility::marked_half_height(const ActorBody* actor) {
+  if (!actor || !actor->definition) return half_height_of(actor);
+  if (actor->definition != marked_definition_) {
+    marked_definition_ = actor->definition;
+    marked_half_height_ = half_height_of(actor);
+  }
+  return marked_half_height_;
 }
 
 double AgentAbility::half_height_of(const ActorBody* actor) const {

@@ -136,6 +136,8 @@ class AgentAbility : public BaseAbility {
   void update_aim_marker(double delta);
   void remove_aim_marker();
   double half_height_of(const ActorBody* actor) const;
+  // half_height_of the marked fighter's data, worked out once per data (the marker asks every step).
+  double marked_half_height(const ActorBody* actor);
   void draw_sniper_trace(Vec2 from, Vec2 to);
   void play_recoil(Vec2 hit_point);
   void stop_recoil();
@@ -151,6 +153,8 @@ class AgentAbility : public BaseAbility {
   bool sniper_queued_ = false;
   engine::Weak<ActorBody> sniper_target_;
   engine::Weak<ActorBody> marker_target_;
+  ActorDefinitionPtr marked_definition_;  // held, so its address is never another's
+  double marked_half_height_ = 0.0;
   bool facing_left_ = false;
   double base_visual_rotation_ = 0.0;
   engine::Weak<AgentChargeBar> charge_bar_;

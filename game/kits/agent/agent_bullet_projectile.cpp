@@ -91,7 +91,8 @@ void AgentBulletProjectile::move_by(double distance) {
   }
   float remaining = static_cast<float>(distance);
   engine::Vec2 p = get_global_position();
-  std::vector<const engine::Node*> exclude;
+  std::vector<const engine::Node*>& exclude = exclude_;
+  exclude.clear();
   if (ActorBody* owner = owner_actor_.get()) exclude.push_back(owner);
 
   int budget = std::max(max_query_steps_per_frame, 1);

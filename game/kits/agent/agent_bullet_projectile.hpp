@@ -71,6 +71,8 @@ class AgentBulletProjectile : public engine::Node2D {
   double lifetime_elapsed_ = 0.0;
   std::unordered_map<engine::ObjectId, double> hit_cooldowns_;
   bool expired_ = false;
+  // What one move's ray casts pass through (the owner, then each fighter crossed), kept so every step reuses it.
+  std::vector<const engine::Node*> exclude_;
 };
 
 }  // namespace game

@@ -1,6 +1,7 @@
 // The big dog's energy, its bar and the ultimate double chew.
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/log.hpp"
@@ -298,7 +299,8 @@ void BigDogChewAbility::update_ultimate_ui(double delta) {
   }
   int percent = max > 0.0 ? static_cast<int>(std::floor(value / max * 100.0 + 0.5)) : 0;
   percent = std::clamp(percent, 0, 100);
-  if (engine::Label* label = live(ultimate_percent_label_)) label->set_text(engine::strfmt("%d%%", percent));
+  // Every frame: plain digits rather than a formatted print; the label ignores an unchanged text.
+  if (engine::Label* label = live(ultimate_percent_label_)) label->set_text(std::to_string(percent) + "%");
   ActorBody* body = get_body();
   row->set_position(Vec2(-104.0f, static_cast<float>(own_height_.get(body) + 14.0)));
   row->set_visible(dog_exists() && body->is_alive());

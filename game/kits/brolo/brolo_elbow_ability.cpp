@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/registry.hpp"
 #include "engine/core/log.hpp"
@@ -255,7 +256,7 @@ void BroloElbowAbility::refresh_gauge(double elapsed) {
   panel->set_visible(body && body->is_alive());
 
   ElbowGaugeLook look = elbow_gauge_look(elbow_power_stacks_, power_heat_timer_, power_flash_timer_);
-  label->set_text(engine::strfmt("肘力 %d", elbow_power_stacks_));
+  label->set_text("肘力 " + std::to_string(elbow_power_stacks_));  // every frame: no formatted print
   label->set_scale(Vec2(look.scale, look.scale));
   // The pulse tints through the modulation: a text colour that changed every
   // frame would render the text anew every frame.

@@ -1,9 +1,13 @@
 #pragma once
 // Ordinary wandering: a random start direction, then constant speed, bouncing
 // off whatever the fighter meets, nudged toward the arena's centre when stuck.
+#include <memory>
+
 #include "game/fighter/base_ability.hpp"
 
 namespace game {
+
+struct MovementRequest;
 
 class RandomBounceMovementAbility : public BaseAbility {
  public:
@@ -25,6 +29,8 @@ class RandomBounceMovementAbility : public BaseAbility {
   void unstick();
   Vec2 hint_{1.0f, 0.0f};
   double stuck_timer_ = 0.0;
+  // The keep-speed request of the last tick, filled in again once the controller has let go of it.
+  std::shared_ptr<MovementRequest> request_;
 };
 
 }  // namespace game

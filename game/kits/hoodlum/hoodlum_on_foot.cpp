@@ -47,8 +47,9 @@ void HoodlumAbility::step_on_foot(double delta) {
   if (FighterRoster* registry = get_roster()) {
     const Vec2 position = body->get_global_position();
     const double reach_squared = burning_touch_radius * burning_touch_radius;
-    for (ActorBody* other : registry->get_alive_actors()) {
-      if (!is_enemy(other)) continue;
+    // Read in place: only a burn changes the roster, and the loop ends with it.
+    for (ActorBody* other : registry->alive_actors_view()) {
+      if (!is_enemy_of(body, other)) continue;
       const Vec2 at = other->get_global_position();
       if (position.distance_squared_to(at) > reach_squared) continue;
       if (try_burn_target(other, (position + at) * 0.5f)) break;

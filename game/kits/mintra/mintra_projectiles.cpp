@@ -60,8 +60,9 @@ MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius
 
 void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 start,
                                        ActorBody* owner, DamageGate* combat, const std::string& hit_sound,
-                                       double p_speed, float longer_side) {
-  set_global_position(start);
+                                       double p_speed, float longer_side, double rotation) {
+  // Placed and turned in one change, so the physics world moves the body once.
+  set_global_position_and_rotation(start, rotation);
   owner_actor_ = owner;
   combat_ = combat;
   hit_sound_ = hit_sound;
@@ -129,8 +130,7 @@ void MintraNoteProjectile::setup(const std::shared_ptr<engine::Texture>& texture
                                  DamageGate* p_combat, const std::string& p_hit_audio, double p_speed) {
   direction = p_direction.length() < MIN_DIRECTION ? engine::Vec2(1.0f, 0.0f) : p_direction.normalized();
   damage = p_damage;
-  take_common(texture, start_position, p_owner_actor, p_combat, p_hit_audio, p_speed, LONGER_SIDE);
-  set_rotation(direction.angle());
+  take_common(texture, start_position, p_owner_actor, p_combat, p_hit_audio, p_speed, LONGER_SIDE, direction.angle());
   walls_ = playable_arena_rect_for(this);
 }
 
@@ -184,7 +184,7 @@ void MintraWealthProjectile::setup(const std::shared_ptr<engine::Texture>& textu
   damage = p_damage;
   energy_amount = p_energy_amount;
   float side = wealth_type == WealthType::INGOT ? INGOT_LONGER_SIDE : COIN_LONGER_SIDE;
-  take_common(texture, start_position, p_owner_actor, p_combat, p_hit_audio, p_speed, side);
+  take_common(texture, start_position, p_owner_actor, p_combat, p_hit_audio, p_speed, side, get_rotation());
 }
 
 void MintraWealthProjectile::_physics_process(double delta) {

@@ -42,7 +42,8 @@ class MintraProjectileBase : public engine::Area2D {
 
  protected:
   void take_common(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 start, ActorBody* owner,
-                   DamageGate* combat, const std::string& hit_sound, double p_speed, float longer_side);
+                   DamageGate* combat, const std::string& hit_sound, double p_speed, float longer_side,
+                   double rotation);
   DamageGate* combat_gate() const;
   void submit_hit(ActorBody* target, engine::StringName tag);
   void play_hit_sound();

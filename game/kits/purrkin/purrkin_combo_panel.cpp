@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "engine/core/log.hpp"
 #include "engine/render/canvas.hpp"
@@ -46,7 +47,7 @@ void PurrkinComboPanel::update_panel(int cells, int filled, bool charged, double
   set_position(engine::Vec2(-w / 2.0f, static_cast<float>(body_radius) + BELOW_BODY));
   if (engine::Label2D* label = label_.get()) {
     label->set_size(engine::Vec2(w + 40.0f, 32.0f));
-    label->set_text(engine::strfmt("怒气值 %d", static_cast<int>(std::ceil(rage))));
+    label->set_text("怒气值 " + std::to_string(static_cast<int>(std::ceil(rage))));  // every frame: no formatted print
   }
 }
 

@@ -162,6 +162,20 @@ RovikAbility::Turn RovikAbility::sequence_turn(int n) const {
   return can_act() ? Turn::GO : Turn::HOLD;
 }
 
+// The flights of one summon resume one right after the other in a frame (their waits were made one after
+// the other, and nothing they do between them starts a wait or touches fear, life or the battle's state),
+// so the answer of the first flight to look in a frame holds for all of them.
+RovikAbility::Turn RovikAbility::flight_turn(int n) {
+  if (n != sequence_id_) return Turn::OVER;
+  engine::SceneTree* tree = get_tree();
+  if (!tree) return can_act() ? Turn::GO : Turn::HOLD;
+  if (tree->get_frame_count() != flight_turn_frame_) {
+    flight_turn_frame_ = tree->get_frame_count();
+    flight_can_act_ = can_act();
+  }
+  return flight_can_act_ ? Turn::GO : Turn::HOLD;
+}
+
 RovikAbility::Turn RovikAbility::dunk_turn(int k) const {
   return (k == dunk_sequence_id_ && dunk_in_progress_ && can_act()) ? Turn::GO : Turn::OVER;
 }

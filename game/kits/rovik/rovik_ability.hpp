@@ -11,6 +11,7 @@
 // cancel) and whether he can act (the tiger's fear stops him for a while): the
 // entrance and its barrage hold while he cannot act and go on afterwards; the
 // throw loop ends and starts again as soon as he can act with tomatoes in orbit.
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -144,6 +145,8 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   bool can_act() const;
   bool is_valid_enemy(const ActorBody* other) const;
   Turn sequence_turn(int n) const;
+  // `sequence_turn` for the tomatoes' flights: whether he can act is asked once a frame for all of them.
+  Turn flight_turn(int n);
   Turn dunk_turn(int k) const;
   void cancel();
   void cleanup(bool show_presentation);
@@ -213,6 +216,8 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   bool scripted_motion_active_ = false;
   bool collision_suppressed_ = false;
   Vec2 scripted_position_;
+  std::uint64_t flight_turn_frame_ = UINT64_MAX;  // the frame `flight_can_act_` was asked in
+  bool flight_can_act_ = false;
   double orbit_phase_ = 0.0;
   double base_visual_rotation_ = 0.0;
   std::uint32_t saved_layer_ = 0;

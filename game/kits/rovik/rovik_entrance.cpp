@@ -233,7 +233,7 @@ engine::Task RovikAbility::run_flight(engine::Weak<RovikTomatoProjectile> tomato
   Vec2 curve[4];
   build_summon_curve(start, slot, index, curve);
   for (double e = 0.0; e < flight;) {
-    Turn turn = sequence_turn(n);
+    Turn turn = flight_turn(n);
     RovikTomatoProjectile* t = tomato.get();
     if (turn == Turn::OVER || !t) co_return;
     set_summon_pose(t, index, count, curve, std::clamp(e / flight, 0.0, 1.0));

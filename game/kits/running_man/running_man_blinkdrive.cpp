@@ -47,6 +47,57 @@ Vec2 unit_or_x(Vec2 v, float min_length = 0.01f) { return v.length() < min_lengt
 
 engine::Rect2 centred_rect(Vec2 centre, Vec2 size) { return engine::Rect2(centre - size * 0.5f, size); }
 
+// A route with its legs measured once. `sample` finds the point at a share of its length; asked for shares that
+// never shrink (a trail laid from start to end), it goes on from the leg of the last answer instead of walking
+// and measuring the route from its start again: the legs before it were too short then and still are.
+class RouteWalk {
+ public:
+  explicit RouteWalk(const std::vector<Vec2>& points) : points_(points) {
+    legs_.reserve(points.size());
+    for (size_t i = 1; i < points.size(); ++i) {
+      legs_.push_back(points[i - 1].distance_to(points[i]));
+      total_ += legs_.back();
+    }
+  }
+
+  void sample(double t, Vec2 fallback, Vec2& position, Vec2& direction) {
+    direction = Vec2(1.0f, 0.0f);
+    if (points_.size() < 2) {
+      position = fallback;
+      return;
+    }
+    if (total_ <= 0.0001) {
+      position = points_.back();
+      return;
+    }
+    const double wanted = std::clamp(t, 0.0, 1.0) * total_;
+    if (wanted < last_wanted_) {
+      leg_ = 1;
+      travelled_ = 0.0;
+    }
+    last_wanted_ = wanted;
+    for (; leg_ < points_.size(); ++leg_) {
+      const Vec2 a = points_[leg_ - 1], b = points_[leg_];
+      const double leg = legs_[leg_ - 1];
+      if (wanted <= travelled_ + leg || leg_ + 1 == points_.size()) {
+        const double local = leg < 0.0001 ? 1.0 : std::clamp((wanted - travelled_) / leg, 0.0, 1.0);
+        position = a + (b - a) * static_cast<float>(local);
+        direction = unit_or_x(b - a);
+        return;
+      }
+      travelled_ += leg;
+    }
+  }
+
+ private:
+  const std::vector<Vec2>& points_;
+  std::vector<double> legs_;
+  double total_ = 0.0;
+  size_t leg_ = 1;           // the leg the last answer lay on
+  double travelled_ = 0.0;   // the length of the legs before it
+  double last_wanted_ = -1.0;
+};
+
 bool interiors_meet(const engine::Rect2& a, const engine::Rect2& b) {
   return a.position.x < b.end().x && b.position.x < a.end().x && a.position.y < b.end().y &&
          b.position.y < a.end().y;
@@ -232,21 +283,27 @@ std::vector<ActorBody*> RunningManIcecreamAbility::collect_blinkdrive_targets() 
   if (!body || !registry) return left;
   for (ActorBody* a : registry->get_alive_actors())
     if (is_enemy_of(body, a)) left.push_back(a);
+  // Nearest next, from each target in turn: every position is read once, not once per round.
+  std::vector<Vec2> where;
+  where.reserve(left.size());
+  for (ActorBody* a : left) where.push_back(a->get_global_position());
   std::vector<ActorBody*> ordered;
+  ordered.reserve(left.size());
   Vec2 at = body->get_global_position();
   while (!left.empty()) {
     size_t best = 0;
-    float best_d = left[0]->get_global_position().distance_squared_to(at);
+    float best_d = where[0].distance_squared_to(at);
     for (size_t i = 1; i < left.size(); ++i) {
-      float d = left[i]->get_global_position().distance_squared_to(at);
+      float d = where[i].distance_squared_to(at);
       if (d < best_d) {
         best = i;
         best_d = d;
       }
     }
-    at = left[best]->get_global_position();
+    at = where[best];
     ordered.push_back(left[best]);
     left.erase(left.begin() + static_cast<std::ptrdiff_t>(best));
+    where.erase(where.begin() + static_cast<std::ptrdiff_t>(best));
   }
   return ordered;
 }
@@ -288,30 +345,7 @@ std::vector<Vec2> RunningManIcecreamAbility::build_route(const std::vector<Actor
 
 void RunningManIcecreamAbility::sample_route(const std::vector<Vec2>& points, double t, Vec2 fallback, Vec2& position,
                                              Vec2& direction) {
-  direction = Vec2(1.0f, 0.0f);
-  if (points.size() < 2) {
-    position = fallback;
-    return;
-  }
-  double total = 0.0;
-  for (size_t i = 1; i < points.size(); ++i) total += points[i - 1].distance_to(points[i]);
-  if (total <= 0.0001) {
-    position = points.back();
-    return;
-  }
-  const double wanted = std::clamp(t, 0.0, 1.0) * total;
-  double travelled = 0.0;
-  for (size_t i = 1; i < points.size(); ++i) {
-    const Vec2 a = points[i - 1], b = points[i];
-    const double leg = a.distance_to(b);
-    if (wanted <= travelled + leg || i + 1 == points.size()) {
-      const double local = leg < 0.0001 ? 1.0 : std::clamp((wanted - travelled) / leg, 0.0, 1.0);
-      position = a + (b - a) * static_cast<float>(local);
-      direction = unit_or_x(b - a);
-      return;
-    }
-    travelled += leg;
-  }
+  RouteWalk(points).sample(t, fallback, position, direction);
 }
 
 // --- warning, hiding, video ----------------------------------------------------------------
@@ -435,12 +469,13 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
   const Vec2 base_scale = (definition ? definition->get_animation_scale_vector(ANIM_IDLE) : Vec2(1.0f, 1.0f)) *
                           static_cast<float>(blinkdrive_run_image_scale);
   auto texture = engine::load_texture(RUN_IMAGE);
+  RouteWalk route(points);  // the shares below only grow
   for (int i = 0; i < n; ++i) {
     if (!dash_valid(seq)) co_return;
     const double share = n == 1 ? 1.0 : static_cast<double>(i) / static_cast<double>(n - 1);
     const double t = n == 1 ? 1.0 : 1.0 - std::pow(1.0 - share, 2.2);
     Vec2 position, direction;
-    sample_route(points, t, get_body()->get_global_position(), position, direction);
+    route.sample(t, get_body()->get_global_position(), position, direction);
     engine::Node2D* layer = afterimage_layer();
     if (layer) {
       // A name of its own: the layer holds every running man's trail, and a taken name costs a search.

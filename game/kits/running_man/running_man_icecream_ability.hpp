@@ -30,6 +30,7 @@ class VBoxContainer;
 
 namespace game {
 
+struct MovementRequest;
 class RunningManIcecreamProjectile;
 
 class RunningManIcecreamAbility : public BaseAbility {
@@ -265,6 +266,8 @@ class RunningManIcecreamAbility : public BaseAbility {
   HiddenRecord hidden_;
   engine::Weak<engine::CanvasLayer> video_layer_;
   engine::Weak<engine::Sprite2D> video_image_;
+  // The stop that holds him every step of a dash, made again only while the controller still holds the last.
+  std::shared_ptr<MovementRequest> dash_stop_;
   int video_token_ = 0;
   std::vector<engine::Weak<engine::Sprite2D>> live_afterimages_;
 

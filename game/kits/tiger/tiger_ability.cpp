@@ -16,6 +16,7 @@
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/kit_helpers.hpp"
 #include "game/fighter/movement_controller.hpp"
+#include "game/fighter/standing_places.hpp"
 #include "game/fighter/status_controller.hpp"
 #include "game/kits/tiger/tiger_bleed_status.hpp"
 #include "game/kits/tiger/tiger_effects.hpp"
@@ -76,14 +77,6 @@ const std::vector<ActorBody*>& TigerAbility::living_beside() const {
 
 bool TigerAbility::is_opponent(const ActorBody* body, const ActorBody* other) {
   return other != body && other->team_id != body->team_id;
-}
-
-std::vector<ActorBody*> TigerAbility::opponents() const {
-  std::vector<ActorBody*> out;
-  ActorBody* body = get_body();
-  for (ActorBody* a : living_beside())
-    if (is_opponent(body, a)) out.push_back(a);
-  return out;
 }
 
 ActorBody* TigerAbility::nearest_opponent() const {
@@ -253,14 +246,23 @@ void TigerAbility::roar() {
 
 void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearing, double radius,
                                  double half_angle_deg) {
-  for (ActorBody* target : opponents()) {
-    if (record.count(target->get_instance_id())) continue;
-    Vec2 offset = target->get_global_position() - roar_point;
+  // Every wave asks every frame of its sweep and seldom hits: the hits are gathered from the
+  // living list as it stands, then frightened, so nothing is copied for a frame without one.
+  ActorBody* body = get_body();
+  hits_.clear();
+  StandingPlaces places;
+  for (ActorBody* target : living_beside()) {
+    if (!is_opponent(body, target)) continue;
+    Vec2 offset = places.of(*target) - roar_point;
     double d = offset.length();
     if (std::abs(d - radius) > WAVE_HIT_TOLERANCE) continue;  // off the arc's ring: no angle needed
+    if (record.count(target->get_instance_id())) continue;     // asked of the few on the ring only
     double angle = 0.0;
     if (d > 0.0) angle = std::acos(std::clamp(static_cast<double>(offset.normalized().dot(bearing)), -1.0, 1.0)) / DEG;
     if (angle > half_angle_deg + 6.0) continue;
+    hits_.push_back(target);
+  }
+  for (ActorBody* target : hits_) {
     record.insert(target->get_instance_id());
     give_fear(target);
     claw_timer_ = CLAW_TIMER_AFTER_SWEEP;

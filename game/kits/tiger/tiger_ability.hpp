@@ -84,8 +84,6 @@ class TigerAbility : public BaseAbility {
   using HitRecord = std::unordered_set<engine::ObjectId>;
   void roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearing, double radius, double half_angle_deg);
 
-  // The opponents: living fighters of other teams beside the tiger in its container, in child order.
-  std::vector<ActorBody*> opponents() const;
   static bool is_frightened(const ActorBody* target);
 
   // Sizes of the bite's teeth for a target of `body_radius` (42 without data) and an upper image `image_width` wide.
@@ -107,8 +105,10 @@ class TigerAbility : public BaseAbility {
   engine::CanvasLayer* get_teeth_overlay() const { return teeth_overlay_.get(); }
 
  private:
+  // The fighters one update of a roar wave hits, kept so each update reuses the storage.
+  std::vector<ActorBody*> hits_;
   // The living fighters beside the tiger (itself and its allies among them), read in place: for loops that
-  // change nothing until they end. opponents() copies them for loops that may.
+  // change nothing until they end (gather first for one that may).
   const std::vector<ActorBody*>& living_beside() const;
   static bool is_opponent(const ActorBody* body, const ActorBody* other);
   ActorBody* nearest_opponent() const;

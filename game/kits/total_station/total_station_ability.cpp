@@ -78,6 +78,13 @@ engine::Label2D* add_label(engine::Node* parent, engine::StringName name, const 
   return label;
 }
 
+// A two-point line moved to new ends in the storage it has (the tethers move every step).
+void set_ends(engine::Line2D& line, Vec2 from, Vec2 to) {
+  line.trim_front(0);
+  line.add_point(from);
+  line.add_point(to);
+}
+
 // The orb that carries one share from the station to a senior.
 class TransferOrb : public engine::Node2D {
  public:
@@ -186,14 +193,17 @@ std::vector<ActorBody*> TotalStationAbility::get_owned_actors() const {
 }
 
 void TotalStationAbility::prune() {
-  std::vector<engine::Weak<CivilSeniorPuppet>> kept;
-  for (const auto& weak : seniors_) {
-    if (is_living(weak.get()))
-      kept.push_back(weak);
-    else
-      remove_tether(weak.id());
+  // Every step, and a senior seldom falls: the list is only rewritten when one did.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < seniors_.size(); ++i) {
+    if (is_living(seniors_[i].get())) {
+      if (kept != i) seniors_[kept] = seniors_[i];
+      ++kept;
+    } else {
+      remove_tether(seniors_[i].id());
+    }
   }
-  seniors_ = std::move(kept);
+  seniors_.resize(kept);
 }
 
 // --- summons ---
@@ -451,7 +461,8 @@ void TotalStationAbility::create_tether(CivilSeniorPuppet* senior) {
   core->set_points({Vec2(), Vec2()});
   auto* dot =
       group->add(std::make_unique<fx::FilledBox>(keys::TETHER_DOT, Vec2(8.0f, 8.0f), Color(0.3f, 0.95f, 1.0f, 0.9f)));
-  tethers_[senior->get_instance_id()] = Tether{group, outer, core, dot};
+  const auto id = static_cast<double>(senior->get_instance_id());
+  tethers_[senior->get_instance_id()] = Tether{group, outer, core, dot, std::fmod(id, 13.0), 0.15 * std::fmod(id, 7.0)};
   update_tethers();
 }
 
@@ -475,25 +486,27 @@ void TotalStationAbility::update_tethers() {
   engine::Node2D* root = ensure_tether_root();
   if (!root) return;
   const double t = static_cast<double>(engine::ticks_msec());
-  const Vec2 from = root->to_local(body->get_global_position() + STATION_TETHER_OFFSET);
+  // The root's inverse, as to_local works it out, once for every end.
+  const engine::Transform2D to_root = root->get_global_transform().affine_inverse();
+  const Vec2 from = to_root.xform(body->get_global_position() + STATION_TETHER_OFFSET);
   for (const auto& weak : seniors_) {
     CivilSeniorPuppet* senior = weak.get();
     if (!is_living(senior)) continue;
     auto it = tethers_.find(senior->get_instance_id());
     engine::Node2D* group = it == tethers_.end() ? nullptr : it->second.group.get();
     if (!group) continue;
-    const Vec2 to = root->to_local(senior->get_global_position() + SENIOR_TETHER_OFFSET);
-    const auto id = static_cast<double>(senior->get_instance_id());
-    engine::Line2D* outer = it->second.outer.get();
-    engine::Line2D* core = it->second.core.get();
-    engine::Node2D* dot = it->second.dot.get();
+    const Vec2 to = to_root.xform(senior->get_global_position() + SENIOR_TETHER_OFFSET);
+    const Tether& tether = it->second;
+    engine::Line2D* outer = tether.outer.get();
+    engine::Line2D* core = tether.core.get();
+    engine::Node2D* dot = tether.dot.get();
     if (outer) {
-      outer->set_points({from, to});
-      outer->set_width(TETHER_WIDTH + 4.0 * (0.7 + 0.3 * std::sin(0.01 * t + std::fmod(id, 13.0))));
+      set_ends(*outer, from, to);
+      outer->set_width(TETHER_WIDTH + 4.0 * (0.7 + 0.3 * std::sin(0.01 * t + tether.width_phase)));
     }
-    if (core) core->set_points({from, to});
+    if (core) set_ends(*core, from, to);
     if (dot) {
-      double c = 0.0012 * t + 0.15 * std::fmod(id, 7.0);
+      double c = 0.0012 * t + tether.dot_phase;
       c -= std::floor(c);
       dot->set_position(from.lerp(to, static_cast<float>(c)));
       const auto s = static_cast<float>(0.8 + 0.4 * std::sin(c * engine::PI));

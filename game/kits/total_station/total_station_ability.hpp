@@ -125,6 +125,9 @@ class TotalStationAbility : public BaseAbility {
     engine::Weak<engine::Line2D> outer;
     engine::Weak<engine::Line2D> core;
     engine::Weak<engine::Node2D> dot;
+    // The pulse and the dot's travel start from the senior's id: worked out once.
+    double width_phase = 0.0;
+    double dot_phase = 0.0;
   };
   std::map<engine::ObjectId, Tether> tethers_;
   engine::Weak<engine::Node2D> tether_root_;

@@ -104,13 +104,24 @@ void spawn_dirt_chip(engine::Node* parent, double force) {
     chip->queue_free();
     return;
   }
-  t->set_parallel(true);
-  t->tween_vec2([chip](Vec2 p) { chip->set_position(p); }, start, start + direction * static_cast<float>(reach),
-                seconds)
+  // An emerging senior throws dozens of chips: the flight, the turn and the fade share one eased
+  // track (the values each would take on a track of its own, the end values exact at the end).
+  const Vec2 end = start + direction * static_cast<float>(reach);
+  t->tween_float(
+       [chip, start, end, turn](double k) {
+         if (k >= 1.0) {
+           chip->set_position(end);
+           chip->set_rotation(turn);
+           chip->set_opacity(0.0);
+           return;
+         }
+         chip->set_position(engine::lerp_value(start, end, k));
+         chip->set_rotation(engine::lerp_value(0.0, turn, k));
+         chip->set_opacity(engine::lerp_value(1.0, 0.0, k));
+       },
+       0.0, 1.0, seconds)
       ->set_ease(engine::Ease::QuadOut);
-  t->tween_float([chip](double r) { chip->set_rotation(r); }, 0.0, turn, seconds)->set_ease(engine::Ease::QuadOut);
-  t->tween_float([chip](double a) { chip->set_opacity(a); }, 1.0, 0.0, seconds)->set_ease(engine::Ease::QuadOut);
-  t->chain()->tween_callback([chip] { chip->queue_free(); });
+  t->tween_callback([chip] { chip->queue_free(); });
 }
 
 }  // namespace game::total_station_fx

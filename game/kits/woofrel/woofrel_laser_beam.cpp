@@ -13,6 +13,7 @@
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/audio_controller.hpp"
 #include "game/fighter/health_controller.hpp"
+#include "game/fighter/standing_places.hpp"
 #include "game/kits/woofrel/woofrel_charge_orb.hpp"
 
 namespace game {
@@ -143,10 +144,11 @@ ActorBody* WoofrelLaserBeam::find_first_actor_hit(double limit, double& impact_d
   if (!owner || !owner->is_alive()) return nullptr;
   ActorBody* best = nullptr;
   double best_distance = 0.0;
-  // Read in place: nothing in the loop changes the roster.
+  // Read in place: nothing in the loop changes the roster (nor moves a fighter's parent).
+  StandingPlaces places;
   for (ActorBody* actor : registry->alive_actors_view()) {
     if (!actor || actor == owner || actor->team_id == owner->team_id || !actor->is_alive()) continue;
-    const Vec2 centre = actor->get_global_position();
+    const Vec2 centre = places.of(*actor);
     Vec2 to_centre = centre - muzzle_position_;
     double along = to_centre.dot(direction_);
     if (along < 0.0 || along > limit) continue;

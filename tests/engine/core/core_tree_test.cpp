@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <utility>
@@ -228,6 +231,27 @@ TEST_F(TreeFixture, ReparentKeepsGlobalTransform) {
   EXPECT_EQ(c->get_parent(), b);
   EXPECT_NEAR(c->get_global_position().x, 105, 1e-4);
   EXPECT_NEAR(c->get_global_position().y, 55, 1e-4);
+}
+
+// A transform's rotation is read from its first basis column many times a
+// step; whatever shortcut reads it must give atan2's very bits, the sign of a
+// zero and the half turn of a flipped basis included.
+TEST(Transform2DRotation, IsAtan2OfTheFirstColumnBitForBit) {
+  const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+  const std::pair<float, float> columns[] = {
+      {1.0f, 0.0f},  {1.0f, -0.0f}, {2.5f, 0.0f},  {1e-30f, -0.0f}, {inf, 0.0f},  {-1.0f, 0.0f}, {-1.0f, -0.0f},
+      {0.0f, 0.0f},  {0.0f, -0.0f}, {-0.0f, 0.0f}, {-0.0f, -0.0f},  {nan, 0.0f},  {0.0f, 1.0f},  {0.6f, -0.8f},
+      {1.0f, 1e-7f}, {1.0f, nan},   {-inf, 0.0f}};
+  for (const auto& [cx, cy] : columns) {
+    Transform2D t;
+    t.x = Vec2(cx, cy);
+    const float got = t.get_rotation(), want = std::atan2(cy, cx);
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << "column (" << cx << ", " << cy << "): " << got << " against " << want;
+  }
+  // A node never turned keeps a rotation of exactly zero through its world transform.
+  Transform2D made = Transform2D::make(Vec2(3.0f, 4.0f), -0.0f, Vec2(2.0f, 2.0f));
+  EXPECT_TRUE(std::signbit(made.get_rotation()));
 }
 
 TEST_F(TreeFixture, SignalSurvivesListenerFreeingAndReentrantEmission) {
@@ -547,4 +571,22 @@ TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
   }
   for (ObjectId id : freed) EXPECT_EQ(Object::from_id(id), nullptr);
   EXPECT_EQ(Object::from_id(0), nullptr);
+}
+
+// Touch events and the free queue turn ids back into nodes: a node of any kind
+// answers as itself, an object that is no node (a tween) and a freed id as nothing.
+TEST_F(TreeFixture, AnIdNamesItsNodeOnlyWhileItIsANode) {
+  Node2D* drawn = tree.root()->make_child<Node2D>("Drawn");
+  Node* plain = drawn->make_child<Node>("Plain");
+  Tween* tween = drawn->create_tween();
+  ASSERT_NE(tween, nullptr);
+  EXPECT_EQ(Object::node_from_id(drawn->get_instance_id()), drawn);
+  EXPECT_EQ(Object::node_from_id(plain->get_instance_id()), plain);
+  EXPECT_EQ(Object::node_from_id(tween->get_instance_id()), nullptr) << "a tween is an object but no node";
+  EXPECT_EQ(Object::node_from_id(tree.root()->get_instance_id()), tree.root());
+  const ObjectId gone = plain->get_instance_id();
+  plain->queue_free();
+  driver.frame();
+  EXPECT_EQ(Object::node_from_id(gone), nullptr);
+  EXPECT_EQ(Object::node_from_id(0), nullptr);
 }

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -160,6 +161,7 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
   struct Case {
     const char* what;
     std::function<void(Scene& s, int frame)> step;
+    double most_drawn = 0.6;  // the share of the window drawn over the frames
   } cases[] = {
       {"a box gliding by fractions of a pixel", [](Scene& s, int f) { s.box->set_position({10 + 0.7f * f, 40}); }},
       {"a box shrinking", [](Scene& s, int f) { s.box->set_size({80.0f - 1.3f * f, 50}); }},
@@ -194,6 +196,39 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
          if (f % 5 == 3) s.panel->rect.size.x = 150.0f - 1.5f * f;
          if (f % 7 == 4) s.panel->set_position({0.5f * f, 0.25f * f});
        }},
+      // Items that come and go (portraits drifting in and out of a menu) are
+      // redrawn where they reach, under and over items that stay; the items that
+      // change their order make the frame whole.
+      {"images coming and going between the items that stay",
+       [](Scene& s, int f) {
+         Node* layer = s.box->get_parent();
+         if (f % 3 == 0) {
+           auto image = std::make_unique<Sprite2D>();
+           image->set_texture(margined_image());
+           image->set_position({30.0f + 9.3f * static_cast<float>(f), 40.0f + 2.5f * static_cast<float>(f % 7)});
+           image->set_rotation(0.1 * f);
+           layer->add_child(std::move(image), f % 2 == 0 ? 2 : 5);  // over the panel, or over the label
+         }
+         if (f % 5 == 1) {
+           // The first of the images that came, or the last.
+           std::vector<Node*> came;
+           for (int i = 0; i < layer->get_child_count(); ++i)
+             if (auto* image = dynamic_cast<Sprite2D*>(layer->get_child(i)); image && image != s.turned)
+               came.push_back(image);
+           if (came.size() > 1) (f % 2 == 0 ? came.front() : came.back())->detach_and_free();
+         }
+         // The still clip's grey box, over the panel's right end, goes under it as an image comes.
+         if (f == 24) layer->move_child(layer->get_child_by_name("Clip"), 1);
+         s.box->set_position({10 + 0.7f * f, 40});
+       },
+       0.3},
+      // A still text is drawn only where a region reaches it: none at first, then
+      // the regions cut it from the side as the image comes over it.
+      {"an image gliding over a still label",
+       [](Scene& s, int f) {
+         s.turned->set_position({110 + 4.5f * f, 112});
+         s.turned->set_rotation(0.3);
+       }},
       {"a mirrored image entering the view at its left edge",
        [](Scene& s, int f) {
          s.turned->set_flip_h(true);
@@ -221,7 +256,7 @@ TEST(ChangedFrameDrawer, PartialRedrawsMatchFullRedraws) {
         full.draw(tree, *whole);
         ASSERT_TRUE(kept->read_pixels()->data() == whole->read_pixels()->data()) << "frame " << f;
       }
-      EXPECT_LT(partial.drawn_share(), 0.6) << "drawn in part after the first frame";
+      EXPECT_LT(partial.drawn_share(), c.most_drawn) << "drawn in part after the first frame";
     }
   }
 }

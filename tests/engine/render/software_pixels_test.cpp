@@ -273,6 +273,46 @@ TEST(SoftwarePixels, SpritesDrawTheSameFromTheirSizedCopy) {
   }
 }
 
+// A large turned image walks many rows of its copy at once: at every angle, drawn
+// larger or smaller than its texels and translucent as the menus' portraits are,
+// each pixel must be the one the first frame (drawn before the copy existed, row by
+// row) shows, exactly.
+TEST(SoftwarePixels, TurnedImagesDrawTheSameFromTheirSizedCopyAtEveryAngle) {
+  struct Case {
+    int side;     // texels
+    float scale;  // of the texture, in the target's half-size units
+  };
+  for (const Case c : {Case{48, 1.3f}, Case{160, 0.3f}}) {
+    auto tex = Texture::create(c.side, c.side);
+    for (int y = 2; y < c.side - 3; ++y)
+      for (int x = 1; x < c.side - 2; ++x)
+        tex->set_pixel(x, y, Color((x * 7 % 11) / 10.0f, (y * 5 % 9) / 8.0f, ((x * 3 + y) % 4) / 3.0f,
+                                   (x + y) % 5 == 0 ? 0.5f : 1.0f));
+    for (float angle : {0.004f, 0.21f, 0.7854f, 1.3f, 1.5708f, 2.2f, 3.1416f, 3.9f, 4.71f, 5.95f}) {
+      RenderHarness h(110, 110);
+      auto* s = h.root()->make_child<Sprite2D>();
+      s->set_texture(tex);
+      s->set_position({55.3f + angle * 0.1f, 54.8f - angle * 0.07f});
+      s->set_scale({c.scale, c.scale});
+      s->set_rotation(angle);
+      s->set_modulate(Color(1.0f, 1.0f, 1.0f, 0.26f));
+      h.draw();
+      std::shared_ptr<Texture> first = h.frame_pixels;
+      h.draw();
+      ASSERT_GT(h.target->sized_images().size(), 0u);
+      int differing = 0, inked = 0;
+      for (int y = 0; y < 110; ++y)
+        for (int x = 0; x < 110; ++x) {
+          const Color a = first->get_pixel(x, y), b = h.px(x, y);
+          differing += a.r != b.r || a.g != b.g || a.b != b.b || a.a != b.a;
+          inked += a.r + a.g + a.b > 0.0f;
+        }
+      EXPECT_EQ(differing, 0) << c.side << " texels at " << angle;
+      EXPECT_GT(inked, 600) << c.side << " texels at " << angle;
+    }
+  }
+}
+
 // A soft-edged circle is full inside, half covered on its contour and clear a
 // pixel out, and a translucent one blends every pixel once.
 TEST(SoftwarePixels, SoftEdgedCircleFadesOverOnePixel) {

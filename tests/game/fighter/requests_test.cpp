@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 #include "game/fighter/requests.hpp"
 
 using namespace game;
@@ -30,4 +34,35 @@ TEST(Requests, ConstructorsClampWhatTheControllersRelyOn) {
   // A bare text popup and the constructor differ in their font size.
   EXPECT_EQ(VfxRequest().font_size, 32);
   EXPECT_EQ(VfxRequest::text_popup(nullptr, "接住！", Vec2(), engine::Color::white())->font_size, 30);
+}
+
+// Requests reuse the blocks of dropped ones: a reused block must start as a
+// new request (no field of the one before), and no block may serve two
+// requests alive at once, whichever order they are dropped in.
+TEST(Requests, ReusedBlocksStartFreshAndAreNeverShared) {
+  auto timed = MovementRequest::set_velocity_recovering_speed(nullptr, Vec2(3, 4), 9, 0.5, 7, "old");
+  timed.reset();
+  auto again = MovementRequest::stop(nullptr, 3);
+  EXPECT_EQ(again->mode, MovementRequest::Mode::STOP);
+  EXPECT_EQ(again->velocity, Vec2());
+  EXPECT_DOUBLE_EQ(again->duration, 0.0);
+  EXPECT_DOUBLE_EQ(again->remaining_duration, 0.0);
+  EXPECT_FALSE(again->recover_speed);
+  EXPECT_TRUE(again->tag.empty());
+  auto tagged = ActionRequest::start(nullptr, "cast", 1.0, 5, {"a", "b"});
+  tagged.reset();
+  EXPECT_TRUE(ActionRequest::start(nullptr, "x", 1.0)->blocks.empty()) << "a reused block keeps no list";
+
+  std::vector<std::shared_ptr<MovementRequest>> live;
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 50; ++i) live.push_back(MovementRequest::keep_speed(nullptr, i + 100 * round, Vec2(1, 0), i));
+    // Drop every other one, then make more while the rest still live.
+    for (std::size_t i = 0; i < live.size(); i += 2) live[i].reset();
+    std::erase(live, nullptr);
+  }
+  std::vector<const MovementRequest*> blocks;
+  for (const auto& r : live) blocks.push_back(r.get());
+  std::sort(blocks.begin(), blocks.end());
+  EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end()) << "one block serves two live requests";
+  for (const auto& r : live) EXPECT_DOUBLE_EQ(r->velocity.x, r->speed) << "a live request was written over";
 }

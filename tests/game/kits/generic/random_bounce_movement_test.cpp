@@ -124,3 +124,32 @@ TEST(GenericAbilities, ShortSlowdownsAndPausesLeaveTheWandererAlone) {
   EXPECT_FALSE(BattleFixture::movement(a)->has_active_request());
   EXPECT_EQ(a->get_step_velocity(), Vec2());
 }
+
+TEST(GenericAbilities, AfterAFullStopTheWandererGoesOnTheWayItLastWent) {
+  BattleFixture f({0, 0}, {600, 600});
+  auto def = make_definition("w", {"scripts/abilities/random_bounce_movement_ability"}, 100, 300);
+  ActorBody* a = f.spawn(def, {300, 300}, 0);
+  auto* wander = a->get_ability_controller()->get_ability_as<RandomBounceMovementAbility>("RandomBounceMovementAbility");
+  f.start_battle();
+  f.driver.frame(2);
+  const Vec2 first = wander->direction_hint();
+  // Off the walls until its way differs from the one it set off on.
+  int frames = 0;
+  while (wander->direction_hint().dot(first) > 0.5f && frames < 600) {
+    f.driver.frame();
+    frames++;
+  }
+  ASSERT_LE(wander->direction_hint().dot(first), 0.5f) << "no bounce turned it";
+  f.driver.frame(3);  // away from the wall it just met
+  const Vec2 way = wander->direction_hint();
+  // Held still for three steps: too short to count as stuck, long enough to lose all speed.
+  auto hold = MovementRequest::stop(nullptr, 5);
+  hold->duration = 3.0 / 60.0;
+  BattleFixture::movement(a)->submit_request(hold);
+  f.driver.frame(3);
+  ASSERT_EQ(a->get_step_velocity(), Vec2());
+  for (int i = 0; i < 5 && a->get_step_velocity() == Vec2(); ++i) f.driver.frame();
+  const Vec2 v = a->get_step_velocity();
+  EXPECT_NEAR(v.length(), 300, 1e-2);
+  EXPECT_NEAR(v.normalized().dot(way), 1.0f, 1e-4) << "the way it last went, not the way it set off";
+}

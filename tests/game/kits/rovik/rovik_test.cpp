@@ -63,6 +63,20 @@ struct ReadyThrower {
   ActorBody* thrower = nullptr;
 };
 
+// A thrower and an enemy far off, the battle started: his entrance runs.
+struct Entrance {
+  Entrance() {
+    thrower = f.spawn(rovik_definition(), {400, 500}, 0);
+    f.spawn(dummy_definition("enemy", 1000), {1000, 600}, 1);
+    f.start_battle();
+  }
+  RovikAbility* ability() const { return ability_of(thrower); }
+  // Runs until all sixteen tomatoes are made (the first are on their way by then).
+  bool summoned() { return f.driver.run_until([&] { return ability()->get_tomatoes().size() == 16; }, 300); }
+  BattleFixture f;
+  ActorBody* thrower = nullptr;
+};
+
 // A tomato of `owner` made by hand, thrown at `target` from `from`.
 RovikTomatoProjectile* throw_tomato(BattleFixture& f, ActorBody* owner, Vec2 from, ActorBody* target) {
   auto made = engine::scene_registry().create(rovik_keys::TOMATO_SCENE);
@@ -209,11 +223,9 @@ TEST(RovikEntrance, TomatoesStartBeyondTheVisibleView) {
 // Each tomato's flight bends, over its second half, onto its slot as the orbit has turned by then: from beyond
 // the screen into the orbit none of them jumps, though the orbit turns by more than a radian during a flight.
 TEST(RovikEntrance, TomatoesGlideFromTheirFlightOntoTheTurningOrbit) {
-  BattleFixture f;
-  ActorBody* thrower = f.spawn(rovik_definition(), {400, 500}, 0);
-  f.spawn(dummy_definition("enemy", 1000), {1000, 600}, 1);
-  f.start_battle();
-  RovikAbility* a = ability_of(thrower);
+  Entrance e;
+  BattleFixture& f = e.f;
+  RovikAbility* a = e.ability();
   std::map<RovikTomatoProjectile*, Vec2> last;  // none is freed during the entrance
   float largest_step = 0.0f;
   for (int frame = 0; frame < 900 && !a->is_initial_barrage_active(); ++frame) {
@@ -231,14 +243,37 @@ TEST(RovikEntrance, TomatoesGlideFromTheirFlightOntoTheTurningOrbit) {
   EXPECT_LT(largest_step, 60.0f);
 }
 
+// While he cannot act (here: his ability switched off) the tomatoes in flight stand still, and once he
+// can again every one of them ends its flight in the orbit, so the barrage has all sixteen.
+TEST(RovikEntrance, TomatoesInFlightWaitWhileHeCannotAct) {
+  Entrance e;
+  BattleFixture& f = e.f;
+  RovikAbility* a = e.ability();
+  ASSERT_TRUE(e.summoned());
+  f.driver.frame(20);  // the first ones are on their way, the last still waiting to set off
+  a->enabled = false;
+  f.driver.frame();
+  std::map<RovikTomatoProjectile*, Vec2> held;
+  for (RovikTomatoProjectile* t : a->get_tomatoes()) held[t] = t->get_global_position();
+  f.driver.run_real_seconds(2.0);  // longer than any flight
+  for (RovikTomatoProjectile* t : a->get_tomatoes()) {
+    EXPECT_EQ(t->state, State::SUMMONING);
+    EXPECT_EQ(t->get_global_position(), held[t]);
+  }
+  EXPECT_TRUE(a->get_orbit_tomatoes().empty());
+  a->enabled = true;
+  ASSERT_TRUE(f.driver.run_until([&] { return a->is_initial_barrage_active(); }, 600));
+  EXPECT_EQ(a->get_tomatoes().size(), 16u);
+  for (RovikTomatoProjectile* t : a->get_tomatoes()) EXPECT_NE(t->state, State::SUMMONING);
+}
+
 // Death during the entrance: tomatoes and marker go, the fighter is seen and solid again, nothing more runs.
 TEST(RovikEntrance, DeathDuringTheSummonClearsEverything) {
-  BattleFixture f;
-  ActorBody* thrower = f.spawn(rovik_definition(), {400, 500}, 0);
-  f.spawn(dummy_definition("enemy", 1000), {1000, 600}, 1);
-  f.start_battle();
-  RovikAbility* a = ability_of(thrower);
-  ASSERT_TRUE(f.driver.run_until([&] { return a->get_tomatoes().size() == 16; }, 300));
+  Entrance e;
+  BattleFixture& f = e.f;
+  ActorBody* thrower = e.thrower;
+  RovikAbility* a = e.ability();
+  ASSERT_TRUE(e.summoned());
   BattleFixture::health(thrower)->set_current_hp(0.0);
   EXPECT_TRUE(a->get_tomatoes().empty());
   EXPECT_EQ(a->get_landing_marker(), nullptr);

@@ -480,6 +480,52 @@ TEST(RunningManDash, RouteVisitsNearestFirstAndStaysClearOfTheWalls) {
   }
 }
 
+// The trail is laid along the dash's route, one afterimage at each growing share of its length: with
+// legs of very different lengths, some afterimages share a leg and some legs get none.
+TEST(RunningManDash, TheTrailLiesAlongTheRouteAtItsShares) {
+  RunnerBattle f;
+  RunningManIcecreamAbility* rm = f.spawn_runner({200, 500});
+  f.dummy("a", {320, 520});
+  f.dummy("b", {900, 300});
+  f.dummy("c", {1010, 380});
+  f.dummy("d", {1200, 800});
+  f.start_battle();
+  const std::vector<Vec2> route = rm->build_route(rm->collect_blinkdrive_targets());
+  ASSERT_EQ(route.size(), 5u);
+  const int n = rm->afterimage_count_for(4);
+  rm->start_blinkdrive_trigger();
+  ASSERT_TRUE(f.driver.run_until([&] { return rm->get_live_afterimages().size() == static_cast<size_t>(n); }, 600));
+  const std::vector<engine::Sprite2D*> images = rm->get_live_afterimages();
+  for (int i = 0; i < n; ++i) {
+    const double t = 1.0 - std::pow(1.0 - static_cast<double>(i) / (n - 1), 2.2);
+    Vec2 expected, direction;
+    RunningManIcecreamAbility::sample_route(route, t, Vec2(), expected, direction);
+    EXPECT_LT(images[static_cast<size_t>(i)]->get_global_position().distance_to(expected), 1e-3f) << i;
+    EXPECT_EQ(images[static_cast<size_t>(i)]->is_flipped_h(), direction.x > 0.0f) << i;
+  }
+}
+
+// A wanderer through and through, yet held still for the whole dash, every step of it, until its
+// finish pushes him out along the route's last leg.
+TEST(RunningManDash, HeStandsStillEveryStepOfTheDash) {
+  RunnerBattle f;
+  RunningManIcecreamAbility* rm = f.spawn_runner({300, 500}, 0, {"scripts/abilities/random_bounce_movement_ability"});
+  f.dummy("d", {800, 500});
+  f.start_battle();
+  f.driver.frame(10);
+  ASSERT_GT(f.runner->get_step_velocity().length(), 1.0f) << "he wanders before the dash";
+  rm->start_blinkdrive_trigger();
+  ASSERT_TRUE(f.driver.run_until([&] { return rm->is_blinkdrive_active(); }, 60));
+  int steps = 0;
+  while (rm->is_blinkdrive_active() && rm->get_overload() == 0.0 && steps < 600) {
+    f.driver.frame();
+    if (rm->get_overload() > 0.0) break;  // the finish: from here the push
+    EXPECT_EQ(f.runner->get_step_velocity(), Vec2()) << "step " << steps;
+    ++steps;
+  }
+  EXPECT_GT(steps, 30);
+}
+
 TEST(RunningManDash, EnemiesGoneDuringTheDrinkMeansNoSlowButThePushAndTheLoad) {
   RunnerBattle f;
   RunningManIcecreamAbility* rm = f.spawn_runner({400, 500});

@@ -4,11 +4,13 @@
 #include <cmath>
 #include <numeric>
 #include <string>
+#include <vector>
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/math.hpp"
 #include "engine/render/label2d.hpp"
+#include "engine/render/line2d.hpp"
 #include "engine/render/sprite2d.hpp"
 #include "game/kits/total_station/civil_senior_puppet.hpp"
 #include "game/kits/total_station/total_station_ability.hpp"
@@ -358,4 +360,36 @@ TEST(TotalStationWheel, SeniorsComeAfterTheCountdownAndStayWithTheWinner) {
   ASSERT_EQ(now.size(), 2u);
   EXPECT_EQ(now[0], seniors[0]);
   EXPECT_NEAR(now[0]->controller<HealthController>()->current_hp, kept_hp, 1e-9);
+}
+
+// A fallen senior's tether goes; the others keep theirs, in summon order, each line running from the
+// station to its own senior.
+TEST(TotalStationTether, AFallenSeniorsTetherGoesAndTheRestStillReachTheirSeniors) {
+  const Vec2 station_end(0.0f, -32.0f), senior_end(0.0f, -18.0f);
+  for (std::size_t fallen = 0; fallen < 3; ++fallen) {
+    StationBattle b(3);
+    TotalStationAbility* kit = ability_of(b.station);
+    std::vector<CivilSeniorPuppet*> seniors = {senior(b.station, 0), senior(b.station, 1), senior(b.station, 2)};
+    for (CivilSeniorPuppet* s : seniors) ASSERT_NE(s, nullptr);
+    BattleFixture::health(seniors[fallen])->apply_damage(1e6, nullptr);
+    b.f.driver.frame();  // the seniors still rise out of the ground, standing where they were summoned
+
+    std::vector<ActorBody*> rest;
+    for (std::size_t i = 0; i < seniors.size(); ++i)
+      if (i != fallen) rest.push_back(seniors[i]);
+    EXPECT_EQ(kit->get_owned_actors(), rest) << "fallen " << fallen;
+    EXPECT_EQ(kit->get_tether_group(seniors[fallen]), nullptr);
+    engine::Node2D* root = kit->get_tether_root();
+    ASSERT_NE(root, nullptr);
+    for (ActorBody* s : rest) {
+      engine::Node2D* group = kit->get_tether_group(s);
+      ASSERT_NE(group, nullptr);
+      auto* outer = dynamic_cast<engine::Line2D*>(group->get_child_by_name(engine::StringName(keys::TETHER_OUTER)));
+      ASSERT_NE(outer, nullptr);
+      ASSERT_EQ(outer->get_point_count(), 2);
+      EXPECT_EQ(outer->get_point_position(0), root->to_local(b.station->get_global_position() + station_end));
+      EXPECT_EQ(outer->get_point_position(1), root->to_local(s->get_global_position() + senior_end))
+          << "fallen " << fallen;
+    }
+  }
 }

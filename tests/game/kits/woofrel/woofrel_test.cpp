@@ -243,9 +243,13 @@ TEST(WoofrelLaser, BeamEndsAtWallsEnemiesOrItsFullLength) {
       // Its body covers the muzzle, but its centre is behind it.
       {"behind the muzzle", 1320, {1, 0}, {{{380, 470}, 1}}, 1015 - 400, true, -1},
   };
+  // Also with the fighters' parent moved off the stage's origin: every place is where the fighter is drawn.
+  for (const Vec2 fighters_at : {Vec2(0, 0), Vec2(37, -21)})
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
+    SCOPED_TRACE(fighters_at.x);
     BattleFixture f;
+    f.actor_root->set_position(fighters_at);
     ActorBody* dog = f.spawn(dummy_definition(), {400, 400}, 0);  // the beam alone, no laser ability
     std::vector<ActorBody*> others;
     for (const auto& [pos, team] : c.others) others.push_back(f.spawn(dummy_definition(), pos, team));
