@@ -166,6 +166,14 @@ bool give_large_blocks_own_pages() {
 #endif
 }
 
+bool share_thread_heaps() {
+#ifdef __GLIBC__
+  return mallopt(M_ARENA_MAX, THREAD_HEAPS) == 1;
+#else
+  return false;
+#endif
+}
+
 void prune_caches() {
   for (const auto& prune : pruners()) prune();
 #ifdef __GLIBC__

@@ -61,6 +61,14 @@ constexpr std::size_t OWN_PAGES_BLOCK_BYTES = std::size_t{256} << 10;
 // Sets that for the process (a window does at its opening); false where the allocator has no such setting.
 bool give_large_blocks_own_pages();
 
+// How many heaps the threads of a window share (the first is the main
+// thread's): glibc gives each new thread a heap of its own, up to eight per
+// core, and the decode threads' heaps each kept a battle's scraps between the
+// images that stay cached there (about 5 MB over four heaps). Set with the
+// mapping line; false where the allocator has no such setting.
+constexpr int THREAD_HEAPS = 2;
+bool share_thread_heaps();
+
 // Loads each path once. The loader answers null for a failure; failures are
 // remembered too (so a missing file is not retried every frame) unless the
 // cache is made with RetryFailures.

@@ -105,6 +105,7 @@ AppRunner::~AppRunner() {
 
 bool AppRunner::open() {
   give_large_blocks_own_pages();  // a long session's memory stays flat, and the peak of a battle lower
+  share_thread_heaps();           // before the decode threads start
   // Touch is translated by us; SDL's synthetic mouse events would double every tap.
   SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
   SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");

@@ -2,6 +2,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <atomic>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -240,5 +246,48 @@ TEST(Resources, LargeBlocksKeepPagesOfTheirOwn) {
   EXPECT_GE(mapped(), before + kBlock);
   release(block);
   EXPECT_LT(mapped(), before + kBlock) << "its pages went back at once";
+}
+
+namespace {
+int heap_count() {
+  char* xml = nullptr;
+  size_t size = 0;
+  FILE* out = open_memstream(&xml, &size);
+  if (!out) return -1;
+  malloc_info(0, out);
+  std::fclose(out);
+  const std::string text(xml, size);
+  std::free(xml);
+  int heaps = 0;
+  for (size_t at = text.find("<heap nr="); at != std::string::npos; at = text.find("<heap nr=", at + 1)) ++heaps;
+  return heaps;
+}
+}  // namespace
+
+// Four decode threads allocating at once, each holding its blocks while the
+// others allocate, share the set number of heaps; by default each made one.
+// In a process of its own, so no heap made by an earlier test counts.
+TEST(Resources, ThreadsShareTheSetNumberOfHeaps) {
+#if defined(ARENA_UNDER_ASAN)
+  GTEST_SKIP() << "the sanitizer's allocator stands in for glibc's";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        if (!share_thread_heaps()) std::_Exit(100);
+        std::atomic<int> holding{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < 4; ++i)
+          threads.emplace_back([&holding] {
+            std::vector<std::unique_ptr<char[]>> blocks;
+            for (int b = 0; b < 64; ++b) blocks.push_back(std::make_unique<char[]>(4096));
+            ++holding;
+            while (holding.load() < 4) std::this_thread::yield();
+          });
+        for (std::thread& t : threads) t.join();
+        const int heaps = heap_count();
+        std::_Exit(heaps >= 1 && heaps <= THREAD_HEAPS ? 0 : heaps);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 #endif
