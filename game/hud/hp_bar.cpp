@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
@@ -121,7 +122,7 @@ void HpBar::refresh_labels() {
     }
     color = is_team_mode() ? setup->get_team_color(b->team_id) : player_color(b->player_index);
   }
-  player_label_->set_text(text);
+  player_label_->set_text(std::move(text));
   player_label_->set_font_color(color);
 }
 
