@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <functional>
 #include <queue>
-#include <typeindex>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -18,8 +18,10 @@ namespace {
 // override never calls the default, so it holds for every node of the class:
 // later ones join the tree already known to have nothing for the passes, and
 // bringing them in or out leaves the kept pass lists alone.
+// Keyed by the class's type_info object: hashing a pointer is cheap, and a
+// class missed under a second type_info only costs its nodes one default call.
 struct DefaultCallbackClasses {
-  std::unordered_set<std::type_index> process, physics;
+  std::unordered_set<const std::type_info*> process, physics;
 };
 DefaultCallbackClasses& default_callback_classes() {
   static DefaultCallbackClasses classes;
@@ -162,6 +164,15 @@ struct Node::ChildNames {
   struct Suffixes {
     std::size_t next = 2;
     std::priority_queue<std::size_t, std::vector<std::size_t>, std::greater<>> freed;
+    // Freed suffixes given out again, by suffix: effects hand the same ones out
+    // again and again, and holding their names spares building and interning
+    // the text anew each time the last sibling of that name has gone.
+    std::vector<StringName> made;
+    StringName suffixed(const std::string& base, std::size_t k) {
+      if (k >= made.size()) made.resize(k + 1);
+      if (made[k].empty()) made[k] = StringName(base + std::to_string(k));
+      return made[k];
+    }
   };
   std::unordered_map<StringName, Suffixes> suffixes;
 
@@ -216,7 +227,7 @@ StringName Node::unique_child_name(StringName wanted, const Node* except) const 
     while (!s.freed.empty()) {
       const std::size_t k = s.freed.top();
       s.freed.pop();
-      StringName candidate(base + std::to_string(k));
+      StringName candidate = s.suffixed(base, k);
       if (!names.taken(candidate, except)) return candidate;
     }
     for (;; ++s.next) {
@@ -479,7 +490,7 @@ void Node::take_known_defaults() {
   if (defaults_checked_) return;
   defaults_checked_ = true;
   const DefaultCallbackClasses& known = default_callback_classes();
-  const std::type_index type(typeid(*this));
+  const std::type_info* type = &typeid(*this);
   if (!process_default_ && known.process.count(type)) {
     process_default_ = true;
     if (process_enabled_) adjust_pass_counts(-1, 0);
@@ -493,7 +504,7 @@ void Node::take_known_defaults() {
 void Node::_process(double /*delta*/) {
   if (process_default_) return;
   process_default_ = true;
-  default_callback_classes().process.insert(std::type_index(typeid(*this)));
+  default_callback_classes().process.insert(&typeid(*this));
   invalidate_passes();
   if (process_enabled_) adjust_pass_counts(-1, 0);
 }
@@ -501,7 +512,7 @@ void Node::_process(double /*delta*/) {
 void Node::_physics_process(double /*delta*/) {
   if (physics_default_) return;
   physics_default_ = true;
-  default_callback_classes().physics.insert(std::type_index(typeid(*this)));
+  default_callback_classes().physics.insert(&typeid(*this));
   invalidate_passes();
   if (physics_process_enabled_) adjust_pass_counts(0, -1);
 }

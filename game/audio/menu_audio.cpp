@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <typeinfo>
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/ui/button.hpp"
@@ -38,6 +39,11 @@ void MenuAudioController::_enter_tree() {
   subscribed_tree_ = tree;
   tree->node_added.connect(
       [this](engine::Node* node) {
+        const std::type_info* type = &typeid(*node);
+        auto known = button_classes_.find(type);
+        if (known == button_classes_.end())
+          known = button_classes_.emplace(type, dynamic_cast<engine::Button*>(node) != nullptr).first;
+        if (!known->second) return;
         if (auto* button = dynamic_cast<engine::Button*>(node)) bind_button(button);
       },
       this);

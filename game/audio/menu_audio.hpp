@@ -14,6 +14,8 @@
 // The music plays while a screen has asked for it, its switch is on, and no
 // sound preview holds it paused; a running track is never restarted.
 #include <memory>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/audio_stream.hpp"
@@ -84,6 +86,9 @@ class MenuAudioController : public engine::Node {
   bool menu_bgm_requested_ = false;
   int preview_pause_count_ = 0;
   engine::SceneTree* subscribed_tree_ = nullptr;
+  // Whether a node's class is a button, by its class: every node entering
+  // the tree passes by, and in a battle hardly any is a button.
+  std::unordered_map<const std::type_info*, bool> button_classes_;
   ServiceSlot<MenuAudioController> slot_{this};
 };
 

@@ -135,6 +135,17 @@ class ActorBody : public engine::RigidBody2D {
   engine::Node2D* vfx_root = nullptr;
   engine::Node2D* hp_bar_anchor = nullptr;
   engine::Node* controller_root = nullptr;
+
+ private:
+  // What the controller list was made from, kept beside controller_root: every
+  // is_alive and controller look-up reads them together, often on a fighter
+  // nothing else touched this step, so one cache line serves the whole check.
+  mutable const engine::Node* cached_controller_root_ = nullptr;
+  mutable std::uint64_t cached_controller_version_ = 0;
+  // The health controller of that list, cast once: everyone asks is_alive of everyone.
+  mutable class HealthController* cached_health_ = nullptr;
+
+ public:
   engine::Node* ability_root = nullptr;
   engine::Node* status_root = nullptr;
   engine::Node* audio_root = nullptr;
@@ -195,10 +206,6 @@ class ActorBody : public engine::RigidBody2D {
   mutable std::vector<std::pair<StringName, engine::Node*>> containers_;
   mutable std::uint64_t containers_version_ = 0;
   mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
-  mutable const engine::Node* cached_controller_root_ = nullptr;
-  mutable std::uint64_t cached_controller_version_ = 0;
-  // The health controller of that list, cast once: everyone asks is_alive of everyone.
-  mutable class HealthController* cached_health_ = nullptr;
   std::vector<std::shared_ptr<engine::Texture>> kit_images_;
   std::vector<std::shared_ptr<engine::AudioStream>> kit_sounds_;
   Vec2 presentation_offset_;

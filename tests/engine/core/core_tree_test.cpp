@@ -110,6 +110,24 @@ TEST_P(NameSuffixes, ATakenNameGetsTheSmallestFreeSuffixFromTwo) {
 
 INSTANTIATE_TEST_SUITE_P(SmallAndLargeParents, NameSuffixes, ::testing::Values(0, 40));
 
+// A large parent keeps the suffixed names it handed out for the next time; they
+// must still be given out smallest free first and leave the name table with the parent.
+TEST_F(TreeFixture, SuffixedNamesHandedOutAgainLeaveWithTheirParent) {
+  Node* parent = tree.root()->make_child<Node>("Layer");
+  parent->make_child<Node>("Fx");
+  const std::size_t before = StringName::interned_count();
+  for (int i = 2; i <= 60; ++i) parent->make_child<Node>("Fx");
+  for (int round = 0; round < 3; ++round) {
+    for (int k : {40, 12, 33}) parent->get_node("Fx" + std::to_string(k))->detach_and_free();
+    driver.frame();
+    for (int k : {12, 33, 40}) EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx" + std::to_string(k));
+    EXPECT_EQ(parent->make_child<Node>("Fx")->get_name().str(), "Fx" + std::to_string(61 + round));
+  }
+  parent->detach_and_free();
+  driver.frame();
+  EXPECT_EQ(StringName::interned_count(), before) << "only the literals stay";
+}
+
 // Random adds, removals, renames and moves under a parent that grows past the
 // index and shrinks again: every generated name is the smallest free one, and look-ups by name
 // and index find every child in its place.

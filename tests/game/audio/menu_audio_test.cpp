@@ -11,6 +11,7 @@
 #include "engine/audio/audio_player.hpp"
 #include "engine/core/canvas_layer.hpp"
 #include "engine/core/headless.hpp"
+#include "engine/core/node2d.hpp"
 #include "engine/core/scene_tree.hpp"
 #include "engine/render/view.hpp"
 #include "engine/ui/button.hpp"
@@ -93,6 +94,31 @@ TEST_F(MenuAudioTest, EveryButtonIsBoundOnceWhicheverWayItIsReached) {
     driver.frame();
   }
   audio->register_scene_buttons(nullptr);  // nothing happens
+}
+
+// The service remembers per class whether it is a button: the second node of
+// a class must be treated like the first, and a button class met after plain
+// nodes (or deriving from a class already seen) still bound.
+TEST_F(MenuAudioTest, NodesEnteringAreBoundByWhatTheyAreWhateverCameBefore) {
+  std::vector<engine::Node*> plain;
+  std::vector<engine::Button*> buttons;
+  for (int round = 0; round < 2; ++round) {
+    plain.push_back(screen->make_child<engine::Node>("Plain"));
+    plain.push_back(screen->make_child<engine::Node2D>("Drawn"));
+    buttons.push_back(screen->make_child<engine::Button>("Press"));
+    buttons.push_back(screen->make_child<engine::CheckBox>("Tick"));
+    auto panel = std::make_unique<engine::Node>("Panel");
+    buttons.push_back(panel->make_child<engine::CheckButton>("Switch"));
+    plain.push_back(screen->add_child(std::move(panel)));
+  }
+  for (engine::Button* b : buttons) {
+    SCOPED_TRACE(b->get_name().str());
+    EXPECT_TRUE(b->get_meta(MenuAudioController::META_BOUND).as_bool(false));
+    audio->get_click_player()->stop();
+    b->button_down.emit();
+    EXPECT_EQ(clicks(), 1);
+  }
+  for (engine::Node* n : plain) EXPECT_FALSE(n->get_meta(MenuAudioController::META_BOUND).as_bool(false));
 }
 
 TEST_F(MenuAudioTest, ButtonsAlreadyThereAreBoundOnceTheServiceIsReady) {
