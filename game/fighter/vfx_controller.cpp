@@ -13,6 +13,7 @@
 #include "engine/core/tween.hpp"
 #include "engine/render/label2d.hpp"
 #include "game/fighter/actor_body.hpp"
+#include "game/fighter/number_text.hpp"
 
 namespace game {
 
@@ -204,7 +205,8 @@ Vec2 VfxController::text_popup_box(const std::string& text, int font_size, int o
 engine::Label2D* VfxController::make_label(engine::Node* parent, const std::string& text, int font_size, Color color,
                                            Color outline, int outline_size, Vec2 box, int z,
                                            bool center_vertically) {
-  auto* label = parent->make_child<engine::Label2D>(StringName("Popup"));
+  static const StringName popup_name("Popup");  // interned once, not per popup
+  auto* label = parent->make_child<engine::Label2D>(popup_name);
   label->set_text(text);
   engine::TextStyle& st = label->style();
   st.font_size = font_size;
@@ -233,7 +235,7 @@ engine::Label2D* VfxController::submit_request(const VfxRequestPtr& request) {
   engine::Label2D* label = nullptr;
   if (request->kind == Kind::DAMAGE_POPUP || request->kind == Kind::HEAL_POPUP) {
     bool damage = request->kind == Kind::DAMAGE_POPUP;
-    std::string text = engine::strfmt(damage ? "-%d" : "+%d", static_cast<int>(std::ceil(request->amount)));
+    std::string text = number_text(static_cast<int>(std::ceil(request->amount)), damage ? "-" : "+");
     Color color = damage ? Color(1.0f, 0.85f, 0.0f) : Color(0.0f, 1.0f, 0.2f);
     label = make_label(parent, text, 52, color, Color::black(), 3, Vec2(80, 30), POPUP_Z, false);
     label->set_pivot_offset(Vec2(40, 15));

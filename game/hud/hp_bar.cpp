@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "engine/core/log.hpp"
 #include "engine/core/registry.hpp"
 #include "engine/render/canvas.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/fighter/health_controller.hpp"
+#include "game/fighter/number_text.hpp"
 #include "game/hud/boxed_label.hpp"
 #include "game/hud/ui_layout.hpp"
 
@@ -105,7 +107,7 @@ void HpBar::on_hp_changed(double current, double max) {
 }
 
 void HpBar::refresh_labels() {
-  hp_label_->set_text(engine::strfmt("%lld", static_cast<long long>(std::ceil(current_hp_))));
+  hp_label_->set_text(number_text(static_cast<long long>(std::ceil(current_hp_))));
   ActorBody* b = body();
   std::string text = "P1";
   engine::Color color = player_color(0);
@@ -120,7 +122,7 @@ void HpBar::refresh_labels() {
     }
     color = is_team_mode() ? setup->get_team_color(b->team_id) : player_color(b->player_index);
   }
-  player_label_->set_text(text);
+  player_label_->set_text(std::move(text));
   player_label_->set_font_color(color);
 }
 
