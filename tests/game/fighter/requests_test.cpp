@@ -66,3 +66,52 @@ TEST(Requests, ReusedBlocksStartFreshAndAreNeverShared) {
   EXPECT_EQ(std::adjacent_find(blocks.begin(), blocks.end()), blocks.end()) << "one block serves two live requests";
   for (const auto& r : live) EXPECT_DOUBLE_EQ(r->velocity.x, r->speed) << "a live request was written over";
 }
+
+// A request written into a kept one every step: the block is used again only
+// once nothing else holds it, and then it reads as a request made new (no field
+// of the step before, whichever kind it was).
+TEST(Requests, WrittenIntoAKeptOneReadsAsANewRequest) {
+  std::shared_ptr<MovementRequest> kept =
+      MovementRequest::set_velocity_recovering_speed(nullptr, Vec2(3, 4), 9, 0.5, 7, "old");
+  kept->initial_velocity_applied = true;
+  std::shared_ptr<MovementRequest> held = kept;  // the controller still has it
+  const MovementRequest* first = kept.get();
+  MovementRequest::keep_speed_in(kept, nullptr, 250, Vec2(0, -2), 3, "walk");
+  EXPECT_NE(kept.get(), first) << "a held request is not written over";
+  EXPECT_EQ(held->tag, StringName("old"));
+  held.reset();
+
+  const MovementRequest* block = kept.get();
+  struct Case {
+    const char* what;
+    std::shared_ptr<MovementRequest> fresh;
+    const std::shared_ptr<MovementRequest>& (*write)(std::shared_ptr<MovementRequest>&);
+  } cases[] = {
+      {"keep speed", MovementRequest::keep_speed(nullptr, 120, Vec2(1, 1), 2, "t"),
+       [](std::shared_ptr<MovementRequest>& k) -> const std::shared_ptr<MovementRequest>& {
+         return MovementRequest::keep_speed_in(k, nullptr, 120, Vec2(1, 1), 2, "t");
+       }},
+      {"stop", MovementRequest::stop(nullptr, 40, "s"),
+       [](std::shared_ptr<MovementRequest>& k) -> const std::shared_ptr<MovementRequest>& {
+         return MovementRequest::stop_in(k, nullptr, 40, "s");
+       }},
+  };
+  for (const Case& c : cases) {
+    kept->duration = kept->remaining_duration = 1.0;  // what a step before may have left
+    kept->recover_speed = kept->initial_velocity_applied = true;
+    kept->target_position = Vec2(9, 9);
+    EXPECT_EQ(c.write(kept).get(), block) << c.what << ": a request nobody holds is filled in again";
+    const MovementRequest& r = *kept;
+    const MovementRequest& f = *c.fresh;
+    EXPECT_EQ(r.mode, f.mode) << c.what;
+    EXPECT_EQ(r.velocity, f.velocity) << c.what;
+    EXPECT_EQ(r.target_position, f.target_position) << c.what;
+    EXPECT_EQ(r.speed, f.speed) << c.what;
+    EXPECT_EQ(r.priority, f.priority) << c.what;
+    EXPECT_EQ(r.tag, f.tag) << c.what;
+    EXPECT_EQ(r.duration, f.duration) << c.what;
+    EXPECT_EQ(r.remaining_duration, f.remaining_duration) << c.what;
+    EXPECT_EQ(r.initial_velocity_applied, f.initial_velocity_applied) << c.what;
+    EXPECT_EQ(r.recover_speed, f.recover_speed) << c.what;
+  }
+}
