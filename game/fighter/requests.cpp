@@ -68,33 +68,6 @@ template <typename T>
 std::shared_ptr<T> make_request() {
   return std::allocate_shared<T>(RecycledAllocator<T>());
 }
-
-// `kept` as a new request: its own block, cleared, once nothing else holds it.
-template <typename T>
-T& fresh_in(std::shared_ptr<T>& kept) {
-  if (kept && kept.use_count() == 1)
-    *kept = T{};
-  else
-    kept = make_request<T>();
-  return *kept;
-}
-
-void fill_keep_speed(MovementRequest& r, const engine::Node* source, double speed, Vec2 direction_hint, int priority,
-                     StringName tag) {
-  r.source = source;
-  r.mode = MovementRequest::Mode::KEEP_SPEED;
-  r.speed = speed;
-  r.velocity = direction_hint.length_squared() > 0.0f ? direction_hint.normalized() * speed : Vec2();
-  r.priority = priority;
-  r.tag = tag;
-}
-
-void fill_stop(MovementRequest& r, const engine::Node* source, int priority, StringName tag) {
-  r.source = source;
-  r.mode = MovementRequest::Mode::STOP;
-  r.priority = priority;
-  r.tag = tag;
-}
 }  // namespace
 
 std::shared_ptr<ActionRequest> ActionRequest::start(const engine::Node* source, StringName action, double duration,
@@ -210,29 +183,22 @@ std::shared_ptr<MovementRequest> MovementRequest::set_velocity_recovering_speed(
 std::shared_ptr<MovementRequest> MovementRequest::keep_speed(const engine::Node* source, double speed,
                                                              Vec2 direction_hint, int priority, StringName tag) {
   auto r = make_request<MovementRequest>();
-  fill_keep_speed(*r, source, speed, direction_hint, priority, tag);
+  r->source = source;
+  r->mode = Mode::KEEP_SPEED;
+  r->speed = speed;
+  r->velocity = direction_hint.length_squared() > 0.0f ? direction_hint.normalized() * speed : Vec2();
+  r->priority = priority;
+  r->tag = tag;
   return r;
 }
 
 std::shared_ptr<MovementRequest> MovementRequest::stop(const engine::Node* source, int priority, StringName tag) {
   auto r = make_request<MovementRequest>();
-  fill_stop(*r, source, priority, tag);
+  r->source = source;
+  r->mode = Mode::STOP;
+  r->priority = priority;
+  r->tag = tag;
   return r;
-}
-
-const std::shared_ptr<MovementRequest>& MovementRequest::keep_speed_in(std::shared_ptr<MovementRequest>& kept,
-                                                                       const engine::Node* source, double speed,
-                                                                       Vec2 direction_hint, int priority,
-                                                                       StringName tag) {
-  fill_keep_speed(fresh_in(kept), source, speed, direction_hint, priority, tag);
-  return kept;
-}
-
-const std::shared_ptr<MovementRequest>& MovementRequest::stop_in(std::shared_ptr<MovementRequest>& kept,
-                                                                 const engine::Node* source, int priority,
-                                                                 StringName tag) {
-  fill_stop(fresh_in(kept), source, priority, tag);
-  return kept;
 }
 
 std::shared_ptr<MovementRequest> MovementRequest::teleport(const engine::Node* source, Vec2 target_position,

@@ -137,15 +137,6 @@ struct MovementRequest {
   static std::shared_ptr<MovementRequest> keep_speed(const engine::Node* source, double speed, Vec2 direction_hint,
                                                      int priority = 0, StringName tag = {});
   static std::shared_ptr<MovementRequest> stop(const engine::Node* source, int priority = 1000, StringName tag = {});
-  // keep_speed and stop for a request made every step, written into `kept`: its block is filled
-  // anew once nothing else holds it (the controller lets go each step), else a new one takes its place.
-  static const std::shared_ptr<MovementRequest>& keep_speed_in(std::shared_ptr<MovementRequest>& kept,
-                                                               const engine::Node* source, double speed,
-                                                               Vec2 direction_hint, int priority = 0,
-                                                               StringName tag = {});
-  static const std::shared_ptr<MovementRequest>& stop_in(std::shared_ptr<MovementRequest>& kept,
-                                                         const engine::Node* source, int priority = 1000,
-                                                         StringName tag = {});
   static std::shared_ptr<MovementRequest> teleport(const engine::Node* source, Vec2 target_position,
                                                    int priority = 1000, StringName tag = {});
 };

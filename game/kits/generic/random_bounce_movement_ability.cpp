@@ -44,8 +44,14 @@ void RandomBounceMovementAbility::on_physics_tick(double delta) {
     }
   }
   if (auto* movement = body->controller<MovementController>()) {
-    // Most fighters wander, every step: the last step's request is filled in again.
-    movement->submit_request(MovementRequest::keep_speed_in(request_, this, s, hint_, MOVEMENT_PRIORITY, TAG));
+    // Made anew only while the controller still holds the last one: most fighters wander, every step.
+    if (!request_ || request_.use_count() != 1) {
+      request_ = MovementRequest::keep_speed(this, s, hint_, MOVEMENT_PRIORITY, TAG);
+    } else {
+      request_->speed = s;
+      request_->velocity = hint_.length_squared() > 0.0f ? hint_.normalized() * s : Vec2();
+    }
+    movement->submit_request(request_);
   }
 }
 

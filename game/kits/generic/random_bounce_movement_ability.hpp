@@ -29,7 +29,7 @@ class RandomBounceMovementAbility : public BaseAbility {
   void unstick();
   Vec2 hint_{1.0f, 0.0f};
   double stuck_timer_ = 0.0;
-  // The keep-speed request of the last tick (MovementRequest::keep_speed_in fills it in again).
+  // The keep-speed request of the last tick, filled in again once the controller has let go of it.
   std::shared_ptr<MovementRequest> request_;
 };
 

@@ -118,8 +118,11 @@ void RunningManIcecreamAbility::on_physics_tick(double delta) {
     return;
   }
   if (is_blinkdrive_active_) {
-    if (auto* movement = context->controller<MovementController>())
-      movement->submit_request(MovementRequest::stop_in(dash_stop_, this, blinkdrive_priority, MOVE_BLINKDRIVE));
+    if (auto* movement = context->controller<MovementController>()) {
+      if (!dash_stop_ || dash_stop_.use_count() != 1 || dash_stop_->priority != blinkdrive_priority)
+        dash_stop_ = MovementRequest::stop(this, blinkdrive_priority, MOVE_BLINKDRIVE);
+      movement->submit_request(dash_stop_);
+    }
     return;
   }
   _update_overload_decay(delta);

@@ -266,7 +266,7 @@ class RunningManIcecreamAbility : public BaseAbility {
   HiddenRecord hidden_;
   engine::Weak<engine::CanvasLayer> video_layer_;
   engine::Weak<engine::Sprite2D> video_image_;
-  // The stop that holds him every step of a dash (MovementRequest::stop_in fills it in again).
+  // The stop that holds him every step of a dash, made again only while the controller still holds the last.
   std::shared_ptr<MovementRequest> dash_stop_;
   int video_token_ = 0;
   std::vector<engine::Weak<engine::Sprite2D>> live_afterimages_;
