@@ -6,12 +6,16 @@
 #include "engine/core/registry.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/battle_state.hpp"
+#include "game/fighter/hook_fan_out.hpp"
 
 namespace game {
 
+namespace {
+const StringName ABILITY_ROOT("AbilityRoot");
+}  // namespace
+
 engine::Node* AbilityController::ability_root() const {
   ActorBody* body = get_body();
-  static const StringName ABILITY_ROOT("AbilityRoot");
   return body ? body->child_container(ABILITY_ROOT) : nullptr;
 }
 
@@ -64,10 +68,7 @@ BaseAbility* AbilityController::get_ability(StringName ability_name) const {
 }
 
 const std::vector<BaseAbility*>* AbilityController::ability_kinds() const {
-  engine::Node* root = context ? ability_root() : nullptr;
-  if (!root) return nullptr;
-  // Asked several times a step per fighter: the casts are redone only when the children change.
-  return &kinds_.of(*root);
+  return context ? kinds_.of(get_body(), ABILITY_ROOT) : nullptr;
 }
 
 std::vector<BaseAbility*> AbilityController::get_abilities() const {
@@ -78,39 +79,11 @@ std::vector<BaseAbility*> AbilityController::get_abilities() const {
   return out;
 }
 
-namespace {
-// Walks the list of enabled abilities taken at the start. An ability removed
-// meanwhile is skipped; one merely switched off meanwhile still hears this
-// pass (only teardown skips those). The list is taken on the stack: every
-// fighter fans out several times a step.
-template <typename Fn>
-void fan_out(const std::vector<BaseAbility*>* kinds, Fn&& fn, bool skip_disabled = false) {
-  if (!kinds) return;
-  constexpr std::size_t INLINE = 16;
-  engine::Weak<BaseAbility> inline_handles[INLINE];
-  std::vector<engine::Weak<BaseAbility>> more;
-  std::size_t count = 0;
-  for (BaseAbility* a : *kinds) {
-    if (!a->enabled) continue;
-    if (count < INLINE) {
-      inline_handles[count] = engine::Weak<BaseAbility>(a);
-    } else {
-      more.emplace_back(a);
-    }
-    ++count;
-  }
-  for (std::size_t i = 0; i < count; ++i) {
-    BaseAbility* a = (i < INLINE ? inline_handles[i] : more[i - INLINE]).get();
-    if (!a || a->is_queued_for_deletion() || (skip_disabled && !a->enabled)) continue;
-    fn(a);
-  }
-}
-}  // namespace
 
-void AbilityController::notify_battle_started() { fan_out(ability_kinds(), [](BaseAbility* a) { a->on_battle_started(); }); }
+void AbilityController::notify_battle_started() { fan_out_hook(ability_kinds(), [](BaseAbility* a) { a->on_battle_started(); }); }
 
 void AbilityController::notify_battle_teardown() {
-  fan_out(
+  fan_out_hook(
       ability_kinds(),
       [](BaseAbility* a) {
         a->enabled = false;
@@ -119,30 +92,30 @@ void AbilityController::notify_battle_teardown() {
       /*skip_disabled=*/true);
 }
 
-void AbilityController::notify_battle_resolved() { fan_out(ability_kinds(), [](BaseAbility* a) { a->on_battle_resolved(); }); }
-void AbilityController::notify_battle_ended() { fan_out(ability_kinds(), [](BaseAbility* a) { a->on_battle_ended(); }); }
-void AbilityController::notify_actor_died() { fan_out(ability_kinds(), [](BaseAbility* a) { a->on_actor_died(); }); }
+void AbilityController::notify_battle_resolved() { fan_out_hook(ability_kinds(), [](BaseAbility* a) { a->on_battle_resolved(); }); }
+void AbilityController::notify_battle_ended() { fan_out_hook(ability_kinds(), [](BaseAbility* a) { a->on_battle_ended(); }); }
+void AbilityController::notify_actor_died() { fan_out_hook(ability_kinds(), [](BaseAbility* a) { a->on_actor_died(); }); }
 
 void AbilityController::notify_physics_tick(double delta) {
   if (BattleState* battle = get_battle()) {
     if (!battle->is_actor_motion_active()) return;
   }
-  fan_out(ability_kinds(), [delta](BaseAbility* a) { a->on_physics_tick(delta); });
+  fan_out_hook(ability_kinds(), [delta](BaseAbility* a) { a->on_physics_tick(delta); });
 }
 
 void AbilityController::notify_body_collided(ActorBody* other, Vec2 point) {
   engine::Weak<ActorBody> other_weak(other);
-  fan_out(ability_kinds(), [&](BaseAbility* a) { a->on_body_collided(other_weak.get(), point); });
+  fan_out_hook(ability_kinds(), [&](BaseAbility* a) { a->on_body_collided(other_weak.get(), point); });
 }
 
 void AbilityController::notify_damage_applied(double amount, ActorBody* source, const Tags& tags) {
   engine::Weak<ActorBody> w(source);
-  fan_out(ability_kinds(), [&](BaseAbility* a) { a->on_damage_applied(amount, w.get(), tags); });
+  fan_out_hook(ability_kinds(), [&](BaseAbility* a) { a->on_damage_applied(amount, w.get(), tags); });
 }
 
 void AbilityController::notify_damage_dealt(double amount, ActorBody* target, const Tags& tags) {
   engine::Weak<ActorBody> w(target);
-  fan_out(ability_kinds(), [&](BaseAbility* a) { a->on_damage_dealt(amount, w.get(), tags); });
+  fan_out_hook(ability_kinds(), [&](BaseAbility* a) { a->on_damage_dealt(amount, w.get(), tags); });
 }
 
 double AbilityController::get_death_retire_delay() const {

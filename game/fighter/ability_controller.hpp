@@ -7,6 +7,7 @@
 
 #include "game/fighter/base_ability.hpp"
 #include "game/fighter/actor_component.hpp"
+#include "game/fighter/hook_fan_out.hpp"
 
 namespace game {
 
@@ -67,8 +68,8 @@ class AbilityController : public ActorController {
   // Every ability under the root, enabled or not (nullptr without a root).
   const std::vector<BaseAbility*>* ability_kinds() const;
 
-  // The abilities among the ability root's children, as of its children version.
-  engine::ChildrenOfKind<BaseAbility> kinds_;
+  // The abilities under the fighter's ability root, cast again only after a change.
+  ContainerKinds<BaseAbility> kinds_;
 };
 
 }  // namespace game

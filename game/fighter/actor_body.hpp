@@ -75,17 +75,13 @@ class ActorBody : public engine::RigidBody2D {
   }
   // The controller of a kind under its own node name (`controller<HealthController>()`);
   // cast once per change of the controllers, since every tick asks for several.
+  // The usual case (list current, kind already cast) answers inline.
   template <typename T>
   T* controller() const {
     const std::size_t slot = kind_slot<T>();
-    if (!controllers_current()) refresh_controllers();
-    if (slot >= typed_cache_.size()) typed_cache_.resize(slot + 1);
-    TypedSlot& entry = typed_cache_[slot];
-    if (!entry.known) {
-      entry.known = true;
-      entry.controller = dynamic_cast<T*>(get_controller(T::NODE_NAME));
-    }
-    return static_cast<T*>(entry.controller);
+    if (controllers_current() && slot < typed_cache_.size())
+      if (const TypedSlot& entry = typed_cache_[slot]; entry.known) return static_cast<T*>(entry.controller);
+    return controller_cast<T>(slot);
   }
   // The direct child of that name (as get_child_by_name), remembered until the
   // fighter's children change: its containers are asked for on every tick.
@@ -191,6 +187,17 @@ class ActorBody : public engine::RigidBody2D {
   }
   bool controllers_current_unresolved() const;
   void refresh_controllers() const;
+  template <typename T>
+  [[gnu::noinline]] T* controller_cast(std::size_t slot) const {
+    if (!controllers_current()) refresh_controllers();
+    if (slot >= typed_cache_.size()) typed_cache_.resize(slot + 1);
+    TypedSlot& entry = typed_cache_[slot];
+    if (!entry.known) {
+      entry.known = true;
+      entry.controller = dynamic_cast<T*>(get_controller(T::NODE_NAME));
+    }
+    return static_cast<T*>(entry.controller);
+  }
   static std::size_t next_kind_slot();
   template <typename T>
   static std::size_t kind_slot() {

@@ -5,6 +5,7 @@
 #include "engine/core/registry.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/ability_controller.hpp"
+#include "game/fighter/hook_fan_out.hpp"
 
 namespace game {
 
@@ -13,9 +14,12 @@ bool StatusController::is_fear_name(StringName name) {
   return name == tiger_fear || name == fear;
 }
 
+namespace {
+const StringName STATUS_ROOT("StatusRoot");
+}  // namespace
+
 engine::Node* StatusController::status_root() const {
   ActorBody* body = get_body();
-  static const StringName STATUS_ROOT("StatusRoot");
   return body ? body->child_container(STATUS_ROOT) : nullptr;
 }
 
@@ -69,43 +73,33 @@ BaseStatus* StatusController::get_status(StringName status_name) const {
   return dynamic_cast<BaseStatus*>(root->get_child_by_name(status_name));
 }
 
+const std::vector<BaseStatus*>* StatusController::status_kinds() const {
+  return context ? kinds_.of(get_body(), STATUS_ROOT) : nullptr;
+}
+
 std::vector<BaseStatus*> StatusController::get_statuses() const {
   std::vector<BaseStatus*> out;
-  engine::Node* root = context ? status_root() : nullptr;
-  if (!root) return out;
-  for (BaseStatus* s : kinds_.of(*root))
-    if (s->enabled) out.push_back(s);
+  if (const std::vector<BaseStatus*>* kinds = status_kinds())
+    for (BaseStatus* s : *kinds)
+      if (s->enabled) out.push_back(s);
   return out;
 }
 
-namespace {
-// As the abilities' fan-out: a status removed meanwhile (detached at once) is
-// skipped, one switched off meanwhile still hears this pass, except teardown.
-template <typename Fn>
-void fan_out(const std::vector<BaseStatus*>& list, Fn&& fn, bool skip_disabled = false) {
-  std::vector<engine::Weak<BaseStatus>> handles(list.begin(), list.end());
-  for (auto& h : handles) {
-    BaseStatus* s = h.get();
-    if (!s || s->is_queued_for_deletion() || (skip_disabled && !s->enabled)) continue;
-    fn(s);
-  }
-}
-}  // namespace
 
 void StatusController::notify_battle_teardown() {
-  fan_out(
-      get_statuses(),
+  fan_out_hook(
+      status_kinds(),
       [](BaseStatus* s) {
         s->enabled = false;
         s->on_battle_teardown();
       },
       /*skip_disabled=*/true);
 }
-void StatusController::notify_battle_resolved() { fan_out(get_statuses(), [](BaseStatus* s) { s->on_battle_resolved(); }); }
-void StatusController::notify_battle_ended() { fan_out(get_statuses(), [](BaseStatus* s) { s->on_battle_ended(); }); }
-void StatusController::notify_actor_died() { fan_out(get_statuses(), [](BaseStatus* s) { s->on_actor_died(); }); }
+void StatusController::notify_battle_resolved() { fan_out_hook(status_kinds(), [](BaseStatus* s) { s->on_battle_resolved(); }); }
+void StatusController::notify_battle_ended() { fan_out_hook(status_kinds(), [](BaseStatus* s) { s->on_battle_ended(); }); }
+void StatusController::notify_actor_died() { fan_out_hook(status_kinds(), [](BaseStatus* s) { s->on_actor_died(); }); }
 void StatusController::notify_physics_tick(double delta) {
-  fan_out(get_statuses(), [delta](BaseStatus* s) { s->on_physics_tick(delta); });
+  fan_out_hook(status_kinds(), [delta](BaseStatus* s) { s->on_physics_tick(delta); });
 }
 
 double StatusController::get_death_retire_delay() const {

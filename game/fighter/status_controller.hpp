@@ -6,6 +6,7 @@
 
 #include "game/fighter/actor_component.hpp"
 #include "game/fighter/base_status.hpp"
+#include "game/fighter/hook_fan_out.hpp"
 
 namespace game {
 
@@ -56,8 +57,10 @@ class StatusController : public ActorController {
 
  private:
   engine::Node* status_root() const;
-  // The statuses under the root, cast once per change of its children (every fighter asks every step).
-  engine::ChildrenOfKind<BaseStatus> kinds_;
+  // Every status under the root, enabled or not (nullptr without a root).
+  const std::vector<BaseStatus*>* status_kinds() const;
+  // The statuses under the fighter's status root, cast once per change (every fighter asks every step).
+  ContainerKinds<BaseStatus> kinds_;
 };
 
 }  // namespace game

@@ -3,6 +3,7 @@
 #include <functional>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "support/battle_fixture.hpp"
 #include "game/fighter/kit_helpers.hpp"
@@ -256,6 +257,122 @@ TEST(FighterModel, OnlyTeardownSkipsWhatWasSwitchedOffInTheSamePass) {
     }
     c.notify(ac, sc);
     EXPECT_EQ(heard(second->heard), c.second_hears ? 1 : 0) << c.hook << ": switched off for the next pass";
+  }
+}
+
+namespace {
+std::vector<std::string>* g_ticks = nullptr;
+
+// Says its label when it ticks, then does what it was given to do, once.
+template <typename Base>
+class TickLabel : public Base {
+ public:
+  TickLabel() : Base("TickLabel") {}
+  std::string label;
+  std::function<void()> then;
+  void on_physics_tick(double) override {
+    if (g_ticks) g_ticks->push_back(label);
+    if (auto act = std::exchange(then, nullptr)) act();
+  }
+};
+using TickLabelAbility = TickLabel<BaseAbility>;
+using TickLabelStatus = TickLabel<BaseStatus>;
+ARENA_REGISTER_COMPONENT("tests/tick_label_ability", TickLabelAbility);
+ARENA_REGISTER_COMPONENT("tests/tick_label_status", TickLabelStatus);
+
+// One fighter's abilities or statuses, made and removed by the position they were made at.
+struct TickList {
+  std::function<void(const std::string&)> add;
+  std::function<void(std::size_t)> remove;
+  std::function<void()> tick;
+  std::vector<BaseAbility*> abilities;
+  std::vector<BaseStatus*> statuses;
+};
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const std::string& s : v) out += (out.empty() ? "" : " ") + s;
+  return out;
+}
+
+std::string tick_labels(int from, int to) {
+  std::vector<std::string> labels;
+  for (int i = from; i < to; ++i) labels.push_back(std::to_string(i));
+  return joined(labels);
+}
+}  // namespace
+
+// A step's pass reaches the components enabled when it began, in the order
+// they were added: one added during the pass first hears the next, one removed
+// during it is not reached, one that removes itself lets the rest hear. Past
+// sixteen the list is taken another way, so the long cases reach beyond it.
+TEST(FighterModel, APassReachesWhatWasThereWhenItBeganInOrder) {
+  struct Case {
+    const char* what;
+    int made;
+    int acting;  // the one that acts when it ticks in the first pass
+    std::function<void(TickList&)> act;
+    std::string first_pass, second_pass;
+  } cases[] = {
+      {"none acts", 4, -1, nullptr, "0 1 2 3", "0 1 2 3"},
+      {"the first removes the third", 4, 0, [](TickList& l) { l.remove(2); }, "0 1 3", "0 1 3"},
+      {"the second removes itself", 4, 1, [](TickList& l) { l.remove(1); }, "0 1 2 3", "0 2 3"},
+      {"the first removes the second and the last", 4, 0,
+       [](TickList& l) { l.remove(1); l.remove(3); }, "0 2", "0 2"},
+      {"the third adds one", 4, 2, [](TickList& l) { l.add("new"); }, "0 1 2 3", "0 1 2 3 new"},
+      {"the last adds one and removes the first", 4, 3, [](TickList& l) { l.add("new"); l.remove(0); },
+       "0 1 2 3", "1 2 3 new"},
+      {"twenty, none acts", 20, -1, nullptr, tick_labels(0, 20), tick_labels(0, 20)},
+      {"twenty, the first removes the eighteenth", 20, 0, [](TickList& l) { l.remove(17); },
+       tick_labels(0, 17) + " " + tick_labels(18, 20), tick_labels(0, 17) + " " + tick_labels(18, 20)},
+      {"twenty, the seventeenth adds one", 20, 16, [](TickList& l) { l.add("new"); }, tick_labels(0, 20),
+       tick_labels(0, 20) + " new"},
+  };
+  for (bool statuses : {false, true}) {
+    for (const auto& c : cases) {
+      BattleFixture f;
+      ActorBody* body = f.spawn(make_definition("p"), {400, 300}, 0);
+      AbilityController* ac = body->get_ability_controller();
+      StatusController* sc = body->get_status_controller();
+      TickList list;
+      if (!statuses) {
+        list.add = [&](const std::string& label) {
+          auto* a = dynamic_cast<TickLabelAbility*>(ac->add_ability("tests/tick_label_ability"));
+          ASSERT_NE(a, nullptr);
+          a->label = label;
+          list.abilities.push_back(a);
+        };
+        list.remove = [&](std::size_t i) { ac->remove_ability(list.abilities[i]); };
+        list.tick = [&] { ac->notify_physics_tick(0.01); };
+      } else {
+        list.add = [&](const std::string& label) {
+          auto* s = sc->add_status_as<TickLabelStatus>("tests/tick_label_status", StringName("S" + label));
+          ASSERT_NE(s, nullptr);
+          s->label = label;
+          list.statuses.push_back(s);
+        };
+        list.remove = [&](std::size_t i) { sc->remove_status(list.statuses[i]); };
+        list.tick = [&] { sc->notify_physics_tick(0.01); };
+      }
+      for (int i = 0; i < c.made; ++i) list.add(std::to_string(i));
+      if (c.acting >= 0) {
+        std::function<void()> act = [&list, &c] { c.act(list); };
+        if (statuses)
+          dynamic_cast<TickLabelStatus*>(list.statuses[c.acting])->then = act;
+        else
+          dynamic_cast<TickLabelAbility*>(list.abilities[c.acting])->then = act;
+      }
+      std::vector<std::string> heard;
+      g_ticks = &heard;
+      list.tick();
+      std::string first = joined(heard);
+      heard.clear();
+      list.tick();
+      g_ticks = nullptr;
+      const char* kind = statuses ? "statuses" : "abilities";
+      EXPECT_EQ(first, c.first_pass) << kind << ", " << c.what;
+      EXPECT_EQ(joined(heard), c.second_pass) << kind << ", " << c.what << " (next pass)";
+    }
   }
 }
 
