@@ -130,7 +130,8 @@ class ActorBody : public engine::RigidBody2D {
   engine::Node2D* visual_root = nullptr;
   engine::Node2D* vfx_root = nullptr;
   engine::Node2D* hp_bar_anchor = nullptr;
-  engine::Node* controller_root = nullptr;
+  // Starts a cache line of its own (so the fighter is allocated on one).
+  alignas(64) engine::Node* controller_root = nullptr;
 
  private:
   // What the controller list was made from, kept beside controller_root: every
@@ -140,6 +141,13 @@ class ActorBody : public engine::RigidBody2D {
   mutable std::uint64_t cached_controller_version_ = 0;
   // The health controller of that list, cast once: everyone asks is_alive of everyone.
   mutable class HealthController* cached_health_ = nullptr;
+  // One slot per controller kind asked for through controller<T>(), emptied with
+  // the list; on the same line, since each step asks for several kinds.
+  struct TypedSlot {
+    bool known = false;
+    void* controller = nullptr;
+  };
+  mutable std::vector<TypedSlot> typed_cache_;
 
  public:
   engine::Node* ability_root = nullptr;
@@ -204,12 +212,6 @@ class ActorBody : public engine::RigidBody2D {
     static const std::size_t slot = next_kind_slot();
     return slot;
   }
-  // One slot per controller kind asked for through controller<T>(), emptied with the list.
-  struct TypedSlot {
-    bool known = false;
-    void* controller = nullptr;
-  };
-  mutable std::vector<TypedSlot> typed_cache_;
   mutable std::vector<std::pair<StringName, engine::Node*>> containers_;
   mutable std::uint64_t containers_version_ = 0;
   mutable std::vector<std::pair<StringName, ActorController*>> controller_cache_;
