@@ -1,5 +1,6 @@
 #include "engine/render/particle_burst2d.hpp"
 
+#include <bit>
 #include <cmath>
 #include <random>  // std::random_device for unseeded bursts
 
@@ -13,6 +14,7 @@ void ParticleBurst2D::_ready() {
 }
 
 void ParticleBurst2D::restart() {
+  catch_up();  // the last run's unseen particles still take their numbers from rng_
   const int amount = std::clamp(params_.amount, 0, 100000);
   particles_.assign(static_cast<size_t>(amount), Particle{});
   const double span = std::max(params_.lifetime, 0.0) * (1.0 - std::clamp(params_.explosiveness, 0.0, 1.0));
@@ -21,6 +23,8 @@ void ParticleBurst2D::restart() {
   base_angle_ = params_.direction.is_zero_approx() ? 0.0f : params_.direction.angle();
   spread_ = params_.spread_degrees * static_cast<float>(PI / 180.0);
   time_ = 0.0;
+  run_count_ = 0;
+  frames_ = synced_frames_ = 0;
   running_ = true;
   _process(0.0);  // the particles due at once appear in the first drawn frame
 }
@@ -33,7 +37,7 @@ void ParticleBurst2D::spawn(Particle& p) {
   float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * rng_.unit();
   p.vel = Vec2::from_angle(dir) * speed;
   p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * rng_.unit();
-  p.born = true;
+  p.spawned = true;
 }
 
 int ParticleBurst2D::alive_count() const {
@@ -45,12 +49,15 @@ int ParticleBurst2D::alive_count() const {
 void ParticleBurst2D::_process(double delta) {
   if (!running_) return;
   if (!(delta >= 0.0)) delta = 0.0;
+  // Deltas are told apart by their bits: -0 moves a particle's signs unlike +0.
+  if (run_count_ == 0 || std::bit_cast<std::uint64_t>(runs_[run_count_ - 1].delta) !=
+                             std::bit_cast<std::uint64_t>(delta)) {
+    if (run_count_ == kRuns) catch_up();
+    runs_[run_count_++] = Run{delta, 0};
+  }
+  ++runs_[run_count_ - 1].frames;
   time_ += delta;
   const double life = std::max(params_.lifetime, 1e-6);
-  // Undamped bursts (most) keep their speed: pow(1, t) is 1 for every t.
-  const float keep = params_.damping <= 0.0
-                         ? 1.0f
-                         : static_cast<float>(std::pow(std::clamp(1.0 - params_.damping, 0.0, 1.0), delta));
   bool all_dead = true;
   for (Particle& p : particles_) {
     if (p.dead) continue;
@@ -59,8 +66,11 @@ void ParticleBurst2D::_process(double delta) {
         all_dead = false;
         continue;
       }
-      spawn(p);
+      p.born = true;
+      p.born_frame = frames_;
       p.age = time_ - p.birth;  // a late frame ages it by the time it missed
+      // It moves only for the part of the frame it lived.
+      p.first_dt = static_cast<float>(p.age < delta ? p.age : delta);
     } else {
       p.age += delta;
     }
@@ -69,16 +79,64 @@ void ParticleBurst2D::_process(double delta) {
       continue;
     }
     all_dead = false;
-    const float dt = static_cast<float>(p.born && p.age < delta ? p.age : delta);
-    p.vel += params_.gravity * dt;
-    p.vel *= keep;
-    p.pos += p.vel * dt;
   }
+  ++frames_;
   if (all_dead) {
     running_ = false;
     finished.emit();
     if (free_when_finished_ && is_inside_tree()) queue_free();
   }
+}
+
+void ParticleBurst2D::catch_up() {
+  if (run_count_ == 0) return;
+  // Undamped bursts (most) keep their speed: pow(1, t) is 1 for every t.
+  const bool damped = params_.damping > 0.0;
+  const double base = std::clamp(1.0 - params_.damping, 0.0, 1.0);
+  float keeps[kRuns];
+  float dts[kRuns];
+  for (int r = 0; r < run_count_; ++r) {
+    keeps[r] = damped ? static_cast<float>(std::pow(base, runs_[r].delta)) : 1.0f;
+    dts[r] = static_cast<float>(runs_[r].delta);
+  }
+  const Vec2 gravity = params_.gravity;
+  // Particles are born in index order, so rng_ hands each the numbers it
+  // would have had on its birth frame.
+  for (Particle& p : particles_) {
+    if (!p.born) break;
+    if (p.dead) {
+      // Nobody sees it any more; only the numbers it took are passed over.
+      if (!p.spawned) {
+        for (int i = 0; i < 5; ++i) rng_.unit();
+        p.spawned = true;
+      }
+      continue;
+    }
+    int r = 0;
+    std::uint32_t f = 0, run_end = runs_[0].frames;  // frames counted from synced_frames_
+    if (!p.spawned) {
+      spawn(p);
+      f = p.born_frame - synced_frames_;
+      while (f >= run_end) run_end += runs_[++r].frames;
+      p.vel += gravity * p.first_dt;
+      p.vel *= keeps[r];
+      p.pos += p.vel * p.first_dt;
+      ++f;
+    }
+    // After its birth frame a particle's age is at least the frame's delta,
+    // so it moves by the whole delta.
+    for (;;) {
+      for (; f < run_end; ++f) {
+        p.vel += gravity * dts[r];
+        p.vel *= keeps[r];
+        p.pos += p.vel * dts[r];
+      }
+      if (++r == run_count_) break;
+      run_end += runs_[r].frames;
+    }
+  }
+  run_count_ = 0;
+  synced_frames_ = frames_;
 }
 
 Color ParticleBurst2D::color_at(double t) const {
@@ -91,6 +149,7 @@ Color ParticleBurst2D::color_at(double t) const {
 }
 
 void ParticleBurst2D::_draw(Canvas& canvas) {
+  catch_up();
   const double life = std::max(params_.lifetime, 1e-6);
   for (const Particle& p : particles_) {
     if (!p.born || p.dead) continue;

@@ -3,6 +3,9 @@
 // emitted once, lives `lifetime` seconds of game time and is drawn as a disc
 // (or the texture, when set) in the node's local space; the node frees itself
 // when the last particle has died.
+// Only the clock (ages, deaths, the end) runs every frame: where the particles
+// are is worked out when the burst is drawn, by replaying the frames it missed,
+// so a burst nobody draws (headless battles) costs a few additions a particle.
 #include <memory>
 #include <vector>
 
@@ -57,14 +60,29 @@ class ParticleBurst2D : public Node2D {
     double age = 0.0;
     double birth = 0.0;  // burst time at which it appears
     float scale = 1.0f;
+    float first_dt = 0.0f;        // the part of its birth frame it lived
+    std::uint32_t born_frame = 0;  // index of the frame it appeared in
     bool born = false, dead = false;
+    bool spawned = false;  // its start (position, velocity, scale) has been drawn from rng_
   };
   void spawn(Particle& p);
+  // Brings every living particle's motion up to the last frame.
+  void catch_up();
   Color color_at(double t) const;
 
   ParticleBurstParams params_;
   BurstRandom rng_;
   std::vector<Particle> particles_;
+  // The frames [synced_frames_, frames_) whose motion is not applied yet, as
+  // runs of equal deltas (a fixed step makes one run).
+  struct Run {
+    double delta;
+    std::uint32_t frames;
+  };
+  static constexpr int kRuns = 8;
+  Run runs_[kRuns];
+  int run_count_ = 0;
+  std::uint32_t frames_ = 0, synced_frames_ = 0;
   double time_ = 0.0;
   float base_angle_ = 0.0f, spread_ = 0.0f;  // radians, set when the burst starts
   bool running_ = false;
