@@ -14,7 +14,10 @@ void ParticleBurst2D::_ready() {
 }
 
 void ParticleBurst2D::restart() {
-  catch_up();  // the last run's unseen particles still take their numbers from rng_
+  // The last run's unseen particles still take their numbers from rng_.
+  for (size_t i = 0; i < unborn_; ++i)
+    if (!particles_[i].spawned)
+      for (int k = 0; k < 5; ++k) rng_.unit();
   const int amount = std::clamp(params_.amount, 0, 100000);
   particles_.assign(static_cast<size_t>(amount), Particle{});
   const double span = std::max(params_.lifetime, 0.0) * (1.0 - std::clamp(params_.explosiveness, 0.0, 1.0));
@@ -25,6 +28,7 @@ void ParticleBurst2D::restart() {
   time_ = 0.0;
   run_count_ = 0;
   frames_ = synced_frames_ = 0;
+  unborn_ = 0;
   running_ = true;
   _process(0.0);  // the particles due at once appear in the first drawn frame
 }
@@ -41,6 +45,8 @@ void ParticleBurst2D::spawn(Particle& p) {
 }
 
 int ParticleBurst2D::alive_count() const {
+  // Bringing the particles up to date changes nothing that can be seen.
+  const_cast<ParticleBurst2D*>(this)->catch_up();
   int n = 0;
   for (const Particle& p : particles_) n += p.born && !p.dead;
   return n;
@@ -57,31 +63,19 @@ void ParticleBurst2D::_process(double delta) {
   }
   ++runs_[run_count_ - 1].frames;
   time_ += delta;
-  const double life = std::max(params_.lifetime, 1e-6);
-  bool all_dead = true;
-  for (Particle& p : particles_) {
-    if (p.dead) continue;
-    if (!p.born) {
-      if (time_ < p.birth) {
-        all_dead = false;
-        continue;
-      }
-      p.born = true;
-      p.born_frame = frames_;
-      p.age = time_ - p.birth;  // a late frame ages it by the time it missed
-      // It moves only for the part of the frame it lived.
-      p.first_dt = static_cast<float>(p.age < delta ? p.age : delta);
-    } else {
-      p.age += delta;
-    }
-    if (p.age >= life) {
-      p.dead = true;
-      continue;
-    }
-    all_dead = false;
+  // Ages grow by the same additions, which keep their order: the youngest
+  // stays the youngest, and all are dead when it is.
+  youngest_ += delta;
+  for (; unborn_ < particles_.size() && !(time_ < particles_[unborn_].birth); ++unborn_) {
+    Particle& p = particles_[unborn_];
+    p.born = true;
+    p.born_frame = frames_;
+    p.age = time_ - p.birth;  // a late frame ages it by the time it missed
+    if (unborn_ == 0 || p.age < youngest_) youngest_ = p.age;
   }
   ++frames_;
-  if (all_dead) {
+  const double life = std::max(params_.lifetime, 1e-6);
+  if (unborn_ == particles_.size() && (particles_.empty() || youngest_ >= life)) {
     running_ = false;
     finished.emit();
     if (free_when_finished_ && is_inside_tree()) queue_free();
@@ -99,37 +93,46 @@ void ParticleBurst2D::catch_up() {
     keeps[r] = damped ? static_cast<float>(std::pow(base, runs_[r].delta)) : 1.0f;
     dts[r] = static_cast<float>(runs_[r].delta);
   }
+  const double life = std::max(params_.lifetime, 1e-6);
   const Vec2 gravity = params_.gravity;
-  // Particles are born in index order, so rng_ hands each the numbers it
-  // would have had on its birth frame.
-  for (Particle& p : particles_) {
-    if (!p.born) break;
-    if (p.dead) {
-      // Nobody sees it any more; only the numbers it took are passed over.
-      if (!p.spawned) {
-        for (int i = 0; i < 5; ++i) rng_.unit();
-        p.spawned = true;
-      }
-      continue;
-    }
+  // Frame by frame as the burst once stepped them: the age first, then the
+  // motion while it lives. Spawned in index order, the order they are born
+  // in, each takes from rng_ the numbers it would have had on its birth frame.
+  for (size_t i = 0; i < unborn_; ++i) {
+    Particle& p = particles_[i];
+    if (p.dead) continue;
     int r = 0;
     std::uint32_t f = 0, run_end = runs_[0].frames;  // frames counted from synced_frames_
     if (!p.spawned) {
       spawn(p);
       f = p.born_frame - synced_frames_;
       while (f >= run_end) run_end += runs_[++r].frames;
-      p.vel += gravity * p.first_dt;
+      if (p.age >= life) {
+        p.dead = true;
+        continue;
+      }
+      // It moves only for the part of its birth frame it lived.
+      const double delta = runs_[r].delta;
+      const float dt = static_cast<float>(p.age < delta ? p.age : delta);
+      p.vel += gravity * dt;
       p.vel *= keeps[r];
-      p.pos += p.vel * p.first_dt;
+      p.pos += p.vel * dt;
       ++f;
     }
     // After its birth frame a particle's age is at least the frame's delta,
     // so it moves by the whole delta.
     for (;;) {
+      const double delta = runs_[r].delta;
       for (; f < run_end; ++f) {
+        p.age += delta;
+        if (p.age >= life) break;
         p.vel += gravity * dts[r];
         p.vel *= keeps[r];
         p.pos += p.vel * dts[r];
+      }
+      if (f < run_end) {
+        p.dead = true;
+        break;
       }
       if (++r == run_count_) break;
       run_end += runs_[r].frames;

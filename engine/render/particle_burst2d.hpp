@@ -3,9 +3,11 @@
 // emitted once, lives `lifetime` seconds of game time and is drawn as a disc
 // (or the texture, when set) in the node's local space; the node frees itself
 // when the last particle has died.
-// Only the clock (ages, deaths, the end) runs every frame: where the particles
-// are is worked out when the burst is drawn, by replaying the frames it missed,
-// so a burst nobody draws (headless battles) costs a few additions a particle.
+// Every frame only the burst's clock runs (its time, the births, the age of
+// its youngest particle, which dies last): each particle's age and motion are
+// worked out when the burst is drawn or counted, by replaying the frames it
+// missed, so a burst nobody draws (headless battles) costs the same few steps
+// a frame whatever its size.
 #include <memory>
 #include <vector>
 
@@ -57,16 +59,15 @@ class ParticleBurst2D : public Node2D {
  private:
   struct Particle {
     Vec2 pos, vel;
-    double age = 0.0;
+    double age = 0.0;    // up to the last frame replayed
     double birth = 0.0;  // burst time at which it appears
     float scale = 1.0f;
-    float first_dt = 0.0f;        // the part of its birth frame it lived
     std::uint32_t born_frame = 0;  // index of the frame it appeared in
     bool born = false, dead = false;
     bool spawned = false;  // its start (position, velocity, scale) has been drawn from rng_
   };
   void spawn(Particle& p);
-  // Brings every living particle's motion up to the last frame.
+  // Brings every particle's age and motion up to the last frame.
   void catch_up();
   Color color_at(double t) const;
 
@@ -83,6 +84,8 @@ class ParticleBurst2D : public Node2D {
   Run runs_[kRuns];
   int run_count_ = 0;
   std::uint32_t frames_ = 0, synced_frames_ = 0;
+  size_t unborn_ = 0;      // particles are born in index order: the first not born yet
+  double youngest_ = 0.0;  // the age of the youngest born particle
   double time_ = 0.0;
   float base_angle_ = 0.0f, spread_ = 0.0f;  // radians, set when the burst starts
   bool running_ = false;
