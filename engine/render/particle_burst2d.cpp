@@ -25,6 +25,7 @@ void ParticleBurst2D::restart() {
   // Every particle leaves around the same direction: its angle is worked out once.
   base_angle_ = params_.direction.is_zero_approx() ? 0.0f : params_.direction.angle();
   spread_ = params_.spread_degrees * static_cast<float>(PI / 180.0);
+  life_ = std::max(params_.lifetime, 1e-6);
   time_ = 0.0;
   run_count_ = 0;
   frames_ = synced_frames_ = 0;
@@ -74,8 +75,7 @@ void ParticleBurst2D::_process(double delta) {
     if (unborn_ == 0 || p.age < youngest_) youngest_ = p.age;
   }
   ++frames_;
-  const double life = std::max(params_.lifetime, 1e-6);
-  if (unborn_ == particles_.size() && (particles_.empty() || youngest_ >= life)) {
+  if (unborn_ == particles_.size() && (unborn_ == 0 || youngest_ >= life_)) {
     running_ = false;
     finished.emit();
     if (free_when_finished_ && is_inside_tree()) queue_free();
@@ -84,58 +84,46 @@ void ParticleBurst2D::_process(double delta) {
 
 void ParticleBurst2D::catch_up() {
   if (run_count_ == 0) return;
+  const double life = life_;
+  const Vec2 gravity = params_.gravity;
   // Undamped bursts (most) keep their speed: pow(1, t) is 1 for every t.
   const bool damped = params_.damping > 0.0;
-  const double base = std::clamp(1.0 - params_.damping, 0.0, 1.0);
-  float keeps[kRuns];
-  float dts[kRuns];
+  Particle* const first = particles_.data();
+  Particle* const born_end = first + unborn_;
+  std::uint32_t frame = synced_frames_;
+  // The missed frames in turn, each as the burst once stepped it: particles
+  // in index order, the age first, then the motion while it lives. Spawned on
+  // its birth frame, each takes from rng_ the numbers it had then.
   for (int r = 0; r < run_count_; ++r) {
-    keeps[r] = damped ? static_cast<float>(std::pow(base, runs_[r].delta)) : 1.0f;
-    dts[r] = static_cast<float>(runs_[r].delta);
-  }
-  const double life = std::max(params_.lifetime, 1e-6);
-  const Vec2 gravity = params_.gravity;
-  // Frame by frame as the burst once stepped them: the age first, then the
-  // motion while it lives. Spawned in index order, the order they are born
-  // in, each takes from rng_ the numbers it would have had on its birth frame.
-  for (size_t i = 0; i < unborn_; ++i) {
-    Particle& p = particles_[i];
-    if (p.dead) continue;
-    int r = 0;
-    std::uint32_t f = 0, run_end = runs_[0].frames;  // frames counted from synced_frames_
-    if (!p.spawned) {
-      spawn(p);
-      f = p.born_frame - synced_frames_;
-      while (f >= run_end) run_end += runs_[++r].frames;
-      if (p.age >= life) {
-        p.dead = true;
-        continue;
+    const double delta = runs_[r].delta;
+    const std::uint32_t frames = runs_[r].frames;
+    const float dt = static_cast<float>(delta);
+    const float keep = damped ? static_cast<float>(std::pow(std::clamp(1.0 - params_.damping, 0.0, 1.0), delta)) : 1.0f;
+    for (std::uint32_t k = 0; k < frames; ++k, ++frame) {
+      for (Particle* p = first; p != born_end; ++p) {
+        if (p->dead) continue;
+        float step = dt;
+        if (!p->spawned) {
+          if (p->born_frame != frame) break;  // born later, as is every one after it
+          spawn(*p);
+          if (p->age >= life) {
+            p->dead = true;
+            continue;
+          }
+          // It moves only for the part of its birth frame it lived.
+          step = static_cast<float>(p->age < delta ? p->age : delta);
+        } else {
+          // After its birth frame its age is at least the delta: it moves by all of it.
+          p->age += delta;
+          if (p->age >= life) {
+            p->dead = true;
+            continue;
+          }
+        }
+        p->vel += gravity * step;
+        p->vel *= keep;
+        p->pos += p->vel * step;
       }
-      // It moves only for the part of its birth frame it lived.
-      const double delta = runs_[r].delta;
-      const float dt = static_cast<float>(p.age < delta ? p.age : delta);
-      p.vel += gravity * dt;
-      p.vel *= keeps[r];
-      p.pos += p.vel * dt;
-      ++f;
-    }
-    // After its birth frame a particle's age is at least the frame's delta,
-    // so it moves by the whole delta.
-    for (;;) {
-      const double delta = runs_[r].delta;
-      for (; f < run_end; ++f) {
-        p.age += delta;
-        if (p.age >= life) break;
-        p.vel += gravity * dts[r];
-        p.vel *= keeps[r];
-        p.pos += p.vel * dts[r];
-      }
-      if (f < run_end) {
-        p.dead = true;
-        break;
-      }
-      if (++r == run_count_) break;
-      run_end += runs_[r].frames;
     }
   }
   run_count_ = 0;
@@ -153,17 +141,27 @@ Color ParticleBurst2D::color_at(double t) const {
 
 void ParticleBurst2D::_draw(Canvas& canvas) {
   catch_up();
-  const double life = std::max(params_.lifetime, 1e-6);
-  for (const Particle& p : particles_) {
-    if (!p.born || p.dead) continue;
-    Color c = color_at(p.age / life);
-    float size = params_.size * p.scale;
-    if (params_.texture) {
-      Vec2 s = params_.texture->get_size() * p.scale;
-      canvas.draw_texture_rect(*params_.texture, Rect2(p.pos - s * 0.5f, s), c);
-    } else {
-      canvas.draw_circle(p.pos, size, c, true, 1.0f, true);
+  const double life = life_;
+  // Read once: the canvas's calls could change them as far as the compiler knows.
+  const float size = params_.size;
+  const Texture* texture = params_.texture.get();
+  auto draw_all = [&](auto colour_of) {
+    for (const Particle* p = particles_.data(), *end = p + unborn_; p != end; ++p) {
+      if (p->dead) continue;
+      const Color c = colour_of(*p);
+      if (texture) {
+        Vec2 s = texture->get_size() * p->scale;
+        canvas.draw_texture_rect(*texture, Rect2(p->pos - s * 0.5f, s), c);
+      } else {
+        canvas.draw_circle(p->pos, size * p->scale, c, true, 1.0f, true);
+      }
     }
+  };
+  if (params_.color_ramp.empty()) {
+    const Color c = params_.color;
+    draw_all([c](const Particle&) { return c; });
+  } else {
+    draw_all([this, life](const Particle& p) { return color_at(p.age / life); });
   }
 }
 

@@ -86,6 +86,7 @@ class ParticleBurst2D : public Node2D {
   std::uint32_t frames_ = 0, synced_frames_ = 0;
   size_t unborn_ = 0;      // particles are born in index order: the first not born yet
   double youngest_ = 0.0;  // the age of the youngest born particle
+  double life_ = 1e-6;     // a particle's lifetime, never zero
   double time_ = 0.0;
   float base_angle_ = 0.0f, spread_ = 0.0f;  // radians, set when the burst starts
   bool running_ = false;
