@@ -100,6 +100,13 @@ std::vector<Case> cases() {
     out.push_back(c);
   }
   {
+    // One colour, no ramp, as a note's or a coin's sparkles.
+    Case c{"one_colour_nearly_explosive", params(12, 0.35, 0.92), repeat(STEP, 30), {1, 2, 6, 19}, -1, 0, 0};
+    c.params.color_ramp.clear();
+    c.params.color = Color(1.0f, 0.85f, 0.2f, 0.95f);
+    out.push_back(c);
+  }
+  {
     Case c{"damped_gravity_spread_births", params(12, 0.5, 0.0), repeat(STEP, 70), {1, 9, 17, 18, 29, 55}, -1, 0, 0};
     c.params.damping = 0.8;
     c.params.gravity = Vec2{0, 980};
@@ -120,8 +127,9 @@ std::vector<Case> cases() {
     Case c{"zero_and_odd_deltas", params(9, 1.2, 0.6), {}, {4, 5, 13, 21}, -1, 0, 0};
     c.params.gravity = Vec2{0, 500};
     c.params.damping = 0.5;
-    c.deltas = {0.0, -0.0, 1.0 / 7.0, 0.013, -0.02, std::numeric_limits<double>::quiet_NaN(), 1e-9, 0.0,
-                0.031, 1.0 / 3.0, 0.004, -0.0, 0.011, 0.017, 0.023, 0.029, 0.007, 0.0, 0.019, 0.06, 0.013, 0.3, 0.3, 0.3, 0.3};
+    c.deltas = {0.0,   -0.0,  1.0 / 7.0, 0.013, -0.02, std::numeric_limits<double>::quiet_NaN(), 1e-9,
+                0.0,   0.031, 1.0 / 3.0, 0.004, -0.0,  0.011, 0.017, 0.023, 0.029, 0.007, 0.0,  0.019,
+                0.06,  0.013, 0.3,       0.3,   0.3,   0.3};
     out.push_back(c);
   }
   {
@@ -165,6 +173,7 @@ std::vector<Case> cases() {
   // Recorded hashes and finishing frames, in the order above.
   const std::pair<std::uint64_t, int> recorded[] = {
       {0xf2e89b82028a536dull, 21},
+      {0x672d86aca2af8977ull, 23},
       {0x070a87482c7fde27ull, 58},
       {0x3fdf0db41cb55991ull, 9},
       {0xc33644609997000dull, 25},
