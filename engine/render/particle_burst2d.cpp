@@ -20,6 +20,7 @@ void ParticleBurst2D::restart() {
       for (int k = 0; k < 5; ++k) rng_.unit();
   const int amount = std::clamp(params_.amount, 0, 100000);
   particles_.assign(static_cast<size_t>(amount), Particle{});
+  amount_ = particles_.size();
   const double span = std::max(params_.lifetime, 0.0) * (1.0 - std::clamp(params_.explosiveness, 0.0, 1.0));
   for (int i = 0; i < amount; ++i) particles_[static_cast<size_t>(i)].birth = span * i / std::max(amount, 1);
   // Every particle leaves around the same direction: its angle is worked out once.
@@ -67,7 +68,7 @@ void ParticleBurst2D::_process(double delta) {
   // Ages grow by the same additions, which keep their order: the youngest
   // stays the youngest, and all are dead when it is.
   youngest_ += delta;
-  for (; unborn_ < particles_.size() && !(time_ < particles_[unborn_].birth); ++unborn_) {
+  for (; unborn_ < amount_ && !(time_ < particles_[unborn_].birth); ++unborn_) {
     Particle& p = particles_[unborn_];
     p.born = true;
     p.born_frame = frames_;
@@ -75,7 +76,7 @@ void ParticleBurst2D::_process(double delta) {
     if (unborn_ == 0 || p.age < youngest_) youngest_ = p.age;
   }
   ++frames_;
-  if (unborn_ == particles_.size() && (unborn_ == 0 || youngest_ >= life_)) {
+  if (unborn_ == amount_ && (unborn_ == 0 || youngest_ >= life_)) {
     running_ = false;
     finished.emit();
     if (free_when_finished_ && is_inside_tree()) queue_free();

@@ -84,6 +84,7 @@ class ParticleBurst2D : public Node2D {
   Run runs_[kRuns];
   int run_count_ = 0;
   std::uint32_t frames_ = 0, synced_frames_ = 0;
+  size_t amount_ = 0;      // particles_.size(), kept at hand for every frame
   size_t unborn_ = 0;      // particles are born in index order: the first not born yet
   double youngest_ = 0.0;  // the age of the youngest born particle
   double life_ = 1e-6;     // a particle's lifetime, never zero
