@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/audio/audio_player.hpp"
+#include "engine/audio/audio_stream.hpp"
+#include "engine/render/canvas.hpp"
 #include "game/fighter/fear_queries.hpp"
 #include "game/kits/hoodlum/hoodlum_ability.hpp"
 #include "game/kits/hoodlum/hoodlum_keys.hpp"
@@ -239,6 +241,33 @@ TEST(HoodlumCrash, AFiveThousandBlowWhileRidingLeavesHimOnFootAndTheScooterDeadW
     f.driver.frame();
     ASSERT_FALSE(f.ability()->is_riding_scooter());
   }
+}
+
+// The scooter is made mid-battle: its frames (the wreck's too) and its sounds
+// were decoded when he was made, so no battle frame waits for a file.
+TEST(HoodlumCrash, TheScooterLeftInTheBattleDecodesNoFile) {
+  struct Case {
+    const char* what;
+    bool wreck;  // thrown off by a blow that destroys the scooter, else by a dash past the edge
+  };
+  const Case cases[] = {{"a crash at the edge", false}, {"a destroying blow", true}};
+  for (const Case& c : cases) {
+    engine::clear_texture_cache();  // what earlier tests decoded must not hide a late decode
+    HoodlumBattle f;
+    f.set_arena_right(800.0f);
+    ActorBody* h = f.spawn_hoodlum({450, 360});
+    ActorBody* target = f.dummy("target", {950, 360});
+    const std::uint64_t images = engine::decoded_image_count();
+    const std::uint64_t sounds = engine::AudioStream::decode_count();
+    f.start_battle();
+    if (c.wreck) f.hit(h, 5000.0, target);
+    ASSERT_GT(f.run_until([&] { return f.ability()->get_scooter_entity() != nullptr; }, 4.0), 0.0) << c.what;
+    // The wreck's bomb goes off and the scooter dies and fades: every picture it has is shown.
+    f.run_until([] { return false; }, 6.0);
+    EXPECT_EQ(engine::decoded_image_count(), images) << c.what;
+    EXPECT_EQ(engine::AudioStream::decode_count(), sounds) << c.what;
+  }
+  engine::clear_texture_cache();
 }
 
 // The crash split deals its own blows while the killing blow's hook still runs.
