@@ -339,6 +339,34 @@ TEST(HoodlumOnFoot, AttacksNearEnemiesAtMostOncePerCooldownOfOnFootTime) {
   EXPECT_LE(burns, 10.0 * cigarettes_planted) << "a cigarette burns at most ten times";
 }
 
+// On foot he goes for an enemy within his reach of 145 measured between where both stand in the
+// arena, wherever the fighters' container itself is placed.
+TEST(HoodlumOnFoot, GoesForAnEnemyWithinReachWhereverTheFightersContainerStands) {
+  struct Case {
+    const char* what;
+    Vec2 container;  // where the fighters' container is moved before anyone is made
+    float apart;     // the enemy's distance to his right
+    bool attacks;
+  };
+  const Case cases[] = {
+      {"within reach", {0, 0}, 120.0f, true},
+      {"beyond reach", {0, 0}, 170.0f, false},
+      {"within reach, container moved", {300, -120}, 120.0f, true},
+      {"beyond reach, container moved", {250, -90}, 170.0f, false},
+  };
+  for (const Case& c : cases) {
+    HoodlumBattle f;
+    f.actor_root->set_position(c.container);
+    f.spawn_hoodlum({500, 360});
+    ActorBody* enemy = f.dummy("enemy", {900, 200});
+    ASSERT_TRUE(f.stand_on_foot(enemy, {500, 360})) << c.what;
+    HoodlumBattle::pin(enemy);
+    enemy->move_now({500.0f + c.apart, 360.0f});
+    const bool attacked = f.run_until([&] { return f.ability()->get_mode() == Mode::BURNING_ATTACK; }, 1.5) > 0.0;
+    EXPECT_EQ(attacked, c.attacks) << c.what;
+  }
+}
+
 TEST(HoodlumOnFoot, ACigaretteBurnsFifteenEveryHalfSecondForFiveSecondsAndDiesWithItsVictim) {
   HoodlumBattle f;
   f.spawn_hoodlum({500, 360});
