@@ -473,15 +473,6 @@ engine::Node2D* RunningManIcecreamAbility::afterimage_layer() {
   return layer;
 }
 
-// A name of its own: the layer holds every running man's trail, and a taken name costs a search.
-StringName RunningManIcecreamAbility::afterimage_name(int index) {
-  const auto i = static_cast<std::size_t>(index);
-  while (afterimage_names_.size() <= i)
-    afterimage_names_.emplace_back("BlinkdriveAfterimage_" + std::to_string(get_instance_id()) + "_" +
-                                   std::to_string(afterimage_names_.size()));
-  return afterimage_names_[i];
-}
-
 engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> points, int target_count,
                                                   std::vector<engine::Weak<engine::Sprite2D>>* out) {
   const int n = std::max(afterimage_count_for(target_count), 1);
@@ -498,7 +489,9 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
     route.sample(t, get_body()->get_global_position(), position, direction);
     engine::Node2D* layer = afterimage_layer();
     if (layer) {
-      auto* image = layer->make_child<engine::Sprite2D>(afterimage_name(i));
+      // A name of its own: the layer holds every running man's trail, and a taken name costs a search.
+      auto* image = layer->make_child<engine::Sprite2D>(
+          StringName("BlinkdriveAfterimage_" + std::to_string(get_instance_id()) + "_" + std::to_string(i)));
       image->set_texture(texture);
       image->set_scale(base_scale);
       image->set_flip_h(direction.x > 0.0f);

@@ -196,7 +196,6 @@ class RunningManIcecreamAbility : public BaseAbility {
 
   // Afterimages.
   engine::Node2D* afterimage_layer();
-  StringName afterimage_name(int index);
   engine::Task lay_trail(int seq, std::vector<Vec2> points, int target_count,
                          std::vector<engine::Weak<engine::Sprite2D>>* out);
   engine::Task recall_trail(int seq, std::vector<engine::Weak<engine::Sprite2D>> images, Vec2 end,
@@ -271,8 +270,6 @@ class RunningManIcecreamAbility : public BaseAbility {
   std::shared_ptr<MovementRequest> dash_stop_;
   int video_token_ = 0;
   std::vector<engine::Weak<engine::Sprite2D>> live_afterimages_;
-  // The i-th afterimage's name, the same in every dash of his: made once, not interned again per dash.
-  std::vector<StringName> afterimage_names_;
 
   // Overload.
   double overload_ = 0.0;

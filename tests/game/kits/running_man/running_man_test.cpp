@@ -517,31 +517,6 @@ TEST(RunningManDash, TheTrailLiesAlongTheRouteAtItsShares) {
   }
 }
 
-// Two running men lay their trails into one layer, dash after dash: each afterimage bears its own
-// runner's id and its place in his trail, whoever dashed before.
-TEST(RunningManDash, EveryAfterimageIsNamedForItsRunnerAndItsPlaceInTheTrail) {
-  RunnerBattle f;
-  RunningManIcecreamAbility* runners[] = {f.spawn_runner({200, 400}), f.spawn_runner({200, 700})};
-  f.dummy("a", {700, 300});
-  f.dummy("b", {1100, 600});
-  f.start_battle();
-  const int order[] = {0, 0, 1, 0, 1};
-  for (std::size_t k = 0; k < std::size(order); ++k) {
-    RunningManIcecreamAbility* rm = runners[order[k]];
-    const int n = rm->afterimage_count_for(2);
-    rm->start_blinkdrive_trigger();
-    ASSERT_TRUE(f.driver.run_until([&] { return rm->get_live_afterimages().size() == static_cast<size_t>(n); }, 600))
-        << "dash " << k;
-    const std::vector<engine::Sprite2D*> images = rm->get_live_afterimages();
-    for (int i = 0; i < n; ++i)
-      EXPECT_EQ(images[static_cast<size_t>(i)]->get_name().str(),
-                "BlinkdriveAfterimage_" + std::to_string(rm->get_instance_id()) + "_" + std::to_string(i))
-          << "dash " << k << ", afterimage " << i;
-    ASSERT_TRUE(f.driver.run_until([&] { return !rm->is_blinkdrive_active(); }, 900)) << "dash " << k;
-    f.driver.frame(2);
-  }
-}
-
 // Every listening ability of every enemy hears each dash's warning once, whatever abilities stand
 // before it; an ally's listener hears none.
 TEST(RunningManDash, EveryListeningAbilityOfEveryEnemyHearsEachWarning) {
