@@ -18,6 +18,7 @@
 #include "game/kits/tiger/tiger_ability.hpp"
 #include "engine/core/paths.hpp"
 #include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "support/kit_test_support.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/wheel_fixture.hpp"
@@ -266,6 +267,25 @@ TEST(HoodlumCrash, TheScooterLeftInTheBattleDecodesNoFile) {
     f.run_until([] { return false; }, 6.0);
     EXPECT_EQ(engine::decoded_image_count(), images) << c.what;
     EXPECT_EQ(engine::AudioStream::decode_count(), sounds) << c.what;
+  }
+  engine::clear_texture_cache();
+}
+
+// The battle's preparation, run while its loading screen shows, decodes the scooter's pictures with
+// his own, so not even making him at the battle's start waits for one.
+TEST(HoodlumCrash, PreparingHimDecodesTheScootersPicturesAhead) {
+  engine::clear_texture_cache();
+  ConstActorDefinitionPtr hoodlum = ActorCatalog::load_actor_definition("data/actors/hoodlum");
+  ConstActorDefinitionPtr scooter = ActorCatalog::load_actor_definition(hoodlum_keys::SCOOTER_ACTOR_PATH);
+  ASSERT_TRUE(hoodlum && scooter);
+  {
+    FighterPreparation prepared({hoodlum});
+    prepared.wait();
+    const std::uint64_t images = engine::decoded_image_count();
+    const std::vector<std::string> pictures = ActorBody::image_paths_of(*scooter);
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& path : pictures) EXPECT_TRUE(engine::load_texture(path)) << path;
+    EXPECT_EQ(engine::decoded_image_count(), images);
   }
   engine::clear_texture_cache();
 }
