@@ -52,12 +52,16 @@ void ActorRegistry::refresh() {
                                }),
                 actors_.end());
   present_.clear();
+  alive_before_.swap(alive_);
   alive_.clear();
   for (const auto& e : actors_) {
     ActorBody* b = e.body.get();
     present_.push_back(b);
     if (b->is_alive()) alive_.push_back(b);
   }
+  // Numbers shared by every roster, so none is taken twice (a roster made where a freed one stood included).
+  static std::uint64_t last_version = 0;
+  if (alive_version_ == 0 || alive_ != alive_before_) alive_version_ = ++last_version;
   fresh_ = true;
   seen_removals_ = engine::Node::removal_epoch();
   seen_life_ = HealthController::life_epoch();
