@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/audio_stream.hpp"
@@ -65,6 +67,16 @@ const char* pose_image(CivilSeniorPuppet::Pose pose) {
     case CivilSeniorPuppet::Pose::Default:
     default: return keys::SENIOR_DEFAULT_IMAGE;
   }
+}
+
+// A charge's text, formatted once per damage shown: every charging senior counts up through the same few.
+const std::string& charge_text(int damage) {
+  static std::map<int, std::string> made;
+  auto it = made.find(damage);
+  if (it != made.end()) return it->second;
+  char text[48];
+  std::snprintf(text, sizeof text, keys::TEXT_CHARGE_FORMAT, damage);
+  return made.emplace(damage, text).first->second;
 }
 
 Vec2 unit(double angle) { return Vec2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))); }
@@ -301,7 +313,8 @@ void CivilSeniorPuppet::refresh_charge_label() {
   label->set_visible(is_alive() && !emerging_);
   label->set_global_position(get_global_position() + Vec2(-130.0f, 68.0f));
   if (charge_time_ >= Station::MAX_CHARGE_TIME) {
-    label->set_text(keys::TEXT_FULL_CHARGE);
+    // Shown for many steps in a row: the text is set (and its string made) once.
+    if (label->get_text() != keys::TEXT_FULL_CHARGE) label->set_text(keys::TEXT_FULL_CHARGE);
     charge_label_damage_.reset();
     label->set_modulate(Color(1.0f, 0.26f, 0.08f, 1.0f));
     const double t = static_cast<double>(engine::ticks_msec());
@@ -312,9 +325,7 @@ void CivilSeniorPuppet::refresh_charge_label() {
   const double damage = Station::charge_damage(charge_time_, a ? a->max_attack_damage : 82.0);
   const int shown = static_cast<int>(std::ceil(damage - 1e-9));
   if (charge_label_damage_ != shown) {
-    char text[48];
-    std::snprintf(text, sizeof text, keys::TEXT_CHARGE_FORMAT, shown);
-    label->set_text(text);
+    label->set_text(charge_text(shown));
     charge_label_damage_ = shown;
   }
   label->set_modulate(Color(1.0f, 0.92f, 0.36f, 0.92f));
