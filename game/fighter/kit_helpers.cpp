@@ -65,6 +65,11 @@ struct FighterPositions {
     std::vector<std::uint32_t> members;
     std::vector<engine::Vec2> member_at;
     std::vector<int> member_team;
+    // Fighters that moved since the cells were made: each one's cell slot, whether it moved, and those that did.
+    static constexpr std::size_t MAX_MOVERS = 16;
+    std::vector<std::uint32_t> slot_of;
+    std::vector<std::uint8_t> moved;
+    std::vector<std::uint32_t> movers;
   } grid;
   std::vector<std::uint32_t> cell_scratch, next_scratch;  // kept so a rebuild of the cells allocates nothing
 };
@@ -136,6 +141,10 @@ void refresh_moved(FighterPositions& c) {
   if (c.motion == ActorBody::motion_epoch()) return;
   c.motion = ActorBody::motion_epoch();
   bool changed = false;
+  FighterPositions::Grid& g = c.grid;
+  // A few moved within a step (a jump, a clamp): they leave their cells and are read one by one
+  // until the cells are made again.
+  bool patch = g.made && g.usable;
   for (std::size_t i = 0; i < c.actors.size(); ++i) {
     const ActorBody* a = c.actors[i];
     if (!a || a->motion_stamp() == c.stamps[i]) continue;
@@ -144,10 +153,22 @@ void refresh_moved(FighterPositions& c) {
     if (std::memcmp(&p, &c.positions[i], sizeof p) == 0) continue;
     c.positions[i] = p;
     changed = true;
+    if (!patch) continue;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) ||
+        (!g.moved[i] && g.movers.size() == FighterPositions::Grid::MAX_MOVERS)) {
+      patch = false;
+      continue;
+    }
+    if (g.moved[i]) continue;
+    g.moved[i] = 1;
+    g.movers.push_back(static_cast<std::uint32_t>(i));
+    // Read at its cell from so far that anyone else comes first.
+    g.member_at[g.slot_of[i]] = engine::Vec2(std::numeric_limits<float>::infinity(),
+                                             std::numeric_limits<float>::infinity());
   }
   if (!changed) return;
   ++c.version;
-  c.grid.made = false;
+  if (!patch) g.made = false;
 }
 
 FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
@@ -201,6 +222,9 @@ void make_grid(FighterPositions& c) {
   FighterPositions::Grid& g = c.grid;
   g.made = true;
   g.usable = false;
+  g.movers.clear();
+  g.moved.assign(c.positions.size(), 0);
+  g.slot_of.assign(c.positions.size(), 0);
   if (c.positions.empty()) return;
   float lo_x = c.positions[0].x, lo_y = c.positions[0].y, hi_x = lo_x, hi_y = lo_y;
   for (const engine::Vec2& p : c.positions) {
@@ -246,6 +270,7 @@ void make_grid(FighterPositions& c) {
     if (cell_of[i] == cells) continue;
     const std::uint32_t m = next[cell_of[i]]++;
     g.members[m] = static_cast<std::uint32_t>(i);
+    g.slot_of[i] = m;
     g.member_at[m] = c.positions[i];
     g.member_team[m] = c.teams[i];
   }
@@ -267,6 +292,15 @@ ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBod
   float best_distance = 0.0f;
   // The same margin for rounding as the rings' stop below: no one as near as the best is left unread.
   float bound = std::numeric_limits<float>::infinity();
+  auto consider = [&](std::uint32_t i, float d) {
+    if (best != alive.size() && (d > best_distance || (d == best_distance && i > best))) return;
+    if (alive[i] == self) return;
+    best = i;
+    best_distance = d;
+    bound = best_distance * 1.001f + 1e-3f;
+  };
+  for (const std::uint32_t i : g.movers)
+    if (alive[i] && c.teams[i] != team) consider(i, from.distance_squared_to(c.positions[i]));
   auto look_at = [&](int x, int y) {
     const std::size_t k = static_cast<std::size_t>(y * g.cols + x);
     if ((g.cell_teams[k] & others) == 0) return;
@@ -277,28 +311,16 @@ ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBod
       const float dy = std::max({top - from.y, from.y - (top + g.cell), 0.0f});
       if (dx * dx + dy * dy > bound) return;
     }
-    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m) {
-      if (g.member_team[m] == team) continue;
-      const std::uint32_t i = g.members[m];
-      const float d = from.distance_squared_to(g.member_at[m]);
-      if (best != alive.size() && (d > best_distance || (d == best_distance && i > best))) continue;
-      if (alive[i] == self) continue;
-      best = i;
-      best_distance = d;
-      bound = best_distance * 1.001f + 1e-3f;
-    }
+    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m)
+      if (g.member_team[m] != team) consider(g.members[m], from.distance_squared_to(g.member_at[m]));
   };
   const int last_ring = std::max({cx, g.cols - 1 - cx, cy, g.rows - 1 - cy});
   for (int r = 0; r <= last_ring; ++r) {
-    for (int x = cx - r; x <= cx + r; ++x) {
-      if (x < 0 || x >= g.cols) continue;
-      if (cy - r >= 0) look_at(x, cy - r);
-      if (r > 0 && cy + r < g.rows) look_at(x, cy + r);
-    }
-    for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
-      if (y < 0 || y >= g.rows) continue;
-      if (cx - r >= 0) look_at(cx - r, y);
-      if (cx + r < g.cols) look_at(cx + r, y);
+    // The ring's cells row by row: its first and last rows whole, the ones between at both ends.
+    for (int y = std::max(cy - r, 0); y <= std::min(cy + r, g.rows - 1); ++y) {
+      const int step = r > 0 && y != cy - r && y != cy + r ? 2 * r : 1;
+      for (int x = cx - r; x <= cx + r; x += step)
+        if (x >= 0 && x < g.cols) look_at(x, y);
     }
     if (best == alive.size()) continue;
     // Anyone in a farther ring stands at least this far from `from` (cells past the grid's edge hold no one).
