@@ -251,24 +251,26 @@ void CivilSeniorPuppet::_physics_process(double delta) {
   BattleState* battle = context ? context->battle.get() : nullptr;
   if (!battle || !battle->is_actor_motion_active()) return;
   if (emerging_) {
-    refresh_charge_label();
+    refresh_charge_label(get_global_position());
     advance_emerge(delta);
     return;
   }
   // The label once per step, after whatever changes what it shows.
   if (recovery_timer_ > 0.0) {
-    refresh_charge_label();
+    refresh_charge_label(get_global_position());
     recovery_timer_ -= delta;
     set_linear_velocity(Vec2());
     return;
   }
   TotalStationAbility* a = ability_.get();
-  ActorBody* target = a ? a->find_nearest_enemy_from(get_global_position()) : nullptr;
+  // Where it stands until wander() moves it: the search, its facing and its label read it once.
+  const Vec2 at = get_global_position();
+  ActorBody* target = a ? a->find_nearest_enemy_from(at) : nullptr;
   target_ = target;
-  face(target);
+  face(target, at);
   if (!swinging_ && charge_time_ <= 0.0) show_pose(Pose::Default);
   if (swinging_) {
-    refresh_charge_label();
+    refresh_charge_label(at);
     set_linear_velocity(Vec2());
     return;
   }
@@ -282,16 +284,16 @@ void CivilSeniorPuppet::_physics_process(double delta) {
     image->set_offset(Vec2());
     image->set_scale(Vec2(IMAGE_SCALE, IMAGE_SCALE));
   }
-  refresh_charge_label();
+  refresh_charge_label(at);
   wander(delta);
   if (charge_time_ >= Station::MIN_CHARGE_TIME && target &&
       target->get_global_position().distance_to(get_global_position()) <= Station::ATTACK_RANGE)
     swing();
 }
 
-void CivilSeniorPuppet::face(ActorBody* target) {
+void CivilSeniorPuppet::face(ActorBody* target, Vec2 at) {
   engine::Sprite2D* image = image_.get();
-  if (image && target) image->set_flip_h(target->get_global_position().x < get_global_position().x);
+  if (image && target) image->set_flip_h(target->get_global_position().x < at.x);
 }
 
 void CivilSeniorPuppet::show_pose(Pose pose) {
@@ -307,11 +309,11 @@ void CivilSeniorPuppet::show_pose(Pose pose) {
   }
 }
 
-void CivilSeniorPuppet::refresh_charge_label() {
+void CivilSeniorPuppet::refresh_charge_label(Vec2 at) {
   engine::Label2D* label = charge_label_.get();
   if (!label) return;
   label->set_visible(is_alive() && !emerging_);
-  label->set_global_position(get_global_position() + Vec2(-130.0f, 68.0f));
+  label->set_global_position(at + Vec2(-130.0f, 68.0f));
   if (charge_time_ >= Station::MAX_CHARGE_TIME) {
     // Shown for many steps in a row: the text is set (and its string made) once.
     if (label->get_text() != keys::TEXT_FULL_CHARGE) label->set_text(keys::TEXT_FULL_CHARGE);
