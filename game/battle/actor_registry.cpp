@@ -43,8 +43,22 @@ bool ActorRegistry::is_registered(const ActorBody* actor) const {
 }
 
 void ActorRegistry::refresh() {
-  if (fresh_ && seen_removals_ == engine::Node::removal_epoch() && seen_life_ == HealthController::life_epoch())
-    return;
+  if (fresh_ && seen_life_ == HealthController::life_epoch()) {
+    if (seen_removals_ == engine::Node::removal_epoch()) return;
+    // Something somewhere was removed or freed (a spark, a sound): the lists hold unless it was one of ours.
+    bool lost = false;
+    for (const auto& e : actors_) {
+      ActorBody* b = e.body.get();
+      if (!b || b->is_queued_for_deletion()) {
+        lost = true;
+        break;
+      }
+    }
+    if (!lost) {
+      seen_removals_ = engine::Node::removal_epoch();
+      return;
+    }
+  }
   actors_.erase(std::remove_if(actors_.begin(), actors_.end(),
                                [](const Entry& e) {
                                  ActorBody* b = e.body.get();
