@@ -218,9 +218,12 @@ class SceneTree {
   RootPasses root_passes_;
   template <typename Call>
   void run_root_pass(bool physics, Call&& call);
+  // keep = false: `node` keeps no share of its own (its parent keeps it).
   static void collect_both(Node* node, ProcessMode inherited, bool paused,
                            std::vector<std::pair<Node*, ObjectId>>& physics,
-                           std::vector<std::pair<Node*, ObjectId>>& process);
+                           std::vector<std::pair<Node*, ObjectId>>& process, bool keep = true);
+  static void collect_by_child(Node* node, ProcessMode inherited, ProcessMode mode, bool paused, bool own_physics,
+                               bool own_process);
 
   friend class Node;
 };
