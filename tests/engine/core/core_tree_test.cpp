@@ -294,6 +294,81 @@ TEST_F(TreeFixture, SignalSurvivesListenerFreeingAndReentrantEmission) {
   EXPECT_EQ(sig.connection_count(), 1u);
 }
 
+// Whatever the first listener does to the signal from inside an emit, that emit
+// calls only the listeners it started with that are still connected, and the
+// next emit sees the change: alike for one listener, a handful and many.
+TEST(SignalEmit, ListenersChangingTheSignalMidEmitActFromTheNextEmit) {
+  enum class Act { DisconnectSelf, DisconnectAll, ConnectAnother, EmitAgain };
+  struct Case {
+    const char* name;
+    Act act;
+    // Calls per listener after the first and after the second emit, from the count of listeners.
+    std::function<std::vector<int>(int)> first, second;
+  } cases[] = {
+      {"disconnects itself", Act::DisconnectSelf, [](int n) { return std::vector<int>(n, 1); },
+       [](int n) {
+         std::vector<int> v(n, 2);
+         v[0] = 1;
+         return v;
+       }},
+      {"disconnects all", Act::DisconnectAll,
+       [](int n) {
+         std::vector<int> v(n, 0);
+         v[0] = 1;
+         return v;
+       },
+       [](int n) {
+         std::vector<int> v(n, 0);
+         v[0] = 2;  // only the listener connected afresh
+         return v;
+       }},
+      {"connects another", Act::ConnectAnother,
+       [](int n) {
+         std::vector<int> v(n + 1, 1);
+         v[n] = 0;
+         return v;
+       },
+       [](int n) {
+         std::vector<int> v(n + 1, 2);
+         v[n] = 1;
+         return v;
+       }},
+      {"emits again", Act::EmitAgain, [](int n) { return std::vector<int>(n, 2); },
+       [](int n) { return std::vector<int>(n, 3); }},
+  };
+  for (const auto& c : cases) {
+    for (int n : {1, 3, 6}) {
+      SCOPED_TRACE(std::string(c.name) + ", listeners " + std::to_string(n));
+      Signal<int> sig;
+      std::vector<int> calls(static_cast<std::size_t>(n) + 1, 0);
+      bool acted = false;
+      ConnectionId first_id = 0;
+      for (int i = 0; i < n; ++i) {
+        ConnectionId id = sig.connect([&, i, tag = std::string("listener ") + std::to_string(i)](int) {
+          ++calls[static_cast<std::size_t>(i)];
+          if (i != 0 || acted) return;
+          acted = true;
+          switch (c.act) {
+            case Act::DisconnectSelf: sig.disconnect(first_id); break;
+            case Act::DisconnectAll: sig.disconnect_all(); break;
+            case Act::ConnectAnother: sig.connect([&calls, n](int) { ++calls[static_cast<std::size_t>(n)]; }); break;
+            case Act::EmitAgain: sig.emit(0); break;
+          }
+          EXPECT_EQ(tag, "listener 0");  // the running listener outlives its own disconnection
+        });
+        if (i == 0) first_id = id;
+      }
+      sig.emit(1);
+      std::vector<int> want = c.first(n);
+      calls.resize(want.size());
+      EXPECT_EQ(calls, want) << "after the first emit";
+      if (c.act == Act::DisconnectAll) sig.connect([&calls](int) { ++calls[0]; });  // the signal still works
+      sig.emit(2);
+      EXPECT_EQ(calls, c.second(n)) << "after the second emit";
+    }
+  }
+}
+
 TEST_F(TreeFixture, WaitsFollowTheirClockAtAnyTimeScale) {
   struct Case {
     TimeMode mode;
