@@ -128,8 +128,10 @@ class Node2D : public CanvasItem {
 
  private:
   // Remakes the kept local transform from the parts just set, then tells the node.
+  // An item that makes its transform when read (a label) never reads the kept
+  // one, so it is not made for it (popups move every frame).
   void local_changed() {
-    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
+    if (kept_local_ == &local_) local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
     on_transform_changed();
   }
 
