@@ -398,6 +398,18 @@ TEST_F(TreeFixture, TaskOfAFreedOwnerNeverResumes) {
   EXPECT_EQ(stage, 1);
 }
 
+namespace {
+// Logs its waking and its second waking; frees `doomed` (if any) at once on waking.
+template <typename First, typename Again>
+Task sleeper(First first, Again again, int i, std::vector<std::string>* out, Node* doomed) {
+  co_await first;
+  out->push_back("woke " + std::to_string(i));
+  if (doomed) doomed->get_parent()->remove_child(doomed).reset();  // gone now, not at the frame's end
+  co_await again;
+  out->push_back("again " + std::to_string(i));
+}
+}  // namespace
+
 // Waits due in the same walk resume in the order they were made; a task gone
 // by the time its turn comes (freed by one resumed before it) stays asleep,
 // and a wait made by a resumed task waits for the next walk of its clock.
@@ -411,25 +423,18 @@ TEST_F(TreeFixture, WaitsDueTogetherResumeInOrderAndSkipTasksGoneMeanwhile) {
     std::vector<std::string> order;
     Node* owners[4] = {};
     for (int i = 0; i < 4; ++i) owners[i] = tree.root()->make_child<Node>(StringName("W" + std::to_string(i)));
-    auto sleeper = [](bool frames, int i, std::vector<std::string>* out, Node* doomed) -> Task {
-      if (frames)
-        co_await next_frame(2);
+    auto start = [&](int i, Node* doomed) {
+      // Due at once after waking, yet not in the walk that woke it.
+      if (c.frames)
+        owners[i]->start_task(sleeper(next_frame(2), next_frame(), i, &order, doomed));
       else
-        co_await wait_seconds(0.03);
-      out->push_back("woke " + std::to_string(i));
-      if (doomed) doomed->get_parent()->remove_child(doomed).reset();  // gone now, not at the frame's end
-      // Due at once, yet not in the walk that woke it.
-      if (frames)
-        co_await next_frame();
-      else
-        co_await wait_seconds(0.0);
-      out->push_back("again " + std::to_string(i));
+        owners[i]->start_task(sleeper(wait_seconds(0.03), wait_seconds(0.0), i, &order, doomed));
     };
     // The second frees the third as it wakes: the third was due in the same walk.
-    owners[0]->start_task(sleeper(c.frames, 0, &order, nullptr));
-    owners[1]->start_task(sleeper(c.frames, 1, &order, owners[2]));
-    owners[2]->start_task(sleeper(c.frames, 2, &order, nullptr));
-    owners[3]->start_task(sleeper(c.frames, 3, &order, nullptr));
+    start(0, nullptr);
+    start(1, owners[2]);
+    start(2, nullptr);
+    start(3, nullptr);
     int frames = 0;
     while (order.empty() && frames < 10) {
       driver.frame();
