@@ -571,15 +571,13 @@ void SceneTree::resume_due_waits(Step&& step) {
   // resumed task may add waits of its own. The rest close up in one pass.
   // A wait on another clock is left as it is (its own clock's walk drops it
   // if its task is gone), which spares a look at its task on every walk.
-  std::vector<Wait> due;
+  std::vector<Wait> due = std::move(due_spare_);  // a resumed task's own walk takes none
+  due.clear();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < waits_.size(); ++i) {
     Wait& w = waits_[i];
     WaitStep r = step(w);
-    if (r != WaitStep::NotMine) {
-      auto alive = w.alive.lock();
-      if (!alive || !*alive) continue;
-    }
+    if (r != WaitStep::NotMine && !wait_alive(w)) continue;
     if (r == WaitStep::Due) {
       due.push_back(std::move(w));
     } else {
@@ -589,9 +587,10 @@ void SceneTree::resume_due_waits(Step&& step) {
   }
   waits_.erase(waits_.begin() + static_cast<std::ptrdiff_t>(kept), waits_.end());
   for (auto& w : due) {
-    auto alive = w.alive.lock();
-    if (alive && *alive) w.handle.resume();
+    if (wait_alive(w)) w.handle.resume();
   }
+  due.clear();
+  if (due.capacity() > due_spare_.capacity()) due_spare_ = std::move(due);
 }
 
 void SceneTree::flush_deferred() {

@@ -473,6 +473,55 @@ TEST_F(TreeFixture, TaskOfAFreedOwnerNeverResumes) {
   EXPECT_EQ(stage, 1);
 }
 
+namespace {
+// Logs its waking and its second waking; frees `doomed` (if any) at once on waking.
+template <typename First, typename Again>
+Task sleeper(First first, Again again, int i, std::vector<std::string>* out, Node* doomed) {
+  co_await first;
+  out->push_back("woke " + std::to_string(i));
+  if (doomed) doomed->get_parent()->remove_child(doomed).reset();  // gone now, not at the frame's end
+  co_await again;
+  out->push_back("again " + std::to_string(i));
+}
+}  // namespace
+
+// Waits due in the same walk resume in the order they were made; a task gone
+// by the time its turn comes (freed by one resumed before it) stays asleep,
+// and a wait made by a resumed task waits for the next walk of its clock.
+TEST_F(TreeFixture, WaitsDueTogetherResumeInOrderAndSkipTasksGoneMeanwhile) {
+  struct Case {
+    const char* what;
+    bool frames;  // frame waits instead of time waits
+  } cases[] = {{"time waits", false}, {"frame waits", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> order;
+    Node* owners[4] = {};
+    for (int i = 0; i < 4; ++i) owners[i] = tree.root()->make_child<Node>(StringName("W" + std::to_string(i)));
+    auto start = [&](int i, Node* doomed) {
+      // Due at once after waking, yet not in the walk that woke it.
+      if (c.frames)
+        owners[i]->start_task(sleeper(next_frame(2), next_frame(), i, &order, doomed));
+      else
+        owners[i]->start_task(sleeper(wait_seconds(0.03), wait_seconds(0.0), i, &order, doomed));
+    };
+    // The second frees the third as it wakes: the third was due in the same walk.
+    start(0, nullptr);
+    start(1, owners[2]);
+    start(2, nullptr);
+    start(3, nullptr);
+    int frames = 0;
+    while (order.empty() && frames < 10) {
+      driver.frame();
+      ++frames;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"woke 0", "woke 1", "woke 3"}));
+    driver.frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"woke 0", "woke 1", "woke 3", "again 0", "again 1", "again 3"}));
+    for (int i : {0, 1, 3}) tree.root()->remove_child(owners[i]).reset();
+  }
+}
+
 TEST_F(TreeFixture, TasksAwaitTasksAndSignals) {
   auto* owner = tree.root()->make_child<Node>("Owner");
   Signal<int, double> hit;
