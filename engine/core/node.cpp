@@ -297,12 +297,14 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
   raw->parent_ = this;
   adjust_pass_counts(static_cast<int>(raw->process_nodes_), static_cast<int>(raw->physics_nodes_));
   // A subtree with nothing for the passes changes no list.
-  if (raw->has_pass_work()) invalidate_passes();
+  if (raw->has_pass_work()) child_share_changed(raw);
   children_version_++;
-  if (index < 0 || index >= static_cast<int>(children_.size()))
+  if (index < 0 || index >= static_cast<int>(children_.size())) {
     children_.push_back(std::move(child));
-  else
+  } else {
     children_.insert(static_cast<std::size_t>(index), std::move(child));
+    if (pass_by_child_) pass_cache_->whole = true;  // every child has a new order key
+  }
   if (tree_) {
     tree_->structure_version_++;
     raw->propagate_enter_tree(tree_);
@@ -320,7 +322,8 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   unindex_child_name(out.get());
   children_version_++;
   adjust_pass_counts(-static_cast<int>(out->process_nodes_), -static_cast<int>(out->physics_nodes_));
-  if (out->has_pass_work()) invalidate_passes();
+  drop_child_share(out.get());
+  if (out->has_pass_work()) mark_passes_stale();
   out->parent_ = nullptr;
   if (tree_) tree_->structure_version_++;
   return out;
@@ -335,6 +338,7 @@ void Node::move_child(Node* child, int index) {
   if (from == index) return;
   auto owned = children_.take(static_cast<std::size_t>(from));
   children_.insert(static_cast<std::size_t>(index), std::move(owned));
+  if (pass_by_child_) pass_cache_->whole = true;  // every child has a new order key
   if (child->has_pass_work()) invalidate_passes();
   children_version_++;
   if (tree_) tree_->structure_version_++;
@@ -482,8 +486,36 @@ void Node::adjust_pass_counts(int process, int physics) {
 }
 
 void Node::invalidate_passes() {
+  if (pass_by_child_) pass_cache_->whole = true;  // its own entries may change
+  mark_passes_stale();
+}
+
+void Node::mark_passes_stale() {
   // Always up to the root: a rebuild leaves skipped subtrees stale under valid parents.
-  for (Node* n = this; n; n = n->parent_) n->pass_cache_valid_ = false;
+  for (Node* n = this; n; n = n->parent_) {
+    n->pass_cache_valid_ = false;
+    if (n->parent_ && n->parent_->pass_by_child_) n->parent_->note_changed_child(n);
+  }
+}
+
+void Node::note_changed_child(Node* child) {
+  if (child->pass_noted_) return;
+  child->pass_noted_ = true;
+  pass_cache_->changed.emplace_back(child, child->get_instance_id());
+}
+
+void Node::child_share_changed(Node* child) {
+  if (pass_by_child_) note_changed_child(child);
+  mark_passes_stale();
+}
+
+void Node::drop_child_share(Node* child) {
+  child->pass_noted_ = false;  // a note of it left behind here is passed over (it has another parent or none)
+  if (!pass_by_child_ || pass_cache_->whole) return;
+  auto& shares = pass_cache_->shares;
+  const auto at = std::lower_bound(shares.begin(), shares.end(), child->order_key_,
+                                   [](const PassCache::Share& s, std::uint64_t key) { return s.key < key; });
+  if (at != shares.end() && at->key == child->order_key_) at->gone = true;
 }
 
 void Node::take_known_defaults() {
@@ -540,6 +572,7 @@ void Node::propagate_enter_tree(SceneTree* tree) {
   tree_ = tree;
   for (StringName g : groups_) tree->groups_[g].push_back(this);
   _enter_tree();
+  entered_tree_notice();
   tree_entered.emit();
   tree->_on_node_entered(this);
   // Children may be added or removed by the callbacks above; walk a snapshot of ids.
@@ -564,6 +597,7 @@ void Node::propagate_exit_tree() {
     if (i < static_cast<int>(children_.size()) && children_[i]->tree_) children_[i]->propagate_exit_tree();
   }
   SceneTree* tree = tree_;
+  exiting_tree_notice();
   tree_exiting.emit();
   _exit_tree();
   if (tree) {

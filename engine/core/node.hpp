@@ -223,6 +223,17 @@ class Node : public Object {
   virtual void _on_reparent_begin() {}
   virtual void _on_reparent_end() {}
 
+ protected:
+  // For engine classes that follow the tree themselves (a physics object joins
+  // and leaves its world): entering runs after _enter_tree and before any
+  // tree_entered listener, leaving before any tree_exiting listener and
+  // _exit_tree. Unlike a connection per object, it costs nothing to set up;
+  // classes using it mark their override final, so no subclass can lose it.
+  virtual void entered_tree_notice() {}
+  virtual void exiting_tree_notice() {}
+
+ public:
+
   // Internal: task bookkeeping (used by the coroutine machinery).
   struct TaskSlot {
     std::uint64_t id;
@@ -259,6 +270,14 @@ class Node : public Object {
   // Something that decides who the passes call changed here: this node's and
   // every ancestor's kept lists are stale.
   void invalidate_passes();
+  // As invalidate_passes, for a change below this node only: a node that keeps
+  // its children's shares apart walks again only the children noted changed.
+  void mark_passes_stale();
+  // `child`'s share changed (it came, or something in it changed).
+  void child_share_changed(Node* child);
+  void note_changed_child(Node* child);
+  // `child` leaves: its kept share goes with it.
+  void drop_child_share(Node* child);
 
   static inline std::uint64_t removal_epoch_ = 0;
 
@@ -290,9 +309,32 @@ class Node : public Object {
     bool paused = false;
     bool usable = false;    // false: the lists were written straight to the caller's
     std::size_t size = 0;   // entries at the last walk
+    // For a node with many children (see pass_by_child_): where each child's
+    // entries lie in the lists, in child order; children with no entries have
+    // none. A child taken out leaves its share marked gone until the next walk.
+    struct Share {
+      std::uint64_t key;  // the child's order key
+      std::uint32_t physics_at, physics_count, process_at, process_count;
+      bool gone;
+    };
+    std::vector<Share> shares;
+    // Children whose share changed since the last walk (each marked pass_noted_).
+    std::vector<std::pair<Node*, ObjectId>> changed;
+    // Every child walked again next time: this node's own settings changed, or
+    // an insertion gave the children new order keys.
+    bool whole = true;
+    // Buffers the next walk fills, kept to spare allocations.
+    std::vector<std::pair<Node*, ObjectId>> spare_physics, spare_process;
+    std::vector<Share> spare_shares;
+    std::vector<Node*> redo;
   };
   std::unique_ptr<PassCache> pass_cache_;
   bool pass_cache_valid_ = false;
+  // This node keeps its children's shares apart in pass_cache_ (set once it had
+  // many children): churn among them walks only the children that changed.
+  bool pass_by_child_ = false;
+  // This node is on its parent's list of changed children.
+  bool pass_noted_ = false;
   bool unhandled_input_enabled_ = true;
   std::uint64_t children_version_ = 1;
   bool queued_free_ = false;

@@ -27,7 +27,7 @@ int CanvasItem::get_effective_z_index() const {
 
 void CanvasItem::set_top_level(bool on) {
   if (on == top_level_) return;
-  if (auto* n2 = dynamic_cast<Node2D*>(this)) {
+  if (auto* n2 = as_node2d()) {
     Transform2D g = n2->get_global_transform();
     top_level_ = on;
     n2->set_global_transform(g);

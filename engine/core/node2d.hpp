@@ -47,6 +47,9 @@ class CanvasItem : public Node {
   int get_effective_z_index() const;
 
   void set_top_level(bool on);
+  // This item as a Node2D, or nullptr: the answer dynamic_cast gives, without
+  // its walk over the class names (every popup turns top-level as it is made).
+  virtual class Node2D* as_node2d() { return nullptr; }
   bool is_top_level() const { return top_level_; }
 
   virtual Transform2D get_local_transform() const { return {}; }
@@ -80,6 +83,8 @@ class Node2D : public CanvasItem {
  public:
   Node2D() { kept_local_ = &local_; }
   explicit Node2D(StringName name) : CanvasItem(name) { kept_local_ = &local_; }
+
+  Node2D* as_node2d() override { return this; }
 
   Vec2 get_position() const { return position_; }
   void set_position(Vec2 p) {
@@ -128,8 +133,10 @@ class Node2D : public CanvasItem {
 
  private:
   // Remakes the kept local transform from the parts just set, then tells the node.
+  // An item that makes its transform when read (a label) never reads the kept
+  // one, so it is not made for it (popups move every frame).
   void local_changed() {
-    local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
+    if (kept_local_ == &local_) local_ = Transform2D::make(position_, static_cast<float>(rotation_), scale_);
     on_transform_changed();
   }
 

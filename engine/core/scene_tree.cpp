@@ -272,7 +272,7 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
 // writes straight into its caller's lists instead, so each entry is copied once.
 void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
                              std::vector<std::pair<Node*, ObjectId>>& physics,
-                             std::vector<std::pair<Node*, ObjectId>>& process) {
+                             std::vector<std::pair<Node*, ObjectId>>& process, bool keep) {
   constexpr std::size_t PASS_THROUGH_SIZE = 64;
   // A subtree whose every callback is off or the default has nothing to call.
   if (node->is_queued_for_deletion() || (!node->subtree_may_process() && !node->subtree_may_physics_process()))
@@ -294,12 +294,24 @@ void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
     if (own_process) process.emplace_back(node, node->get_instance_id());
     return;
   }
+  // A node with many children (a stage full of effects) keeps each child's share
+  // apart, so churn among them walks only the children that changed.
+  constexpr std::size_t BY_CHILD_FROM = 64;
+  if (node->pass_by_child_ || children.size() >= BY_CHILD_FROM) {
+    collect_by_child(node, inherited, mode, paused, own_physics, own_process);
+    cache = node->pass_cache_.get();
+    physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
+    process.insert(process.end(), cache->process.begin(), cache->process.end());
+    return;
+  }
   // Only a large share that changed goes straight through: an unchanged one is kept again.
-  if (cache && cache->size >= PASS_THROUGH_SIZE && !node->pass_cache_valid_) {
+  // So does the share of a child whose parent keeps it already.
+  if (!keep || (cache && cache->size >= PASS_THROUGH_SIZE && !node->pass_cache_valid_)) {
     const std::size_t before = physics.size() + process.size();
     if (own_physics) physics.emplace_back(node, node->get_instance_id());
     if (own_process) process.emplace_back(node, node->get_instance_id());
     for (size_t i = 0; i < children.size(); ++i) collect_both(children[i].get(), mode, paused, physics, process);
+    if (!cache) return;  // walked again whenever it changes, which a list of its own would not spare
     cache->usable = false;
     cache->physics.clear();
     cache->process.clear();
@@ -323,6 +335,103 @@ void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
   node->pass_cache_valid_ = true;
   physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
   process.insert(process.end(), cache->process.begin(), cache->process.end());
+}
+
+// The lists of a node that keeps its children's shares apart. After changes
+// below it only, the children noted changed are walked again and every other
+// child's entries are copied from the last lists, runs of neighbours at once;
+// the result is what a walk of every child gives.
+void SceneTree::collect_by_child(Node* node, ProcessMode inherited, ProcessMode mode, bool paused, bool own_physics,
+                                 bool own_process) {
+  using Share = Node::PassCache::Share;
+  if (!node->pass_cache_) node->pass_cache_ = std::make_unique<Node::PassCache>();
+  Node::PassCache& c = *node->pass_cache_;
+  const bool whole = !node->pass_by_child_ || c.whole || c.inherited != inherited || c.paused != paused;
+  node->pass_by_child_ = true;
+  auto& physics = c.spare_physics;
+  auto& process = c.spare_process;
+  auto& shares = c.spare_shares;
+  physics.clear();
+  process.clear();
+  shares.clear();
+  if (own_physics) physics.emplace_back(node, node->get_instance_id());
+  if (own_process) process.emplace_back(node, node->get_instance_id());
+  // A changed child is walked again in any case: its own kept share would only be copied twice.
+  auto walk_child = [&](Node* child) {
+    const std::size_t p0 = physics.size(), q0 = process.size();
+    collect_both(child, mode, paused, physics, process, false);
+    if (physics.size() != p0 || process.size() != q0)
+      shares.push_back(Share{child->order_key_, static_cast<std::uint32_t>(p0),
+                             static_cast<std::uint32_t>(physics.size() - p0), static_cast<std::uint32_t>(q0),
+                             static_cast<std::uint32_t>(process.size() - q0), false});
+  };
+  // A note whose node left (freed, or under another parent now) is passed over.
+  auto still_here = [node](Node* n, ObjectId id) { return Object::exists(id) && n->parent_ == node && n->pass_noted_; };
+  if (whole) {
+    for (auto& [n, id] : c.changed)
+      if (still_here(n, id)) n->pass_noted_ = false;
+    c.changed.clear();
+    const auto& children = node->children_view();
+    for (std::size_t i = 0; i < children.size(); ++i) walk_child(children[i].get());
+  } else {
+    auto& redo = c.redo;
+    redo.clear();
+    for (auto& [n, id] : c.changed)
+      if (still_here(n, id)) {
+        n->pass_noted_ = false;
+        redo.push_back(n);
+      }
+    c.changed.clear();
+    std::sort(redo.begin(), redo.end(), [](const Node* a, const Node* b) { return a->order_key_ < b->order_key_; });
+    // Neighbouring kept shares lie together in the last lists.
+    auto copy_run = [&](std::size_t from, std::size_t to) {
+      if (from == to) return;
+      const Share& first = c.shares[from];
+      const Share& last = c.shares[to - 1];
+      const auto physics_shift = static_cast<std::int64_t>(physics.size()) - first.physics_at;
+      const auto process_shift = static_cast<std::int64_t>(process.size()) - first.process_at;
+      physics.insert(physics.end(), c.physics.begin() + first.physics_at,
+                     c.physics.begin() + last.physics_at + last.physics_count);
+      process.insert(process.end(), c.process.begin() + first.process_at,
+                     c.process.begin() + last.process_at + last.process_count);
+      const std::size_t at = shares.size();
+      shares.insert(shares.end(), c.shares.begin() + static_cast<std::ptrdiff_t>(from),
+                    c.shares.begin() + static_cast<std::ptrdiff_t>(to));
+      for (std::size_t k = at; k < shares.size(); ++k) {
+        shares[k].physics_at = static_cast<std::uint32_t>(shares[k].physics_at + physics_shift);
+        shares[k].process_at = static_cast<std::uint32_t>(shares[k].process_at + process_shift);
+      }
+    };
+    std::size_t r = 0, run = 0;
+    for (std::size_t k = 0; k < c.shares.size(); ++k) {
+      const Share& s = c.shares[k];
+      if (r < redo.size() && redo[r]->order_key_ <= s.key) {
+        copy_run(run, k);
+        run = k;
+        while (r < redo.size() && redo[r]->order_key_ < s.key) walk_child(redo[r++]);
+        if (r < redo.size() && redo[r]->order_key_ == s.key) {
+          walk_child(redo[r++]);
+          run = k + 1;  // replaced
+          continue;
+        }
+      }
+      if (s.gone) {
+        copy_run(run, k);
+        run = k + 1;
+      }
+    }
+    copy_run(run, c.shares.size());
+    while (r < redo.size()) walk_child(redo[r++]);
+  }
+  c.physics.swap(physics);
+  c.process.swap(process);
+  c.shares.swap(shares);
+  c.whole = false;
+  c.inherited = inherited;
+  c.paused = paused;
+  c.usable = true;
+  c.size = c.physics.size() + c.process.size();
+  node->pass_cache_valid_ = true;
 }
 
 template <typename Call>
@@ -462,15 +571,13 @@ void SceneTree::resume_due_waits(Step&& step) {
   // resumed task may add waits of its own. The rest close up in one pass.
   // A wait on another clock is left as it is (its own clock's walk drops it
   // if its task is gone), which spares a look at its task on every walk.
-  std::vector<Wait> due;
+  std::vector<Wait> due = std::move(due_spare_);  // a resumed task's own walk takes none
+  due.clear();
   std::size_t kept = 0;
   for (std::size_t i = 0; i < waits_.size(); ++i) {
     Wait& w = waits_[i];
     WaitStep r = step(w);
-    if (r != WaitStep::NotMine) {
-      auto alive = w.alive.lock();
-      if (!alive || !*alive) continue;
-    }
+    if (r != WaitStep::NotMine && !wait_alive(w)) continue;
     if (r == WaitStep::Due) {
       due.push_back(std::move(w));
     } else {
@@ -480,9 +587,10 @@ void SceneTree::resume_due_waits(Step&& step) {
   }
   waits_.erase(waits_.begin() + static_cast<std::ptrdiff_t>(kept), waits_.end());
   for (auto& w : due) {
-    auto alive = w.alive.lock();
-    if (alive && *alive) w.handle.resume();
+    if (wait_alive(w)) w.handle.resume();
   }
+  due.clear();
+  if (due.capacity() > due_spare_.capacity()) due_spare_ = std::move(due);
 }
 
 void SceneTree::flush_deferred() {

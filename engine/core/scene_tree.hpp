@@ -131,6 +131,9 @@ class SceneTree {
     TimeMode mode = TimeMode::Game;
     std::coroutine_handle<> handle;
     std::weak_ptr<bool> alive;
+    // What `alive` points at, read only while it has not expired: every walk
+    // asks each wait of its clock, and locking would count the task's owners up and down.
+    const bool* alive_flag = nullptr;
     ObjectId owner = 0;
     int frames = -1;  // >= 0: wait for frames (or physics steps) instead of time
     double skip = 0.0;  // share of its clock's next advance that passed before it started
@@ -150,6 +153,13 @@ class SceneTree {
   enum class WaitStep { NotMine, Pending, Due };
   template <typename Step>
   void resume_due_waits(Step&& step);
+  static bool wait_alive(const Wait& w) {
+    if (w.alive.expired()) return false;
+    if (w.alive_flag) return *w.alive_flag;
+    auto alive = w.alive.lock();  // made without its flag
+    return alive && *alive;
+  }
+  std::vector<Wait> due_spare_;  // the due list's storage, kept between walks
   template <typename Wants, typename Call>
   void run_pass(Node* start, Wants&& wants, Call&& call);
   void run_process(Node* node, double delta);
@@ -218,9 +228,12 @@ class SceneTree {
   RootPasses root_passes_;
   template <typename Call>
   void run_root_pass(bool physics, Call&& call);
+  // keep = false: `node` keeps no share of its own (its parent keeps it).
   static void collect_both(Node* node, ProcessMode inherited, bool paused,
                            std::vector<std::pair<Node*, ObjectId>>& physics,
-                           std::vector<std::pair<Node*, ObjectId>>& process);
+                           std::vector<std::pair<Node*, ObjectId>>& process, bool keep = true);
+  static void collect_by_child(Node* node, ProcessMode inherited, ProcessMode mode, bool paused, bool own_physics,
+                               bool own_process);
 
   friend class Node;
 };

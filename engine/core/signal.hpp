@@ -90,7 +90,10 @@ class Signal {
     // The snapshot lives on the stack for the usual handful of listeners.
     constexpr std::size_t INLINE = 4;
     const std::size_t n = conns_.size();
-    if (n <= INLINE) {
+    if (n == 1) {  // the usual case: one listener, one reference taken
+      std::shared_ptr<Conn> only = conns_.front();
+      run(&only, 1, args...);
+    } else if (n <= INLINE) {
       std::shared_ptr<Conn> snapshot[INLINE];
       std::copy(conns_.begin(), conns_.end(), snapshot);
       run(snapshot, n, args...);

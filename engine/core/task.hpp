@@ -102,6 +102,7 @@ inline bool register_wait(std::coroutine_handle<Task::promise_type> h, SceneTree
   if (!tree) return false;
   w.handle = h;
   w.alive = h.promise().alive;
+  w.alive_flag = h.promise().alive.get();
   w.owner = h.promise().owner ? h.promise().owner->get_instance_id() : 0;
   tree->add_wait(std::move(w));
   return true;

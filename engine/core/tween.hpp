@@ -33,15 +33,10 @@ enum class Ease {
   SineInOut,
   BackOut,
 };
-// Inline: every tween and popup course eases each value every frame.
-inline double apply_ease(Ease ease, double t) {
-  t = std::clamp(t, 0.0, 1.0);
+// The curves that call the maths library, apart so the plain ones below inline.
+inline double apply_curved_ease(Ease ease, double t) {
   switch (ease) {
-    case Ease::Linear: return t;
-    case Ease::QuadIn: return t * t;
-    case Ease::QuadOut: return 1.0 - (1.0 - t) * (1.0 - t);
     case Ease::QuadInOut: return t < 0.5 ? 2.0 * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 2.0) / 2.0;
-    case Ease::CubicIn: return t * t * t;
     case Ease::CubicOut: return 1.0 - std::pow(1.0 - t, 3.0);
     case Ease::CubicInOut: return t < 0.5 ? 4.0 * t * t * t : 1.0 - std::pow(-2.0 * t + 2.0, 3.0) / 2.0;
     case Ease::SineIn: return 1.0 - std::cos(t * PI / 2.0);
@@ -51,8 +46,20 @@ inline double apply_ease(Ease ease, double t) {
       const double c1 = 1.70158, c3 = c1 + 1.0;
       return 1.0 + c3 * std::pow(t - 1.0, 3.0) + c1 * std::pow(t - 1.0, 2.0);
     }
+    default: return t;
   }
-  return t;
+}
+// Inline, the plain curves first: every tween and popup course eases each value
+// every frame, and a course whose curve is known at the call folds to its line.
+[[gnu::always_inline]] inline double apply_ease(Ease ease, double t) {
+  t = std::clamp(t, 0.0, 1.0);
+  switch (ease) {
+    case Ease::Linear: return t;
+    case Ease::QuadIn: return t * t;
+    case Ease::QuadOut: return 1.0 - (1.0 - t) * (1.0 - t);
+    case Ease::CubicIn: return t * t * t;
+    default: return apply_curved_ease(ease, t);
+  }
 }
 
 inline double lerp_value(double a, double b, double t) { return a + (b - a) * t; }

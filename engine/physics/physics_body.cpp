@@ -15,17 +15,18 @@ namespace engine {
 CollisionShape2D::CollisionShape2D(StringName name) : Node2D(name) {
   set_process(false);  // nothing to do per frame; keeps the tree's walks short
   set_physics_process(false);
-  // Signals, not overrides, so subclasses cannot forget the base call.
-  tree_entered.connect([this] {
-    if (auto* owner = dynamic_cast<CollisionObject2D*>(get_parent())) {
-      owner_ = owner;
-      owner->shape_added(this);
-    }
-  });
-  tree_exiting.connect([this] {
-    if (owner_) owner_->shape_removed(this);
-    owner_ = nullptr;
-  });
+}
+
+void CollisionShape2D::entered_tree_notice() {
+  if (auto* owner = dynamic_cast<CollisionObject2D*>(get_parent())) {
+    owner_ = owner;
+    owner->shape_added(this);
+  }
+}
+
+void CollisionShape2D::exiting_tree_notice() {
+  if (owner_) owner_->shape_removed(this);
+  owner_ = nullptr;
 }
 
 CollisionShape2D::CollisionShape2D(Shape2D shape, StringName name) : CollisionShape2D(name) {
@@ -51,20 +52,17 @@ void CollisionShape2D::changed() {
 
 // --- CollisionObject2D ---
 
-CollisionObject2D::CollisionObject2D(Kind kind, StringName name) : Node2D(name), kind_(kind) {
-  tree_entered.connect([this] { entered_tree(); });
-  tree_exiting.connect([this] { exiting_tree(); });
-}
+CollisionObject2D::CollisionObject2D(Kind kind, StringName name) : Node2D(name), kind_(kind) {}
 
 CollisionObject2D::~CollisionObject2D() {
   if (world_) world_->detach(this);
 }
 
-void CollisionObject2D::entered_tree() {
+void CollisionObject2D::entered_tree_notice() {
   if (SceneTree* tree = get_tree()) physics_world(*tree).attach(this);
 }
 
-void CollisionObject2D::exiting_tree() {
+void CollisionObject2D::exiting_tree_notice() {
   if (world_) world_->detach(this);
 }
 

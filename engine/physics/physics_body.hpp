@@ -25,7 +25,8 @@
 // Events about an object that has been freed meanwhile are dropped.
 //
 // Subclasses may override _enter_tree/_exit_tree freely: the body follows the
-// tree through its own tree_entered/tree_exiting signals.
+// tree through the node's own (final) entering and leaving notices, which run
+// before any tree_entered/tree_exiting listener.
 #include <cmath>
 #include <cstdint>
 #include <vector>
@@ -61,6 +62,8 @@ class CollisionShape2D : public Node2D {
   void on_transform_changed() override;
 
  private:
+  void entered_tree_notice() final;
+  void exiting_tree_notice() final;
   void changed();
   Shape2D shape_;
   bool disabled_ = false;
@@ -119,8 +122,8 @@ class CollisionObject2D : public Node2D {
     bool began = false;     // a touch began since the last delivery
   };
 
-  void entered_tree();
-  void exiting_tree();
+  void entered_tree_notice() final;
+  void exiting_tree_notice() final;
   void create_body();
   void destroy_body();
   void build_fixtures(ShapeSlot& slot);

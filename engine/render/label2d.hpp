@@ -10,7 +10,7 @@
 
 namespace engine {
 
-class Label2D : public Node2D {
+class Label2D final : public Node2D {
  public:
   // Its transform turns about the pivot, so it is made when read.
   Label2D() { kept_local_ = nullptr; }

@@ -1,6 +1,8 @@
 #include "game/fighter/animation_controller.hpp"
 
 #include <algorithm>
+#include <cstdint>
+#include <memory>
 
 #include "engine/core/tween.hpp"
 #include "game/fighter/actor_body.hpp"
@@ -46,20 +48,56 @@ void AnimationController::_process(double delta) {
   }
 }
 
+// The flash's fade from full to none, stepped as a tween of its own would step
+// it from its latest start: a start during or after this frame's walk over the
+// game clock's tweens first moves in the next frame, as a tween made then would.
+class AnimationController::FlashFade final : public engine::Tweener {
+ public:
+  FlashFade(AnimationController* owner, engine::SceneTree* tree) : owner_(owner), tree_(tree) {}
+
+  void restart(double duration) {
+    track_.from = 1.0;
+    track_.to = 0.0;
+    track_.duration = duration;
+    track_.elapsed = 0.0;
+    held_in_frame_ = tree_->tweens_walked_this_frame(engine::TimeMode::Game) ? tree_->get_frame_count() : NOT_HELD;
+  }
+
+  double step(double dt) override {
+    if (held_in_frame_ == tree_->get_frame_count()) return -1.0;
+    held_in_frame_ = NOT_HELD;
+    double v = 0.0, rest = -1.0;
+    track_.step(dt, engine::Ease::Linear, 0.0, v, rest);
+    owner_->flash_ = v;
+    owner_->push_material();
+    return rest;  // over: the tween ends, and the next hit makes a new one
+  }
+
+ private:
+  static constexpr std::uint64_t NOT_HELD = ~std::uint64_t{0};
+  AnimationController* owner_;
+  engine::SceneTree* tree_;
+  engine::TweenTrack<double> track_;
+  std::uint64_t held_in_frame_ = NOT_HELD;
+};
+
 void AnimationController::request_flash(double duration) {
   if (!has_material_) return;
-  if (auto* running = dynamic_cast<engine::Tween*>(engine::Object::from_id(flash_tween_id_))) running->kill();
   flash_ = 1.0;
   push_material();
+  if (flash_fade_ && flash_tween_ && flash_tween_->is_valid()) {
+    flash_fade_->restart(duration);
+    return;
+  }
+  flash_fade_ = nullptr;
   engine::Tween* t = create_tween();
   if (!t) return;
-  flash_tween_id_ = t->get_instance_id();
-  t->tween_float(
-      [this](double v) {
-        flash_ = v;
-        push_material();
-      },
-      1.0, 0.0, duration);
+  engine::SceneTree* tree = get_tree() ? get_tree() : engine::SceneTree::current();
+  auto fade = std::make_unique<FlashFade>(this, tree);
+  fade->restart(duration);
+  flash_fade_ = fade.get();
+  t->tween_custom(std::move(fade));
+  flash_tween_ = t;
 }
 
 void AnimationController::set_purple_intensity(double intensity) {

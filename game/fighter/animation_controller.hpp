@@ -5,6 +5,10 @@
 #include "game/fighter/actor_component.hpp"
 #include "game/fighter/requests.hpp"
 
+namespace engine {
+class Tween;
+}
+
 namespace game {
 
 class AnimationController : public ActorController {
@@ -40,7 +44,11 @@ class AnimationController : public ActorController {
   double flash_ = 0.0;
   double purple_ = 0.0;
   bool has_material_ = false;
-  engine::ObjectId flash_tween_id_ = 0;
+  // The running flash's fade, restarted in place by a hit that comes while it runs
+  // (a fighter under fire is hit every few frames) instead of made anew.
+  class FlashFade;
+  engine::Weak<engine::Tween> flash_tween_;
+  FlashFade* flash_fade_ = nullptr;  // owned by flash_tween_ while that is valid
   bool ticking_ = false;
 };
 

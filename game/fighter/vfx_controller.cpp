@@ -63,24 +63,23 @@ class PopupCourse {
 
   engine::ObjectId label_id() const { return label_id_; }
 
-  // As a tweener's step: the unused time once over, or a negative number while running.
-  double step(double dt) {
-    double leftover = dt;
+  // Advances by dt; true once the course is over (the flock keeps no spare time:
+  // a popup's course is the last thing it does).
+  bool step(double dt) {
     bool all_done = true;
     double rest = -1.0;
     if (!rise_done_) {
       Vec2 p;
-      if (rise_.step(dt, rise_ease_, 0.0, p, rest)) label_->set_position(p);
+      rise_.step(dt, rise_ease_, 0.0, p, rest);  // undelayed: always writes
+      label_->set_position(p);
       rise_done_ = rest >= 0.0;
-      if (rise_done_) leftover = std::min(leftover, rest);
-      all_done = all_done && rise_done_;
+      all_done = rise_done_;
     }
-    if (leg_count_ == 1 && !legs_[0].done) step_leg(legs_[0], dt, leftover, all_done);
+    if (leg_count_ == 1 && !legs_[0].done) all_done = step_leg(legs_[0], dt) && all_done;
     if (!fade_done_) {
       double a = 0.0;
       if (fade_.step(dt, engine::Ease::Linear, fade_delay_, a, rest)) label_->set_opacity(a);
       fade_done_ = rest >= 0.0;
-      if (fade_done_) leftover = std::min(leftover, rest);
       all_done = all_done && fade_done_;
     }
     if (all_done && !freed_) {
@@ -89,25 +88,25 @@ class PopupCourse {
     }
     if (leg_count_ == 2) {
       // The legs' own course: the second starts in the step the first ends, with what it left over.
-      double spare = dt;
-      bool unused = true;
       if (!legs_[0].done) {
-        step_leg(legs_[0], dt, spare, unused);
-        if (legs_[0].done) step_leg(legs_[1], std::max(0.0, spare), spare, unused);
+        double spare = 0.0;
+        if (step_leg(legs_[0], dt, &spare)) step_leg(legs_[1], std::max(0.0, std::min(dt, spare)));
       } else if (!legs_[1].done) {
-        step_leg(legs_[1], dt, spare, unused);
+        step_leg(legs_[1], dt);
       }
     }
-    return all_done ? leftover : -1.0;
+    return all_done;
   }
 
  private:
-  void step_leg(Leg& leg, double dt, double& leftover, bool& all_done) {
+  // Whether the leg is over; `spare` takes its unused time then.
+  bool step_leg(Leg& leg, double dt, double* spare = nullptr) {
     double s = 0.0, rest = -1.0;
-    if (leg.track.step(dt, leg.ease, 0.0, s, rest)) label_->set_scale(Vec2(s, s));
+    leg.track.step(dt, leg.ease, 0.0, s, rest);  // undelayed: always writes
+    label_->set_scale(Vec2(s, s));
     leg.done = rest >= 0.0;
-    if (leg.done) leftover = std::min(leftover, rest);
-    all_done = all_done && leg.done;
+    if (leg.done && spare) *spare = rest;
+    return leg.done;
   }
 
   engine::Label2D* label_;
@@ -148,7 +147,7 @@ class VfxController::PopupFlock final : public engine::Tweener {
       }
       if (e.held_in_frame == frame) continue;
       e.held_in_frame = NOT_HELD;
-      if (e.course.step(dt) >= 0.0) end(e);
+      if (e.course.step(dt)) end(e);
     }
     // Closed up only once most are over: each course is large to move, and some end every frame.
     if (over_ * 2 > entries_.size()) {

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -126,14 +127,64 @@ void HpBar::refresh_labels() {
   player_label_->set_font_color(color);
 }
 
+bool HpBar::walk_to_body(const ActorBody* b, engine::Transform2D& parent, engine::Vec2& at) const {
+  // The parents' product as parent_global_transform makes it and, from the body
+  // up, the body's position as get_global_position maps it: the same steps on the
+  // same transforms, read once. False when the walk stops short of the body.
+  const engine::Node* n = get_parent();
+  const engine::CanvasItem* ci = n ? n->canvas_item() : nullptr;
+  if (is_top_level() || !ci) return false;
+  parent = ci->local_transform();
+  bool reached = ci == b;
+  if (reached) at = parent.origin;
+  if (ci->is_top_level()) return reached;
+  for (n = n->get_parent(); n; n = n->get_parent()) {
+    ci = n->canvas_item();
+    if (!ci) break;
+    const engine::Transform2D local = ci->local_transform();
+    parent = local * parent;
+    if (reached) {
+      at = local.xform(at);
+    } else if (ci == b) {
+      reached = true;
+      at = local.origin;
+    }
+    if (ci->is_top_level()) break;
+  }
+  return reached;
+}
+
+namespace {
+template <typename T>
+bool same_bits(const T& a, const T& b) {
+  return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+}  // namespace
+
 void HpBar::follow_body() {
   ActorBody* b = body();
   if (!b) return;
   // Upright above the body; one walk up the parents serves the rotation and the position.
-  engine::Transform2D parent = parent_global_transform();
+  engine::Transform2D parent;
+  engine::Vec2 at;
+  if (!walk_to_body(b, parent, at)) {
+    parent = parent_global_transform();
+    at = b->get_global_position();
+  }
+  // Nothing it is made from changed, nor was it moved since: it already stands there.
+  if (followed_ && same_bits(parent, followed_parent_) && same_bits(at, followed_at_) &&
+      same_bits(vertical_offset_, followed_offset_) && same_bits(get_position(), followed_position_) &&
+      same_bits(get_rotation(), followed_rotation_))
+    return;
   set_position_and_rotation(
-      parent.affine_inverse().xform(b->get_global_position() + engine::Vec2(0.0f, static_cast<float>(vertical_offset_))),
+      parent.affine_inverse().xform(at + engine::Vec2(0.0f, static_cast<float>(vertical_offset_))),
       -parent.get_rotation());
+  followed_ = true;
+  followed_parent_ = parent;
+  followed_at_ = at;
+  followed_offset_ = vertical_offset_;
+  followed_position_ = get_position();
+  followed_rotation_ = get_rotation();
 }
 
 void HpBar::_process(double) { follow_body(); }

@@ -79,6 +79,7 @@ class HpBar : public engine::Node2D, public HealthBarView {
   void on_hp_changed(double current, double max);
   void refresh_labels();
   void follow_body();
+  bool walk_to_body(const ActorBody* b, engine::Transform2D& parent, engine::Vec2& at) const;
   ActorBody* body() const;
   bool is_team_mode() const;
   int team_id() const;
@@ -90,6 +91,13 @@ class HpBar : public engine::Node2D, public HealthBarView {
   double vertical_offset_ = DEFAULT_VERTICAL_OFFSET;
   engine::Label* hp_label_ = nullptr;
   engine::Label* player_label_ = nullptr;
+  // What the last follow was made from and what it set.
+  bool followed_ = false;
+  engine::Transform2D followed_parent_;
+  engine::Vec2 followed_at_;
+  double followed_offset_ = 0.0;
+  engine::Vec2 followed_position_;
+  double followed_rotation_ = 0.0;
 };
 
 }  // namespace game

@@ -294,6 +294,81 @@ TEST_F(TreeFixture, SignalSurvivesListenerFreeingAndReentrantEmission) {
   EXPECT_EQ(sig.connection_count(), 1u);
 }
 
+// Whatever the first listener does to the signal from inside an emit, that emit
+// calls only the listeners it started with that are still connected, and the
+// next emit sees the change: alike for one listener, a handful and many.
+TEST(SignalEmit, ListenersChangingTheSignalMidEmitActFromTheNextEmit) {
+  enum class Act { DisconnectSelf, DisconnectAll, ConnectAnother, EmitAgain };
+  struct Case {
+    const char* name;
+    Act act;
+    // Calls per listener after the first and after the second emit, from the count of listeners.
+    std::function<std::vector<int>(int)> first, second;
+  } cases[] = {
+      {"disconnects itself", Act::DisconnectSelf, [](int n) { return std::vector<int>(n, 1); },
+       [](int n) {
+         std::vector<int> v(n, 2);
+         v[0] = 1;
+         return v;
+       }},
+      {"disconnects all", Act::DisconnectAll,
+       [](int n) {
+         std::vector<int> v(n, 0);
+         v[0] = 1;
+         return v;
+       },
+       [](int n) {
+         std::vector<int> v(n, 0);
+         v[0] = 2;  // only the listener connected afresh
+         return v;
+       }},
+      {"connects another", Act::ConnectAnother,
+       [](int n) {
+         std::vector<int> v(n + 1, 1);
+         v[n] = 0;
+         return v;
+       },
+       [](int n) {
+         std::vector<int> v(n + 1, 2);
+         v[n] = 1;
+         return v;
+       }},
+      {"emits again", Act::EmitAgain, [](int n) { return std::vector<int>(n, 2); },
+       [](int n) { return std::vector<int>(n, 3); }},
+  };
+  for (const auto& c : cases) {
+    for (int n : {1, 3, 6}) {
+      SCOPED_TRACE(std::string(c.name) + ", listeners " + std::to_string(n));
+      Signal<int> sig;
+      std::vector<int> calls(static_cast<std::size_t>(n) + 1, 0);
+      bool acted = false;
+      ConnectionId first_id = 0;
+      for (int i = 0; i < n; ++i) {
+        ConnectionId id = sig.connect([&, i, tag = std::string("listener ") + std::to_string(i)](int) {
+          ++calls[static_cast<std::size_t>(i)];
+          if (i != 0 || acted) return;
+          acted = true;
+          switch (c.act) {
+            case Act::DisconnectSelf: sig.disconnect(first_id); break;
+            case Act::DisconnectAll: sig.disconnect_all(); break;
+            case Act::ConnectAnother: sig.connect([&calls, n](int) { ++calls[static_cast<std::size_t>(n)]; }); break;
+            case Act::EmitAgain: sig.emit(0); break;
+          }
+          EXPECT_EQ(tag, "listener 0");  // the running listener outlives its own disconnection
+        });
+        if (i == 0) first_id = id;
+      }
+      sig.emit(1);
+      std::vector<int> want = c.first(n);
+      calls.resize(want.size());
+      EXPECT_EQ(calls, want) << "after the first emit";
+      if (c.act == Act::DisconnectAll) sig.connect([&calls](int) { ++calls[0]; });  // the signal still works
+      sig.emit(2);
+      EXPECT_EQ(calls, c.second(n)) << "after the second emit";
+    }
+  }
+}
+
 TEST_F(TreeFixture, WaitsFollowTheirClockAtAnyTimeScale) {
   struct Case {
     TimeMode mode;
@@ -396,6 +471,55 @@ TEST_F(TreeFixture, TaskOfAFreedOwnerNeverResumes) {
   owner->queue_free();
   driver.frame(30);
   EXPECT_EQ(stage, 1);
+}
+
+namespace {
+// Logs its waking and its second waking; frees `doomed` (if any) at once on waking.
+template <typename First, typename Again>
+Task sleeper(First first, Again again, int i, std::vector<std::string>* out, Node* doomed) {
+  co_await first;
+  out->push_back("woke " + std::to_string(i));
+  if (doomed) doomed->get_parent()->remove_child(doomed).reset();  // gone now, not at the frame's end
+  co_await again;
+  out->push_back("again " + std::to_string(i));
+}
+}  // namespace
+
+// Waits due in the same walk resume in the order they were made; a task gone
+// by the time its turn comes (freed by one resumed before it) stays asleep,
+// and a wait made by a resumed task waits for the next walk of its clock.
+TEST_F(TreeFixture, WaitsDueTogetherResumeInOrderAndSkipTasksGoneMeanwhile) {
+  struct Case {
+    const char* what;
+    bool frames;  // frame waits instead of time waits
+  } cases[] = {{"time waits", false}, {"frame waits", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> order;
+    Node* owners[4] = {};
+    for (int i = 0; i < 4; ++i) owners[i] = tree.root()->make_child<Node>(StringName("W" + std::to_string(i)));
+    auto start = [&](int i, Node* doomed) {
+      // Due at once after waking, yet not in the walk that woke it.
+      if (c.frames)
+        owners[i]->start_task(sleeper(next_frame(2), next_frame(), i, &order, doomed));
+      else
+        owners[i]->start_task(sleeper(wait_seconds(0.03), wait_seconds(0.0), i, &order, doomed));
+    };
+    // The second frees the third as it wakes: the third was due in the same walk.
+    start(0, nullptr);
+    start(1, owners[2]);
+    start(2, nullptr);
+    start(3, nullptr);
+    int frames = 0;
+    while (order.empty() && frames < 10) {
+      driver.frame();
+      ++frames;
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"woke 0", "woke 1", "woke 3"}));
+    driver.frame();
+    EXPECT_EQ(order, (std::vector<std::string>{"woke 0", "woke 1", "woke 3", "again 0", "again 1", "again 3"}));
+    for (int i : {0, 1, 3}) tree.root()->remove_child(owners[i]).reset();
+  }
 }
 
 TEST_F(TreeFixture, TasksAwaitTasksAndSignals) {

@@ -2,6 +2,7 @@
 // pause state and pending deletion.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <random>
@@ -142,11 +143,13 @@ TEST(ProcessPass, NodesOfKnownDefaultClassesStillCarryRealCallbacks) {
   EXPECT_EQ(busy.physics, 2);
 }
 
+namespace {
 // The passes keep each subtree's share between changes; after any mix of
 // changes they must call exactly whom a fresh walk of the tree would, in tree
 // order. Many recorders, so large subtrees take the path that writes straight
-// into the caller's lists too.
-TEST(ProcessPass, KeptListsMatchAFreshWalkThroughRandomChanges) {
+// into the caller's lists too. `stages` parents start with many recorders and
+// take half the adds, so churn among many siblings is patched, not walked.
+void random_changes_match_a_fresh_walk(int stages) {
   struct Recorder : Node {
     Recorder(StringName name, std::vector<const Node*>* process, std::vector<const Node*>* physics)
         : Node(name), process_(process), physics_(physics) {}
@@ -161,6 +164,13 @@ TEST(ProcessPass, KeptListsMatchAFreshWalkThroughRandomChanges) {
   // By id: freed nodes drop out, and detached ones wait for their free.
   std::vector<ObjectId> nodes{tree.root()->get_instance_id()};
   std::mt19937 rng(7);
+  std::vector<ObjectId> stage_ids;
+  for (int i = 0; i < stages; ++i) {
+    Node* stage = tree.root()->make_child<Node>("Stage");
+    stage_ids.push_back(stage->get_instance_id());
+    for (int k = 0; k < 80; ++k)
+      nodes.push_back(stage->make_child<Recorder>(StringName("R"), &process_calls, &physics_calls)->get_instance_id());
+  }
   auto pick = [&]() -> Node* {
     std::erase_if(nodes, [](ObjectId id) { return !Object::exists(id); });
     for (;;) {
@@ -197,6 +207,10 @@ TEST(ProcessPass, KeptListsMatchAFreshWalkThroughRandomChanges) {
               rng() % 3 ? std::unique_ptr<Node>(std::make_unique<Recorder>(StringName("R"), &process_calls, &physics_calls))
                         : std::make_unique<Node>(StringName("N"));
           Node* raw = n.get();
+          if (stages > 0 && rng() % 2) {
+            auto* stage = static_cast<Node*>(Object::from_id(stage_ids[rng() % stage_ids.size()]));
+            if (stage && stage->is_inside_tree()) target = stage;
+          }
           target->add_child(std::move(n), rng() % 2 ? -1 : 0);
           nodes.push_back(raw->get_instance_id());
           if (rng() % 4 == 0)
@@ -251,4 +265,200 @@ TEST(ProcessPass, KeptListsMatchAFreshWalkThroughRandomChanges) {
   }
   EXPECT_GT(counter, 300);
   EXPECT_GT(called, 3000u);  // the tree grew large enough to matter
+}
+}  // namespace
+
+TEST(ProcessPass, KeptListsMatchAFreshWalkThroughRandomChanges) { random_changes_match_a_fresh_walk(0); }
+
+TEST(ProcessPass, KeptListsOfManySiblingsMatchAFreshWalkThroughRandomChanges) { random_changes_match_a_fresh_walk(3); }
+
+namespace {
+// Records the order the passes call it in; may act once from its physics callback.
+struct PassRecorder : Node {
+  PassRecorder(StringName name, std::vector<const Node*>* process, std::vector<const Node*>* physics)
+      : Node(name), process_(process), physics_(physics) {}
+  void _process(double) override { process_->push_back(this); }
+  void _physics_process(double) override {
+    physics_->push_back(this);
+    if (auto act = std::move(on_physics)) act();
+  }
+  std::vector<const Node*>* process_;
+  std::vector<const Node*>* physics_;
+  std::function<void()> on_physics;
+};
+
+// Two stages with many children each (effects under a battle stage), some of
+// the children holding recorders of their own, some plain holders.
+struct Stages {
+  SceneTree tree;
+  HeadlessDriver driver{tree};
+  std::vector<const Node*> process_calls, physics_calls;
+  PassRecorder* a = nullptr;
+  Node* b = nullptr;
+  std::unique_ptr<Node> kept;        // taken out of the tree, not freed
+  std::vector<const Node*> left;     // taken out during the physics pass: skipped from then on
+  PassRecorder* recorder(Node* parent, const char* name, int index = -1) {
+    auto r = std::make_unique<PassRecorder>(StringName(name), &process_calls, &physics_calls);
+    return static_cast<PassRecorder*>(parent->add_child(std::move(r), index));
+  }
+  Stages() {
+    a = recorder(tree.root(), "StageA");
+    b = tree.root()->make_child<Node>("StageB");
+    for (int i = 0; i < 200; ++i) {
+      if (i % 7 == 3) {
+        recorder(a->make_child<Node>("Holder"), "Held");
+        continue;
+      }
+      Node* r = recorder(a, "R");
+      if (i % 5 == 0) recorder(r, "Inner");
+    }
+    for (int i = 0; i < 120; ++i) recorder(b, "S");
+  }
+  Node* child(Node* stage, int i) { return stage->get_child(i); }
+  // Whom a fresh walk calls now: recorders in pre-order that may run, with the pass's switch on.
+  std::vector<const Node*> fresh(bool physics) {
+    std::vector<const Node*> out;
+    std::function<void(Node*)> walk = [&](Node* n) {
+      if (n->is_queued_for_deletion()) return;
+      if (dynamic_cast<PassRecorder*>(n) && n->can_process() &&
+          (physics ? n->is_physics_processing() : n->is_processing()))
+        out.push_back(n);
+      for (const auto& c : n->children_view()) walk(c.get());
+    };
+    walk(tree.root());
+    return out;
+  }
+  // One frame; the calls must be those of a fresh walk at each pass's start.
+  void expect_frame_matches_fresh_walk(const char* when) {
+    SCOPED_TRACE(when);
+    std::vector<const Node*> want_physics = fresh(true), want_process;
+    tree.physics_integrate_hook = [&](double) { want_physics = fresh(true); };
+    // After the physics pass and its flush: what it added or freed counts from here.
+    tree.physics_solve_hook = [&](double) { want_process = fresh(false); };
+    process_calls.clear();
+    physics_calls.clear();
+    const bool stepped = !tree.is_paused();
+    if (!stepped) want_process = fresh(false);
+    left.clear();
+    driver.frame();
+    std::erase_if(want_physics, [&](const Node* n) { return std::find(left.begin(), left.end(), n) != left.end(); });
+    EXPECT_EQ(process_calls, want_process);
+    if (stepped) {
+      EXPECT_EQ(physics_calls, want_physics);
+    }
+  }
+};
+}  // namespace
+
+// A parent with many children keeps each child's share of the passes apart and
+// patches it on churn; after each kind of change, and again a frame later, the
+// passes must call exactly whom a fresh walk would, in tree order.
+TEST(ProcessPass, ManyChildrenCallWhomAFreshWalkWouldAfterEachChange) {
+  struct Case {
+    const char* name;
+    std::function<void(Stages&)> change;
+  } cases[] = {
+      {"added at the end", [](Stages& s) { s.recorder(s.a, "New"); }},
+      {"added first (every child gets a new order key)", [](Stages& s) { s.recorder(s.a, "New", 0); }},
+      {"added in the middle", [](Stages& s) { s.recorder(s.a, "New", 77); }},
+      {"several added, one inserted", [](Stages& s) {
+         s.recorder(s.a, "New");
+         s.recorder(s.a, "New", 40);
+         s.recorder(s.b, "New");
+       }},
+      {"a holder added with a recorder inside",
+       [](Stages& s) { s.recorder(s.a->make_child<Node>("Holder"), "Held"); }},
+      {"a subtree with many children of its own added", [](Stages& s) {
+         auto sub = std::make_unique<Node>(StringName("Burst"));
+         for (int i = 0; i < 90; ++i) sub->add_child(std::make_unique<PassRecorder>(StringName("P"), &s.process_calls, &s.physics_calls));
+         s.a->add_child(std::move(sub), 10);
+       }},
+      {"queued for deletion in the middle", [](Stages& s) { s.child(s.a, 50)->queue_free(); }},
+      {"detached and freed first and last", [](Stages& s) {
+         s.child(s.a, 0)->detach_and_free();
+         s.child(s.a, -1)->detach_and_free();
+       }},
+      {"taken out and kept", [](Stages& s) { s.kept = s.a->remove_child(s.child(s.a, 60)); }},
+      {"taken out and put back at the end", [](Stages& s) {
+         Node* c = s.child(s.a, 30);
+         s.a->add_child(s.a->remove_child(c));
+       }},
+      {"taken out and put back first", [](Stages& s) {
+         Node* c = s.child(s.a, 30);
+         s.a->add_child(s.a->remove_child(c), 0);
+       }},
+      {"the last taken out and a new one added in its order key", [](Stages& s) {
+         s.child(s.a, -1)->detach_and_free();
+         s.recorder(s.a, "New");
+       }},
+      {"every child freed and new ones added", [](Stages& s) {
+         while (s.b->get_child_count() > 0) s.child(s.b, 0)->detach_and_free();
+         for (int i = 0; i < 5; ++i) s.recorder(s.b, "Again");
+       }},
+      {"moved to another stage", [](Stages& s) { s.child(s.a, 20)->reparent(s.b, false); }},
+      {"changed, then moved to another stage", [](Stages& s) {
+         Node* c = s.child(s.a, 20);
+         c->set_physics_process(false);
+         c->reparent(s.b, false);
+       }},
+      {"changed, moved away and back", [](Stages& s) {
+         Node* c = s.child(s.b, 8);
+         c->set_process(false);
+         c->reparent(s.a, false);
+         c->reparent(s.b, false);
+       }},
+      {"a stage child moved under a sibling", [](Stages& s) { s.child(s.b, 5)->reparent(s.child(s.a, 100), false); }},
+      {"an inner recorder moved up onto the stage", [](Stages& s) { s.child(s.a, 0)->get_child(0)->reparent(s.b, false); }},
+      {"moved first and last among its siblings", [](Stages& s) {
+         s.a->move_child(s.child(s.a, 90), 0);
+         s.b->move_child(s.child(s.b, 3), -1);
+       }},
+      {"a plain holder moved first", [](Stages& s) { s.a->move_child(s.child(s.a, 3), 0); }},
+      {"switched off and on", [](Stages& s) {
+         s.child(s.a, 10)->set_process(false);
+         s.child(s.a, 11)->set_physics_process(false);
+         s.child(s.a, 0)->get_child(0)->set_process(false);
+         s.child(s.b, 7)->set_process(false);
+         s.child(s.b, 7)->set_process(true);
+       }},
+      {"the stage itself switched off", [](Stages& s) { s.a->set_process(false); }},
+      {"a child disabled", [](Stages& s) { s.child(s.a, 15)->set_process_mode(ProcessMode::Disabled); }},
+      {"a stage disabled with one child always on", [](Stages& s) {
+         s.a->set_process_mode(ProcessMode::Disabled);
+         s.child(s.a, 42)->set_process_mode(ProcessMode::Always);
+       }},
+      {"paused with a few children always on", [](Stages& s) {
+         s.child(s.a, 12)->set_process_mode(ProcessMode::Always);
+         s.child(s.b, 100)->set_process_mode(ProcessMode::Always);
+         s.tree.set_paused(true);
+       }},
+      {"a later sibling freed during the physics pass", [](Stages& s) {
+         Node* victim = s.child(s.a, 151);  // a recorder with nothing inside
+         s.recorder(s.a, "Actor", 1);  // renumbers keys once more
+         static_cast<PassRecorder*>(s.child(s.a, 2))->on_physics = [&s, victim] {
+           s.left.push_back(victim);
+           victim->detach_and_free();
+         };
+       }},
+      {"a sibling added during the physics pass", [](Stages& s) {
+         static_cast<PassRecorder*>(s.child(s.a, 5))->on_physics = [&s] {
+           s.recorder(s.a, "Late");
+           s.recorder(s.a, "Early", 0);
+         };
+       }},
+      {"a later sibling moved first during the physics pass", [](Stages& s) {
+         static_cast<PassRecorder*>(s.child(s.b, 5))->on_physics = [&s] { s.b->move_child(s.child(s.b, 60), 0); };
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Stages s;
+    s.driver.frame(2);  // the holders' defaults learned, the lists kept
+    c.change(s);
+    s.expect_frame_matches_fresh_walk("the frame of the change");
+    s.expect_frame_matches_fresh_walk("the frame after");
+    s.recorder(s.a, "After");
+    s.child(s.a, 1)->queue_free();
+    s.expect_frame_matches_fresh_walk("after one more add and free");
+  }
 }

@@ -1,8 +1,11 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
+
+#include <box2d/box2d.h>
 
 #include "support/physics_fixture.hpp"
 
@@ -369,4 +372,53 @@ TEST_F(PhysicsFixture, AreaReportsRigidBodiesPassingAndCanBeSwitchedOff) {
   area->set_monitoring(true);
   driver.frame(3);
   EXPECT_EQ(log.lines, std::vector<std::string>{"Zone+Ball"}) << "a body still inside enters again";
+}
+
+namespace {
+// What an object's own callbacks and its listeners find of the world while it
+// enters and leaves the tree.
+std::string world_state(CollisionObject2D* o) {
+  if (!o->get_world()) return "out";
+  return o->get_b2body() && o->get_b2body()->GetFixtureList() ? "shaped" : "in";
+}
+template <typename Base>
+struct TreeProbe : Base {
+  explicit TreeProbe(std::vector<std::string>* log) : log_(log) {}
+  void _enter_tree() override { log_->push_back("_enter_tree " + world_state(this)); }
+  void _exit_tree() override { log_->push_back("_exit_tree " + world_state(this)); }
+  std::vector<std::string>* log_;
+};
+}  // namespace
+
+// An object joins its world after its own _enter_tree and before anyone
+// listening to tree_entered hears of it (so listeners may use its body), and
+// leaves it before tree_exiting's listeners and _exit_tree; its shapes join
+// its body before their own listeners hear of them.
+TEST_F(PhysicsFixture, ObjectsJoinAndLeaveTheWorldBeforeTheirListenersHear) {
+  struct Case {
+    const char* kind;
+    std::function<std::unique_ptr<CollisionObject2D>(std::vector<std::string>*)> make;
+  } cases[] = {
+      {"rigid", [](auto* log) { return std::make_unique<TreeProbe<RigidBody2D>>(log); }},
+      {"static", [](auto* log) { return std::make_unique<TreeProbe<StaticBody2D>>(log); }},
+      {"kinematic", [](auto* log) { return std::make_unique<TreeProbe<KinematicBody2D>>(log); }},
+      {"area", [](auto* log) { return std::make_unique<TreeProbe<Area2D>>(log); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.kind);
+    std::vector<std::string> log;
+    auto made = c.make(&log);
+    CollisionObject2D* o = made.get();
+    o->add_shape(Shape2D::circle(10.0f));
+    auto* shape = static_cast<CollisionShape2D*>(o->get_child(0));
+    o->tree_entered.connect([&log, o] { log.push_back("entered " + world_state(o)); });
+    o->tree_exiting.connect([&log, o] { log.push_back("exiting " + world_state(o)); });
+    shape->tree_entered.connect([&log, o] { log.push_back("shape entered " + world_state(o)); });
+    shape->tree_exiting.connect([&log, o] { log.push_back("shape exiting " + world_state(o)); });
+    arena->add_child(std::move(made));
+    driver.frame();
+    std::unique_ptr<Node> out = arena->remove_child(o);
+    EXPECT_EQ(log, (std::vector<std::string>{"_enter_tree out", "entered in", "shape entered shaped",
+                                             "shape exiting in", "exiting out", "_exit_tree out"}));
+  }
 }

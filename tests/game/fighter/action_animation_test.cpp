@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+
+#include "engine/core/tween.hpp"
 #include "support/battle_fixture.hpp"
 
 using namespace game;
@@ -93,5 +97,60 @@ TEST(AnimationController, LocksFallBackToTheDefaultAndTheFlashFades) {
     anim->set_purple_intensity(p.in);
     EXPECT_DOUBLE_EQ(anim->get_purple_intensity(), p.out);
     EXPECT_NEAR(sprite->get_purple_intensity(), p.out, 1e-6);
+  }
+}
+
+// A hit while the flash still fades restarts it in place; it must fade exactly
+// as a fresh tween made at that moment would, whenever in the frame the hit
+// comes: before the walk over the game clock's tweens (between frames), during
+// it (from a tween's callback, one walked before the flash and one after) or
+// after it (a deferred call).
+TEST(AnimationController, AFlashRestartedMidFadeFadesAsAFreshTween) {
+  BattleFixture f;
+  auto def = load_actor_definition_file("data/actors/brolo");
+  ASSERT_NE(def, nullptr);
+  auto copy = std::make_shared<ActorDefinition>(*def);
+  copy->controller_scripts = all_controllers();
+  ActorBody* a = f.spawn(copy, {300, 300}, 0);
+  auto* anim = a->controller<AnimationController>();
+  ASSERT_NE(anim, nullptr);
+  f.tree.time_scale().hold(StringName("test"), 0, 0.37);  // odd steps: no end falls on a frame by luck
+  // The reference: a tween of its own per hit, the last one killed.
+  auto* shadow_owner = f.scene->make_child<engine::Node>(StringName("Shadow"));
+  double shadow = 0.0;
+  engine::Weak<engine::Tween> shadow_tween;
+  auto hit = [&](double duration) {
+    anim->request_flash(duration);
+    if (shadow_tween) shadow_tween->kill();
+    shadow = 1.0;
+    engine::Tween* t = shadow_owner->create_tween();
+    t->tween_float([&shadow](double v) { shadow = v; }, 1.0, 0.0, duration);
+    shadow_tween = t;
+  };
+  auto hit_from_a_tween = [&](double d) {
+    f.scene->create_tween()->tween_callback([&hit, d] { hit(d); })->set_delay(2.5 / 60.0);
+  };
+  struct Case {
+    const char* when;
+    bool before_the_first_hit;  // the restart is set up before the first hit makes the flash's tween
+    std::function<void(double)> restart;
+  } cases[] = {
+      {"between frames", false, [&](double d) { hit(d); }},
+      {"from a tween walked before the flash", true, hit_from_a_tween},
+      {"from a tween walked after the flash", false, hit_from_a_tween},
+      {"after the walk", false, [&](double d) { f.tree.call_deferred([&hit, d] { hit(d); }); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.when);
+    f.driver.frame(120);  // every flash over
+    if (c.before_the_first_hit) c.restart(0.25);
+    hit(0.4);
+    f.driver.frame(3);
+    if (!c.before_the_first_hit) c.restart(0.25);  // mid-fade
+    for (int frame = 0; frame < 90; ++frame) {
+      f.driver.frame();
+      ASSERT_EQ(anim->get_flash_intensity(), shadow) << "frame " << frame;
+    }
+    EXPECT_EQ(anim->get_flash_intensity(), 0.0);
   }
 }

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <filesystem>
 #include <string>
 
@@ -263,4 +265,49 @@ TEST_F(HpBarTest, ALongLabelIsCutToItsBoxInsteadOfSpreadingOverTheArena) {
     }
   EXPECT_GT(inked_inside, 200) << "the label is drawn";
   EXPECT_EQ(inked_outside, 0) << "and nothing of it outside its 260 px box";
+}
+
+// Each frame the bar stands exactly where the parents' transform and the
+// body's position put it, to the bit, whichever of them changed (or none, or
+// the bar itself was moved meanwhile): a bar that keeps its last place while
+// nothing moved must still notice every one of these.
+TEST_F(HpBarTest, ItStandsWhereItsParentsAndTheBodyPutItToTheBit) {
+  ActorBody* a = spawn(0, 0, 100.0, {400, 300});
+  a->set_freeze(true);
+  HpBar* bar = bar_of(a);
+  auto* holder = dynamic_cast<engine::Node2D*>(a->get_parent());
+  ASSERT_NE(holder, nullptr);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"nothing", [] {}},
+      {"the body moved", [&] { a->move_now({431.25f, 287.5f}); }},
+      {"the body turned", [&] { a->set_rotation(0.45); }},
+      {"the body's presentation moved", [&] { a->set_presentation_offset({12.5f, -7.25f}); }},
+      {"the anchor moved", [&] { a->hp_bar_anchor->set_position({3.0f, -5.5f}); }},
+      {"the anchor turned and scaled",
+       [&] {
+         a->hp_bar_anchor->set_rotation(-0.3);
+         a->hp_bar_anchor->set_scale({1.5f, 0.75f});
+       }},
+      {"the bar was moved by hand", [&] { bar->set_position_and_rotation({-40.0f, 9.0f}, 1.0); }},
+      {"the body's holder moved", [&] { holder->set_position(holder->get_position() + Vec2(17.0f, -3.0f)); }},
+      {"nothing again", [] {}},
+  };
+  f.driver.frame();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    f.driver.frame();
+    // The bar's own arithmetic, written out: upright above the body's position.
+    const engine::Transform2D parent = bar->get_parent()->canvas_item()->get_global_transform();
+    const Vec2 want = parent.affine_inverse().xform(a->get_global_position() +
+                                                    Vec2(0.0f, static_cast<float>(bar->get_vertical_offset())));
+    const double want_rotation = -parent.get_rotation();
+    const Vec2 got = bar->get_position();
+    const double got_rotation = bar->get_rotation();
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << got.x << "," << got.y << " for " << want.x << "," << want.y;
+    EXPECT_EQ(std::memcmp(&got_rotation, &want_rotation, sizeof got_rotation), 0) << got_rotation;
+  }
 }
