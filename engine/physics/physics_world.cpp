@@ -58,40 +58,80 @@ class PhysicsWorld::Listener : public b2ContactListener {
   }
 };
 
-// The rigid bodies one area's parts overlap, as Box2D would have found them
-// with the area as a sensor: a contact only with a dynamic body, the area's
-// mask against the body's layer, the exact shapes at their transforms.
-class PhysicsWorld::AreaQuery : public b2QueryCallback {
+// The rigid bodies areas' parts overlap, as Box2D would have found them with
+// the areas as sensors: a contact only with a dynamic body, an area's mask
+// against the body's layer, the exact shapes at their transforms. Hundreds of
+// areas look among a few dozen rigid bodies each step, so the bodies' own
+// boxes are gathered once a sub-step and sorted by their left edge: an area
+// looks only at the few whose box can meet its own (Box2D's tree, with its
+// enlarged boxes, offered many more).
+class PhysicsWorld::AreaQuery {
  public:
   std::vector<ObjectId> seen;  // reused: no allocation once it has grown
-  void run(b2World& world, CollisionObject2D& area) {
-    seen.clear();
-    if (std::none_of(area.shapes_.begin(), area.shapes_.end(), [](const auto& slot) { return !slot.parts.empty(); }))
-      return;
-    area_ = &area;
-    xf_ = &area.area_transform();
-    world.QueryAABB(this, area.area_box());
-    // Several fixtures of one body may match; the touch list wants each body once, by id.
-    std::sort(seen.begin(), seen.end());
-    seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
+
+  void gather(b2World& world) {
+    bodies_.clear();
+    widest_ = 0.0f;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
+      if (body->GetType() != b2_dynamicBody) continue;
+      const auto* obj = reinterpret_cast<const CollisionObject2D*>(body->GetUserData().pointer);
+      if (!obj) continue;
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue;
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+        // Box2D counts shapes nearer than a hair as touching: a box a little
+        // larger never drops such a pair.
+        box.lowerBound -= b2Vec2(MARGIN, MARGIN);
+        box.upperBound += b2Vec2(MARGIN, MARGIN);
+        bodies_.push_back(Entry{box, f, obj});
+        widest_ = std::max(widest_, box.upperBound.x - box.lowerBound.x);
+      }
+    }
+    std::sort(bodies_.begin(), bodies_.end(),
+              [](const Entry& a, const Entry& b) { return a.box.lowerBound.x < b.box.lowerBound.x; });
   }
-  bool ReportFixture(b2Fixture* f) override {
-    b2Body* body = f->GetBody();
-    if (body->GetType() != b2_dynamicBody || f->IsSensor()) return true;
-    const CollisionObject2D* obj = object_of(f);
-    if (!obj || (area_->mask_ & obj->layer_) == 0) return true;
-    for (const CollisionObject2D::ShapeSlot& slot : area_->shapes_)
-      for (const ShapePart& part : slot.parts)
-        if (b2TestOverlap(&part.shape(), 0, f->GetShape(), 0, *xf_, body->GetTransform())) {
-          seen.push_back(obj->get_instance_id());
-          return true;
-        }
-    return true;
+
+  void run(CollisionObject2D& area) {
+    seen.clear();
+    if (bodies_.empty() ||
+        std::none_of(area.shapes_.begin(), area.shapes_.end(), [](const auto& slot) { return !slot.parts.empty(); }))
+      return;
+    const b2Transform& xf = area.area_transform();
+    const b2AABB& box = area.area_box();
+    // Entries before `end` start left of the area's right edge; none starts
+    // further left than the widest box before the area's left edge and still meets it.
+    auto end = std::upper_bound(bodies_.begin(), bodies_.end(), box.upperBound.x,
+                                [](float x, const Entry& e) { return x < e.box.lowerBound.x; });
+    const float reach = box.lowerBound.x - widest_;
+    for (auto it = end; it != bodies_.begin();) {
+      --it;
+      if (it->box.lowerBound.x < reach) break;
+      if (!b2TestOverlap(it->box, box) || (area.mask_ & it->obj->layer_) == 0) continue;
+      const ObjectId id = it->obj->get_instance_id();
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+      if (touches(area, xf, *it->fixture)) seen.push_back(id);
+    }
+    std::sort(seen.begin(), seen.end());
   }
 
  private:
-  CollisionObject2D* area_ = nullptr;
-  const b2Transform* xf_ = nullptr;
+  static constexpr float MARGIN = 1e-3f;  // metres
+  struct Entry {
+    b2AABB box;
+    b2Fixture* fixture;
+    const CollisionObject2D* obj;
+  };
+
+  static bool touches(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
+    for (const CollisionObject2D::ShapeSlot& slot : area.shapes_)
+      for (const ShapePart& part : slot.parts)
+        if (b2TestOverlap(&part.shape(), 0, f.GetShape(), 0, xf, f.GetBody()->GetTransform())) return true;
+    return false;
+  }
+
+  std::vector<Entry> bodies_;  // reused, as `seen`
+  float widest_ = 0.0f;
 };
 
 PhysicsWorld::PhysicsWorld(SceneTree& tree)
@@ -247,11 +287,14 @@ void PhysicsWorld::solve(double step) {
 // step, with bodies where the last step or a teleport left them.
 void PhysicsWorld::watch_areas() {
   AreaQuery& query = *area_query_;
+  bool gathered = false;
   for (CollisionObject2D* area : areas_) {
     if (!area->monitoring_) {
       query.seen.clear();
     } else {
-      query.run(*world_, *area);
+      if (!gathered) query.gather(*world_);
+      gathered = true;
+      query.run(*area);
     }
     area->set_area_touches(query.seen);
   }
