@@ -253,8 +253,13 @@ void CollisionObject2D::sync_node_from_body(ParentFrame* frame) {
 
 const b2Transform& CollisionObject2D::area_transform() {
   if (area_xf_stale_) {
-    // As Box2D placed a body: the angle in a float, then its sine and cosine.
-    area_xf_.Set(to_b2(area_global_.origin), area_global_.get_rotation());
+    area_xf_.p = to_b2(area_global_.origin);
+    // As Box2D placed a body: the angle in a float, then its sine and cosine;
+    // most areas fly unturned, so that is redone only when the turn changed.
+    if (!(area_global_.x == area_rotation_of_)) {
+      area_xf_.q.Set(area_global_.get_rotation());
+      area_rotation_of_ = area_global_.x;
+    }
     area_xf_stale_ = false;
   }
   return area_xf_;

@@ -168,6 +168,7 @@ class CollisionObject2D : public Node2D {
   // An area's global transform as of its last move or its entry, and what Box2D makes of it.
   Transform2D area_global_;
   b2Transform area_xf_;
+  Vec2 area_rotation_of_{std::nanf(""), 0.0f};  // the x axis area_xf_.q was made from
   b2AABB area_box_;
   bool area_xf_stale_ = true;
   bool area_box_stale_ = true;
