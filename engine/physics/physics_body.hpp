@@ -122,6 +122,7 @@ class CollisionObject2D : public Node2D {
     int count = 0;          // touching fixture pairs now
     bool reported = false;  // the receiver was told it touches
     bool began = false;     // a touch began since the last delivery
+    std::uint64_t rank = 0;  // an area's: where its events come among the others' (see Area2D)
   };
 
   void entered_tree();
@@ -319,8 +320,11 @@ class RigidBody2D : public PhysicsBody2D {
 // A trigger: reports rigid bodies entering and leaving, never blocks them and
 // is never reported by queries. Monitoring starts on; turned off, it forgets
 // what it saw, so bodies still inside enter again when it is turned on.
-// Bodies that begin or end to touch it in the same step are reported in
-// their creation (instance id) order.
+// Bodies that begin or end to touch it in the same step are reported in an
+// order fixed per pair of ids but mixed (a hash of the area's and the body's
+// id): neither the older nor the newer body always comes first, so what a
+// pickup reaching its owner and an enemy at once does never hangs on which of
+// them was made first.
 class Area2D : public CollisionObject2D {
  public:
   explicit Area2D(StringName name = StringName("Area2D"));

@@ -275,41 +275,67 @@ TEST(PhysicsArea, MonitoringOffForgetsAndOnAgainReentersBodiesStillInside) {
   }
 }
 
-// Bodies beginning or ending to touch one area in the same step are told by
-// their creation order, whatever order they were made to touch in.
-TEST(PhysicsArea, BodiesArrivingTogetherComeInCreationOrder) {
+// Bodies beginning or ending to touch one area in the same step come in one
+// order fixed for that area, whatever order they were made to touch it in.
+TEST(PhysicsArea, BodiesArrivingTogetherComeInAnOrderFixedPerArea) {
   const char* names[] = {"A", "B", "C", "D", "E"};
   auto home = [](int i) { return Vec2(100.0f + 60.0f * static_cast<float>(i), 700.0f); };
   // Spots on the area that differ in every axis.
   auto spot = [](int i) {
     return kZone + Vec2(40.0f * static_cast<float>((i * 3) % 5 - 2), 30.0f * static_cast<float>(2 - i));
   };
-  for (bool made_on_it : {false, true}) {
-    SCOPED_TRACE(made_on_it ? "made on the area in one step" : "teleported onto it, last-made first");
-    AreaWorld f;
-    Area2D* area = f.add_area(kZone, Shape2D::rectangle({300, 300}));
-    f.log.watch(area);
-    std::vector<RigidBody2D*> bodies;
-    for (int i = 0; i < 5; ++i) bodies.push_back(f.add_named(names[i], made_on_it ? spot(i) : home(i)));
-    f.run(2);
-    if (!made_on_it) {
-      f.hooks->physics = [&] {
-        for (int i = 4; i >= 0; --i) bodies[static_cast<size_t>(i)]->teleport(spot(i), true);
-        f.hooks->physics = nullptr;
-      };
-      f.run(2);
-    }
-    f.hooks->physics = [&] {
-      for (int i : {2, 4, 0, 3, 1}) bodies[static_cast<size_t>(i)]->teleport(home(i), true);
+  AreaWorld f;
+  Area2D* area = f.add_area(kZone, Shape2D::rectangle({300, 300}));
+  std::vector<std::string> order;
+  area->body_entered.connect([&](Node* other) { order.push_back("+" + other->get_name().str()); });
+  area->body_exited.connect([&](Node* other) { order.push_back("-" + other->get_name().str()); });
+  std::vector<RigidBody2D*> bodies;
+  for (int i = 0; i < 5; ++i) bodies.push_back(f.add_named(names[i], spot(i)));  // made on it in one step
+  auto move_all = [&](std::vector<int> sequence, bool onto) {
+    f.hooks->physics = [&f, &bodies, sequence, onto, home, spot] {
+      for (int i : sequence) bodies[static_cast<size_t>(i)]->teleport(onto ? spot(i) : home(i), true);
       f.hooks->physics = nullptr;
     };
     f.run(2);
-    const std::string in = made_on_it ? "2:" : "4:", out = made_on_it ? "4:" : "6:";
-    std::vector<std::string> expected;
-    for (const char* n : names) expected.push_back(in + "+" + n);
-    for (const char* n : names) expected.push_back(out + "-" + n);
-    EXPECT_EQ(f.log.lines, expected);
+  };
+  f.run(2);
+  const std::vector<std::string> made_together = order;
+  ASSERT_EQ(made_together.size(), 5u);
+  std::vector<std::string> exits;
+  for (const std::string& e : made_together) exits.push_back("-" + e.substr(1));
+  const std::vector<std::vector<int>> sequences = {{2, 4, 0, 3, 1}, {4, 3, 2, 1, 0}, {0, 1, 2, 3, 4}};
+  for (const std::vector<int>& sequence : sequences) {
+    SCOPED_TRACE(testing::PrintToString(sequence));
+    order.clear();
+    move_all(sequence, false);
+    EXPECT_EQ(order, exits);
+    order.clear();
+    move_all(sequence, true);
+    EXPECT_EQ(order, made_together);
   }
+}
+
+// Which of two bodies reaching an area at once is told first must not hang on
+// which was made first (a pickup touching its owner and an enemy would then
+// always favour one side of a duel): over many areas both come first.
+TEST(PhysicsArea, NeitherTheOlderNorTheNewerBodyAlwaysComesFirst) {
+  AreaWorld f;
+  int older_first = 0, newer_first = 0;
+  for (int i = 0; i < 16; ++i) {
+    const Vec2 at(100.0f + 100.0f * static_cast<float>(i % 8), 200.0f + 300.0f * static_cast<float>(i / 8));
+    Area2D* area = f.add_area(at, Shape2D::rectangle({60, 60}));
+    RigidBody2D* older = f.add_named("Older", at + Vec2(-12, 0), 5.0f);
+    f.add_named("Newer", at + Vec2(12, 0), 5.0f);
+    std::shared_ptr<bool> first_told = std::make_shared<bool>(false);
+    area->body_entered.connect([&, older, first_told](Node* other) {
+      if (*first_told) return;
+      *first_told = true;
+      ++(other == older ? older_first : newer_first);
+    });
+  }
+  f.run(2);
+  EXPECT_GT(older_first, 0);
+  EXPECT_GT(newer_first, 0);
 }
 
 TEST(PhysicsArea, AreaLeavingTheTreeInItsHandlerStopsItsEvents) {
@@ -335,13 +361,16 @@ TEST(PhysicsArea, AreaLeavingTheTreeInItsHandlerStopsItsEvents) {
       }
     });
     f.run(3);
-    EXPECT_EQ(f.log.lines, std::vector<std::string>{"2:+A"});
+    ASSERT_EQ(f.log.lines.size(), 1u) << "the second event of that step is not told";
+    const std::string first = f.log.lines[0];
+    EXPECT_TRUE(first == "2:+A" || first == "2:+B") << first;
     if (!c.free_it) {
       ASSERT_TRUE(kept);
       f.arena->add_child(std::move(kept));
       f.run(2);
-      EXPECT_EQ(f.log.lines, (std::vector<std::string>{"2:+A", "5:+A", "5:+B"}))
-          << "back in the tree, bodies still inside enter again";
+      const std::string other = first == "2:+A" ? "5:+B" : "5:+A";
+      EXPECT_EQ(f.log.lines, (std::vector<std::string>{first, "5:" + first.substr(2), other}))
+          << "back in the tree, bodies still inside enter again, in the same order";
     }
   }
 }
