@@ -14,8 +14,8 @@
 //
 // Collision rule: two bodies collide when either one's mask has a bit of the
 // other's layer and neither lists the other as an exception. An area sees a
-// body when the area's mask has a bit of the body's layer. Areas see rigid
-// bodies only (Box2D makes no contacts between two non-moving bodies).
+// body when the area's mask has a bit of the body's layer. Areas see moving
+// rigid bodies only (not frozen ones, nor walls, kinematic bodies or areas).
 //
 // Touch events (body_entered / body_exited) are per body pair, however many
 // shapes touch: gathered during the solve, delivered in the next physics
