@@ -3,6 +3,11 @@
 // emitted once, lives `lifetime` seconds of game time and is drawn as a disc
 // (or the texture, when set) in the node's local space; the node frees itself
 // when the last particle has died.
+// Every frame only the burst's clock runs (its time, the births, the age of
+// its youngest particle, which dies last): each particle's age and motion are
+// worked out when the burst is drawn or counted, by replaying the frames it
+// missed, so a burst nobody draws (headless battles) costs the same few steps
+// a frame whatever its size.
 #include <memory>
 #include <vector>
 
@@ -54,17 +59,35 @@ class ParticleBurst2D : public Node2D {
  private:
   struct Particle {
     Vec2 pos, vel;
-    double age = 0.0;
+    double age = 0.0;    // up to the last frame replayed
     double birth = 0.0;  // burst time at which it appears
     float scale = 1.0f;
+    std::uint32_t born_frame = 0;  // index of the frame it appeared in
     bool born = false, dead = false;
+    bool spawned = false;  // its start (position, velocity, scale) has been drawn from rng_
   };
   void spawn(Particle& p);
+  // Brings every particle's age and motion up to the last frame.
+  void catch_up();
   Color color_at(double t) const;
 
   ParticleBurstParams params_;
   BurstRandom rng_;
   std::vector<Particle> particles_;
+  // The frames [synced_frames_, frames_) whose motion is not applied yet, as
+  // runs of equal deltas (a fixed step makes one run).
+  struct Run {
+    double delta;
+    std::uint32_t frames;
+  };
+  static constexpr int kRuns = 8;
+  Run runs_[kRuns];
+  int run_count_ = 0;
+  std::uint32_t frames_ = 0, synced_frames_ = 0;
+  size_t amount_ = 0;      // particles_.size(), kept at hand for every frame
+  size_t unborn_ = 0;      // particles are born in index order: the first not born yet
+  double youngest_ = 0.0;  // the age of the youngest born particle
+  double life_ = 1e-6;     // a particle's lifetime, never zero
   double time_ = 0.0;
   float base_angle_ = 0.0f, spread_ = 0.0f;  // radians, set when the burst starts
   bool running_ = false;

@@ -43,8 +43,22 @@ bool ActorRegistry::is_registered(const ActorBody* actor) const {
 }
 
 void ActorRegistry::refresh() {
-  if (fresh_ && seen_removals_ == engine::Node::removal_epoch() && seen_life_ == HealthController::life_epoch())
-    return;
+  if (fresh_ && seen_life_ == HealthController::life_epoch()) {
+    if (seen_removals_ == engine::Node::removal_epoch()) return;
+    // Something somewhere was removed or freed (a spark, a sound): the lists hold unless it was one of ours.
+    bool lost = false;
+    for (const auto& e : actors_) {
+      ActorBody* b = e.body.get();
+      if (!b || b->is_queued_for_deletion()) {
+        lost = true;
+        break;
+      }
+    }
+    if (!lost) {
+      seen_removals_ = engine::Node::removal_epoch();
+      return;
+    }
+  }
   actors_.erase(std::remove_if(actors_.begin(), actors_.end(),
                                [](const Entry& e) {
                                  ActorBody* b = e.body.get();
@@ -52,12 +66,16 @@ void ActorRegistry::refresh() {
                                }),
                 actors_.end());
   present_.clear();
+  alive_before_.swap(alive_);
   alive_.clear();
   for (const auto& e : actors_) {
     ActorBody* b = e.body.get();
     present_.push_back(b);
     if (b->is_alive()) alive_.push_back(b);
   }
+  // Numbers shared by every roster, so none is taken twice (a roster made where a freed one stood included).
+  static std::uint64_t last_version = 0;
+  if (alive_version_ == 0 || alive_ != alive_before_) alive_version_ = ++last_version;
   fresh_ = true;
   seen_removals_ = engine::Node::removal_epoch();
   seen_life_ = HealthController::life_epoch();

@@ -21,6 +21,7 @@ class ActorRegistry : public FighterRoster {
   std::vector<ActorBody*> get_actors() override;
   std::vector<ActorBody*> get_alive_actors() override;
   const std::vector<ActorBody*>& alive_actors_view() override;
+  std::uint64_t alive_version() const override { return alive_version_; }
 
  private:
   struct Entry {
@@ -35,6 +36,9 @@ class ActorRegistry : public FighterRoster {
   std::vector<Entry> actors_;
   std::vector<ActorBody*> present_;
   std::vector<ActorBody*> alive_;
+  std::vector<ActorBody*> alive_before_;
+  // Moves only when a rebuild changed the living (rebuilds follow any removal anywhere, most change nothing).
+  std::uint64_t alive_version_ = 0;
   bool fresh_ = false;
   std::uint64_t seen_removals_ = 0;
   std::uint64_t seen_life_ = 0;

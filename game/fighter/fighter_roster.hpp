@@ -1,6 +1,7 @@
 #pragma once
 // The fighters of the battle as kits see them (to find enemies and allies).
 // The battle's registry is one; fighters hold it weakly.
+#include <cstdint>
 #include <vector>
 
 #include "engine/core/node.hpp"
@@ -22,6 +23,10 @@ class FighterRoster : public engine::Node {
     alive_view_ = get_alive_actors();
     return alive_view_;
   }
+  // A number that stays the same while the list alive_actors_view() last gave holds the same fighters in
+  // the same order, and is never reused for another list (of any roster), so a copy kept with it needs no
+  // compare; 0 when the roster keeps none.
+  virtual std::uint64_t alive_version() const { return 0; }
   // Takes in a fighter that joins during the battle (one a kit makes, as a split).
   virtual void register_actor(ActorBody* actor) = 0;
 

@@ -32,6 +32,7 @@ struct FighterPositions {
     std::vector<bool> top_levels;
   };
   const FighterRoster* roster = nullptr;
+  std::uint64_t list_version = 0;  // the roster's number for `actors`, 0 when it gave none
   std::uint64_t motion = 0;
   std::uint64_t parents_checked = 0;  // the removal epoch the parents were last found the same at
   // Moves whenever a position or the list changes, so an answer kept with it still holds while it stands.
@@ -56,9 +57,21 @@ struct FighterPositions {
     bool usable = false;
     float x0 = 0.0f, y0 = 0.0f, cell = 1.0f;
     int cols = 0, rows = 0;
-    std::vector<std::uint32_t> first;    // per cell, where its fighters start in `members` (one more at the end)
-    std::vector<std::uint32_t> members;  // list indices, cell by cell, each cell's in list order
+    std::vector<std::uint32_t> first;  // per cell, where its fighters start in the member lists (one more at the end)
+    // Per cell, one bit for each team standing in it: a search skips the cells of its own team alone.
+    std::vector<std::uint64_t> cell_teams;
+    // Cell by cell, each cell's in list order: the list index, and a copy of the position and team so a
+    // search reads one place.
+    std::vector<std::uint32_t> members;
+    std::vector<engine::Vec2> member_at;
+    std::vector<int> member_team;
+    // Fighters that moved since the cells were made: each one's cell slot, whether it moved, and those that did.
+    static constexpr std::size_t MAX_MOVERS = 16;
+    std::vector<std::uint32_t> slot_of;
+    std::vector<std::uint8_t> moved;
+    std::vector<std::uint32_t> movers;
   } grid;
+  std::vector<std::uint32_t> cell_scratch, next_scratch;  // kept so a rebuild of the cells allocates nothing
 };
 
 // Below this many fighters a search reads them all.
@@ -103,7 +116,13 @@ engine::Vec2 position_through(const ActorBody& actor, const FighterPositions& c,
 }
 
 bool still_valid(FighterPositions& c, const FighterRoster* roster, const std::vector<ActorBody*>& alive) {
-  if (c.roster != roster || c.actors != alive) return false;
+  if (c.roster != roster) return false;
+  // Read every step by every fighter: the roster's number spares the compare of the whole list.
+  const std::uint64_t list_version = roster->alive_version();
+  if (list_version == 0 || list_version != c.list_version) {
+    if (c.actors != alive) return false;
+    c.list_version = list_version;
+  }
   // A fighter only changes parents through a removal, so the walk over them is
   // needed once per removal epoch (a change of top-level moves the fighter).
   if (c.parents_checked != engine::Node::removal_epoch()) {
@@ -122,6 +141,10 @@ void refresh_moved(FighterPositions& c) {
   if (c.motion == ActorBody::motion_epoch()) return;
   c.motion = ActorBody::motion_epoch();
   bool changed = false;
+  FighterPositions::Grid& g = c.grid;
+  // A few moved within a step (a jump, a clamp): they leave their cells and are read one by one
+  // until the cells are made again.
+  bool patch = g.made && g.usable;
   for (std::size_t i = 0; i < c.actors.size(); ++i) {
     const ActorBody* a = c.actors[i];
     if (!a || a->motion_stamp() == c.stamps[i]) continue;
@@ -130,10 +153,22 @@ void refresh_moved(FighterPositions& c) {
     if (std::memcmp(&p, &c.positions[i], sizeof p) == 0) continue;
     c.positions[i] = p;
     changed = true;
+    if (!patch) continue;
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) ||
+        (!g.moved[i] && g.movers.size() == FighterPositions::Grid::MAX_MOVERS)) {
+      patch = false;
+      continue;
+    }
+    if (g.moved[i]) continue;
+    g.moved[i] = 1;
+    g.movers.push_back(static_cast<std::uint32_t>(i));
+    // Read at its cell from so far that anyone else comes first.
+    g.member_at[g.slot_of[i]] = engine::Vec2(std::numeric_limits<float>::infinity(),
+                                             std::numeric_limits<float>::infinity());
   }
   if (!changed) return;
   ++c.version;
-  c.grid.made = false;
+  if (!patch) g.made = false;
 }
 
 FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
@@ -144,6 +179,7 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
   }
   ++c.version;
   c.roster = roster;
+  c.list_version = roster ? roster->alive_version() : 0;
   c.motion = ActorBody::motion_epoch();
   c.parents_checked = engine::Node::removal_epoch();
   c.actors = alive;
@@ -177,10 +213,18 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
   return c;
 }
 
+// A team's bit in a cell's mask; teams past the mask's width take every bit (so no cell is skipped for them).
+std::uint64_t team_bit(int team) {
+  return team >= 0 && team < 64 ? std::uint64_t{1} << static_cast<unsigned>(team) : ~std::uint64_t{0};
+}
+
 void make_grid(FighterPositions& c) {
   FighterPositions::Grid& g = c.grid;
   g.made = true;
   g.usable = false;
+  g.movers.clear();
+  g.moved.assign(c.positions.size(), 0);
+  g.slot_of.assign(c.positions.size(), 0);
   if (c.positions.empty()) return;
   float lo_x = c.positions[0].x, lo_y = c.positions[0].y, hi_x = lo_x, hi_y = lo_y;
   for (const engine::Vec2& p : c.positions) {
@@ -200,17 +244,36 @@ void make_grid(FighterPositions& c) {
   g.cell = std::max(g.cell, std::max(w / static_cast<float>(g.cols), h / static_cast<float>(g.rows)) * 1.001f);
   const std::size_t cells = static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows);
   g.first.assign(cells + 1, 0);
-  std::vector<std::uint32_t> cell_of(c.positions.size());
+  g.cell_teams.assign(cells, 0);
+  std::vector<std::uint32_t>& cell_of = c.cell_scratch;
+  cell_of.resize(c.positions.size());
+  std::size_t listed = 0;
   for (std::size_t i = 0; i < c.positions.size(); ++i) {
+    if (!c.actors[i]) {  // no one to find
+      cell_of[i] = static_cast<std::uint32_t>(cells);
+      continue;
+    }
     const int cx = std::clamp(static_cast<int>((c.positions[i].x - g.x0) / g.cell), 0, g.cols - 1);
     const int cy = std::clamp(static_cast<int>((c.positions[i].y - g.y0) / g.cell), 0, g.rows - 1);
     cell_of[i] = static_cast<std::uint32_t>(cy * g.cols + cx);
     ++g.first[cell_of[i] + 1];
+    g.cell_teams[cell_of[i]] |= team_bit(c.teams[i]);
+    ++listed;
   }
   for (std::size_t k = 0; k < cells; ++k) g.first[k + 1] += g.first[k];
-  g.members.assign(c.positions.size(), 0);
-  std::vector<std::uint32_t> next(g.first.begin(), g.first.end() - 1);
-  for (std::size_t i = 0; i < c.positions.size(); ++i) g.members[next[cell_of[i]]++] = static_cast<std::uint32_t>(i);
+  g.members.resize(listed);
+  g.member_at.resize(listed);
+  g.member_team.resize(listed);
+  std::vector<std::uint32_t>& next = c.next_scratch;
+  next.assign(g.first.begin(), g.first.end() - 1);
+  for (std::size_t i = 0; i < c.positions.size(); ++i) {
+    if (cell_of[i] == cells) continue;
+    const std::uint32_t m = next[cell_of[i]]++;
+    g.members[m] = static_cast<std::uint32_t>(i);
+    g.slot_of[i] = m;
+    g.member_at[m] = c.positions[i];
+    g.member_team[m] = c.teams[i];
+  }
   g.usable = true;
 }
 
@@ -220,35 +283,44 @@ ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBod
                            engine::Vec2 from) {
   const FighterPositions::Grid& g = c.grid;
   const int team = self->team_id;
+  // Cells holding only the asker's team hold no one to find; a team past the mask's width skips none.
+  const std::uint64_t others = team >= 0 && team < 64 ? ~team_bit(team) : ~std::uint64_t{0};
   const float fx = (from.x - g.x0) / g.cell, fy = (from.y - g.y0) / g.cell;
   const int cx = std::clamp(static_cast<int>(std::floor(fx)), 0, g.cols - 1);
   const int cy = std::clamp(static_cast<int>(std::floor(fy)), 0, g.rows - 1);
   std::size_t best = alive.size();
   float best_distance = 0.0f;
+  // The same margin for rounding as the rings' stop below: no one as near as the best is left unread.
+  float bound = std::numeric_limits<float>::infinity();
+  auto consider = [&](std::uint32_t i, float d) {
+    if (best != alive.size() && (d > best_distance || (d == best_distance && i > best))) return;
+    if (alive[i] == self) return;
+    best = i;
+    best_distance = d;
+    bound = best_distance * 1.001f + 1e-3f;
+  };
+  for (const std::uint32_t i : g.movers)
+    if (alive[i] && c.teams[i] != team) consider(i, from.distance_squared_to(c.positions[i]));
   auto look_at = [&](int x, int y) {
     const std::size_t k = static_cast<std::size_t>(y * g.cols + x);
-    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m) {
-      const std::uint32_t i = g.members[m];
-      ActorBody* actor = alive[i];
-      if (!actor || c.teams[i] == team || actor == self) continue;
-      const float d = from.distance_squared_to(c.positions[i]);
-      if (best == alive.size() || d < best_distance || (d == best_distance && i < best)) {
-        best = i;
-        best_distance = d;
-      }
+    if ((g.cell_teams[k] & others) == 0) return;
+    if (best != alive.size()) {
+      // Nearer than the cell's box no one in it stands.
+      const float left = g.x0 + static_cast<float>(x) * g.cell, top = g.y0 + static_cast<float>(y) * g.cell;
+      const float dx = std::max({left - from.x, from.x - (left + g.cell), 0.0f});
+      const float dy = std::max({top - from.y, from.y - (top + g.cell), 0.0f});
+      if (dx * dx + dy * dy > bound) return;
     }
+    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m)
+      if (g.member_team[m] != team) consider(g.members[m], from.distance_squared_to(g.member_at[m]));
   };
   const int last_ring = std::max({cx, g.cols - 1 - cx, cy, g.rows - 1 - cy});
   for (int r = 0; r <= last_ring; ++r) {
-    for (int x = cx - r; x <= cx + r; ++x) {
-      if (x < 0 || x >= g.cols) continue;
-      if (cy - r >= 0) look_at(x, cy - r);
-      if (r > 0 && cy + r < g.rows) look_at(x, cy + r);
-    }
-    for (int y = cy - r + 1; y <= cy + r - 1; ++y) {
-      if (y < 0 || y >= g.rows) continue;
-      if (cx - r >= 0) look_at(cx - r, y);
-      if (cx + r < g.cols) look_at(cx + r, y);
+    // The ring's cells row by row: its first and last rows whole, the ones between at both ends.
+    for (int y = std::max(cy - r, 0); y <= std::min(cy + r, g.rows - 1); ++y) {
+      const int step = r > 0 && y != cy - r && y != cy + r ? 2 * r : 1;
+      for (int x = cx - r; x <= cx + r; x += step)
+        if (x >= 0 && x < g.cols) look_at(x, y);
     }
     if (best == alive.size()) continue;
     // Anyone in a farther ring stands at least this far from `from` (cells past the grid's edge hold no one).
@@ -257,8 +329,7 @@ ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBod
     if (cx + r + 1 < g.cols) reach = std::min(reach, g.x0 + static_cast<float>(cx + r + 1) * g.cell - from.x);
     if (cy - r - 1 >= 0) reach = std::min(reach, from.y - (g.y0 + static_cast<float>(cy - r) * g.cell));
     if (cy + r + 1 < g.rows) reach = std::min(reach, g.y0 + static_cast<float>(cy + r + 1) * g.cell - from.y);
-    // A margin for rounding, so no one as near as the best is left unread.
-    if (reach > 0.0f && reach * reach > best_distance * 1.001f + 1e-3f) break;
+    if (reach > 0.0f && reach * reach > bound) break;
   }
   return best == alive.size() ? nullptr : alive[best];
 }

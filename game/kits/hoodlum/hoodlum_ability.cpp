@@ -31,11 +31,13 @@ ARENA_REGISTER_COMPONENT("scripts/abilities/hoodlum_ability", HoodlumAbility);
 
 namespace {
 constexpr const char* KIND = "scripts/abilities/hoodlum_ability";
-// The scooter's sounds (it is made mid-battle) and his cigarette.
+// The scooter's sounds and pictures (it is made mid-battle) and his cigarette.
 [[maybe_unused]] const bool kit_files_named = register_kit_files(KIND, [] {
   KitFiles files;
-  if (ConstActorDefinitionPtr scooter = ActorCatalog::load_actor_definition(hoodlum_keys::SCOOTER_ACTOR_PATH))
+  if (ConstActorDefinitionPtr scooter = ActorCatalog::load_actor_definition(hoodlum_keys::SCOOTER_ACTOR_PATH)) {
     for (const auto& [key, path] : scooter->audio_library) files.sounds.push_back(path);
+    files.images = ActorBody::image_paths_of(*scooter);
+  }
   files.images.push_back(hoodlum_keys::CIGARETTE_IMAGE);
   return files;
 });
@@ -74,8 +76,8 @@ void HoodlumAbility::setup(const ActorContextPtr& p_context) {
 }
 
 void HoodlumAbility::preload_scooter() {
-  // The scooter is made mid-battle: its sounds and his cigarette are decoded
-  // now, with his own, so no frame of the battle waits for a file.
+  // The scooter is made mid-battle: its sounds and frames and his cigarette are
+  // decoded now, with his own, so no frame of the battle waits for a file.
   ActorBody* body = get_body();
   if (!body) return;
   const KitFiles files = kit_files_of(KIND);

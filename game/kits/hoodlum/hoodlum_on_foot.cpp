@@ -15,6 +15,7 @@
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/health_controller.hpp"
 #include "game/fighter/movement_controller.hpp"
+#include "game/fighter/standing_places.hpp"
 #include "game/kits/hoodlum/hoodlum_ability.hpp"
 #include "game/kits/hoodlum/hoodlum_keys.hpp"
 
@@ -47,10 +48,11 @@ void HoodlumAbility::step_on_foot(double delta) {
   if (FighterRoster* registry = get_roster()) {
     const Vec2 position = body->get_global_position();
     const double reach_squared = burning_touch_radius * burning_touch_radius;
-    // Read in place: only a burn changes the roster, and the loop ends with it.
+    // Read in place: only a burn changes the roster (or moves anyone), and the loop ends with it.
+    StandingPlaces places;
     for (ActorBody* other : registry->alive_actors_view()) {
       if (!is_enemy_of(body, other)) continue;
-      const Vec2 at = other->get_global_position();
+      const Vec2 at = places.of(*other);
       if (position.distance_squared_to(at) > reach_squared) continue;
       if (try_burn_target(other, (position + at) * 0.5f)) break;
     }

@@ -147,11 +147,11 @@ void OrvanAbility::teardown() {
 
 // --- every step ---
 
-ActorBody* OrvanAbility::nearest_enemy() const {
+ActorBody* OrvanAbility::nearest_enemy(Vec2 position) const {
   ActorBody* body = get_body();
   if (!body) return nullptr;
   // Fighters nobody registered stand beside this one in its container.
-  return find_nearest_enemy_or_unlisted(body, body->get_global_position(), get_roster(), body->get_parent());
+  return find_nearest_enemy_or_unlisted(body, position, get_roster(), body->get_parent());
 }
 
 void OrvanAbility::on_physics_tick(double delta) {
@@ -162,12 +162,14 @@ void OrvanAbility::on_physics_tick(double delta) {
     return;
   }
   if (zither_cooldown_ > 0.0) zither_cooldown_ -= delta;
-  ActorBody* enemy = nearest_enemy();
-  const double d = enemy ? body->get_global_position().distance_to(enemy->get_global_position())
-                         : std::numeric_limits<double>::infinity();
+  // Read once: nothing below moves him before the lasers are placed.
+  const Vec2 position = body->get_global_position();
+  ActorBody* enemy = nearest_enemy(position);
+  const double d =
+      enemy ? position.distance_to(enemy->get_global_position()) : std::numeric_limits<double>::infinity();
   update_heart_rate(enemy, d, delta);
   follow_heart_rate();
-  update_heat_and_lasers(enemy, d, delta);
+  update_heat_and_lasers(enemy, d, delta, position);
   update_zither(enemy, d);
 }
 
@@ -274,9 +276,8 @@ void OrvanAbility::hide_beams() {
   if (engine::AudioPlayer2D* hit = laser_hit_player_.get(); hit && hit->is_playing()) hit->stop();
 }
 
-void OrvanAbility::update_heat_and_lasers(ActorBody* enemy, double d, double delta) {
+void OrvanAbility::update_heat_and_lasers(ActorBody* enemy, double d, double delta, Vec2 position) {
   ActorBody* body = get_body();
-  const Vec2 position = body->get_global_position();
   const Vec2 left = position + left_laser_offset;
   const Vec2 right = position + right_laser_offset;
   OrvanLaserDraw* draw = laser_draw_.get();

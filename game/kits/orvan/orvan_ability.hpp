@@ -94,13 +94,13 @@ class OrvanAbility : public BaseAbility {
   engine::AudioPlayer2D* get_laser_player() const { return laser_player_.get(); }
 
  private:
-  ActorBody* nearest_enemy() const;
+  ActorBody* nearest_enemy(Vec2 position) const;
   void build_display();
   engine::AudioPlayer2D* add_player(const char* name, const char* path, double volume_db);
 
   void update_heart_rate(ActorBody* enemy, double d, double delta);
   void follow_heart_rate();
-  void update_heat_and_lasers(ActorBody* enemy, double d, double delta);
+  void update_heat_and_lasers(ActorBody* enemy, double d, double delta, Vec2 position);
   void enter_overheat();
   void show_heat(engine::Color fill);
   void reset_heat_display();

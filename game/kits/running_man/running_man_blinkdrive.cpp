@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <typeinfo>
+#include <unordered_map>
 
 #include "engine/audio/audio_stream.hpp"
 #include "engine/core/canvas_layer.hpp"
@@ -28,6 +30,15 @@ namespace game {
 using namespace running_man_keys;
 
 namespace {
+// The ability as a dash-warning listener, if its class is one. A failed cross-cast walks the
+// class's whole hierarchy, so each class is asked once (per thread: battles may run side by side).
+BlinkdriveDashWarningListener* as_warning_listener(engine::Node* ability) {
+  thread_local std::unordered_map<const std::type_info*, bool> listens;
+  auto [known, fresh] = listens.try_emplace(&typeid(*ability), false);
+  if (fresh) known->second = dynamic_cast<BlinkdriveDashWarningListener*>(ability) != nullptr;
+  return known->second ? dynamic_cast<BlinkdriveDashWarningListener*>(ability) : nullptr;
+}
+
 constexpr int DRINK_SOUND_PRIORITY = 18;
 constexpr int START_SOUND_PRIORITY = 20;
 constexpr int DASH_SOUND_PRIORITY = 22;
@@ -361,7 +372,7 @@ void RunningManIcecreamAbility::warn_enemies(Vec2 end_point) {
     if (!enemy->ability_root) continue;
     std::vector<engine::Node*> children = enemy->ability_root->get_children();
     for (engine::Node* child : children)
-      if (auto* listener = dynamic_cast<BlinkdriveDashWarningListener*>(child))
+      if (BlinkdriveDashWarningListener* listener = as_warning_listener(child))
         listener->on_running_man_blinkdrive_dash_warning(body, end_point, no_starts, false, false);
   }
 }

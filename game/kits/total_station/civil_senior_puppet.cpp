@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <map>
+#include <string>
 
 #include "engine/audio/audio_player.hpp"
 #include "engine/audio/audio_stream.hpp"
@@ -65,6 +67,16 @@ const char* pose_image(CivilSeniorPuppet::Pose pose) {
     case CivilSeniorPuppet::Pose::Default:
     default: return keys::SENIOR_DEFAULT_IMAGE;
   }
+}
+
+// A charge's text, formatted once per damage shown: every charging senior counts up through the same few.
+const std::string& charge_text(int damage) {
+  static std::map<int, std::string> made;
+  auto it = made.find(damage);
+  if (it != made.end()) return it->second;
+  char text[48];
+  std::snprintf(text, sizeof text, keys::TEXT_CHARGE_FORMAT, damage);
+  return made.emplace(damage, text).first->second;
 }
 
 Vec2 unit(double angle) { return Vec2(static_cast<float>(std::cos(angle)), static_cast<float>(std::sin(angle))); }
@@ -239,24 +251,26 @@ void CivilSeniorPuppet::_physics_process(double delta) {
   BattleState* battle = context ? context->battle.get() : nullptr;
   if (!battle || !battle->is_actor_motion_active()) return;
   if (emerging_) {
-    refresh_charge_label();
+    refresh_charge_label(get_global_position());
     advance_emerge(delta);
     return;
   }
   // The label once per step, after whatever changes what it shows.
   if (recovery_timer_ > 0.0) {
-    refresh_charge_label();
+    refresh_charge_label(get_global_position());
     recovery_timer_ -= delta;
     set_linear_velocity(Vec2());
     return;
   }
   TotalStationAbility* a = ability_.get();
-  ActorBody* target = a ? a->find_nearest_enemy_from(get_global_position()) : nullptr;
+  // Where it stands until wander() moves it: the search, its facing and its label read it once.
+  const Vec2 at = get_global_position();
+  ActorBody* target = a ? a->find_nearest_enemy_from(at) : nullptr;
   target_ = target;
-  face(target);
+  face(target, at);
   if (!swinging_ && charge_time_ <= 0.0) show_pose(Pose::Default);
   if (swinging_) {
-    refresh_charge_label();
+    refresh_charge_label(at);
     set_linear_velocity(Vec2());
     return;
   }
@@ -270,16 +284,16 @@ void CivilSeniorPuppet::_physics_process(double delta) {
     image->set_offset(Vec2());
     image->set_scale(Vec2(IMAGE_SCALE, IMAGE_SCALE));
   }
-  refresh_charge_label();
+  refresh_charge_label(at);
   wander(delta);
   if (charge_time_ >= Station::MIN_CHARGE_TIME && target &&
       target->get_global_position().distance_to(get_global_position()) <= Station::ATTACK_RANGE)
     swing();
 }
 
-void CivilSeniorPuppet::face(ActorBody* target) {
+void CivilSeniorPuppet::face(ActorBody* target, Vec2 at) {
   engine::Sprite2D* image = image_.get();
-  if (image && target) image->set_flip_h(target->get_global_position().x < get_global_position().x);
+  if (image && target) image->set_flip_h(target->get_global_position().x < at.x);
 }
 
 void CivilSeniorPuppet::show_pose(Pose pose) {
@@ -295,13 +309,14 @@ void CivilSeniorPuppet::show_pose(Pose pose) {
   }
 }
 
-void CivilSeniorPuppet::refresh_charge_label() {
+void CivilSeniorPuppet::refresh_charge_label(Vec2 at) {
   engine::Label2D* label = charge_label_.get();
   if (!label) return;
   label->set_visible(is_alive() && !emerging_);
-  label->set_global_position(get_global_position() + Vec2(-130.0f, 68.0f));
+  label->set_global_position(at + Vec2(-130.0f, 68.0f));
   if (charge_time_ >= Station::MAX_CHARGE_TIME) {
-    label->set_text(keys::TEXT_FULL_CHARGE);
+    // Shown for many steps in a row: the text is set (and its string made) once.
+    if (label->get_text() != keys::TEXT_FULL_CHARGE) label->set_text(keys::TEXT_FULL_CHARGE);
     charge_label_damage_.reset();
     label->set_modulate(Color(1.0f, 0.26f, 0.08f, 1.0f));
     const double t = static_cast<double>(engine::ticks_msec());
@@ -312,9 +327,7 @@ void CivilSeniorPuppet::refresh_charge_label() {
   const double damage = Station::charge_damage(charge_time_, a ? a->max_attack_damage : 82.0);
   const int shown = static_cast<int>(std::ceil(damage - 1e-9));
   if (charge_label_damage_ != shown) {
-    char text[48];
-    std::snprintf(text, sizeof text, keys::TEXT_CHARGE_FORMAT, shown);
-    label->set_text(text);
+    label->set_text(charge_text(shown));
     charge_label_damage_ = shown;
   }
   label->set_modulate(Color(1.0f, 0.92f, 0.36f, 0.92f));

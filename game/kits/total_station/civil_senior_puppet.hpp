@@ -66,9 +66,10 @@ class CivilSeniorPuppet : public ActorBody {
   void on_hp_changed(double current, double maximum);
   void on_died();
   void hit_reaction(double amount);
-  void refresh_charge_label();
+  // `at`: where the senior stands now.
+  void refresh_charge_label(Vec2 at);
   void show_pose(Pose pose);
-  void face(ActorBody* target);
+  void face(ActorBody* target, Vec2 at);
   void wander(double delta);
   void reaim(double max_turn);
   Vec2 toward_middle() const;

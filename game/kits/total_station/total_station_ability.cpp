@@ -577,8 +577,8 @@ void TotalStationAbility::face_nearest_enemy() {
   ActorBody* body = get_body();
   engine::AnimatedSprite2D* picture = body->get_animated_sprite();
   if (!picture) return;
-  if (ActorBody* enemy = find_nearest_enemy(body, get_roster()))
-    picture->set_flip_h(enemy->get_global_position().x < body->get_global_position().x);
+  const Vec2 at = body->get_global_position();
+  if (ActorBody* enemy = find_nearest_enemy(body, at, get_roster())) picture->set_flip_h(enemy->get_global_position().x < at.x);
 }
 
 void TotalStationAbility::shake_picture(double duration, double strength) {

@@ -596,6 +596,88 @@ TEST(FighterModel, NearestEnemyOfALongRosterIsTheOneAFullReadFinds) {
   check("all on one spot");
 }
 
+// The search reads the teams nearest its origin first; whatever the layout
+// (teams standing apart or mixed, more teams than it orders, ties on a
+// lattice, team numbers of any size) its answer must be the one a read of
+// every fighter in roster order gives, also right after fighters joined,
+// died or were moved within the same step.
+TEST(FighterModel, NearestEnemyMatchesAFullReadOverLayoutsAndChangesWithinAStep) {
+  struct Layout {
+    const char* what;
+    int fighters;
+    std::function<int(int)> team_of;
+    std::function<Vec2(int, int, engine::Random&)> place;  // (index, team, rng)
+  };
+  auto around = [](float cx, float cy, float spread, engine::Random& rng) {
+    return Vec2(cx + static_cast<float>(rng.randf_range(-spread, spread)),
+                cy + static_cast<float>(rng.randf_range(-spread, spread)));
+  };
+  const Layout layouts[] = {
+      {"eight teams standing apart", 80, [](int i) { return i / 10; },
+       [&](int, int team, engine::Random& rng) {
+         return around(200.0f + 350.0f * static_cast<float>(team % 4), 200.0f + 450.0f * static_cast<float>(team / 4), 90.0f, rng);
+       }},
+      {"six teams mixed", 72, [](int i) { return i % 6; },
+       [&](int, int, engine::Random& rng) { return around(700.0f, 400.0f, 650.0f, rng); }},
+      {"more teams than the search orders", 66, [](int i) { return i % 22; },
+       [&](int, int team, engine::Random& rng) {
+         return around(100.0f * static_cast<float>(team % 11), 300.0f * static_cast<float>(team / 11), 60.0f, rng);
+       }},
+      {"ties on a lattice", 60, [](int i) { return i % 3; },
+       [&](int, int, engine::Random& rng) {
+         return Vec2(static_cast<float>(rng.randi_range(0, 5) * 100), static_cast<float>(rng.randi_range(0, 3) * 100));
+       }},
+      {"one enemy far off, teams of any number", 56, [](int i) { return i == 55 ? 1000 : (i % 2 ? -3 : 70); },
+       [&](int i, int, engine::Random& rng) { return i == 55 ? Vec2(5000.0f, -3000.0f) : around(400.0f, 400.0f, 200.0f, rng); }},
+  };
+  for (const Layout& layout : layouts) {
+    SCOPED_TRACE(layout.what);
+    BattleFixture f;
+    auto definition = make_definition("crowd");
+    engine::Random rng;
+    rng.seed(91);
+    std::vector<ActorBody*> crowd;
+    for (int i = 0; i < layout.fighters; ++i) {
+      const int team = layout.team_of(i);
+      crowd.push_back(f.spawn(definition, layout.place(i, team, rng), team));
+    }
+    auto full_read = [&](const ActorBody* self, Vec2 from) {
+      ActorBody* best = nullptr;
+      float best_distance = 0.0f;
+      for (ActorBody* a : f.registry->alive_actors_view()) {
+        if (a == self || a->team_id == self->team_id) continue;
+        const float d = from.distance_squared_to(a->get_global_position());
+        if (!best || d < best_distance) best = a, best_distance = d;
+      }
+      return best;
+    };
+    auto check = [&](const char* when) {
+      for (int q = 0; q < 150; ++q) {
+        ActorBody* self = crowd[static_cast<std::size_t>(rng.randi_range(0, static_cast<int>(crowd.size()) - 1))];
+        const Vec2 from = q % 3 == 0   ? self->get_global_position()
+                          : q % 3 == 1 ? Vec2(static_cast<float>(rng.randi_range(-2, 14) * 100), static_cast<float>(rng.randi_range(-2, 10) * 100))
+                                       : around(700.0f, 500.0f, 1800.0f, rng);
+        ASSERT_EQ(find_nearest_enemy(self, from, f.registry), full_read(self, from))
+            << when << ": query " << q << " by " << self->team_id << " from " << from.x << "," << from.y;
+      }
+    };
+    f.driver.frame(1);
+    check("after a step");
+    // Within one step: each change followed by asks, with no step between.
+    for (int k = 0; k < 6; ++k) {
+      const int team = layout.team_of(k);
+      crowd.push_back(f.spawn(definition, layout.place(k, team, rng), team));
+    }
+    check("fighters joined");
+    for (std::size_t i = 1; i < crowd.size(); i += 7) crowd[i]->move_now(around(700.0f, 500.0f, 900.0f, rng));
+    check("some teleported");
+    for (std::size_t i = 3; i < crowd.size(); i += 6) f.health(crowd[i])->apply_damage(1e9, nullptr);
+    check("some died");
+    crowd[0]->move_now(crowd[2]->get_global_position());
+    check("two on one spot");
+  }
+}
+
 // A controller asked before its set-up does nothing, and says so once per call.
 TEST(FighterModel, ControllerCallsThatDoNothingSaySoOnce) {
   engine::LogCapture log;

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "engine/audio/audio_player.hpp"
+#include "engine/audio/audio_stream.hpp"
+#include "engine/render/canvas.hpp"
 #include "game/fighter/fear_queries.hpp"
 #include "game/kits/hoodlum/hoodlum_ability.hpp"
 #include "game/kits/hoodlum/hoodlum_keys.hpp"
@@ -16,6 +18,7 @@
 #include "game/kits/tiger/tiger_ability.hpp"
 #include "engine/core/paths.hpp"
 #include "game/fighter/actor_catalog.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "support/kit_test_support.hpp"
 #include "support/scratch_dir.hpp"
 #include "support/wheel_fixture.hpp"
@@ -241,6 +244,52 @@ TEST(HoodlumCrash, AFiveThousandBlowWhileRidingLeavesHimOnFootAndTheScooterDeadW
   }
 }
 
+// The scooter is made mid-battle: its frames (the wreck's too) and its sounds
+// were decoded when he was made, so no battle frame waits for a file.
+TEST(HoodlumCrash, TheScooterLeftInTheBattleDecodesNoFile) {
+  struct Case {
+    const char* what;
+    bool wreck;  // thrown off by a blow that destroys the scooter, else by a dash past the edge
+  };
+  const Case cases[] = {{"a crash at the edge", false}, {"a destroying blow", true}};
+  for (const Case& c : cases) {
+    engine::clear_texture_cache();  // what earlier tests decoded must not hide a late decode
+    HoodlumBattle f;
+    f.set_arena_right(800.0f);
+    ActorBody* h = f.spawn_hoodlum({450, 360});
+    ActorBody* target = f.dummy("target", {950, 360});
+    const std::uint64_t images = engine::decoded_image_count();
+    const std::uint64_t sounds = engine::AudioStream::decode_count();
+    f.start_battle();
+    if (c.wreck) f.hit(h, 5000.0, target);
+    ASSERT_GT(f.run_until([&] { return f.ability()->get_scooter_entity() != nullptr; }, 4.0), 0.0) << c.what;
+    // The wreck's bomb goes off and the scooter dies and fades: every picture it has is shown.
+    f.run_until([] { return false; }, 6.0);
+    EXPECT_EQ(engine::decoded_image_count(), images) << c.what;
+    EXPECT_EQ(engine::AudioStream::decode_count(), sounds) << c.what;
+  }
+  engine::clear_texture_cache();
+}
+
+// The battle's preparation, run while its loading screen shows, decodes the scooter's pictures with
+// his own, so not even making him at the battle's start waits for one.
+TEST(HoodlumCrash, PreparingHimDecodesTheScootersPicturesAhead) {
+  engine::clear_texture_cache();
+  ConstActorDefinitionPtr hoodlum = ActorCatalog::load_actor_definition("data/actors/hoodlum");
+  ConstActorDefinitionPtr scooter = ActorCatalog::load_actor_definition(hoodlum_keys::SCOOTER_ACTOR_PATH);
+  ASSERT_TRUE(hoodlum && scooter);
+  {
+    FighterPreparation prepared({hoodlum});
+    prepared.wait();
+    const std::uint64_t images = engine::decoded_image_count();
+    const std::vector<std::string> pictures = ActorBody::image_paths_of(*scooter);
+    ASSERT_FALSE(pictures.empty());
+    for (const std::string& path : pictures) EXPECT_TRUE(engine::load_texture(path)) << path;
+    EXPECT_EQ(engine::decoded_image_count(), images);
+  }
+  engine::clear_texture_cache();
+}
+
 // The crash split deals its own blows while the killing blow's hook still runs.
 TEST(HoodlumCrash, ADestroyingBlowOnASmallHumanPoolKillsHimOnceAndDefusesHisBomb) {
   struct Case {
@@ -308,6 +357,34 @@ TEST(HoodlumOnFoot, AttacksNearEnemiesAtMostOncePerCooldownOfOnFootTime) {
   for (const auto& hit : hit_log(enemy)->hits)
     if (hit.amount == 15.0) ++burns;
   EXPECT_LE(burns, 10.0 * cigarettes_planted) << "a cigarette burns at most ten times";
+}
+
+// On foot he goes for an enemy within his reach of 145 measured between where both stand in the
+// arena, wherever the fighters' container itself is placed.
+TEST(HoodlumOnFoot, GoesForAnEnemyWithinReachWhereverTheFightersContainerStands) {
+  struct Case {
+    const char* what;
+    Vec2 container;  // where the fighters' container is moved before anyone is made
+    float apart;     // the enemy's distance to his right
+    bool attacks;
+  };
+  const Case cases[] = {
+      {"within reach", {0, 0}, 120.0f, true},
+      {"beyond reach", {0, 0}, 170.0f, false},
+      {"within reach, container moved", {300, -120}, 120.0f, true},
+      {"beyond reach, container moved", {250, -90}, 170.0f, false},
+  };
+  for (const Case& c : cases) {
+    HoodlumBattle f;
+    f.actor_root->set_position(c.container);
+    f.spawn_hoodlum({500, 360});
+    ActorBody* enemy = f.dummy("enemy", {900, 200});
+    ASSERT_TRUE(f.stand_on_foot(enemy, {500, 360})) << c.what;
+    HoodlumBattle::pin(enemy);
+    enemy->move_now({500.0f + c.apart, 360.0f});
+    const bool attacked = f.run_until([&] { return f.ability()->get_mode() == Mode::BURNING_ATTACK; }, 1.5) > 0.0;
+    EXPECT_EQ(attacked, c.attacks) << c.what;
+  }
 }
 
 TEST(HoodlumOnFoot, ACigaretteBurnsFifteenEveryHalfSecondForFiveSecondsAndDiesWithItsVictim) {

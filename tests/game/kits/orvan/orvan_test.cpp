@@ -136,6 +136,34 @@ TEST(OrvanAbility, ActsByDistance) {
   }
 }
 
+// Both beams leave his two laser points, measured from where he stands, and burn the enemy nearest
+// to him (here one a little nearer above than the other below), wherever in the arena he is.
+TEST(OrvanAbility, BeamsLeaveHisLaserPointsAndBurnTheEnemyNearestHim) {
+  const Vec2 places[] = {{800, 600}, {1500, 500}, {600, 700}};
+  for (const Vec2 at : places) {
+    SCOPED_TRACE(::testing::Message() << "at " << at.x << ", " << at.y);
+    OrvanFixture f;
+    f.orvan = f.spawn(orvan_definition(), at, 0);
+    ActorBody* above = f.spawn(dummy_definition("above", 1e7), at + Vec2(0, -300), 1);
+    ActorBody* below = f.spawn(dummy_definition("below", 1e7), at + Vec2(0, 330), 1);
+    f.kit = kit_of(f.orvan);
+    f.start_battle();
+    for (int frame = 0; frame < 10; ++frame) {
+      f.orvan->set_linear_velocity(Vec2());
+      f.orvan->move_now(at);
+      f.driver.frame();
+      const OrvanLaserDraw* draw = f.kit->get_laser_draw();
+      ASSERT_TRUE(draw && draw->active) << "frame " << frame;
+      const Vec2 stood = f.orvan->get_global_position();
+      EXPECT_EQ(draw->left_origin, stood + f.kit->left_laser_offset) << "frame " << frame;
+      EXPECT_EQ(draw->right_origin, stood + f.kit->right_laser_offset) << "frame " << frame;
+      EXPECT_EQ(draw->target_position, above->get_global_position()) << "frame " << frame;
+    }
+    EXPECT_EQ(hit_log(above)->with_tag("orvan_laser").size(), 10u);
+    EXPECT_TRUE(hit_log(below)->with_tag("orvan_laser").empty());
+  }
+}
+
 TEST(OrvanAbility, AStrikeFlingsTheEnemyAndRecoilsTheStrategist) {
   OrvanFixture f;
   f.place(150.0);

@@ -47,6 +47,18 @@ class WarningRecorder : public BaseAbility, public BlinkdriveDashWarningListener
 };
 ARENA_REGISTER_COMPONENT("tests/running_man_warning_recorder", WarningRecorder);
 
+// A listener of another class (its own node name), and an ability that is none.
+class OtherWarningRecorder : public WarningRecorder {
+ public:
+  OtherWarningRecorder() { set_name(engine::StringName("RunningManOtherWarningRecorder")); }
+};
+ARENA_REGISTER_COMPONENT("tests/running_man_other_warning_recorder", OtherWarningRecorder);
+class DeafAbility : public BaseAbility {
+ public:
+  DeafAbility() : BaseAbility("RunningManDeafAbility") {}
+};
+ARENA_REGISTER_COMPONENT("tests/running_man_deaf_ability", DeafAbility);
+
 struct RunnerBattle : BattleFixture {
   RunnerBattle() : BattleFixture({0, 0}, {1400, 1000}) {}
   ActorBody* runner = nullptr;
@@ -503,6 +515,41 @@ TEST(RunningManDash, TheTrailLiesAlongTheRouteAtItsShares) {
     EXPECT_LT(images[static_cast<size_t>(i)]->get_global_position().distance_to(expected), 1e-3f) << i;
     EXPECT_EQ(images[static_cast<size_t>(i)]->is_flipped_h(), direction.x > 0.0f) << i;
   }
+}
+
+// Every listening ability of every enemy hears each dash's warning once, whatever abilities stand
+// before it; an ally's listener hears none.
+TEST(RunningManDash, EveryListeningAbilityOfEveryEnemyHearsEachWarning) {
+  RunnerBattle f;
+  RunningManIcecreamAbility* rm = f.spawn_runner({300, 500});
+  const std::string HEARS = "tests/running_man_warning_recorder", OTHER = "tests/running_man_other_warning_recorder",
+                    DEAF = "tests/running_man_deaf_ability";
+  struct Fighter {
+    std::vector<std::string> abilities;
+    int team;
+    int hears_per_dash;  // of each listener it has
+  };
+  const Fighter fighters[] = {
+      {{DEAF, HEARS}, 1, 1}, {{OTHER, DEAF}, 1, 1}, {{DEAF}, 1, 0}, {{HEARS, OTHER}, 1, 1}, {{HEARS}, 0, 0}};
+  std::vector<std::vector<WarningRecorder*>> listeners;
+  for (std::size_t i = 0; i < std::size(fighters); ++i) {
+    ActorBody* d = f.dummy("d" + std::to_string(i), {700.0f + 120.0f * static_cast<float>(i % 3), 250.0f + 150.0f * i},
+                           100000.0, fighters[i].abilities, fighters[i].team);
+    std::vector<WarningRecorder*> found;
+    for (engine::Node* child : d->ability_root->get_children())
+      if (auto* r = dynamic_cast<WarningRecorder*>(child)) found.push_back(r);
+    listeners.push_back(found);
+  }
+  f.start_battle();
+  for (int dash = 1; dash <= 2; ++dash) {
+    rm->start_blinkdrive_trigger();
+    ASSERT_TRUE(f.driver.run_until([&] { return rm->is_blinkdrive_active(); }, 300)) << "dash " << dash;
+    ASSERT_TRUE(f.driver.run_until([&] { return !rm->is_blinkdrive_active(); }, 900)) << "dash " << dash;
+    for (std::size_t i = 0; i < std::size(fighters); ++i)
+      for (const WarningRecorder* r : listeners[i])
+        EXPECT_EQ(r->heard, fighters[i].hears_per_dash * dash) << "fighter " << i << ", dash " << dash;
+  }
+  EXPECT_EQ(listeners[0].size() + listeners[1].size() + listeners[3].size(), 4u);
 }
 
 // A wanderer through and through, yet held still for the whole dash, every step of it, until its
