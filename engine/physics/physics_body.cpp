@@ -104,6 +104,12 @@ void CollisionObject2D::refilter() {
 }
 
 void CollisionObject2D::create_body() {
+  if (kind_ == Kind::Area) {
+    area_global_ = get_global_transform();
+    area_xf_stale_ = area_box_stale_ = true;
+    for (ShapeSlot& slot : shapes_) build_fixtures(slot);
+    return;
+  }
   b2BodyDef def;
   def.type = kind_ == Kind::Rigid ? b2_dynamicBody : kind_ == Kind::Kinematic ? b2_kinematicBody : b2_staticBody;
   Transform2D xf = get_global_transform();
@@ -122,6 +128,8 @@ void CollisionObject2D::create_body() {
 }
 
 void CollisionObject2D::destroy_body() {
+  if (kind_ == Kind::Area)
+    for (ShapeSlot& slot : shapes_) slot.parts.clear();
   if (!b2body_) return;
   body_destroying();
   if (auto* body = dynamic_cast<PhysicsBody2D*>(this)) {
@@ -134,6 +142,13 @@ void CollisionObject2D::destroy_body() {
 }
 
 void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
+  if (kind_ == Kind::Area) {
+    if (!world_ || slot.node->is_disabled()) return;
+    slot.parts = make_shape_parts(slot.node->get_shape(), slot.node->get_position(),
+                                  static_cast<float>(slot.node->get_rotation()));
+    area_box_stale_ = true;
+    return;
+  }
   if (!b2body_ || slot.node->is_disabled()) return;
   for (const ShapePart& part : make_shape_parts(slot.node->get_shape(), slot.node->get_position(),
                                                  static_cast<float>(slot.node->get_rotation()))) {
@@ -150,13 +165,15 @@ void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
 }
 
 void CollisionObject2D::clear_fixtures(ShapeSlot& slot) {
+  slot.parts.clear();
+  area_box_stale_ = true;
   if (b2body_)
     for (b2Fixture* f : slot.fixtures) b2body_->DestroyFixture(f);
   slot.fixtures.clear();
 }
 
 void CollisionObject2D::shape_added(CollisionShape2D* shape) {
-  shapes_.push_back(ShapeSlot{shape, {}});
+  shapes_.push_back(ShapeSlot{shape, {}, {}});
   build_fixtures(shapes_.back());
   fixtures_changed();
 }
@@ -181,6 +198,14 @@ void CollisionObject2D::shape_changed(CollisionShape2D* shape) {
 
 void CollisionObject2D::on_transform_changed() {
   if (syncing_) return;
+  if (kind_ == Kind::Area) {
+    // Box2D is not told: the area is looked at where this leaves it, at the next solve.
+    if (world_) {
+      area_global_ = get_global_transform();
+      area_xf_stale_ = area_box_stale_ = true;
+    }
+    return;
+  }
   Transform2D xf = get_global_transform();
   if (kind_ == Kind::Rigid) {
     if (PhysicsBodyState* st = static_cast<RigidBody2D*>(this)->active_state_) {
@@ -224,6 +249,84 @@ void CollisionObject2D::sync_node_from_body(ParentFrame* frame) {
   syncing_ = false;
 }
 
+const b2Transform& CollisionObject2D::area_transform() {
+  if (area_xf_stale_) {
+    area_xf_.p = to_b2(area_global_.origin);
+    // As Box2D placed a body: the angle in a float, then its sine and cosine;
+    // most areas fly unturned, so that is redone only when the turn changed.
+    if (!(area_global_.x == area_rotation_of_)) {
+      area_xf_.q.Set(area_global_.get_rotation());
+      area_rotation_of_ = area_global_.x;
+    }
+    area_xf_stale_ = false;
+  }
+  return area_xf_;
+}
+
+const b2AABB& CollisionObject2D::area_box() {
+  if (area_box_stale_) {
+    const b2Transform& xf = area_transform();
+    bool first = true;
+    for (const ShapeSlot& slot : shapes_)
+      for (const ShapePart& part : slot.parts) {
+        b2AABB box;
+        part.shape().ComputeAABB(&box, xf, 0);
+        if (first)
+          area_box_ = box;
+        else
+          area_box_.Combine(box);
+        first = false;
+      }
+    area_box_stale_ = false;
+  }
+  return area_box_;
+}
+
+void CollisionObject2D::mark_touches_dirty() {
+  if (!touches_dirty_ && world_) touches_dirty_since_ = world_->solve_count_;
+  touches_dirty_ = true;
+}
+
+namespace {
+
+// Where a body's events come among others' on one area: a fixed mix of both ids.
+std::uint64_t touch_rank(ObjectId area, ObjectId other) {
+  std::uint64_t x = (static_cast<std::uint64_t>(area) << 32) ^ static_cast<std::uint64_t>(other);
+  x ^= x >> 30;
+  x *= 0xbf58476d1ce4e5b9ull;
+  x ^= x >> 27;
+  x *= 0x94d049bb133111ebull;
+  x ^= x >> 31;
+  return x;
+}
+
+}  // namespace
+
+void CollisionObject2D::set_area_touches(const std::vector<ObjectId>& now) {
+  // Kept in rank order, so the events of one delivery come in that order too.
+  for (Touch& t : touches_) {
+    if (t.count > 0 && !std::binary_search(now.begin(), now.end(), t.other)) {
+      t.count = 0;
+      mark_touches_dirty();
+    }
+  }
+  for (ObjectId id : now) {
+    const std::uint64_t rank = touch_rank(get_instance_id(), id);
+    auto it = std::lower_bound(touches_.begin(), touches_.end(), std::make_pair(rank, id),
+                               [](const Touch& t, std::pair<std::uint64_t, ObjectId> key) {
+                                 return std::make_pair(t.rank, t.other) < key;
+                               });
+    if (it == touches_.end() || it->other != id) {
+      it = touches_.insert(it, Touch{id});
+      it->rank = rank;
+    }
+    if (it->count > 0) continue;
+    it->count = 1;
+    it->began = true;
+    mark_touches_dirty();
+  }
+}
+
 void CollisionObject2D::record_touch(ObjectId other, int delta) {
   auto it = std::find_if(touches_.begin(), touches_.end(), [other](const Touch& t) { return t.other == other; });
   if (it == touches_.end()) {
@@ -233,8 +336,7 @@ void CollisionObject2D::record_touch(ObjectId other, int delta) {
   }
   if (delta > 0 && it->count == 0) it->began = true;
   it->count = std::max(0, it->count + delta);
-  if (!touches_dirty_ && world_) touches_dirty_since_ = world_->solve_count_;
-  touches_dirty_ = true;
+  mark_touches_dirty();
 }
 
 void CollisionObject2D::deliver_touch_events() {
@@ -502,10 +604,6 @@ void RigidBody2D::gather_contacts() const {
 
 Area2D::Area2D(StringName name) : CollisionObject2D(Kind::Area, name) { set_monitoring_flag(true); }
 
-void Area2D::set_monitoring(bool on) {
-  if (on == monitoring_flag()) return;
-  set_monitoring_flag(on);
-  refilter();
-}
+void Area2D::set_monitoring(bool on) { set_monitoring_flag(on); }
 
 }  // namespace engine

@@ -1,18 +1,21 @@
 #pragma once
-// Physics nodes over Box2D. A collision object wraps one b2Body, which exists
-// while the node is inside the tree (created when it enters, destroyed when it
-// leaves). Its shapes are child CollisionShape2D nodes (direct children only);
-// a shape's local position and rotation place it on the body, the node's
-// scale is ignored.
+// Physics nodes over Box2D. A body wraps one b2Body, which exists while the
+// node is inside the tree (created when it enters, destroyed when it leaves).
+// An area has none: it only watches, so the world tests its shapes against
+// Box2D's bodies itself (see PhysicsWorld::solve) and Box2D never sees it.
+// Shapes are child CollisionShape2D nodes (direct children only); a shape's
+// local position and rotation place it on its object, the node's scale is
+// ignored.
 //
 // Sync: after each solve, moving bodies write their position and rotation
 // back into their node; setting a body node's position or rotation from code
-// moves the b2Body at once. Moving an ancestor of a body does not move it.
+// moves the b2Body at once (an area is looked at where it stands then).
+// Moving an ancestor of a body or an area does not move it.
 //
 // Collision rule: two bodies collide when either one's mask has a bit of the
 // other's layer and neither lists the other as an exception. An area sees a
-// body when the area's mask has a bit of the body's layer. Areas see rigid
-// bodies only (Box2D makes no contacts between two non-moving bodies).
+// body when the area's mask has a bit of the body's layer. Areas see moving
+// rigid bodies only (not frozen ones, nor walls, kinematic bodies or areas).
 //
 // Touch events (body_entered / body_exited) are per body pair, however many
 // shapes touch: gathered during the solve, delivered in the next physics
@@ -93,6 +96,7 @@ class CollisionObject2D : public Node2D {
 
   // The world this object lives in while inside the tree, else nullptr.
   PhysicsWorld* get_world() const { return world_; }
+  // Never one for an area.
   b2Body* get_b2body() const { return b2body_; }
 
  protected:
@@ -113,13 +117,15 @@ class CollisionObject2D : public Node2D {
 
   struct ShapeSlot {
     CollisionShape2D* node;
-    std::vector<b2Fixture*> fixtures;
+    std::vector<b2Fixture*> fixtures;  // a body's
+    std::vector<ShapePart> parts;      // an area's, placed on it, to test bodies with
   };
   struct Touch {
     ObjectId other;
     int count = 0;          // touching fixture pairs now
     bool reported = false;  // the receiver was told it touches
     bool began = false;     // a touch began since the last delivery
+    std::uint64_t rank = 0;  // an area's: where its events come among the others' (see Area2D)
   };
 
   void entered_tree_notice() final;
@@ -145,6 +151,12 @@ class CollisionObject2D : public Node2D {
   void sync_node_from_body(ParentFrame* frame = nullptr);
   void prefetch_body() const { __builtin_prefetch(b2body_); }
   void record_touch(ObjectId other, int delta);
+  // An area's touches become exactly the bodies in `now` (ascending ids).
+  void set_area_touches(const std::vector<ObjectId>& now);
+  void mark_touches_dirty();
+  // Where an area stands for Box2D, and the box around its parts there.
+  const b2Transform& area_transform();
+  const b2AABB& area_box();
   void deliver_touch_events();
 
   Kind kind_;
@@ -157,6 +169,13 @@ class CollisionObject2D : public Node2D {
   std::vector<ShapeSlot> shapes_;
   std::vector<Touch> touches_;
   b2Vec2 synced_position_{std::nanf(""), 0.0f};  // what the node was last set from
+  // An area's global transform as of its last move or its entry, and what Box2D makes of it.
+  Transform2D area_global_;
+  b2Transform area_xf_;
+  Vec2 area_rotation_of_{std::nanf(""), 0.0f};  // the x axis area_xf_.q was made from
+  b2AABB area_box_;
+  bool area_xf_stale_ = true;
+  bool area_box_stale_ = true;
   float synced_angle_ = 0.0f;
   // Whether the parent of that id is itself a collision object (ids are never
   // reused and a node's kind never changes), so the write-back asks once per parent.
@@ -304,6 +323,11 @@ class RigidBody2D : public PhysicsBody2D {
 // A trigger: reports rigid bodies entering and leaving, never blocks them and
 // is never reported by queries. Monitoring starts on; turned off, it forgets
 // what it saw, so bodies still inside enter again when it is turned on.
+// Bodies that begin or end to touch it in the same step are reported in an
+// order fixed per pair of ids but mixed (a hash of the area's and the body's
+// id): neither the older nor the newer body always comes first, so what a
+// pickup reaching its owner and an enemy at once does never hangs on which of
+// them was made first.
 class Area2D : public CollisionObject2D {
  public:
   explicit Area2D(StringName name = StringName("Area2D"));

@@ -28,16 +28,13 @@ std::unordered_map<const SceneTree*, std::unique_ptr<PhysicsWorld>>& worlds() {
 
 }  // namespace
 
-// Decides which fixture pairs make contacts: layers, masks, exceptions, areas.
+// Decides which fixture pairs make contacts: layers, masks, exceptions.
 class PhysicsWorld::Filter : public b2ContactFilter {
  public:
   bool ShouldCollide(b2Fixture* fa, b2Fixture* fb) override {
     CollisionObject2D* a = object_of(fa);
     CollisionObject2D* b = object_of(fb);
     if (!a || !b) return false;
-    if (a->is_area() && b->is_area()) return false;
-    if (a->is_area()) return a->monitoring_ && (a->mask_ & b->layer_) != 0;
-    if (b->is_area()) return b->monitoring_ && (b->mask_ & a->layer_) != 0;
     if ((a->layer_ & b->mask_) == 0 && (b->layer_ & a->mask_) == 0) return false;
     auto* pa = static_cast<PhysicsBody2D*>(a);
     auto* pb = static_cast<PhysicsBody2D*>(b);
@@ -56,17 +53,93 @@ class PhysicsWorld::Listener : public b2ContactListener {
     CollisionObject2D* a = object_of(c->GetFixtureA());
     CollisionObject2D* b = object_of(c->GetFixtureB());
     if (!a || !b) return;
-    // An area watches bodies; a body does not hear about areas.
-    if (!b->is_area()) a->record_touch(b->get_instance_id(), delta);
-    if (!a->is_area()) b->record_touch(a->get_instance_id(), delta);
+    a->record_touch(b->get_instance_id(), delta);
+    b->record_touch(a->get_instance_id(), delta);
   }
+};
+
+// The rigid bodies areas' parts overlap, as Box2D would have found them with
+// the areas as sensors: a contact only with a dynamic body, an area's mask
+// against the body's layer, the exact shapes at their transforms. Hundreds of
+// areas look among a few dozen rigid bodies each step, so the bodies' own
+// boxes are gathered once a sub-step and sorted by their left edge: an area
+// looks only at the few whose box can meet its own (Box2D's tree, with its
+// enlarged boxes, offered many more).
+class PhysicsWorld::AreaQuery {
+ public:
+  std::vector<ObjectId> seen;  // reused: no allocation once it has grown
+
+  void gather(b2World& world) {
+    bodies_.clear();
+    widest_ = 0.0f;
+    for (b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
+      if (body->GetType() != b2_dynamicBody) continue;
+      const auto* obj = reinterpret_cast<const CollisionObject2D*>(body->GetUserData().pointer);
+      if (!obj) continue;
+      for (b2Fixture* f = body->GetFixtureList(); f; f = f->GetNext()) {
+        if (f->IsSensor()) continue;
+        b2AABB box;
+        f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
+        // Box2D counts shapes nearer than a hair as touching: a box a little
+        // larger never drops such a pair.
+        box.lowerBound -= b2Vec2(MARGIN, MARGIN);
+        box.upperBound += b2Vec2(MARGIN, MARGIN);
+        bodies_.push_back(Entry{box, f, obj});
+        widest_ = std::max(widest_, box.upperBound.x - box.lowerBound.x);
+      }
+    }
+    std::sort(bodies_.begin(), bodies_.end(),
+              [](const Entry& a, const Entry& b) { return a.box.lowerBound.x < b.box.lowerBound.x; });
+  }
+
+  void run(CollisionObject2D& area) {
+    seen.clear();
+    if (bodies_.empty() ||
+        std::none_of(area.shapes_.begin(), area.shapes_.end(), [](const auto& slot) { return !slot.parts.empty(); }))
+      return;
+    const b2Transform& xf = area.area_transform();
+    const b2AABB& box = area.area_box();
+    // Entries before `end` start left of the area's right edge; none starts
+    // further left than the widest box before the area's left edge and still meets it.
+    auto end = std::upper_bound(bodies_.begin(), bodies_.end(), box.upperBound.x,
+                                [](float x, const Entry& e) { return x < e.box.lowerBound.x; });
+    const float reach = box.lowerBound.x - widest_;
+    for (auto it = end; it != bodies_.begin();) {
+      --it;
+      if (it->box.lowerBound.x < reach) break;
+      if (!b2TestOverlap(it->box, box) || (area.mask_ & it->obj->layer_) == 0) continue;
+      const ObjectId id = it->obj->get_instance_id();
+      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
+      if (touches(area, xf, *it->fixture)) seen.push_back(id);
+    }
+    std::sort(seen.begin(), seen.end());
+  }
+
+ private:
+  static constexpr float MARGIN = 1e-3f;  // metres
+  struct Entry {
+    b2AABB box;
+    b2Fixture* fixture;
+    const CollisionObject2D* obj;
+  };
+
+  static bool touches(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
+    for (const CollisionObject2D::ShapeSlot& slot : area.shapes_)
+      for (const ShapePart& part : slot.parts)
+        if (b2TestOverlap(&part.shape(), 0, f.GetShape(), 0, xf, f.GetBody()->GetTransform())) return true;
+    return false;
+  }
+
+  std::vector<Entry> bodies_;  // reused, as `seen`
+  float widest_ = 0.0f;
 };
 
 PhysicsWorld::PhysicsWorld(SceneTree& tree)
     : tree_(tree),
       world_(std::make_unique<b2World>(b2Vec2(0.0f, 0.0f))),
       listener_(std::make_unique<Listener>()),
-      filter_(std::make_unique<Filter>()) {
+      filter_(std::make_unique<Filter>()),
+      area_query_(std::make_unique<AreaQuery>()) {
   world_->SetAllowSleeping(false);
   world_->SetContactListener(listener_.get());
   world_->SetContactFilter(filter_.get());
@@ -115,6 +188,12 @@ void PhysicsWorld::attach(CollisionObject2D* obj) {
   }
   obj->world_ = this;
   obj->create_body();
+  if (obj->is_area()) {
+    auto at = std::upper_bound(areas_.begin(), areas_.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {
+      return a->get_instance_id() < b->get_instance_id();
+    });
+    areas_.insert(at, obj);
+  }
   if (walking_) {
     added_during_walk_.push_back(obj);
     return;
@@ -127,7 +206,7 @@ void PhysicsWorld::attach(CollisionObject2D* obj) {
 
 void PhysicsWorld::detach(CollisionObject2D* obj) {
   if (obj->world_ != this) return;
-  if (world_->IsLocked()) {
+  if (world_->IsLocked() && obj->b2body_) {
     log_error(strfmt("Physics: %s left the tree while the world was stepping", obj->get_name().c_str()));
     obj->b2body_->GetUserData().pointer = 0;  // Box2D frees it with the world
     obj->b2body_ = nullptr;
@@ -137,6 +216,7 @@ void PhysicsWorld::detach(CollisionObject2D* obj) {
   obj->world_ = nullptr;
   obj->touches_.clear();
   obj->touches_dirty_ = false;
+  if (obj->is_area()) areas_.erase(std::remove(areas_.begin(), areas_.end(), obj), areas_.end());
   auto it = std::find(objects_.begin(), objects_.end(), obj);
   if (it != objects_.end()) {
     if (walking_)
@@ -183,7 +263,10 @@ void PhysicsWorld::solve(double step) {
   if (!(step > 0.0)) return;
   int substeps = std::max(1, static_cast<int>(std::ceil(step / MAX_SUBSTEP_SECONDS - 1e-9)));
   float dt = static_cast<float>(step / substeps);
-  for (int i = 0; i < substeps; ++i) world_->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+  for (int i = 0; i < substeps; ++i) {
+    watch_areas();
+    world_->Step(dt, VELOCITY_ITERATIONS, POSITION_ITERATIONS);
+  }
   ++solve_count_;
   CollisionObject2D::ParentFrame frame;
   for (size_t i = 0; i < objects_.size(); ++i) {
@@ -197,6 +280,23 @@ void PhysicsWorld::solve(double step) {
     } else if (obj->kind_ == CollisionObject2D::Kind::Kinematic) {
       obj->sync_node_from_body(&frame);
     }
+  }
+}
+
+// Where Box2D updated its sensors: after its pair search at the start of a
+// step, with bodies where the last step or a teleport left them.
+void PhysicsWorld::watch_areas() {
+  AreaQuery& query = *area_query_;
+  bool gathered = false;
+  for (CollisionObject2D* area : areas_) {
+    if (!area->monitoring_) {
+      query.seen.clear();
+    } else {
+      if (!gathered) query.gather(*world_);
+      gathered = true;
+      query.run(*area);
+    }
+    area->set_area_touches(query.seen);
   }
 }
 
@@ -228,7 +328,7 @@ std::vector<PhysicsBody2D*> PhysicsWorld::intersect_shape(const Shape2D& shape, 
   world_->QueryAABB(&collect, box);
   for (b2Fixture* f : collect.fixtures) {
     CollisionObject2D* obj = object_of(f);
-    if (!obj || obj->is_area() || f->IsSensor() || (obj->layer_ & mask) == 0 || excluded(obj, exclude)) continue;
+    if (!obj || f->IsSensor() || (obj->layer_ & mask) == 0 || excluded(obj, exclude)) continue;
     auto* body = static_cast<PhysicsBody2D*>(obj);
     if (std::find(found.begin(), found.end(), body) != found.end()) continue;
     for (const ShapePart& part : parts) {
@@ -256,7 +356,7 @@ RayHit PhysicsWorld::intersect_ray(Vec2 from, Vec2 to, const std::vector<const N
     RayHit* hit;
     float ReportFixture(b2Fixture* f, const b2Vec2& point, const b2Vec2& normal, float fraction) override {
       CollisionObject2D* obj = object_of(f);
-      if (!obj || obj->is_area() || f->IsSensor() || (obj->layer_ & mask) == 0 || excluded(obj, *exclude)) return -1.0f;
+      if (!obj || f->IsSensor() || (obj->layer_ & mask) == 0 || excluded(obj, *exclude)) return -1.0f;
       // Box2D skips only the part the ray starts in; a capsule or a split
       // polygon is skipped whole when the ray starts in any of its parts.
       for (b2Fixture* part = f->GetBody()->GetFixtureList(); part; part = part->GetNext())

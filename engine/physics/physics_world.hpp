@@ -7,7 +7,8 @@
 //    object gets the touch events gathered in the last solve;
 //  - solve: Box2D steps with the scaled step, cut into sub-steps of at most
 //    1/60 s (Box2D caps a body's move per step, so a long step would clamp fast
-//    bodies); then moving bodies write their nodes.
+//    bodies); right before each sub-step every monitoring area looks for the
+//    rigid bodies its shapes overlap; then moving bodies write their nodes.
 // Box2D's callbacks only record. User code never runs while Box2D is locked,
 // so bodies may be added, removed or changed from any callback or event.
 #include <cstdint>
@@ -64,6 +65,7 @@ class PhysicsWorld {
   RayHit intersect_ray(Vec2 from, Vec2 to, const std::vector<const Node*>& exclude = {},
                        std::uint32_t mask = 0xFFFFFFFFu) const;
 
+  // Box2D bodies: static, kinematic and rigid ones in the tree (areas have none).
   int body_count() const;
   b2World& b2world() { return *world_; }
   SceneTree& tree() { return tree_; }
@@ -77,6 +79,8 @@ class PhysicsWorld {
   void attach(CollisionObject2D* obj);
   void detach(CollisionObject2D* obj);
   void finish_walk();
+  void watch_areas();
+  class AreaQuery;
 
   SceneTree& tree_;
   std::unique_ptr<b2World> world_;
@@ -84,6 +88,8 @@ class PhysicsWorld {
   std::unique_ptr<Filter> filter_;
   std::vector<CollisionObject2D*> objects_;  // by creation (instance id); nullptr = removed during a walk
   std::vector<CollisionObject2D*> added_during_walk_;
+  std::vector<CollisionObject2D*> areas_;  // by instance id
+  std::unique_ptr<AreaQuery> area_query_;
   bool walking_ = false;
   std::uint64_t solve_count_ = 0;
 };

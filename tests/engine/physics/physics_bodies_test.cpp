@@ -418,7 +418,9 @@ TEST_F(PhysicsFixture, ObjectsJoinAndLeaveTheWorldBeforeTheirListenersHear) {
     arena->add_child(std::move(made));
     driver.frame();
     std::unique_ptr<Node> out = arena->remove_child(o);
-    EXPECT_EQ(log, (std::vector<std::string>{"_enter_tree out", "entered in", "shape entered shaped",
-                                             "shape exiting in", "exiting out", "_exit_tree out"}));
+    // An area has no Box2D body to hold its shape: the area tests show what it sees.
+    const std::string shape_entered = std::string("shape entered ") + (o->is_area() ? "in" : "shaped");
+    EXPECT_EQ(log, (std::vector<std::string>{"_enter_tree out", "entered in", shape_entered, "shape exiting in",
+                                             "exiting out", "_exit_tree out"}));
   }
 }
