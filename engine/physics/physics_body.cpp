@@ -287,36 +287,24 @@ void CollisionObject2D::mark_touches_dirty() {
   touches_dirty_ = true;
 }
 
-namespace {
-
-// Where a body's events come among others' on one area: a fixed mix of both ids.
-std::uint64_t touch_rank(ObjectId area, ObjectId other) {
-  std::uint64_t x = (static_cast<std::uint64_t>(area) << 32) ^ static_cast<std::uint64_t>(other);
-  x ^= x >> 30;
-  x *= 0xbf58476d1ce4e5b9ull;
-  x ^= x >> 27;
-  x *= 0x94d049bb133111ebull;
-  x ^= x >> 31;
-  return x;
-}
-
-}  // namespace
-
-void CollisionObject2D::set_area_touches(const std::vector<ObjectId>& now) {
+void CollisionObject2D::set_area_touches(const std::vector<std::pair<ObjectId, std::uint64_t>>& now) {
   // Kept in rank order, so the events of one delivery come in that order too.
   for (Touch& t : touches_) {
-    if (t.count > 0 && !std::binary_search(now.begin(), now.end(), t.other)) {
+    auto at = std::lower_bound(now.begin(), now.end(), t.other,
+                               [](const std::pair<ObjectId, std::uint64_t>& s, ObjectId id) { return s.first < id; });
+    if (t.count > 0 && (at == now.end() || at->first != t.other)) {
       t.count = 0;
       mark_touches_dirty();
     }
   }
-  for (ObjectId id : now) {
-    const std::uint64_t rank = touch_rank(get_instance_id(), id);
-    auto it = std::lower_bound(touches_.begin(), touches_.end(), std::make_pair(rank, id),
-                               [](const Touch& t, std::pair<std::uint64_t, ObjectId> key) {
-                                 return std::make_pair(t.rank, t.other) < key;
-                               });
-    if (it == touches_.end() || it->other != id) {
+  for (const auto& [id, rank] : now) {
+    // A touch kept from before keeps the rank it was given when it began.
+    auto it = std::find_if(touches_.begin(), touches_.end(), [id = id](const Touch& t) { return t.other == id; });
+    if (it == touches_.end()) {
+      it = std::lower_bound(touches_.begin(), touches_.end(), std::make_pair(rank, id),
+                            [](const Touch& t, std::pair<std::uint64_t, ObjectId> key) {
+                              return std::make_pair(t.rank, t.other) < key;
+                            });
       it = touches_.insert(it, Touch{id});
       it->rank = rank;
     }

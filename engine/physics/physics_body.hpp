@@ -152,7 +152,7 @@ class CollisionObject2D : public Node2D {
   void prefetch_body() const { __builtin_prefetch(b2body_); }
   void record_touch(ObjectId other, int delta);
   // An area's touches become exactly the bodies in `now` (ascending ids).
-  void set_area_touches(const std::vector<ObjectId>& now);
+  void set_area_touches(const std::vector<std::pair<ObjectId, std::uint64_t>>& now);  // (body, rank), by id
   void mark_touches_dirty();
   // Where an area stands for Box2D, and the box around its parts there.
   const b2Transform& area_transform();
@@ -165,6 +165,7 @@ class CollisionObject2D : public Node2D {
   bool monitoring_ = false;
   bool syncing_ = false;
   PhysicsWorld* world_ = nullptr;
+  std::uint64_t physics_serial_ = 0;  // its place among the objects that joined its first world
   b2Body* b2body_ = nullptr;
   std::vector<ShapeSlot> shapes_;
   std::vector<Touch> touches_;
@@ -324,10 +325,11 @@ class RigidBody2D : public PhysicsBody2D {
 // is never reported by queries. Monitoring starts on; turned off, it forgets
 // what it saw, so bodies still inside enter again when it is turned on.
 // Bodies that begin or end to touch it in the same step are reported in an
-// order fixed per pair of ids but mixed (a hash of the area's and the body's
-// id): neither the older nor the newer body always comes first, so what a
-// pickup reaching its owner and an enemy at once does never hangs on which of
-// them was made first.
+// order fixed per pair but mixed (a hash of the order in which the area and
+// the body joined the physics world): neither the older nor the newer body
+// always comes first, so what a pickup reaching its owner and an enemy at once
+// does never hangs on which of them was made first, nor on how many objects
+// that are not in the physics world exist.
 class Area2D : public CollisionObject2D {
  public:
   explicit Area2D(StringName name = StringName("Area2D"));

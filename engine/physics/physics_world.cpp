@@ -67,7 +67,7 @@ class PhysicsWorld::Listener : public b2ContactListener {
 // enlarged boxes, offered many more).
 class PhysicsWorld::AreaQuery {
  public:
-  std::vector<ObjectId> seen;  // reused: no allocation once it has grown
+  std::vector<std::pair<ObjectId, std::uint64_t>> seen;  // (body, rank) by id; reused: no allocation once grown
 
   void gather(b2World& world) {
     bodies_.clear();
@@ -109,8 +109,8 @@ class PhysicsWorld::AreaQuery {
       if (it->box.lowerBound.x < reach) break;
       if (!b2TestOverlap(it->box, box) || (area.mask_ & it->obj->layer_) == 0) continue;
       const ObjectId id = it->obj->get_instance_id();
-      if (std::find(seen.begin(), seen.end(), id) != seen.end()) continue;
-      if (touches(area, xf, *it->fixture)) seen.push_back(id);
+      if (std::find_if(seen.begin(), seen.end(), [id](const auto& s) { return s.first == id; }) != seen.end()) continue;
+      if (touches(area, xf, *it->fixture)) seen.emplace_back(id, touch_rank(area.physics_serial_, it->obj->physics_serial_));
     }
     std::sort(seen.begin(), seen.end());
   }
@@ -122,6 +122,20 @@ class PhysicsWorld::AreaQuery {
     b2Fixture* fixture;
     const CollisionObject2D* obj;
   };
+
+  // Where a body's events come among others' on one area: a fixed mix of both
+  // objects' physics serials (their order of joining the world). Not of their
+  // ids: those count every object made, so a change that makes one tween
+  // fewer anywhere would change which of two bodies a pickup serves first.
+  static std::uint64_t touch_rank(std::uint64_t area, std::uint64_t body) {
+    std::uint64_t x = (area << 32) ^ body;
+    x ^= x >> 30;
+    x *= 0xbf58476d1ce4e5b9ull;
+    x ^= x >> 27;
+    x *= 0x94d049bb133111ebull;
+    x ^= x >> 31;
+    return x;
+  }
 
   static bool touches(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
     for (const CollisionObject2D::ShapeSlot& slot : area.shapes_)
@@ -187,6 +201,7 @@ void PhysicsWorld::attach(CollisionObject2D* obj) {
     return;
   }
   obj->world_ = this;
+  if (obj->physics_serial_ == 0) obj->physics_serial_ = ++physics_serials_;
   obj->create_body();
   if (obj->is_area()) {
     auto at = std::upper_bound(areas_.begin(), areas_.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {

@@ -92,6 +92,7 @@ class PhysicsWorld {
   std::unique_ptr<AreaQuery> area_query_;
   bool walking_ = false;
   std::uint64_t solve_count_ = 0;
+  std::uint64_t physics_serials_ = 0;  // handed out in order of first joining
 };
 
 // The world of `tree`, made on first use; it lives until the tree is torn down.

@@ -72,6 +72,10 @@ SLOW_MELEES = {
 KNOWN_OPEN = {
     "brolo": "brolos far apart in the team arena hurt each other by about 5 HP/s (one ball of 30 at a time,"
              " living 5 s; rare elbows) while each heals 150 per 14.4 s once at 30 %",
+    "grampo": "the last grampos left in the team arena hurt each other by about 2-15 HP/s (phones of 28 that often"
+              " miss a wandering target) while each heals about 17 HP/s: every health video adds 8 s of"
+              " regeneration at 15 % of his hit points per 8 s, and they pile up (about one seed in ten of the"
+              " ten-grampo melee)",
 }
 # Fighters in data/actors that no screen offers, kept out of the matrix.
 NOT_OFFERED = {

@@ -338,6 +338,32 @@ TEST(PhysicsArea, NeitherTheOlderNorTheNewerBodyAlwaysComesFirst) {
   EXPECT_GT(newer_first, 0);
 }
 
+// The order of bodies reaching an area together must not hang on how many
+// other objects were made before them (ids count them all): otherwise a change
+// that makes one object fewer anywhere would change which body a pickup serves.
+TEST(PhysicsArea, OrderOfBodiesArrivingTogetherIgnoresObjectsMadeElsewhere) {
+  std::vector<std::vector<std::string>> orders;
+  for (int extra : {0, 1, 2, 3, 7}) {
+    SCOPED_TRACE(extra);
+    AreaWorld f;
+    std::vector<std::unique_ptr<Node>> others;
+    for (int i = 0; i < extra; ++i) others.push_back(std::make_unique<Node>());
+    Area2D* area = f.add_area(kZone, Shape2D::rectangle({200, 200}));
+    for (int i = 0; i < extra; ++i) others.push_back(std::make_unique<Node>());
+    std::vector<std::string> order;
+    area->body_entered.connect([&](Node* other) { order.push_back(other->get_name().str()); });
+    const char* names[] = {"A", "B", "C", "D"};
+    for (int i = 0; i < 4; ++i) {
+      for (int k = 0; k < extra; ++k) others.push_back(std::make_unique<Node>());
+      f.add_named(names[i], kZone + Vec2(30.0f * static_cast<float>(i) - 45.0f, 10.0f * static_cast<float>(i)));
+    }
+    f.run(2);
+    ASSERT_EQ(order.size(), 4u);
+    orders.push_back(order);
+  }
+  for (const auto& order : orders) EXPECT_EQ(order, orders.front());
+}
+
 TEST(PhysicsArea, AreaLeavingTheTreeInItsHandlerStopsItsEvents) {
   struct Case {
     const char* label;
