@@ -151,8 +151,8 @@ class CollisionObject2D : public Node2D {
   void sync_node_from_body(ParentFrame* frame = nullptr);
   void prefetch_body() const { __builtin_prefetch(b2body_); }
   void record_touch(ObjectId other, int delta);
-  // An area's touches become exactly the bodies in `now` (ascending ids).
-  void set_area_touches(const std::vector<std::pair<ObjectId, std::uint64_t>>& now);  // (body, rank), by id
+  // An area's touches become exactly the bodies in `now`: (body, rank) pairs by ascending body id.
+  void set_area_touches(const std::vector<std::pair<ObjectId, std::uint64_t>>& now);
   void mark_touches_dirty();
   // Where an area stands for Box2D, and the box around its parts there.
   const b2Transform& area_transform();

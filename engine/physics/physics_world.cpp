@@ -17,6 +17,14 @@ CollisionObject2D* object_of(const b2Fixture* f) {
   return reinterpret_cast<CollisionObject2D*>(const_cast<b2Fixture*>(f)->GetBody()->GetUserData().pointer);
 }
 
+// The world's lists of objects are kept in creation order (instance id).
+void insert_by_creation(std::vector<CollisionObject2D*>& list, CollisionObject2D* obj) {
+  auto at = std::upper_bound(list.begin(), list.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {
+    return a->get_instance_id() < b->get_instance_id();
+  });
+  list.insert(at, obj);
+}
+
 bool excluded(const CollisionObject2D* obj, const std::vector<const Node*>& exclude) {
   return std::find(exclude.begin(), exclude.end(), static_cast<const Node*>(obj)) != exclude.end();
 }
@@ -204,19 +212,13 @@ void PhysicsWorld::attach(CollisionObject2D* obj) {
   if (obj->physics_serial_ == 0) obj->physics_serial_ = ++physics_serials_;
   obj->create_body();
   if (obj->is_area()) {
-    auto at = std::upper_bound(areas_.begin(), areas_.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {
-      return a->get_instance_id() < b->get_instance_id();
-    });
-    areas_.insert(at, obj);
+    insert_by_creation(areas_, obj);
   }
   if (walking_) {
     added_during_walk_.push_back(obj);
     return;
   }
-  auto pos = std::upper_bound(objects_.begin(), objects_.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {
-    return a->get_instance_id() < b->get_instance_id();
-  });
-  objects_.insert(pos, obj);
+  insert_by_creation(objects_, obj);
 }
 
 void PhysicsWorld::detach(CollisionObject2D* obj) {
@@ -249,11 +251,7 @@ void PhysicsWorld::finish_walk() {
   auto added = std::move(added_during_walk_);
   added_during_walk_.clear();
   for (CollisionObject2D* obj : added) {
-    auto pos = std::upper_bound(objects_.begin(), objects_.end(), obj,
-                                [](const CollisionObject2D* a, const CollisionObject2D* b) {
-                                  return a->get_instance_id() < b->get_instance_id();
-                                });
-    objects_.insert(pos, obj);
+    insert_by_creation(objects_, obj);
   }
 }
 
