@@ -143,9 +143,14 @@ void CollisionObject2D::destroy_body() {
 
 void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
   if (kind_ == Kind::Area) {
-    if (!world_ || slot.node->is_disabled()) return;
-    slot.parts = make_shape_parts(slot.node->get_shape(), slot.node->get_position(),
-                                  static_cast<float>(slot.node->get_rotation()));
+    if (!world_) return;
+    if (!slot.node)
+      slot.parts = make_shape_parts(slot.fixed);
+    else if (!slot.node->is_disabled())
+      slot.parts = make_shape_parts(slot.node->get_shape(), slot.node->get_position(),
+                                    static_cast<float>(slot.node->get_rotation()));
+    else
+      return;
     area_box_stale_ = true;
     return;
   }
@@ -173,7 +178,7 @@ void CollisionObject2D::clear_fixtures(ShapeSlot& slot) {
 }
 
 void CollisionObject2D::shape_added(CollisionShape2D* shape) {
-  shapes_.push_back(ShapeSlot{shape, {}, {}});
+  shapes_.push_back(ShapeSlot{shape, {}, {}, {}});
   build_fixtures(shapes_.back());
   fixtures_changed();
 }
@@ -593,5 +598,10 @@ void RigidBody2D::gather_contacts() const {
 Area2D::Area2D(StringName name) : CollisionObject2D(Kind::Area, name) { set_monitoring_flag(true); }
 
 void Area2D::set_monitoring(bool on) { set_monitoring_flag(on); }
+
+void Area2D::add_fixed_shape(Shape2D shape) {
+  shapes_.push_back(ShapeSlot{nullptr, {}, {}, std::move(shape)});
+  build_fixtures(shapes_.back());
+}
 
 }  // namespace engine

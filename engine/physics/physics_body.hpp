@@ -114,11 +114,13 @@ class CollisionObject2D : public Node2D {
   friend class CollisionShape2D;
   friend class RigidBody2D;
   friend class PhysicsBody2D;
+  friend class Area2D;
 
   struct ShapeSlot {
-    CollisionShape2D* node;
+    CollisionShape2D* node;            // nullptr: the area's own fixed shape, `fixed`
     std::vector<b2Fixture*> fixtures;  // a body's
     std::vector<ShapePart> parts;      // an area's, placed on it, to test bodies with
+    Shape2D fixed;
   };
   struct Touch {
     ObjectId other;
@@ -335,6 +337,10 @@ class Area2D : public CollisionObject2D {
   explicit Area2D(StringName name = StringName("Area2D"));
   void set_monitoring(bool on);
   bool is_monitoring() const { return monitoring_flag(); }
+  // A shape the area carries itself, centred on it and never changed: no
+  // CollisionShape2D child to make, enter and free, for areas made by the
+  // hundred (projectiles). It sees bodies as a child shape at the origin would.
+  void add_fixed_shape(Shape2D shape);
 };
 
 }  // namespace engine

@@ -25,6 +25,18 @@ void insert_by_creation(std::vector<CollisionObject2D*>& list, CollisionObject2D
   list.insert(at, obj);
 }
 
+// Where `obj` lies in a list kept by creation; `nullptr` holes (objects gone
+// during a walk) keep the order of the rest but cannot be compared, so a list
+// with holes is searched from end to end.
+std::vector<CollisionObject2D*>::iterator find_by_creation(std::vector<CollisionObject2D*>& list,
+                                                          CollisionObject2D* obj, bool may_have_holes) {
+  if (may_have_holes) return std::find(list.begin(), list.end(), obj);
+  auto at = std::lower_bound(list.begin(), list.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {
+    return a->get_instance_id() < b->get_instance_id();
+  });
+  return at != list.end() && *at == obj ? at : list.end();
+}
+
 bool excluded(const CollisionObject2D* obj, const std::vector<const Node*>& exclude) {
   return std::find(exclude.begin(), exclude.end(), static_cast<const Node*>(obj)) != exclude.end();
 }
@@ -146,10 +158,33 @@ class PhysicsWorld::AreaQuery {
   }
 
   static bool touches(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
+    const b2Shape* other = f.GetShape();
+    const b2Transform& other_xf = f.GetBody()->GetTransform();
     for (const CollisionObject2D::ShapeSlot& slot : area.shapes_)
-      for (const ShapePart& part : slot.parts)
-        if (b2TestOverlap(&part.shape(), 0, f.GetShape(), 0, xf, f.GetBody()->GetTransform())) return true;
+      for (const ShapePart& part : slot.parts) {
+        if (part.is_circle && other->GetType() == b2Shape::e_circle) {
+          const int clear = circles_clearly(part.circle, xf, static_cast<const b2CircleShape&>(*other), other_xf);
+          if (clear > 0) return true;
+          if (clear < 0) continue;
+        }
+        if (b2TestOverlap(&part.shape(), 0, other, 0, xf, other_xf)) return true;
+      }
     return false;
+  }
+
+  // Two circles far from grazing: 1 when they clearly overlap, -1 when they are
+  // clearly apart, 0 near the edge, where Box2D's own test must decide. The
+  // band is far wider than the rounding of either computation, so the answer
+  // is always Box2D's.
+  static int circles_clearly(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b,
+                             const b2Transform& xb) {
+    constexpr float BAND = 1e-3f;  // metres
+    const b2Vec2 d = b2Mul(xb, b.m_p) - b2Mul(xa, a.m_p);
+    const float dist2 = b2Dot(d, d);
+    const float reach = a.m_radius + b.m_radius;
+    if (dist2 > (reach + BAND) * (reach + BAND)) return -1;
+    if (reach > BAND && dist2 < (reach - BAND) * (reach - BAND)) return 1;
+    return 0;
   }
 
   std::vector<Entry> bodies_;  // reused, as `seen`
@@ -233,8 +268,12 @@ void PhysicsWorld::detach(CollisionObject2D* obj) {
   obj->world_ = nullptr;
   obj->touches_.clear();
   obj->touches_dirty_ = false;
-  if (obj->is_area()) areas_.erase(std::remove(areas_.begin(), areas_.end(), obj), areas_.end());
-  auto it = std::find(objects_.begin(), objects_.end(), obj);
+  // Hundreds of notes and coins leave every second: their lists are searched by halves.
+  if (obj->is_area()) {
+    auto at = find_by_creation(areas_, obj, false);
+    if (at != areas_.end()) areas_.erase(at);
+  }
+  auto it = find_by_creation(objects_, obj, walking_);
   if (it != objects_.end()) {
     if (walking_)
       *it = nullptr;
