@@ -271,6 +271,15 @@ const b2Transform& CollisionObject2D::area_transform() {
 const b2AABB& CollisionObject2D::area_box() {
   if (area_box_stale_) {
     const b2Transform& xf = area_transform();
+    if (shapes_.size() == 1 && shapes_[0].parts.size() == 1 && shapes_[0].parts[0].is_circle) {
+      // A lone circle, the usual projectile: Box2D's own box of it, without the call.
+      const b2CircleShape& c = shapes_[0].parts[0].circle;
+      const b2Vec2 p = xf.p + b2Mul(xf.q, c.m_p);
+      area_box_.lowerBound.Set(p.x - c.m_radius, p.y - c.m_radius);
+      area_box_.upperBound.Set(p.x + c.m_radius, p.y + c.m_radius);
+      area_box_stale_ = false;
+      return area_box_;
+    }
     bool first = true;
     for (const ShapeSlot& slot : shapes_)
       for (const ShapePart& part : slot.parts) {
@@ -358,10 +367,13 @@ void CollisionObject2D::deliver_touch_events() {
     if (world_ != world || !world_) return;  // left the world in a handler
     Node* other = Object::node_from_id(e.other);
     if (!other) continue;
-    if (e.entered)
+    if (e.entered) {
+      _body_entered(other);
+      if (world_ != world || !world_) return;
       body_entered.emit(other);
-    else
+    } else {
       body_exited.emit(other);
+    }
   }
 }
 

@@ -105,6 +105,9 @@ class CollisionObject2D : public Node2D {
   void set_monitoring_flag(bool on);
   bool monitoring_flag() const { return monitoring_; }
   void refilter();
+  // A body entering, told before body_entered's listeners: an object that
+  // answers itself needs no connection (projectiles come by the hundred).
+  virtual void _body_entered(Node* /*other*/) {}
   // Box2D fixture settings of this object.
   float friction_ = 0.0f;
   float bounce_ = 0.0f;

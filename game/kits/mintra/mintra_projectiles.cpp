@@ -55,7 +55,6 @@ MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius
   set_collision_mask(COLLISION_MASK);
   add_fixed_shape(engine::Shape2D::circle(radius));  // hundreds fly at once: no shape node each
   sprite_ = make_child<engine::Sprite2D>("Sprite");
-  body_entered.connect([this](engine::Node* other) { on_body_entered(other); }, this);
 }
 
 void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 start,

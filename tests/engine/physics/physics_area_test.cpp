@@ -532,3 +532,31 @@ TEST(PhysicsArea, FixedShapeSeesAsAChildShapeAtTheOriginDoes) {
     EXPECT_EQ(logs[1], c.seen ? (std::vector<std::string>{"2:+X", "7:+X"}) : std::vector<std::string>{});
   }
 }
+
+// An area that answers entering bodies itself hears each one before the
+// signal's listeners do, and once it left the world in that answer they hear nothing.
+TEST(PhysicsArea, AnAreasOwnAnswerComesBeforeItsListeners) {
+  struct Answering : Area2D {
+    std::vector<std::string>* lines = nullptr;
+    std::function<void()> then;
+    void _body_entered(Node* other) override {
+      lines->push_back("own " + other->get_name().str());
+      if (then) then();
+    }
+  };
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "leaves in its answer" : "stays");
+    AreaWorld f;
+    auto* area = f.arena->make_child<Answering>();
+    area->set_position(kZone);
+    area->add_fixed_shape(Shape2D::circle(40.0f));
+    std::vector<std::string> lines;
+    area->lines = &lines;
+    std::unique_ptr<Node> kept;
+    if (leave) area->then = [&] { kept = f.arena->remove_child(area); };
+    area->body_entered.connect([&](Node* other) { lines.push_back("signal " + other->get_name().str()); });
+    f.add_named("X", kZone);
+    f.run(3);
+    EXPECT_EQ(lines, leave ? std::vector<std::string>{"own X"} : (std::vector<std::string>{"own X", "signal X"}));
+  }
+}
