@@ -128,8 +128,10 @@ void CollisionObject2D::create_body() {
 }
 
 void CollisionObject2D::destroy_body() {
-  if (kind_ == Kind::Area)
+  if (kind_ == Kind::Area) {
     for (ShapeSlot& slot : shapes_) slot.parts.clear();
+    area_parts_changed();
+  }
   if (!b2body_) return;
   body_destroying();
   if (auto* body = dynamic_cast<PhysicsBody2D*>(this)) {
@@ -151,7 +153,7 @@ void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
                                     static_cast<float>(slot.node->get_rotation()));
     else
       return;
-    area_box_stale_ = true;
+    area_parts_changed();
     return;
   }
   if (!b2body_ || slot.node->is_disabled()) return;
@@ -171,7 +173,7 @@ void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
 
 void CollisionObject2D::clear_fixtures(ShapeSlot& slot) {
   slot.parts.clear();
-  area_box_stale_ = true;
+  if (kind_ == Kind::Area) area_parts_changed();
   if (b2body_)
     for (b2Fixture* f : slot.fixtures) b2body_->DestroyFixture(f);
   slot.fixtures.clear();
@@ -271,12 +273,12 @@ const b2Transform& CollisionObject2D::area_transform() {
 const b2AABB& CollisionObject2D::area_box() {
   if (area_box_stale_) {
     const b2Transform& xf = area_transform();
-    if (shapes_.size() == 1 && shapes_[0].parts.size() == 1 && shapes_[0].parts[0].is_circle) {
-      // A lone circle, the usual projectile: Box2D's own box of it, without the call.
-      const b2CircleShape& c = shapes_[0].parts[0].circle;
-      const b2Vec2 p = xf.p + b2Mul(xf.q, c.m_p);
-      area_box_.lowerBound.Set(p.x - c.m_radius, p.y - c.m_radius);
-      area_box_.upperBound.Set(p.x + c.m_radius, p.y + c.m_radius);
+    if (area_lone_circle_) {
+      // The usual projectile: Box2D's own box of a circle, without the call or a look at the parts.
+      const b2Vec2 p = xf.p + b2Mul(xf.q, area_circle_.m_p);
+      const float r = area_circle_.m_radius;
+      area_box_.lowerBound.Set(p.x - r, p.y - r);
+      area_box_.upperBound.Set(p.x + r, p.y + r);
       area_box_stale_ = false;
       return area_box_;
     }
@@ -294,6 +296,19 @@ const b2AABB& CollisionObject2D::area_box() {
     area_box_stale_ = false;
   }
   return area_box_;
+}
+
+void CollisionObject2D::area_parts_changed() {
+  area_box_stale_ = true;
+  std::size_t count = 0;
+  const ShapePart* only = nullptr;
+  for (const ShapeSlot& slot : shapes_) {
+    count += slot.parts.size();
+    if (!slot.parts.empty()) only = &slot.parts.front();
+  }
+  area_has_parts_ = count > 0;
+  area_lone_circle_ = count == 1 && only->is_circle;
+  if (area_lone_circle_) area_circle_ = only->circle;
 }
 
 void CollisionObject2D::mark_touches_dirty() {

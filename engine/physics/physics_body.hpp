@@ -162,6 +162,13 @@ class CollisionObject2D : public Node2D {
   // Where an area stands for Box2D, and the box around its parts there.
   const b2Transform& area_transform();
   const b2AABB& area_box();
+  // Notes what an area's parts now are, so a step's look at it reads this object only.
+  void area_parts_changed();
+  // Fetches early what the world's look at an area reads.
+  void prefetch_area() const {
+    __builtin_prefetch(&area_xf_);
+    __builtin_prefetch(&touches_);
+  }
   void deliver_touch_events();
 
   Kind kind_;
@@ -182,6 +189,9 @@ class CollisionObject2D : public Node2D {
   b2AABB area_box_;
   bool area_xf_stale_ = true;
   bool area_box_stale_ = true;
+  bool area_has_parts_ = false;
+  bool area_lone_circle_ = false;  // its only part is a circle, copied here
+  b2CircleShape area_circle_;
   float synced_angle_ = 0.0f;
   // Whether the parent of that id is itself a collision object (ids are never
   // reused and a node's kind never changes), so the write-back asks once per parent.

@@ -114,9 +114,7 @@ class PhysicsWorld::AreaQuery {
 
   void run(CollisionObject2D& area) {
     seen.clear();
-    if (bodies_.empty() ||
-        std::none_of(area.shapes_.begin(), area.shapes_.end(), [](const auto& slot) { return !slot.parts.empty(); }))
-      return;
+    if (bodies_.empty() || !area.area_has_parts_) return;
     const b2Transform& xf = area.area_transform();
     const b2AABB& box = area.area_box();
     // Entries before `end` start left of the area's right edge; none starts
@@ -130,7 +128,7 @@ class PhysicsWorld::AreaQuery {
       if (!b2TestOverlap(it->box, box) || (area.mask_ & it->obj->layer_) == 0) continue;
       const ObjectId id = it->obj->get_instance_id();
       if (std::find_if(seen.begin(), seen.end(), [id](const auto& s) { return s.first == id; }) != seen.end()) continue;
-      if (touches(area, xf, *it->fixture)) seen.emplace_back(id, touch_rank(area.physics_serial_, it->obj->physics_serial_));
+      if (touches_body(area, xf, *it->fixture)) seen.emplace_back(id, touch_rank(area.physics_serial_, it->obj->physics_serial_));
     }
     std::sort(seen.begin(), seen.end());
   }
@@ -155,6 +153,16 @@ class PhysicsWorld::AreaQuery {
     x *= 0x94d049bb133111ebull;
     x ^= x >> 31;
     return x;
+  }
+
+  static bool touches_body(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
+    const b2Shape* other = f.GetShape();
+    if (area.area_lone_circle_ && other->GetType() == b2Shape::e_circle) {
+      const int clear = circles_clearly(area.area_circle_, xf, static_cast<const b2CircleShape&>(*other),
+                                        f.GetBody()->GetTransform());
+      if (clear != 0) return clear > 0;
+    }
+    return touches(area, xf, f);
   }
 
   static bool touches(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
@@ -340,7 +348,10 @@ void PhysicsWorld::solve(double step) {
 void PhysicsWorld::watch_areas() {
   AreaQuery& query = *area_query_;
   bool gathered = false;
-  for (CollisionObject2D* area : areas_) {
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    // Hundreds of areas lie all over the heap: the one ahead is asked for while this one is looked at.
+    if (i + 2 < areas_.size()) areas_[i + 2]->prefetch_area();
+    CollisionObject2D* area = areas_[i];
     if (!area->monitoring_) {
       query.seen.clear();
     } else {
