@@ -359,7 +359,8 @@ void PhysicsWorld::watch_areas() {
       gathered = true;
       query.run(*area);
     }
-    area->set_area_touches(query.seen);
+    // Most notes are far from every fighter and were so before: nothing to change.
+    if (!query.seen.empty() || !area->touches_.empty()) area->set_area_touches(query.seen);
   }
 }
 
