@@ -4,7 +4,9 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "engine/core/platform.hpp"
 #include "engine/core/tween.hpp"
@@ -86,15 +88,40 @@ class PartCourses : public engine::Tweener {
   std::vector<Course<Vec2>> points_;
 };
 
-// The courses of the effect being built: an effect is made whole in one call (battles may run side by side).
-thread_local PartCourses* building = nullptr;
+// The names the tree gives parts of one kind in the order they join a fresh effect: the first its plain name,
+// the next ones numbered from 2. Handed out ready, each is free at once; left to the tree, every part after the
+// first would cost a search of its siblings and a new string.
+class PartNames {
+ public:
+  explicit PartNames(const char* base) : base_(base) {}
+  engine::StringName nth(std::size_t k) {  // k: how many of the kind joined before
+    while (made_.size() <= k)
+      made_.emplace_back(made_.empty() ? base_ : base_ + std::to_string(made_.size() + 1));
+    return made_[k];
+  }
 
-// While alive, the parts' animations go to one tween of `effect`.
+ private:
+  std::string base_;
+  std::vector<engine::StringName> made_;
+};
+thread_local PartNames line_names("Line");
+thread_local PartNames polygon_names("Polygon");
+
+// The effect being built: it is made whole in one call (battles may run side by side).
+struct Building {
+  PartCourses* courses = nullptr;
+  std::size_t lines = 0;
+  std::size_t polygons = 0;
+};
+thread_local Building* building = nullptr;
+
+// While alive, the parts made go under `effect` with their names ready, their animations to one tween of it.
 class BuildingEffect {
  public:
   explicit BuildingEffect(engine::Node2D* effect) {
     auto courses = std::make_unique<PartCourses>();
-    previous_ = std::exchange(building, courses.get());
+    state_.courses = courses.get();
+    previous_ = std::exchange(building, &state_);
     effect->create_tween()->tween_custom(std::move(courses));
   }
   ~BuildingEffect() { building = previous_; }
@@ -102,20 +129,21 @@ class BuildingEffect {
   BuildingEffect& operator=(const BuildingEffect&) = delete;
 
  private:
-  PartCourses* previous_;
+  Building state_;
+  Building* previous_;
 };
 
 void tween_opacity(engine::Node2D* n, double to, double duration) {
-  building->add(n, PartCourses::Property::Opacity, to, duration);
+  building->courses->add(n, PartCourses::Property::Opacity, to, duration);
 }
 void tween_width(engine::Line2D* n, double to, double duration) {
-  building->add(n, PartCourses::Property::Width, to, duration);
+  building->courses->add(n, PartCourses::Property::Width, to, duration);
 }
 void tween_scale(engine::Node2D* n, Vec2 to, double duration) {
-  building->add(n, PartCourses::Property::Scale, to, duration);
+  building->courses->add(n, PartCourses::Property::Scale, to, duration);
 }
 void tween_move(engine::Node2D* n, Vec2 to, double duration) {
-  building->add(n, PartCourses::Property::Position, to, duration);
+  building->courses->add(n, PartCourses::Property::Position, to, duration);
 }
 void free_after(engine::Node* n, double seconds) {
   engine::Tween* t = n->create_tween();
@@ -124,7 +152,7 @@ void free_after(engine::Node* n, double seconds) {
 }
 
 engine::Polygon2D* add_polygon(engine::Node* parent, std::vector<Vec2> points, Color color, int z) {
-  auto* p = parent->make_child<engine::Polygon2D>(engine::StringName("Polygon"));
+  auto* p = parent->make_child<engine::Polygon2D>(polygon_names.nth(building->polygons++));
   p->set_polygon(std::move(points));
   p->set_color(color);
   p->set_z_index(z);
@@ -132,7 +160,7 @@ engine::Polygon2D* add_polygon(engine::Node* parent, std::vector<Vec2> points, C
 }
 
 engine::Line2D* add_line(engine::Node* parent, Vec2 from, Vec2 to, float width, Color color, int z) {
-  auto* l = parent->make_child<engine::Line2D>(engine::StringName("Line"));
+  auto* l = parent->make_child<engine::Line2D>(line_names.nth(building->lines++));
   l->set_points({from, to});
   l->set_width(width);
   l->set_default_color(color);

@@ -125,6 +125,36 @@ TEST_F(GorvakEffects, TheBlastsPartsRunTheirCoursesAsTweensOfTheirOwnAndTheBlast
   EXPECT_FALSE(alive);
 }
 
+// The parts come with their names made: they must be the names the tree itself would have given them, on a
+// blast small enough for the tree to search its children and on one big enough for it to index them.
+TEST_F(GorvakEffects, PartsAreNamedAsTheTreeWouldNameThem) {
+  for (int pellets : {3, 18}) {
+    SCOPED_TRACE(::testing::Message() << pellets << " pellets");
+    gorvak_fx::BlastParams params;
+    params.muzzle = Vec2(200.0f, 150.0f);
+    params.direction = Vec2(0.0f, 1.0f);
+    params.half_cone = 0.5;
+    params.pellet_count = pellets;
+    engine::Node2D* blast = gorvak_fx::spawn_shotgun_blast(stage, params, {{Vec2(200.0f, 260.0f), 25.0f}});
+    engine::Node2D* boom = gorvak_fx::spawn_rocket_explosion(stage, Vec2(500.0f, 300.0f), 90.0);
+    for (engine::Node* effect : {static_cast<engine::Node*>(blast), static_cast<engine::Node*>(boom)}) {
+      auto* named_by_tree = stage->make_child<engine::Node2D>("NamedByTree");
+      std::vector<std::string> given, by_tree;
+      for (const auto& part : effect->children_view()) {
+        given.push_back(part->get_name().str());
+        const char* base = dynamic_cast<engine::Polygon2D*>(part.get()) ? "Polygon"
+                           : given.back() == "Ring"                      ? "Ring"
+                                                                         : "Line";
+        by_tree.push_back(named_by_tree->make_child<engine::Node2D>(engine::StringName(base))->get_name().str());
+      }
+      if (effect == blast) {
+        EXPECT_GE(given.size(), pellets == 18 ? 39u : 10u);  // the tree indexes a parent's names from 32
+      }
+      EXPECT_EQ(given, by_tree);
+    }
+  }
+}
+
 TEST_F(GorvakEffects, TheRocketExplosionsPartsEndWhereTheyAreSentAndTheExplosionLeaves) {
   engine::Node2D* boom = gorvak_fx::spawn_rocket_explosion(stage, Vec2(400.0f, 300.0f), 120.0);
   ASSERT_NE(boom, nullptr);
