@@ -1,6 +1,7 @@
 #include "engine/core/scene_tree.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <utility>
 
 #include "engine/core/log.hpp"
@@ -264,6 +265,18 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
   list.swap(walk_buffer_);
 }
 
+// A node that keeps its children's shares apart stands in its caller's lists
+// as one entry pointing at its own lists, so a change among its hundreds of
+// effects rewrites its lists only, not every list above it as well. The
+// passes read such an entry as the lists it points at.
+void SceneTree::refer_to_lists(Node* node, std::vector<std::pair<Node*, ObjectId>>& physics,
+                               std::vector<std::pair<Node*, ObjectId>>& process) {
+  const Node::PassCache& c = *node->pass_cache_;
+  Node* tagged = reinterpret_cast<Node*>(reinterpret_cast<std::uintptr_t>(node) | LISTS_TAG);
+  if (!c.physics.empty()) physics.emplace_back(tagged, node->get_instance_id());
+  if (!c.process.empty()) process.emplace_back(tagged, node->get_instance_id());
+}
+
 // Both lists in one walk: the same rules as collect_processable. A node with
 // children keeps its subtree's share while nothing in it changed (each change
 // marks the node and its ancestors stale), so a rebuild after an effect came
@@ -280,6 +293,10 @@ void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
   const auto& children = node->children_view();
   Node::PassCache* cache = node->pass_cache_.get();
   if (cache && cache->usable && node->pass_cache_valid_ && cache->inherited == inherited && cache->paused == paused) {
+    if (node->pass_by_child_) {
+      refer_to_lists(node, physics, process);
+      return;
+    }
     physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
     process.insert(process.end(), cache->process.begin(), cache->process.end());
     return;
@@ -299,9 +316,7 @@ void SceneTree::collect_both(Node* node, ProcessMode inherited, bool paused,
   constexpr std::size_t BY_CHILD_FROM = 64;
   if (node->pass_by_child_ || children.size() >= BY_CHILD_FROM) {
     collect_by_child(node, inherited, mode, paused, own_physics, own_process);
-    cache = node->pass_cache_.get();
-    physics.insert(physics.end(), cache->physics.begin(), cache->physics.end());
-    process.insert(process.end(), cache->process.begin(), cache->process.end());
+    refer_to_lists(node, physics, process);
     return;
   }
   // Only a large share that changed goes straight through: an unchanged one is kept again.
@@ -445,20 +460,33 @@ void SceneTree::run_root_pass(bool physics, Call&& call) {
     p.paused = paused_;
   }
   p.in_use = true;
-  const auto& list = physics ? p.physics : p.process;
-  std::uint64_t version = structure_version_;
+  run_entries(physics ? p.physics : p.process, physics, structure_version_, call);
+  p.in_use = false;
+}
+
+template <typename Call>
+void SceneTree::run_entries(const std::vector<std::pair<Node*, ObjectId>>& list, bool physics, std::uint64_t version,
+                            Call& call) {
   // Nodes lie all over the heap: the one a few places ahead is asked for early,
   // so its callback does not wait on memory.
   constexpr std::size_t AHEAD = 4;
   for (size_t i = 0; i < list.size(); ++i) {
     if (i + AHEAD < list.size()) __builtin_prefetch(list[i + AHEAD].first);
     auto [node, id] = list[i];
+    const auto bits = reinterpret_cast<std::uintptr_t>(node);
+    if (bits & LISTS_TAG) {
+      // Another node's lists, as they stood when this pass began: no walk
+      // rebuilds them while a pass runs. Gone with their node if it was freed.
+      if (structure_version_ != version && !Object::exists(id)) continue;
+      const Node::PassCache& c = *reinterpret_cast<Node*>(bits & ~LISTS_TAG)->pass_cache_;
+      run_entries(physics ? c.physics : c.process, physics, version, call);
+      continue;
+    }
     // Only a structural change during the pass can have removed or freed a node.
     if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !node->can_process()))
       continue;
     call(node);
   }
-  p.in_use = false;
 }
 
 void SceneTree::run_process(Node* start, double delta) {

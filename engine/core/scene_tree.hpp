@@ -228,6 +228,13 @@ class SceneTree {
   RootPasses root_passes_;
   template <typename Call>
   void run_root_pass(bool physics, Call&& call);
+  template <typename Call>
+  void run_entries(const std::vector<std::pair<Node*, ObjectId>>& list, bool physics, std::uint64_t version,
+                   Call& call);
+  // Marks an entry that stands for the lists of the node it names (see refer_to_lists).
+  static constexpr std::uintptr_t LISTS_TAG = 1;
+  static void refer_to_lists(Node* node, std::vector<std::pair<Node*, ObjectId>>& physics,
+                             std::vector<std::pair<Node*, ObjectId>>& process);
   // keep = false: `node` keeps no share of its own (its parent keeps it).
   static void collect_both(Node* node, ProcessMode inherited, bool paused,
                            std::vector<std::pair<Node*, ObjectId>>& physics,

@@ -449,6 +449,22 @@ TEST(ProcessPass, ManyChildrenCallWhomAFreshWalkWouldAfterEachChange) {
       {"a later sibling moved first during the physics pass", [](Stages& s) {
          static_cast<PassRecorder*>(s.child(s.b, 5))->on_physics = [&s] { s.b->move_child(s.child(s.b, 60), 0); };
        }},
+      {"the later stage destroyed at once during the physics pass", [](Stages& s) {
+         static_cast<PassRecorder*>(s.child(s.a, 5))->on_physics = [&s] {
+           for (const auto& c : s.b->children_view()) s.left.push_back(c.get());
+           s.tree.root()->remove_child(s.b);  // the owner handed back goes at once, its kept lists with it
+           s.b = nullptr;
+         };
+       }},
+      {"a later stage inside a stage destroyed at once during the physics pass", [](Stages& s) {
+         Node* inner = s.a->make_child<Node>("Inner");
+         for (int i = 0; i < 70; ++i) s.recorder(inner, "P");
+         s.driver.frame();  // its lists kept apart
+         static_cast<PassRecorder*>(s.child(s.a, 5))->on_physics = [&s, inner] {
+           for (const auto& c : inner->children_view()) s.left.push_back(c.get());
+           s.a->remove_child(inner);
+         };
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
