@@ -515,7 +515,10 @@ void Node::drop_child_share(Node* child) {
   auto& shares = pass_cache_->shares;
   const auto at = std::lower_bound(shares.begin(), shares.end(), child->order_key_,
                                    [](const PassCache::Share& s, std::uint64_t key) { return s.key < key; });
-  if (at != shares.end() && at->key == child->order_key_) at->gone = true;
+  if (at != shares.end() && at->key == child->order_key_ && !at->gone) {
+    at->gone = true;
+    pass_cache_->dropped.push_back(child->order_key_);
+  }
 }
 
 void Node::take_known_defaults() {

@@ -327,6 +327,11 @@ class Node : public Object {
     std::vector<std::pair<Node*, ObjectId>> spare_physics, spare_process;
     std::vector<Share> spare_shares;
     std::vector<Node*> redo;
+    // Order keys of the children taken out since the last walk, and the holes
+    // their entries left in the lists (see SceneTree::patch_by_child).
+    std::vector<std::uint64_t> dropped;
+    std::size_t holes = 0;
+    std::vector<std::pair<Node*, ObjectId>> scratch_physics, scratch_process;
   };
   std::unique_ptr<PassCache> pass_cache_;
   bool pass_cache_valid_ = false;

@@ -386,6 +386,8 @@ void SceneTree::collect_by_child(Node* node, ProcessMode inherited, ProcessMode 
     for (auto& [n, id] : c.changed)
       if (still_here(n, id)) n->pass_noted_ = false;
     c.changed.clear();
+    c.dropped.clear();
+    c.holes = 0;
     const auto& children = node->children_view();
     for (std::size_t i = 0; i < children.size(); ++i) walk_child(children[i].get());
   } else {
@@ -398,6 +400,13 @@ void SceneTree::collect_by_child(Node* node, ProcessMode inherited, ProcessMode 
       }
     c.changed.clear();
     std::sort(redo.begin(), redo.end(), [](const Node* a, const Node* b) { return a->order_key_ < b->order_key_; });
+    if (patch_by_child(c, redo, mode, paused)) {
+      c.size = c.physics.size() + c.process.size();
+      node->pass_cache_valid_ = true;
+      return;
+    }
+    c.dropped.clear();
+    c.holes = 0;
     // Neighbouring kept shares lie together in the last lists.
     auto copy_run = [&](std::size_t from, std::size_t to) {
       if (from == to) return;
@@ -449,6 +458,56 @@ void SceneTree::collect_by_child(Node* node, ProcessMode inherited, ProcessMode 
   node->pass_cache_valid_ = true;
 }
 
+// Most frames of a stage full of effects only add some after all the others
+// and free some: its lists are then patched where they lie instead of copied
+// anew. A freed child's entries become holes the passes step over (closed up
+// by the next copy once they are many), a changed child whose entry counts
+// stayed is rewritten in its place, and the added ones go at the end. False:
+// nothing was left half done that a copy would not redo.
+bool SceneTree::patch_by_child(Node::PassCache& c, const std::vector<Node*>& redo, ProcessMode mode, bool paused) {
+  using Share = Node::PassCache::Share;
+  if (c.holes * 2 > c.physics.size() + c.process.size()) return false;
+  auto by_key = [&c](std::uint64_t key) {
+    return std::lower_bound(c.shares.begin(), c.shares.end(), key,
+                            [](const Share& s, std::uint64_t k) { return s.key < k; });
+  };
+  const bool any = !c.shares.empty();
+  const std::uint64_t last = any ? c.shares.back().key : 0;
+  std::size_t r = 0;
+  for (; r < redo.size() && any && redo[r]->order_key_ <= last; ++r) {
+    const auto at = by_key(redo[r]->order_key_);
+    const bool found = at != c.shares.end() && at->key == redo[r]->order_key_;
+    if (found && at->gone) return false;  // a newcomer in the order key of one gone
+    auto& physics = c.scratch_physics;
+    auto& process = c.scratch_process;
+    physics.clear();
+    process.clear();
+    collect_both(redo[r], mode, paused, physics, process, false);
+    if (physics.size() != (found ? at->physics_count : 0) || process.size() != (found ? at->process_count : 0))
+      return false;
+    if (!found) continue;
+    std::copy(physics.begin(), physics.end(), c.physics.begin() + at->physics_at);
+    std::copy(process.begin(), process.end(), c.process.begin() + at->process_at);
+  }
+  for (std::uint64_t key : c.dropped) {
+    const auto at = by_key(key);
+    if (at == c.shares.end() || at->key != key || !at->gone) continue;
+    std::fill_n(c.physics.begin() + at->physics_at, at->physics_count, std::pair<Node*, ObjectId>{});
+    std::fill_n(c.process.begin() + at->process_at, at->process_count, std::pair<Node*, ObjectId>{});
+    c.holes += at->physics_count + at->process_count;
+  }
+  c.dropped.clear();
+  for (; r < redo.size(); ++r) {
+    const std::size_t p0 = c.physics.size(), q0 = c.process.size();
+    collect_both(redo[r], mode, paused, c.physics, c.process, false);
+    if (c.physics.size() != p0 || c.process.size() != q0)
+      c.shares.push_back(Share{redo[r]->order_key_, static_cast<std::uint32_t>(p0),
+                               static_cast<std::uint32_t>(c.physics.size() - p0), static_cast<std::uint32_t>(q0),
+                               static_cast<std::uint32_t>(c.process.size() - q0), false});
+  }
+  return true;
+}
+
 template <typename Call>
 void SceneTree::run_root_pass(bool physics, Call&& call) {
   RootPasses& p = root_passes_;
@@ -474,6 +533,7 @@ void SceneTree::run_entries(const std::vector<std::pair<Node*, ObjectId>>& list,
     if (i + AHEAD < list.size()) __builtin_prefetch(list[i + AHEAD].first);
     auto [node, id] = list[i];
     const auto bits = reinterpret_cast<std::uintptr_t>(node);
+    if (!bits) continue;  // a hole left by a freed child
     if (bits & LISTS_TAG) {
       // Another node's lists, as they stood when this pass began: no walk
       // rebuilds them while a pass runs. Gone with their node if it was freed.

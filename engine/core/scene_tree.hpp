@@ -233,6 +233,7 @@ class SceneTree {
                    Call& call);
   // Marks an entry that stands for the lists of the node it names (see refer_to_lists).
   static constexpr std::uintptr_t LISTS_TAG = 1;
+  static bool patch_by_child(Node::PassCache& c, const std::vector<Node*>& redo, ProcessMode mode, bool paused);
   static void refer_to_lists(Node* node, std::vector<std::pair<Node*, ObjectId>>& physics,
                              std::vector<std::pair<Node*, ObjectId>>& process);
   // keep = false: `node` keeps no share of its own (its parent keeps it).
