@@ -366,6 +366,11 @@ TEST(ProcessPass, ManyChildrenCallWhomAFreshWalkWouldAfterEachChange) {
          s.recorder(s.a, "New", 40);
          s.recorder(s.b, "New");
        }},
+      {"a holder's recorder swapped for a new one (the same number of entries)", [](Stages& s) {
+         Node* holder = s.child(s.a, 3);  // a holder with one recorder inside
+         holder->get_child(0)->detach_and_free();
+         s.recorder(holder, "Held");
+       }},
       {"a holder added with a recorder inside",
        [](Stages& s) { s.recorder(s.a->make_child<Node>("Holder"), "Held"); }},
       {"a subtree with many children of its own added", [](Stages& s) {
