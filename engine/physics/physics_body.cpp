@@ -433,7 +433,7 @@ KinematicBody2D::KinematicBody2D(StringName name) : PhysicsBody2D(Kind::Kinemati
 // --- RigidBody2D ---
 
 CollisionObject2D* PhysicsContact::collider() const {
-  return dynamic_cast<CollisionObject2D*>(Object::from_id(collider_id));
+  return Object::exists(collider_id) ? collider_object : nullptr;
 }
 
 RigidBody2D::RigidBody2D(StringName name) : PhysicsBody2D(Kind::Rigid, name) {
@@ -570,6 +570,7 @@ void RigidBody2D::gather_contacts() const {
     for (int i = 0; i < c->GetManifold()->pointCount; ++i) {
       PhysicsContact pc;
       pc.collider_id = other->get_instance_id();
+      pc.collider_object = other;
       pc.position = from_b2(wm.points[i]);
       pc.local_position = pc.position - origin;
       pc.normal = Vec2{n.x, n.y};

@@ -80,6 +80,7 @@ class CollisionObject2D : public Node2D {
 
   Kind get_kind() const { return kind_; }
   bool is_area() const { return kind_ == Kind::Area; }
+  CollisionObject2D* as_collision_object() final { return this; }
 
   // 32-bit layer and mask; changes take effect at once, also on touching pairs.
   void set_collision_layer(std::uint32_t layer);
@@ -243,6 +244,9 @@ struct PhysicsContact {
   Vec2 collider_position;  // the other body's origin, world px
   // The other object, or nullptr once it is gone.
   CollisionObject2D* collider() const;
+  // The object collider_id named when the contact was read: ids are never
+  // reused, so while the id lives this is it (fighters read contacts every step).
+  CollisionObject2D* collider_object = nullptr;
 };
 
 // What an integration callback reads and writes. Writes take effect in this

@@ -11,7 +11,7 @@ void CollisionRouter::register_actor(ActorBody* actor) {
   Entry e;
   e.body = actor;
   // Bound to the fighter: the subscription dies with it.
-  e.connection = actor->body_entered.connect([this, id](engine::Node* other) { route(id, other); }, actor);
+  e.connection = actor->body_entered.connect([this, actor](engine::Node* other) { route(actor, other); }, actor);
   registered_[id] = e;
 }
 
@@ -27,11 +27,13 @@ bool CollisionRouter::is_registered(const ActorBody* actor) const {
   return actor && registered_.count(actor->get_instance_id()) > 0;
 }
 
-void CollisionRouter::route(engine::ObjectId self_id, engine::Node* other_node) {
+void CollisionRouter::route(ActorBody* self, engine::Node* other_node) {
+  // A fighter is a rigid body: walls and other kinds are turned away before any cast.
+  const engine::CollisionObject2D* object = other_node ? other_node->as_collision_object() : nullptr;
+  if (object && object->get_kind() != engine::CollisionObject2D::Kind::Rigid) return;
   auto* other = dynamic_cast<ActorBody*>(other_node);
   if (!other) return;
-  auto* self = dynamic_cast<ActorBody*>(engine::Object::from_id(self_id));
-  if (!self || !self->is_alive() || !other->is_alive()) return;
+  if (!self->is_alive() || !other->is_alive()) return;
   engine::Weak<ActorBody> self_w(self), other_w(other);
   Vec2 point = (self->get_global_position() + other->get_global_position()) * 0.5f;
   if (auto* a = self->get_ability_controller()) a->notify_body_collided(other, point);

@@ -20,7 +20,8 @@ class CollisionRouter : public engine::Node, public FighterContactRouting {
   bool is_registered(const ActorBody* actor) const;
 
  private:
-  void route(engine::ObjectId self_id, engine::Node* other);
+  // `self` is alive: the connection that calls this is bound to it.
+  void route(ActorBody* self, engine::Node* other);
   struct Entry {
     engine::Weak<ActorBody> body;
     engine::ConnectionId connection = 0;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -408,15 +409,22 @@ bool ActorBody::is_wall_like(engine::Node* other) {
   // Asked on every contact a fighter begins: the group names are interned once.
   static const StringName WALL("wall"), ARENA_WALL("arena_wall"), WALLS("walls");
   if (other->is_in_group(WALL) || other->is_in_group(ARENA_WALL) || other->is_in_group(WALLS)) return true;
-  std::string name = other->get_name().str();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.find("wall") != std::string::npos || name.find("border") != std::string::npos ||
-         name.find("boundary") != std::string::npos;
+  // Read in place: a lower-cased copy of the name allocated on every contact.
+  const std::string& name = other->get_name().str();
+  auto holds = [&name](std::string_view word) {
+    return std::search(name.begin(), name.end(), word.begin(), word.end(), [](unsigned char c, char w) {
+             return std::tolower(c) == w;
+           }) != name.end();
+  };
+  return holds("wall") || holds("border") || holds("boundary");
 }
 
 void ActorBody::on_contact_begin(engine::Node* other) {
   if (!initialized_ || !is_alive() || footstep_cooldown_ > 0.0) return;
-  bool solid = dynamic_cast<engine::StaticBody2D*>(other) || dynamic_cast<engine::KinematicBody2D*>(other);
+  // Static and kinematic bodies are the only objects of those kinds.
+  const engine::CollisionObject2D* object = other ? other->as_collision_object() : nullptr;
+  using Kind = engine::CollisionObject2D::Kind;
+  bool solid = object && (object->get_kind() == Kind::Static || object->get_kind() == Kind::Kinematic);
   if (!solid && !is_wall_like(other)) return;
   footstep_cooldown_ = FOOTSTEP_COOLDOWN;
   const char* sound = FOOTSTEPS[engine::rng().randi_range(0, 2)];
