@@ -103,6 +103,8 @@ class TotalStationAbility : public BaseAbility {
   void remove_tether(engine::ObjectId senior_id);
   void create_tether(CivilSeniorPuppet* senior);
   void update_tethers();
+  // `station_at`: where the station stands now.
+  void update_tethers(Vec2 station_at);
   void flash_tether(const ActorBody* senior);
   engine::Node2D* ensure_tether_root();
   void summon_until_full(bool initial);
@@ -115,7 +117,7 @@ class TotalStationAbility : public BaseAbility {
   void clamp_station();
   void show_transfer_text();
   void launch_transfer_orb(CivilSeniorPuppet* senior, double share, ActorBody* attacker);
-  void face_nearest_enemy();
+  void face_nearest_enemy(Vec2 at);
   void shake_picture(double duration, double strength);
 
   std::vector<engine::Weak<CivilSeniorPuppet>> seniors_;
