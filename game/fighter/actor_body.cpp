@@ -409,12 +409,21 @@ bool ActorBody::is_wall_like(engine::Node* other) {
   // Asked on every contact a fighter begins: the group names are interned once.
   static const StringName WALL("wall"), ARENA_WALL("arena_wall"), WALLS("walls");
   if (other->is_in_group(WALL) || other->is_in_group(ARENA_WALL) || other->is_in_group(WALLS)) return true;
-  // Read in place: a lower-cased copy of the name allocated on every contact.
+  // Read in place, letters folded as they are compared: a lower-cased copy of the name
+  // allocated on every contact. The words are plain letters, so only A-Z need folding.
   const std::string& name = other->get_name().str();
   auto holds = [&name](std::string_view word) {
-    return std::search(name.begin(), name.end(), word.begin(), word.end(), [](unsigned char c, char w) {
-             return std::tolower(c) == w;
-           }) != name.end();
+    if (name.size() < word.size()) return false;
+    for (std::size_t at = 0; at + word.size() <= name.size(); ++at) {
+      std::size_t i = 0;
+      for (; i < word.size(); ++i) {
+        char c = name[at + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) break;
+      }
+      if (i == word.size()) return true;
+    }
+    return false;
   };
   return holds("wall") || holds("border") || holds("boundary");
 }

@@ -138,12 +138,11 @@ void TotalStationAbility::on_physics_tick(double delta) {
     free_everything();
     return;
   }
-  clamp_station();
+  // Where he stands after the clamp: the tethers and his facing read it once.
+  const Vec2 at = clamp_station();
   BattleState* battle = get_battle();
   if (!battle || !battle->is_actor_motion_active()) return;
   prune();
-  // Where he stands after the clamp: the tethers and his facing read it once.
-  const Vec2 at = body->get_global_position();
   update_tethers(at);
   face_nearest_enemy(at);
   if (!initial_summoned_) {
@@ -169,16 +168,17 @@ double TotalStationAbility::respawn_target() const {
   return missing >= 2 ? respawn_interval + double_summon_extra_cd : respawn_interval;
 }
 
-void TotalStationAbility::clamp_station() {
+Vec2 TotalStationAbility::clamp_station() {
   ActorBody* body = get_body();
   const Vec2 at = body->get_global_position();
   const Vec2 clamped = clamp_position_to_arena(at, get_definition() ? get_definition()->body_radius : -1.0);
-  if (clamped == at) return;
+  if (clamped == at) return at;
   body->move_now(clamped);
   Vec2 to_centre = get_playable_arena_rect().get_center() - clamped;
   Vec2 direction = to_centre.length_squared() > 0.0f ? to_centre.normalized() : Vec2(1.0f, 0.0f);
   const double speed = get_definition() ? get_definition()->move_speed : FALLBACK_STATION_SPEED;
   body->set_linear_velocity(direction * static_cast<float>(speed));
+  return body->get_global_position();
 }
 
 void TotalStationAbility::free_everything() {

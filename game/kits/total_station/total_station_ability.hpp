@@ -114,7 +114,8 @@ class TotalStationAbility : public BaseAbility {
   double respawn_target() const;
   void refresh_countdown_label();
   void free_everything();
-  void clamp_station();
+  // Keeps the station inside the arena; answers where it stands after.
+  Vec2 clamp_station();
   void show_transfer_text();
   void launch_transfer_orb(CivilSeniorPuppet* senior, double share, ActorBody* attacker);
   void face_nearest_enemy(Vec2 at);
