@@ -72,7 +72,7 @@ class PopupCourse {
     bool all_done = true;
     double rest = -1.0;
     if (!rise_done_) {
-      rise_.advance(dt, 0.0, rest);  // undelayed: always writes
+      rise_.advance(dt, 0.0, rest);  // undelayed: shown from the first step
       rise_moved_ = true;
       rise_done_ = rest >= 0.0;
       all_done = rise_done_;
@@ -118,7 +118,7 @@ class PopupCourse {
   bool step_leg(int i, double dt, double* spare = nullptr) {
     Leg& leg = legs_[i];
     double rest = -1.0;
-    leg.track.advance(dt, 0.0, rest);  // undelayed: always writes
+    leg.track.advance(dt, 0.0, rest);  // undelayed: shown from the first step
     scale_leg_ = i;
     leg.done = rest >= 0.0;
     if (leg.done && spare) *spare = rest;
@@ -144,8 +144,9 @@ class PopupCourse {
 
 // Every popup of one fighter in one never-ending tweener, stepped in the order
 // they came, each exactly as a tween of its own would step it: from the first
-// game-clock advance after it was made, until its course is over or its label
-// is gone. The labels are brought up to date whenever the tree is drawn.
+// game-clock advance after it was made, until its course is over (a label gone
+// meanwhile is neither shown nor freed). The labels are brought up to date
+// whenever the tree is drawn.
 class VfxController::PopupFlock final : public engine::Tweener {
  public:
   explicit PopupFlock(engine::SceneTree* tree) : tree_(tree) {
