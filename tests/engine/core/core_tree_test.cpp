@@ -627,6 +627,22 @@ TEST_F(TreeFixture, TweensReachExactEndValuesAndDieWithTheirNode) {
   EXPECT_EQ(c, before);
 }
 
+// A step that ends inside a frame hands the rest of that frame to the next
+// step, and a step that takes no time (a callback) runs in that same frame.
+TEST_F(TreeFixture, AStepEndingMidFrameHandsTheRestOfTheFrameOn) {
+  auto* n = tree.root()->make_child<Node2D>("N");
+  double a = 0, b = -1;
+  int frame = 0, called_in = -1;
+  Tween* t = n->create_tween();
+  t->tween_float([&](double v) { a = v; }, 0, 1, 0.11);
+  t->tween_callback([&] { called_in = frame; });
+  t->tween_float([&](double v) { b = v; }, 0, 1, 1.0);
+  for (frame = 1; frame <= 7; ++frame) driver.frame();  // the first step ends in the 7th
+  EXPECT_DOUBLE_EQ(a, 1.0);
+  EXPECT_EQ(called_in, 7);
+  EXPECT_NEAR(b, 7.0 / 60.0 - 0.11, 1e-9) << "the last step starts with what the first left of frame 7";
+}
+
 // Clocks with no tweens skip the tween walk; a tween must still run on the
 // clock it is moved to later, or on one first used by a tween made mid-walk.
 TEST_F(TreeFixture, TweensRunOnAClockTheyJoinAfterTheyWereMade) {
