@@ -89,7 +89,9 @@ class Node2D : public CanvasItem {
   Vec2 get_position() const { return position_; }
   void set_position(Vec2 p) {
     position_ = p;
-    local_changed();
+    // The turn and scale are those the kept basis was made from: only its origin moves.
+    if (kept_local_ == &local_) local_.origin = p;
+    on_transform_changed();
   }
   double get_rotation() const { return rotation_; }
   void set_rotation(double r) {
