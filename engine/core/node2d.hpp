@@ -89,7 +89,7 @@ class Node2D : public CanvasItem {
   Vec2 get_position() const { return position_; }
   void set_position(Vec2 p) {
     position_ = p;
-    // The turn and scale are those the kept basis was made from: only its origin moves.
+    // Only the origin moves: the kept bases still hold this rotation and scale.
     if (kept_local_ == &local_) local_.origin = p;
     on_transform_changed();
   }

@@ -128,8 +128,10 @@ void CollisionObject2D::create_body() {
 }
 
 void CollisionObject2D::destroy_body() {
-  if (kind_ == Kind::Area)
+  if (kind_ == Kind::Area) {
     for (ShapeSlot& slot : shapes_) slot.parts.clear();
+    area_parts_changed();
+  }
   if (!b2body_) return;
   body_destroying();
   if (auto* body = dynamic_cast<PhysicsBody2D*>(this)) {
@@ -143,10 +145,15 @@ void CollisionObject2D::destroy_body() {
 
 void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
   if (kind_ == Kind::Area) {
-    if (!world_ || slot.node->is_disabled()) return;
-    slot.parts = make_shape_parts(slot.node->get_shape(), slot.node->get_position(),
-                                  static_cast<float>(slot.node->get_rotation()));
-    area_box_stale_ = true;
+    if (!world_) return;
+    if (!slot.node)
+      slot.parts = make_shape_parts(slot.fixed);
+    else if (!slot.node->is_disabled())
+      slot.parts = make_shape_parts(slot.node->get_shape(), slot.node->get_position(),
+                                    static_cast<float>(slot.node->get_rotation()));
+    else
+      return;
+    area_parts_changed();
     return;
   }
   if (!b2body_ || slot.node->is_disabled()) return;
@@ -166,14 +173,14 @@ void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
 
 void CollisionObject2D::clear_fixtures(ShapeSlot& slot) {
   slot.parts.clear();
-  area_box_stale_ = true;
+  if (kind_ == Kind::Area) area_parts_changed();
   if (b2body_)
     for (b2Fixture* f : slot.fixtures) b2body_->DestroyFixture(f);
   slot.fixtures.clear();
 }
 
 void CollisionObject2D::shape_added(CollisionShape2D* shape) {
-  shapes_.push_back(ShapeSlot{shape, {}, {}});
+  shapes_.push_back(ShapeSlot{shape, {}, {}, {}});
   build_fixtures(shapes_.back());
   fixtures_changed();
 }
@@ -268,6 +275,15 @@ const b2Transform& CollisionObject2D::area_transform() {
 const b2AABB& CollisionObject2D::area_box() {
   if (area_box_stale_) {
     const b2Transform& xf = area_transform();
+    if (area_lone_circle_) {
+      // The usual projectile: Box2D's own box of a circle, without the call or a look at the parts.
+      const b2Vec2 p = xf.p + b2Mul(xf.q, area_circle_.m_p);
+      const float r = area_circle_.m_radius;
+      area_box_.lowerBound.Set(p.x - r, p.y - r);
+      area_box_.upperBound.Set(p.x + r, p.y + r);
+      area_box_stale_ = false;
+      return area_box_;
+    }
     bool first = true;
     for (const ShapeSlot& slot : shapes_)
       for (const ShapePart& part : slot.parts) {
@@ -282,6 +298,19 @@ const b2AABB& CollisionObject2D::area_box() {
     area_box_stale_ = false;
   }
   return area_box_;
+}
+
+void CollisionObject2D::area_parts_changed() {
+  area_box_stale_ = true;
+  std::size_t count = 0;
+  const ShapePart* only = nullptr;
+  for (const ShapeSlot& slot : shapes_) {
+    count += slot.parts.size();
+    if (!slot.parts.empty()) only = &slot.parts.front();
+  }
+  area_has_parts_ = count > 0;
+  area_lone_circle_ = count == 1 && only->is_circle;
+  if (area_lone_circle_) area_circle_ = only->circle;
 }
 
 void CollisionObject2D::mark_touches_dirty() {
@@ -355,10 +384,13 @@ void CollisionObject2D::deliver_touch_events() {
     if (world_ != world || !world_) return;  // left the world in a handler
     Node* other = Object::node_from_id(e.other);
     if (!other) continue;
-    if (e.entered)
+    if (e.entered) {
+      _body_entered(other);
+      if (world_ != world || !world_) return;
       body_entered.emit(other);
-    else
+    } else {
       body_exited.emit(other);
+    }
   }
 }
 
@@ -592,5 +624,10 @@ void RigidBody2D::gather_contacts() const {
 Area2D::Area2D(StringName name) : CollisionObject2D(Kind::Area, name) { set_monitoring_flag(true); }
 
 void Area2D::set_monitoring(bool on) { set_monitoring_flag(on); }
+
+void Area2D::add_fixed_shape(Shape2D shape) {
+  shapes_.push_back(ShapeSlot{nullptr, {}, {}, std::move(shape)});
+  build_fixtures(shapes_.back());
+}
 
 }  // namespace engine

@@ -105,6 +105,9 @@ class CollisionObject2D : public Node2D {
   void set_monitoring_flag(bool on);
   bool monitoring_flag() const { return monitoring_; }
   void refilter();
+  // A body entering, told before body_entered's listeners: an object that
+  // answers itself needs no connection (projectiles come by the hundred).
+  virtual void _body_entered(Node* /*other*/) {}
   // Box2D fixture settings of this object.
   float friction_ = 0.0f;
   float bounce_ = 0.0f;
@@ -114,11 +117,13 @@ class CollisionObject2D : public Node2D {
   friend class CollisionShape2D;
   friend class RigidBody2D;
   friend class PhysicsBody2D;
+  friend class Area2D;
 
   struct ShapeSlot {
-    CollisionShape2D* node;
+    CollisionShape2D* node;            // nullptr: the area's own fixed shape, `fixed`
     std::vector<b2Fixture*> fixtures;  // a body's
     std::vector<ShapePart> parts;      // an area's, placed on it, to test bodies with
+    Shape2D fixed;
   };
   struct Touch {
     ObjectId other;
@@ -157,6 +162,13 @@ class CollisionObject2D : public Node2D {
   // Where an area stands for Box2D, and the box around its parts there.
   const b2Transform& area_transform();
   const b2AABB& area_box();
+  // Notes what an area's parts now are, so a step's look at it reads this object only.
+  void area_parts_changed();
+  // Fetches early what the world's look at an area reads.
+  void prefetch_area() const {
+    __builtin_prefetch(&area_xf_);
+    __builtin_prefetch(&touches_);
+  }
   void deliver_touch_events();
 
   Kind kind_;
@@ -177,6 +189,9 @@ class CollisionObject2D : public Node2D {
   b2AABB area_box_;
   bool area_xf_stale_ = true;
   bool area_box_stale_ = true;
+  bool area_has_parts_ = false;
+  bool area_lone_circle_ = false;  // its only part is a circle, copied here
+  b2CircleShape area_circle_;
   float synced_angle_ = 0.0f;
   // Whether the parent of that id is itself a collision object (ids are never
   // reused and a node's kind never changes), so the write-back asks once per parent.
@@ -340,6 +355,10 @@ class Area2D : public CollisionObject2D {
   explicit Area2D(StringName name = StringName("Area2D"));
   void set_monitoring(bool on);
   bool is_monitoring() const { return monitoring_flag(); }
+  // A shape the area carries itself, centred on it and never changed: no
+  // CollisionShape2D child to make, enter and free, for areas made by the
+  // hundred (projectiles). It sees bodies as a child shape at the origin would.
+  void add_fixed_shape(Shape2D shape);
 };
 
 }  // namespace engine

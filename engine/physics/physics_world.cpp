@@ -25,6 +25,18 @@ void insert_by_creation(std::vector<CollisionObject2D*>& list, CollisionObject2D
   list.insert(at, obj);
 }
 
+// Where `obj` lies in a list kept by creation; `nullptr` holes (objects gone
+// during a walk) keep the order of the rest but cannot be compared, so a list
+// with holes is searched from end to end.
+std::vector<CollisionObject2D*>::iterator find_by_creation(std::vector<CollisionObject2D*>& list,
+                                                          CollisionObject2D* obj, bool may_have_holes) {
+  if (may_have_holes) return std::find(list.begin(), list.end(), obj);
+  auto at = std::lower_bound(list.begin(), list.end(), obj, [](const CollisionObject2D* a, const CollisionObject2D* b) {
+    return a->get_instance_id() < b->get_instance_id();
+  });
+  return at != list.end() && *at == obj ? at : list.end();
+}
+
 bool excluded(const CollisionObject2D* obj, const std::vector<const Node*>& exclude) {
   return std::find(exclude.begin(), exclude.end(), static_cast<const Node*>(obj)) != exclude.end();
 }
@@ -102,9 +114,7 @@ class PhysicsWorld::AreaQuery {
 
   void run(CollisionObject2D& area) {
     seen.clear();
-    if (bodies_.empty() ||
-        std::none_of(area.shapes_.begin(), area.shapes_.end(), [](const auto& slot) { return !slot.parts.empty(); }))
-      return;
+    if (bodies_.empty() || !area.area_has_parts_) return;
     const b2Transform& xf = area.area_transform();
     const b2AABB& box = area.area_box();
     // Entries before `end` start left of the area's right edge; none starts
@@ -118,7 +128,7 @@ class PhysicsWorld::AreaQuery {
       if (!b2TestOverlap(it->box, box) || (area.mask_ & it->obj->layer_) == 0) continue;
       const ObjectId id = it->obj->get_instance_id();
       if (std::find_if(seen.begin(), seen.end(), [id](const auto& s) { return s.first == id; }) != seen.end()) continue;
-      if (touches(area, xf, *it->fixture)) seen.emplace_back(id, touch_rank(area.physics_serial_, it->obj->physics_serial_));
+      if (touches_body(area, xf, *it->fixture)) seen.emplace_back(id, touch_rank(area.physics_serial_, it->obj->physics_serial_));
     }
     std::sort(seen.begin(), seen.end());
   }
@@ -145,11 +155,44 @@ class PhysicsWorld::AreaQuery {
     return x;
   }
 
+  static bool touches_body(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
+    const b2Shape* other = f.GetShape();
+    if (area.area_lone_circle_ && other->GetType() == b2Shape::e_circle) {
+      const int clear = circles_clearly(area.area_circle_, xf, static_cast<const b2CircleShape&>(*other),
+                                        f.GetBody()->GetTransform());
+      if (clear != 0) return clear > 0;
+    }
+    return touches(area, xf, f);
+  }
+
   static bool touches(const CollisionObject2D& area, const b2Transform& xf, b2Fixture& f) {
+    const b2Shape* other = f.GetShape();
+    const b2Transform& other_xf = f.GetBody()->GetTransform();
     for (const CollisionObject2D::ShapeSlot& slot : area.shapes_)
-      for (const ShapePart& part : slot.parts)
-        if (b2TestOverlap(&part.shape(), 0, f.GetShape(), 0, xf, f.GetBody()->GetTransform())) return true;
+      for (const ShapePart& part : slot.parts) {
+        if (part.is_circle && other->GetType() == b2Shape::e_circle) {
+          const int clear = circles_clearly(part.circle, xf, static_cast<const b2CircleShape&>(*other), other_xf);
+          if (clear > 0) return true;
+          if (clear < 0) continue;
+        }
+        if (b2TestOverlap(&part.shape(), 0, other, 0, xf, other_xf)) return true;
+      }
     return false;
+  }
+
+  // Two circles far from grazing: 1 when they clearly overlap, -1 when they are
+  // clearly apart, 0 near the edge, where Box2D's own test must decide. The
+  // band is far wider than the rounding of either computation, so the answer
+  // is always Box2D's.
+  static int circles_clearly(const b2CircleShape& a, const b2Transform& xa, const b2CircleShape& b,
+                             const b2Transform& xb) {
+    constexpr float BAND = 1e-3f;  // metres
+    const b2Vec2 d = b2Mul(xb, b.m_p) - b2Mul(xa, a.m_p);
+    const float dist2 = b2Dot(d, d);
+    const float reach = a.m_radius + b.m_radius;
+    if (dist2 > (reach + BAND) * (reach + BAND)) return -1;
+    if (reach > BAND && dist2 < (reach - BAND) * (reach - BAND)) return 1;
+    return 0;
   }
 
   std::vector<Entry> bodies_;  // reused, as `seen`
@@ -233,8 +276,12 @@ void PhysicsWorld::detach(CollisionObject2D* obj) {
   obj->world_ = nullptr;
   obj->touches_.clear();
   obj->touches_dirty_ = false;
-  if (obj->is_area()) areas_.erase(std::remove(areas_.begin(), areas_.end(), obj), areas_.end());
-  auto it = std::find(objects_.begin(), objects_.end(), obj);
+  // Hundreds of notes and coins leave every second: their lists are searched by halves.
+  if (obj->is_area()) {
+    auto at = find_by_creation(areas_, obj, false);
+    if (at != areas_.end()) areas_.erase(at);
+  }
+  auto it = find_by_creation(objects_, obj, walking_);
   if (it != objects_.end()) {
     if (walking_)
       *it = nullptr;
@@ -301,7 +348,10 @@ void PhysicsWorld::solve(double step) {
 void PhysicsWorld::watch_areas() {
   AreaQuery& query = *area_query_;
   bool gathered = false;
-  for (CollisionObject2D* area : areas_) {
+  for (std::size_t i = 0; i < areas_.size(); ++i) {
+    // Hundreds of areas lie all over the heap: the one ahead is asked for while this one is looked at.
+    if (i + 2 < areas_.size()) areas_[i + 2]->prefetch_area();
+    CollisionObject2D* area = areas_[i];
     if (!area->monitoring_) {
       query.seen.clear();
     } else {
@@ -309,7 +359,8 @@ void PhysicsWorld::watch_areas() {
       gathered = true;
       query.run(*area);
     }
-    area->set_area_touches(query.seen);
+    // Most notes are far from every fighter and were so before: nothing to change.
+    if (!query.seen.empty() || !area->touches_.empty()) area->set_area_touches(query.seen);
   }
 }
 

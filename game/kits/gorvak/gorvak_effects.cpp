@@ -2,6 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/core/platform.hpp"
 #include "engine/core/tween.hpp"
@@ -16,18 +21,129 @@ namespace {
 
 float uniform(double a, double b) { return static_cast<float>(engine::rng().randf_range(a, b)); }
 
-// The tweens below are bound to the node they animate, so they die with it.
+// Every animated value of one effect, moved in one pass by a single tween bound to the effect: a blast has a
+// few hundred, and a tween of their own would cost each an object, two closures and a walk of its own every
+// frame. Each value runs as its own tween would (its start read at the first step, the same course, never
+// written again once at its end); no two of them touch the same property, so their order does not matter.
+class PartCourses : public engine::Tweener {
+ public:
+  enum class Property : unsigned char { Opacity, Width, Scale, Position };
+
+  void add(engine::Node2D* node, Property property, double to, double duration) {
+    numbers_.push_back({node, property, {}});
+    numbers_.back().track.to = to;
+    numbers_.back().track.duration = duration;
+  }
+  void add(engine::Node2D* node, Property property, Vec2 to, double duration) {
+    points_.push_back({node, property, {}});
+    points_.back().track.to = to;
+    points_.back().track.duration = duration;
+  }
+
+  void start() override {
+    for (Course<double>& c : numbers_) {
+      c.track.restart();
+      c.track.from = c.property == Property::Opacity ? c.node->get_opacity()
+                                                     : static_cast<engine::Line2D*>(c.node)->get_width();
+    }
+    for (Course<Vec2>& c : points_) {
+      c.track.restart();
+      c.track.from = c.property == Property::Scale ? c.node->get_scale() : c.node->get_position();
+    }
+  }
+
+  double step(double dt) override {
+    bool running = false;
+    for (Course<double>& c : numbers_) {
+      if (c.done) continue;
+      double value = 0.0, rest = -1.0;
+      c.track.step(dt, engine::Ease::Linear, 0.0, value, rest);
+      if (c.property == Property::Opacity) c.node->set_opacity(value);
+      else static_cast<engine::Line2D*>(c.node)->set_width(value);
+      c.done = rest >= 0.0;
+      running = running || !c.done;
+    }
+    for (Course<Vec2>& c : points_) {
+      if (c.done) continue;
+      Vec2 value;
+      double rest = -1.0;
+      c.track.step(dt, engine::Ease::Linear, 0.0, value, rest);
+      if (c.property == Property::Scale) c.node->set_scale(value);
+      else c.node->set_position(value);
+      c.done = rest >= 0.0;
+      running = running || !c.done;
+    }
+    return running ? -1.0 : 0.0;
+  }
+
+ private:
+  template <typename T>
+  struct Course {
+    engine::Node2D* node;  // a part of the effect: freed with it, and with it the tween
+    Property property;
+    engine::TweenTrack<T> track;
+    bool done = false;
+  };
+  std::vector<Course<double>> numbers_;
+  std::vector<Course<Vec2>> points_;
+};
+
+// The names the tree gives parts of one kind in the order they join a fresh effect: the first its plain name,
+// the next ones numbered from 2. Handed out ready, each is free at once; left to the tree, every part after the
+// first would cost a search of its siblings and a new string.
+class PartNames {
+ public:
+  explicit PartNames(const char* base) : base_(base) {}
+  engine::StringName nth(std::size_t k) {  // k: how many of the kind joined before
+    while (made_.size() <= k)
+      made_.emplace_back(made_.empty() ? base_ : base_ + std::to_string(made_.size() + 1));
+    return made_[k];
+  }
+
+ private:
+  std::string base_;
+  std::vector<engine::StringName> made_;
+};
+thread_local PartNames line_names("Line");
+thread_local PartNames polygon_names("Polygon");
+
+// The effect being built: it is made whole in one call (battles may run side by side).
+struct Building {
+  PartCourses* courses = nullptr;
+  std::size_t lines = 0;
+  std::size_t polygons = 0;
+};
+thread_local Building* building = nullptr;
+
+// While alive, the parts made go under `effect` with their names ready, their animations to one tween of it.
+class BuildingEffect {
+ public:
+  explicit BuildingEffect(engine::Node2D* effect) {
+    auto courses = std::make_unique<PartCourses>();
+    state_.courses = courses.get();
+    previous_ = std::exchange(building, &state_);
+    effect->create_tween()->tween_custom(std::move(courses));
+  }
+  ~BuildingEffect() { building = previous_; }
+  BuildingEffect(const BuildingEffect&) = delete;
+  BuildingEffect& operator=(const BuildingEffect&) = delete;
+
+ private:
+  Building state_;
+  Building* previous_;
+};
+
 void tween_opacity(engine::Node2D* n, double to, double duration) {
-  n->create_tween()->tween_float_from_current([n] { return n->get_opacity(); },
-                                              [n](double v) { n->set_opacity(v); }, to, duration);
+  building->courses->add(n, PartCourses::Property::Opacity, to, duration);
+}
+void tween_width(engine::Line2D* n, double to, double duration) {
+  building->courses->add(n, PartCourses::Property::Width, to, duration);
 }
 void tween_scale(engine::Node2D* n, Vec2 to, double duration) {
-  n->create_tween()->tween_vec2_from_current([n] { return n->get_scale(); }, [n](Vec2 v) { n->set_scale(v); }, to,
-                                             duration);
+  building->courses->add(n, PartCourses::Property::Scale, to, duration);
 }
 void tween_move(engine::Node2D* n, Vec2 to, double duration) {
-  n->create_tween()->tween_vec2_from_current([n] { return n->get_position(); },
-                                             [n](Vec2 v) { n->set_position(v); }, to, duration);
+  building->courses->add(n, PartCourses::Property::Position, to, duration);
 }
 void free_after(engine::Node* n, double seconds) {
   engine::Tween* t = n->create_tween();
@@ -36,7 +152,7 @@ void free_after(engine::Node* n, double seconds) {
 }
 
 engine::Polygon2D* add_polygon(engine::Node* parent, std::vector<Vec2> points, Color color, int z) {
-  auto* p = parent->make_child<engine::Polygon2D>(engine::StringName("Polygon"));
+  auto* p = parent->make_child<engine::Polygon2D>(polygon_names.nth(building->polygons++));
   p->set_polygon(std::move(points));
   p->set_color(color);
   p->set_z_index(z);
@@ -44,7 +160,7 @@ engine::Polygon2D* add_polygon(engine::Node* parent, std::vector<Vec2> points, C
 }
 
 engine::Line2D* add_line(engine::Node* parent, Vec2 from, Vec2 to, float width, Color color, int z) {
-  auto* l = parent->make_child<engine::Line2D>(engine::StringName("Line"));
+  auto* l = parent->make_child<engine::Line2D>(line_names.nth(building->lines++));
   l->set_points({from, to});
   l->set_width(width);
   l->set_default_color(color);
@@ -86,6 +202,7 @@ engine::Node2D* spawn_shotgun_blast(engine::Node* root, const BlastParams& p, co
   auto* blast = add_world_container(root, "GorvakShotgunBlast", p.muzzle, 130);
   blast->set_rotation(p.direction.angle());
   free_after(blast, 0.42);
+  const BuildingEffect parts(blast);
 
   auto* flash = add_polygon(blast, {{-10, -20}, {30, -13}, {82, 0}, {30, 13}, {-10, 20}, {8, 0}},
                             Color(1.0f, 0.88f, 0.22f, 0.95f), 5);
@@ -114,9 +231,7 @@ engine::Node2D* spawn_shotgun_blast(engine::Node* root, const BlastParams& p, co
     auto* streak = add_line(blast, local_dir * s, local_dir * e, uniform(2.0, 5.5),
                             Color(1.0f, uniform(0.68, 0.9), 0.16f, uniform(0.62, 0.95)), 3);
     tween_opacity(streak, 0.0, uniform(0.14, std::max(p.blast_duration, 0.14)));
-    streak->create_tween()->tween_float_from_current([streak] { return streak->get_width(); },
-                                                     [streak](double w) { streak->set_width(w); }, 0.35,
-                                                     p.blast_duration);
+    tween_width(streak, 0.35, p.blast_duration);
     if (!cut) continue;
     Vec2 end = local_dir * e;
     auto* burst = add_polygon(blast, circle_points(8, uniform(5.0, 9.0)), Color(1.0f, 0.95f, 0.42f, 0.9f), 7);
@@ -159,6 +274,7 @@ engine::Node2D* spawn_shotgun_blast(engine::Node* root, const BlastParams& p, co
 engine::Node2D* spawn_rocket_explosion(engine::Node* root, Vec2 position, double radius) {
   if (!root) return nullptr;
   auto* boom = add_world_container(root, "GorvakRocketExplosion", position, 140);
+  std::optional<BuildingEffect> parts(std::in_place, boom);
   const float r = static_cast<float>(std::max(radius, 1.0));
   auto* core = add_polygon(boom, circle_points(16, 28.0f), Color(1.0f, 0.55f, 0.08f, 0.82f), 0);
   tween_scale(core, Vec2(2.4f, 2.4f), 0.18);
@@ -183,7 +299,8 @@ engine::Node2D* spawn_rocket_explosion(engine::Node* root, Vec2 position, double
     tween_move(spark, dir * uniform(38.0, 95.0), 0.22);
     tween_opacity(spark, 0.0, 0.22);
   }
-  free_after(boom, 0.28);
+  parts.reset();
+  free_after(boom, 0.28);  // after the parts' tween, as it was made before
   return boom;
 }
 

@@ -53,9 +53,8 @@ float angle_lerp(float from, float to, float t) {
 MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius) : engine::Area2D(name) {
   set_collision_layer(COLLISION_LAYER);
   set_collision_mask(COLLISION_MASK);
-  add_shape(engine::Shape2D::circle(radius));
+  add_fixed_shape(engine::Shape2D::circle(radius));  // hundreds fly at once: no shape node each
   sprite_ = make_child<engine::Sprite2D>("Sprite");
-  body_entered.connect([this](engine::Node* other) { on_body_entered(other); }, this);
 }
 
 void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 start,

@@ -41,6 +41,7 @@ class MintraProjectileBase : public engine::Area2D {
   virtual void on_body_entered(engine::Node* other) = 0;
 
  protected:
+  void _body_entered(engine::Node* other) final { on_body_entered(other); }
   void take_common(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 start, ActorBody* owner,
                    DamageGate* combat, const std::string& hit_sound, double p_speed, float longer_side,
                    double rotation);

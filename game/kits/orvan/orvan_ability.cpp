@@ -85,6 +85,9 @@ void OrvanAbility::build_display() {
   hr->set_position({85.0f, -60.0f});
   hr->set_mouse_filter(engine::MouseFilter::Ignore);
   engine::Label* heart = add_label(hr, HEART_LABEL_NODE, TEXT_HEART, 30, Color::white(), 0);
+  // The heart beats about its centre. Only a layout changes its size (the rate's text widens the box), so the
+  // centre follows from there: asked for every step, the size would lay out whatever was waiting first.
+  heart->resized.connect([heart] { heart->set_pivot_offset(heart->get_size() * 0.5f); }, heart);
   heart_label_ = heart;
   rate_label_ = add_label(hr, RATE_LABEL_NODE, "心率: 75", 18, RATE_GREEN, 4);
   rate_label_number_ = 75;
@@ -228,7 +231,6 @@ void OrvanAbility::update_heart_rate(ActorBody* enemy, double d, double delta) {
   pulse_clock_ += delta;
   if (engine::Label* heart = heart_label_.get()) {
     const double s = 1.0 + 0.25 * std::sin(2.0 * engine::PI * pulse_clock_ * displayed_heart_rate_ / 60.0);
-    heart->set_pivot_offset(heart->get_size() * 0.5f);
     heart->set_scale(Vec2(s, s));
   }
 }

@@ -109,6 +109,44 @@ class RouteWalk {
   double last_wanted_ = -1.0;
 };
 
+// Where the targets' pictures stand, in the same floats as Node2D::get_global_position: the picture's node and
+// its fighter are mapped in turn, then the ancestors all fighters share, read once per scan. A hit may move
+// anything, so the scan forgets them after each.
+class PicturePlaces {
+ public:
+  Vec2 of(const engine::Node2D& shown) {
+    Vec2 p = shown.local_transform().origin;
+    if (shown.is_top_level()) return p;
+    const engine::Node* fighter = shown.get_parent();
+    const engine::CanvasItem* item = fighter ? fighter->canvas_item() : nullptr;
+    if (!item) return p;
+    p = item->local_transform().xform(p);
+    if (item->is_top_level()) return p;
+    if (!read_ || fighter->get_parent() != parent_) read_chain(fighter->get_parent());
+    for (const engine::Transform2D& t : chain_) p = t.xform(p);
+    return p;
+  }
+
+  void forget() { read_ = false; }
+
+ private:
+  void read_chain(const engine::Node* parent) {
+    read_ = true;
+    parent_ = parent;
+    chain_.clear();
+    for (const engine::Node* n = parent; n; n = n->get_parent()) {
+      const engine::CanvasItem* ci = n->canvas_item();
+      if (!ci) break;
+      chain_.push_back(ci->local_transform());
+      if (ci->is_top_level()) break;
+    }
+  }
+
+  bool read_ = false;
+  const engine::Node* parent_ = nullptr;
+  std::vector<engine::Transform2D> chain_;
+};
+
 bool interiors_meet(const engine::Rect2& a, const engine::Rect2& b) {
   return a.position.x < b.end().x && b.position.x < a.end().x && a.position.y < b.end().y &&
          b.position.y < a.end().y;
@@ -544,11 +582,6 @@ Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& k
   return kept.size;
 }
 
-Vec2 RunningManIcecreamAbility::presented_position(ActorBody* target, TargetPicture& kept) {
-  find_nodes(target, kept);
-  return kept.shown ? kept.shown->get_global_position() : target->get_presented_global_position();
-}
-
 void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Vec2 to,
                                           const std::vector<engine::Weak<ActorBody>>& targets,
                                           std::vector<TargetPicture>& pictures,
@@ -570,6 +603,7 @@ void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Ve
                              Vec2(std::abs(to.x - from.x) + 2.0f * grow, std::abs(to.y - from.y) + 2.0f * grow));
   const engine::Rect2 swept = travel.merge(centred_rect(to, own_size));
   const double cap = blinkdrive_target_damage_cap < 0.0 ? UNCAPPED_DAMAGE : blinkdrive_target_damage_cap;
+  PicturePlaces places;
   for (std::size_t k = 0; k < targets.size(); ++k) {
     ActorBody* target = targets[k].get();
     if (!is_enemy_of(body, target)) continue;
@@ -580,7 +614,10 @@ void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Ve
       const float radius = static_cast<float>(target->definition ? target->definition->body_radius : 36.0);
       size = Vec2(2.0f * radius, 2.0f * radius);
     }
-    if (!interiors_meet(swept, centred_rect(presented_position(target, pictures[k]), size))) continue;
+    // Where `ActorBody::get_presented_global_position` would say (picture_size found the node).
+    const TargetPicture& kept = pictures[k];
+    const Vec2 at = kept.shown ? places.of(*kept.shown) : target->get_presented_global_position();
+    if (!interiors_meet(swept, centred_rect(at, size))) continue;
     auto total = std::find_if(dealt.begin(), dealt.end(), [id](const auto& e) { return e.first == id; });
     const double so_far = total == dealt.end() ? 0.0 : total->second;
     const double remaining = std::max(cap - so_far, 0.0);
@@ -594,6 +631,7 @@ void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Ve
         DamageRequest::create(body, target, amount, target->get_presented_global_position(), {TAG_BLINKDRIVE}));
     body = get_body();
     if (!body) return;
+    places.forget();
   }
 }
 

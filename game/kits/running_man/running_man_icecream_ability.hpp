@@ -217,8 +217,6 @@ class RunningManIcecreamAbility : public BaseAbility {
     bool nodes_found = false;
   };
   static void find_nodes(ActorBody* target, TargetPicture& kept);
-  // The target's presented position, as `ActorBody::get_presented_global_position` gives it.
-  static Vec2 presented_position(ActorBody* target, TargetPicture& kept);
   static Vec2 picture_size(ActorBody* target, TargetPicture& kept);
   // Hits every target (in order) the afterimage's sweep from `from` to `to` overlaps (interiors only), once per
   // afterimage and up to the cap per target; `pictures` runs beside `targets`.

@@ -448,3 +448,115 @@ TEST(PhysicsArea, DisabledShapeSeesNothingAndEnablingItEntersTheBody) {
   f.run(2);
   EXPECT_EQ(f.log.lines, (std::vector<std::string>{"5:+X", "9:-X"})) << "a replaced shape that still touches is no new touch";
 }
+
+// Round areas meeting round bodies are answered without Box2D's distance test
+// unless they nearly graze: the answer must be Box2D's at every distance, also
+// a hair inside or outside the rim.
+TEST(PhysicsArea, RoundAreaSeesARoundBodyExactlyWhenBox2DSaysTheyOverlap) {
+  AreaWorld f;
+  const float area_r = 16.0f, body_r = 32.0f;
+  RigidBody2D* body = f.add_named("X", kZone, body_r);
+  struct Probe {
+    Area2D* area;
+    bool seen = false;
+  };
+  std::vector<Probe> probes;
+  probes.reserve(400);
+  // Centre distances from well inside to well outside the rim, most of them
+  // within a twentieth of a pixel of it, in several directions.
+  std::vector<float> offsets{-20.0f, -3.0f, -0.5f, 0.5f, 3.0f, 20.0f};
+  for (int k = -25; k <= 25; ++k) offsets.push_back(0.004f * static_cast<float>(k));
+  for (int dir = 0; dir < 7; ++dir) {
+    const double a = 0.37 + dir * 0.9;
+    const Vec2 unit(static_cast<float>(std::cos(a)), static_cast<float>(std::sin(a)));
+    for (float off : offsets) {
+      auto* area = f.arena->make_child<Area2D>(StringName("Zone"));
+      area->set_position(kZone + unit * (area_r + body_r + off));
+      area->add_fixed_shape(Shape2D::circle(area_r));
+      probes.push_back(Probe{area});
+    }
+  }
+  for (Probe& p : probes) p.area->body_entered.connect([&p](Node*) { p.seen = true; });
+  f.run(3);
+  b2CircleShape area_shape, body_shape;
+  area_shape.m_radius = area_r / PIXELS_PER_METER;
+  body_shape.m_radius = body_r / PIXELS_PER_METER;
+  int seen = 0;
+  for (const Probe& p : probes) {
+    const b2Transform area_xf(to_b2(p.area->get_global_position()), b2Rot(0.0f));
+    const bool box2d = b2TestOverlap(&area_shape, 0, &body_shape, 0, area_xf, body->get_b2body()->GetTransform());
+    EXPECT_EQ(p.seen, box2d) << "centre " << (p.area->get_global_position() - kZone).length() << " px away";
+    seen += p.seen;
+  }
+  EXPECT_GT(seen, 0);
+  EXPECT_LT(seen, static_cast<int>(probes.size()));
+}
+
+// An area's fixed shape sees what a child shape at its origin sees, and keeps
+// doing so after the area left the tree and came back.
+TEST(PhysicsArea, FixedShapeSeesAsAChildShapeAtTheOriginDoes) {
+  struct Case {
+    const char* label;
+    Shape2D shape;
+    Vec2 body_at;
+    bool seen;
+  };
+  const Case cases[] = {
+      {"circle over the body", Shape2D::circle(30.0f), kZone + Vec2(35, 0), true},
+      {"circle beside it", Shape2D::circle(30.0f), kZone + Vec2(45, 0), false},
+      {"box over the body", Shape2D::rectangle({60, 20}), kZone + Vec2(0, 15), true},
+      {"box beside it", Shape2D::rectangle({60, 20}), kZone + Vec2(0, 25), false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    std::vector<std::vector<std::string>> logs;
+    for (bool fixed : {false, true}) {
+      AreaWorld f;
+      auto* area = f.arena->make_child<Area2D>(StringName("Zone"));
+      area->set_position(kZone);
+      if (fixed)
+        area->add_fixed_shape(c.shape);
+      else
+        area->add_shape(c.shape);
+      f.log.watch(area);
+      f.add_named("X", c.body_at, 10.0f);
+      f.run(3);
+      std::unique_ptr<Node> out = f.arena->remove_child(area);
+      f.run(2);
+      f.arena->add_child(std::move(out));
+      f.run(3);
+      logs.push_back(f.log.lines);
+    }
+    EXPECT_EQ(logs[1], logs[0]);
+    // Leaving the tree says nothing; back in it, the body still inside enters again.
+    EXPECT_EQ(logs[1], c.seen ? (std::vector<std::string>{"2:+X", "7:+X"}) : std::vector<std::string>{});
+  }
+}
+
+// An area that answers entering bodies itself hears each one before the
+// signal's listeners do, and once it left the world in that answer they hear nothing.
+TEST(PhysicsArea, AnAreasOwnAnswerComesBeforeItsListeners) {
+  struct Answering : Area2D {
+    std::vector<std::string>* lines = nullptr;
+    std::function<void()> then;
+    void _body_entered(Node* other) override {
+      lines->push_back("own " + other->get_name().str());
+      if (then) then();
+    }
+  };
+  for (bool leave : {false, true}) {
+    SCOPED_TRACE(leave ? "leaves in its answer" : "stays");
+    AreaWorld f;
+    auto* area = f.arena->make_child<Answering>();
+    area->set_position(kZone);
+    area->add_fixed_shape(Shape2D::circle(40.0f));
+    std::vector<std::string> lines;
+    area->lines = &lines;
+    std::unique_ptr<Node> kept;
+    if (leave) area->then = [&] { kept = f.arena->remove_child(area); };
+    area->body_entered.connect([&](Node* other) { lines.push_back("signal " + other->get_name().str()); });
+    f.add_named("X", kZone);
+    f.run(3);
+    EXPECT_EQ(lines, leave ? std::vector<std::string>{"own X"} : (std::vector<std::string>{"own X", "signal X"}));
+  }
+}

@@ -305,6 +305,24 @@ TEST(OrvanAbility, HeartRateClimbsTowardTheEnemyAndColoursItsLabel) {
   EXPECT_LT(f.kit->get_heart_label()->get_scale().x, 1.26f);
 }
 
+TEST(OrvanAbility, TheHeartBeatsAboutItsCentreWhileTheRatesTextWidensItsBox) {
+  OrvanFixture f;
+  f.place(60.0);
+  engine::Label* heart = f.kit->get_heart_label();
+  float narrowest = 1e9f, widest = 0.0f;
+  for (int i = 0; i < 60 * 8; ++i) {
+    f.hold(60.0);
+    f.driver.frame();
+    const Vec2 size = heart->get_size();  // laid out, as before a picture is drawn
+    ASSERT_EQ(heart->get_pivot_offset(), size * 0.5f) << "frame " << i << ", rate " << f.kit->get_displayed_heart_rate();
+    narrowest = std::min(narrowest, size.x);
+    widest = std::max(widest, size.x);
+  }
+  EXPECT_GE(f.kit->get_displayed_heart_rate(), 100);
+  EXPECT_GT(widest, narrowest) << "three digits widen the box the heart stands in";
+  EXPECT_NE(heart->get_scale(), Vec2(1.0f, 1.0f)) << "so it beats, and its pivot shows";
+}
+
 TEST(OrvanAbility, WanderingSpeedFollowsTheHeartRate) {
   struct Row {
     int displayed;
