@@ -89,10 +89,8 @@ void ActorBody::_integrate_forces(engine::PhysicsBodyState& s) {
   state.linear_velocity = s.linear_velocity;
   state.teleported = false;
   state.contacts.clear();
-  for (int i = 0, n = s.get_contact_count(); i < n; ++i) {
-    const engine::PhysicsContact& c = s.get_contact(i);
-    state.contacts.push_back({c.collider(), c.normal});
-  }
+  // The list asked for once: each ask checks whether the solve moved on.
+  for (const engine::PhysicsContact& c : s.contacts()) state.contacts.push_back({c.collider(), c.normal});
   live_state_ = &s;
   run_physics_step(state, s.step);
   live_state_ = nullptr;
@@ -416,7 +414,10 @@ bool ActorBody::is_wall_like(engine::Node* other) {
 
 void ActorBody::on_contact_begin(engine::Node* other) {
   if (!initialized_ || !is_alive() || footstep_cooldown_ > 0.0) return;
-  bool solid = dynamic_cast<engine::StaticBody2D*>(other) || dynamic_cast<engine::KinematicBody2D*>(other);
+  // One cast and the kind, not two failing casts down a fighter's class chain (fighters meet fighters most).
+  using Kind = engine::CollisionObject2D::Kind;
+  const auto* object = dynamic_cast<const engine::CollisionObject2D*>(other);
+  bool solid = object && (object->get_kind() == Kind::Static || object->get_kind() == Kind::Kinematic);
   if (!solid && !is_wall_like(other)) return;
   footstep_cooldown_ = FOOTSTEP_COOLDOWN;
   const char* sound = FOOTSTEPS[engine::rng().randi_range(0, 2)];

@@ -64,7 +64,8 @@ Vec2 MovementController::redirect_away_from_contacts(Vec2 d, Vec2 body_position,
   if (d.length_squared() <= 0.0001f) return d;
   Vec2 a = d;
   for (const auto& c : contacts) {
-    auto* other = dynamic_cast<engine::Node2D*>(c.other);
+    engine::CanvasItem* item = c.other ? c.other->canvas_item() : nullptr;
+    engine::Node2D* other = item ? item->as_node2d() : nullptr;
     if (!other || dynamic_cast<ActorBody*>(other)) continue;  // only walls and other non-fighters redirect
     Vec2 n = c.normal;
     if (n.length_squared() <= 0.0001f) continue;
