@@ -258,10 +258,12 @@ struct PhysicsContact {
   Vec2 normal;             // unit, pointing from the other body towards this one
   Vec2 collider_position;  // the other body's origin, world px
   // The other object, or nullptr once it is gone.
-  CollisionObject2D* collider() const;
-  // The object collider_id named when the contact was read: ids are never
-  // reused, so while the id lives this is it (fighters read contacts every step).
-  CollisionObject2D* collider_object = nullptr;
+  CollisionObject2D* collider() const { return Object::exists(collider_id) ? collider_ : nullptr; }
+
+ private:
+  friend class RigidBody2D;
+  // Kept with its id, which is never reused: a live id is still this very object, so no cast is needed.
+  CollisionObject2D* collider_ = nullptr;
 };
 
 // What an integration callback reads and writes. Writes take effect in this

@@ -90,10 +90,8 @@ void ActorBody::_integrate_forces(engine::PhysicsBodyState& s) {
   state.linear_velocity = s.linear_velocity;
   state.teleported = false;
   state.contacts.clear();
-  for (int i = 0, n = s.get_contact_count(); i < n; ++i) {
-    const engine::PhysicsContact& c = s.get_contact(i);
-    state.contacts.push_back({c.collider(), c.normal});
-  }
+  // The list asked for once: each ask checks whether the solve moved on.
+  for (const engine::PhysicsContact& c : s.contacts()) state.contacts.push_back({c.collider(), c.normal});
   live_state_ = &s;
   run_physics_step(state, s.step);
   live_state_ = nullptr;

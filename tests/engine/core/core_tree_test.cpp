@@ -272,6 +272,36 @@ TEST(Transform2DRotation, IsAtan2OfTheFirstColumnBitForBit) {
   EXPECT_TRUE(std::signbit(made.get_rotation()));
 }
 
+// A move keeps the basis made from the node's turn and scale: whatever order the
+// parts are set in, the kept transform is the one made from all three, to the bit.
+TEST_F(TreeFixture, AMovedNodeKeepsTheTransformMadeFromItsPartsToTheBit) {
+  auto* n = tree.root()->make_child<Node2D>("N");
+  struct Step {
+    enum { Position, Rotation, Scale, Both } what;
+    Vec2 v;
+    double r;
+  } steps[] = {{Step::Position, {3.5f, -2.25f}, 0},  {Step::Rotation, {}, 0.7},
+               {Step::Position, {-41.0f, 8.0f}, 0},  {Step::Scale, {2.0f, -0.5f}, 0},
+               {Step::Position, {1e6f, 1e-6f}, 0},   {Step::Both, {7.0f, 7.0f}, -2.9},
+               {Step::Position, {0.1f, 0.2f}, 0},    {Step::Rotation, {}, -0.0},
+               {Step::Position, {-0.0f, 5.0f}, 0},   {Step::Scale, {1.0f, 1.0f}, 0},
+               {Step::Position, {12.0f, 13.0f}, 0}};
+  for (const Step& s : steps) {
+    switch (s.what) {
+      case Step::Position: n->set_position(s.v); break;
+      case Step::Rotation: n->set_rotation(s.r); break;
+      case Step::Scale: n->set_scale(s.v); break;
+      case Step::Both: n->set_position_and_rotation(s.v, s.r); break;
+    }
+    const Transform2D want =
+        Transform2D::make(n->get_position(), static_cast<float>(n->get_rotation()), n->get_scale());
+    const Transform2D got = n->local_transform();
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << "after a change of kind " << s.what << " to (" << n->get_position().x << ", " << n->get_position().y
+        << ") turned " << n->get_rotation();
+  }
+}
+
 TEST_F(TreeFixture, SignalSurvivesListenerFreeingAndReentrantEmission) {
   Signal<int> sig;
   auto* receiver = tree.root()->make_child<Node>("R");
