@@ -117,6 +117,9 @@ class SceneTree {
   Signal<Node*> node_removed;
   Signal<> process_frame;  // after process callbacks, before deferred calls
   Signal<> physics_frame;  // after each physics step
+  // As the tree's items are gathered to be drawn: what is kept up to date only
+  // for the eye (many short-lived effects) catches up with its clocks here.
+  Signal<> drawing;
 
   // --- hooks filled by other engine layers ---
   std::function<void(double)> physics_integrate_hook;

@@ -150,6 +150,21 @@ void Tween::kill() {
 bool Tween::advance(double dt) {
   if (killed_ || !running_) return !killed_;
   dt *= speed_;
+  // The usual call, taken without the walk below: a step under way whose one
+  // tweener moves on (a fade, a move, a fighter's popups), then the walk only
+  // if that tweener just ended, exactly as the walk would have gone on.
+  if (current_ < steps_.size()) {
+    const StepGroup& g = steps_[current_];
+    if (g.started && g.tweeners.size() == 1 && !g.tweeners[0]->done_) {
+      Tweener* only = g.tweeners[0].get();
+      const double rest = only->step(dt);
+      if (killed_) return false;  // a callback killed the tween
+      if (rest < 0.0) return true;
+      only->done_ = true;
+      current_++;
+      dt = std::max(0.0, std::min(dt, rest));
+    }
+  }
   // An empty tween finishes at once.
   int guard = 0;
   while (!killed_ && running_) {

@@ -77,9 +77,10 @@ struct TweenTrack {
   double waited = 0.0;
 
   void restart() { elapsed = 0.0; }
-  // Advances by dt. Returns whether `value` was written (not while delayed);
-  // `rest` is the unused time once finished, or negative while running.
-  bool step(double dt, Ease ease, double delay, T& value, double& rest) {
+  // Moves the course's clock by dt without making its value. Returns whether
+  // the value would be written (not while delayed); `rest` is the unused time
+  // once finished, or negative while running.
+  bool advance(double dt, double delay, double& rest) {
     rest = -1.0;
     if (delay > 0.0) {
       double used = std::min(delay - waited, dt);
@@ -88,12 +89,16 @@ struct TweenTrack {
       if (waited < delay) return false;
     }
     elapsed += dt;
-    if (duration <= 0.0 || elapsed >= duration) {
-      value = to;
-      rest = duration <= 0.0 ? dt : elapsed - duration;
-      return true;
-    }
-    value = lerp_value(from, to, apply_ease(ease, elapsed / duration));
+    if (finished()) rest = duration <= 0.0 ? dt : elapsed - duration;
+    return true;
+  }
+  bool finished() const { return duration <= 0.0 || elapsed >= duration; }
+  // The value at the course's present time (what the last advance would have written).
+  T value(Ease ease) const { return finished() ? to : lerp_value(from, to, apply_ease(ease, elapsed / duration)); }
+  // advance, then the value written when there is one.
+  bool step(double dt, Ease ease, double delay, T& value, double& rest) {
+    if (!advance(dt, delay, rest)) return false;
+    value = this->value(ease);
     return true;
   }
 };

@@ -250,9 +250,11 @@ void CollisionObject2D::sync_node_from_body(ParentFrame* frame) {
   }
   syncing_ = true;
   Vec2 pos = from_b2(p);
-  set_position(frame->identity ? pos : frame->inverse.xform(pos));
+  const Vec2 local_pos = frame->identity ? pos : frame->inverse.xform(pos);
   double local_angle = frame->identity ? angle : angle - frame->rotation;
-  if (local_angle != get_rotation()) set_rotation(local_angle);
+  // One change for a body that also turned (a spinning projectile), not two.
+  if (local_angle != get_rotation()) set_position_and_rotation(local_pos, local_angle);
+  else set_position(local_pos);
   syncing_ = false;
 }
 
@@ -464,10 +466,6 @@ KinematicBody2D::KinematicBody2D(StringName name) : PhysicsBody2D(Kind::Kinemati
 
 // --- RigidBody2D ---
 
-CollisionObject2D* PhysicsContact::collider() const {
-  return dynamic_cast<CollisionObject2D*>(Object::from_id(collider_id));
-}
-
 RigidBody2D::RigidBody2D(StringName name) : PhysicsBody2D(Kind::Rigid, name) {
   bounce_ = 1.0f;
   friction_ = 0.0f;
@@ -602,6 +600,7 @@ void RigidBody2D::gather_contacts() const {
     for (int i = 0; i < c->GetManifold()->pointCount; ++i) {
       PhysicsContact pc;
       pc.collider_id = other->get_instance_id();
+      pc.collider_ = other;
       pc.position = from_b2(wm.points[i]);
       pc.local_position = pc.position - origin;
       pc.normal = Vec2{n.x, n.y};

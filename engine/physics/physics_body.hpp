@@ -80,6 +80,7 @@ class CollisionObject2D : public Node2D {
 
   Kind get_kind() const { return kind_; }
   bool is_area() const { return kind_ == Kind::Area; }
+  CollisionObject2D* as_collision_object() final { return this; }
 
   // 32-bit layer and mask; changes take effect at once, also on touching pairs.
   void set_collision_layer(std::uint32_t layer);
@@ -257,7 +258,12 @@ struct PhysicsContact {
   Vec2 normal;             // unit, pointing from the other body towards this one
   Vec2 collider_position;  // the other body's origin, world px
   // The other object, or nullptr once it is gone.
-  CollisionObject2D* collider() const;
+  CollisionObject2D* collider() const { return Object::exists(collider_id) ? collider_ : nullptr; }
+
+ private:
+  friend class RigidBody2D;
+  // Kept with its id, which is never reused: a live id is still this very object, so no cast is needed.
+  CollisionObject2D* collider_ = nullptr;
 };
 
 // What an integration callback reads and writes. Writes take effect in this

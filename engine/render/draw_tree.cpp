@@ -68,6 +68,7 @@ struct Collector {
 
 std::vector<DrawItem> collect_draw_items(Node* root, const Transform2D& world_view) {
   if (!root) return {};
+  if (SceneTree* tree = root->get_tree()) tree->drawing.emit();
   Collector col;
   col.world_view = world_view;
   // Last frame's count: the list grows once, not by doubling through the frame.

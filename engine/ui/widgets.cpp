@@ -22,7 +22,9 @@ Label::Label(std::string text, StringName name) : Control(name), text_(std::move
       this);
 }
 
-void Label::changed() { update_minimum_size(); }
+void Label::changed() {
+  if (sized_by_text()) update_minimum_size();
+}
 
 void Label::set_text(std::string text) {
   if (text == text_) return;

@@ -32,6 +32,12 @@ class Label : public Control {
   Vec2 _get_minimum_size() const override;
   void _draw(Canvas& canvas) override;
 
+ protected:
+  // Whether its text and style reach its minimum size. A label that keeps the
+  // box it is given says no: a change of its text then lays nothing out again
+  // (an HP bar's figure changes with every hit).
+  virtual bool sized_by_text() const { return true; }
+
  private:
   void changed();
   std::string text_;

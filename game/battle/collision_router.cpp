@@ -11,7 +11,8 @@ void CollisionRouter::register_actor(ActorBody* actor) {
   Entry e;
   e.body = actor;
   // Bound to the fighter: the subscription dies with it.
-  e.connection = actor->body_entered.connect([this, id](engine::Node* other) { route(id, other); }, actor);
+  e.connection =
+      actor->body_entered.connect([this, self = e.body](engine::Node* other) { route(self, other); }, actor);
   registered_[id] = e;
 }
 
@@ -27,11 +28,15 @@ bool CollisionRouter::is_registered(const ActorBody* actor) const {
   return actor && registered_.count(actor->get_instance_id()) > 0;
 }
 
-void CollisionRouter::route(engine::ObjectId self_id, engine::Node* other_node) {
+void CollisionRouter::route(const engine::Weak<ActorBody>& self_weak, engine::Node* other_node) {
+  // The fighter itself first: it is known without a cast, and a dead one hears nothing.
+  ActorBody* self = self_weak.get();
+  if (!self || !self->is_alive()) return;
+  // A fighter is a rigid body: walls and other kinds are turned away before any cast.
+  const engine::CollisionObject2D* object = other_node ? other_node->as_collision_object() : nullptr;
+  if (object && object->get_kind() != engine::CollisionObject2D::Kind::Rigid) return;
   auto* other = dynamic_cast<ActorBody*>(other_node);
-  if (!other) return;
-  auto* self = dynamic_cast<ActorBody*>(engine::Object::from_id(self_id));
-  if (!self || !self->is_alive() || !other->is_alive()) return;
+  if (!other || !other->is_alive()) return;
   engine::Weak<ActorBody> self_w(self), other_w(other);
   Vec2 point = (self->get_global_position() + other->get_global_position()) * 0.5f;
   if (auto* a = self->get_ability_controller()) a->notify_body_collided(other, point);

@@ -20,7 +20,7 @@ class CollisionRouter : public engine::Node, public FighterContactRouting {
   bool is_registered(const ActorBody* actor) const;
 
  private:
-  void route(engine::ObjectId self_id, engine::Node* other);
+  void route(const engine::Weak<ActorBody>& self, engine::Node* other);
   struct Entry {
     engine::Weak<ActorBody> body;
     engine::ConnectionId connection = 0;

@@ -34,8 +34,14 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
     warn_misuse_once("submit_request", body ? "the fighter has no AudioRoot" : "called before the controller's set-up");
     return nullptr;
   }
-  auto stream = engine::AudioStream::load(sound);
-  if (!stream) return nullptr;
+  std::shared_ptr<engine::AudioStream> stream;
+  if (auto known = streams_.find(sound); known != streams_.end()) {
+    stream = known->second;
+  } else {
+    stream = engine::AudioStream::load(sound);
+    if (!stream) return nullptr;  // not kept: a missing sound warns at every play
+    streams_.emplace(sound, stream);
+  }
   OneShotOptions options;
   options.volume_db = total;
   engine::AudioPlayer* player = play_one_shot_stream(root, std::move(stream), options, StringName("SfxPlayer"));

@@ -1,6 +1,8 @@
 #pragma once
 // Plays the fighter's sound effects by key (or a given sound), with the
 // viewer's per-sound volume setting and per-fighter cooldown slots.
+#include <memory>
+#include <string>
 #include <unordered_map>
 
 #include "engine/audio/audio_player.hpp"
@@ -28,6 +30,9 @@ class AudioController : public ActorController {
 
  private:
   std::unordered_map<StringName, double> cooldowns_;
+  // The streams this fighter played, by path: finding one by path asks the sound cache with a
+  // string it builds from the data root at every play, and hits come several times a second.
+  std::unordered_map<std::string, std::shared_ptr<engine::AudioStream>> streams_;
   bool ticking_ = false;
 };
 

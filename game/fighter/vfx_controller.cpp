@@ -32,8 +32,10 @@ float rand_spread(double half) {
 
 // A popup's whole course: it rises, fades after a delay and is freed when both
 // are over, while its scale eases alongside (a damage number swells and
-// settles in two legs that start together with the rest). Stepped by the
-// flock only while its label exists.
+// settles in two legs that start together with the rest). A step moves only
+// its clocks; the label is given the values they stand for when it is drawn
+// and as it is freed (a melee keeps hundreds of popups alive, and each value
+// is a function of its clock alone, so nothing between two draws is lost).
 class PopupCourse {
  public:
   struct Leg {
@@ -64,46 +66,60 @@ class PopupCourse {
   engine::ObjectId label_id() const { return label_id_; }
 
   // Advances by dt; true once the course is over (the flock keeps no spare time:
-  // a popup's course is the last thing it does).
+  // a popup's course is the last thing it does). The label is shown its last
+  // values and freed then, if it is still there.
   bool step(double dt) {
     bool all_done = true;
     double rest = -1.0;
     if (!rise_done_) {
-      Vec2 p;
-      rise_.step(dt, rise_ease_, 0.0, p, rest);  // undelayed: always writes
-      label_->set_position(p);
+      rise_.advance(dt, 0.0, rest);  // undelayed: shown from the first step
+      rise_moved_ = true;
       rise_done_ = rest >= 0.0;
       all_done = rise_done_;
     }
-    if (leg_count_ == 1 && !legs_[0].done) all_done = step_leg(legs_[0], dt) && all_done;
+    if (leg_count_ == 1 && !legs_[0].done) all_done = step_leg(0, dt) && all_done;
     if (!fade_done_) {
-      double a = 0.0;
-      if (fade_.step(dt, engine::Ease::Linear, fade_delay_, a, rest)) label_->set_opacity(a);
+      if (fade_.advance(dt, fade_delay_, rest)) fade_shown_ = true;
       fade_done_ = rest >= 0.0;
       all_done = all_done && fade_done_;
-    }
-    if (all_done && !freed_) {
-      freed_ = true;
-      label_->queue_free();
     }
     if (leg_count_ == 2) {
       // The legs' own course: the second starts in the step the first ends, with what it left over.
       if (!legs_[0].done) {
         double spare = 0.0;
-        if (step_leg(legs_[0], dt, &spare)) step_leg(legs_[1], std::max(0.0, std::min(dt, spare)));
+        if (step_leg(0, dt, &spare)) step_leg(1, std::max(0.0, std::min(dt, spare)));
       } else if (!legs_[1].done) {
-        step_leg(legs_[1], dt);
+        step_leg(1, dt);
+      }
+    }
+    if (all_done && !freed_) {
+      freed_ = true;
+      if (engine::Object::exists(label_id_)) {
+        show();
+        label_->queue_free();
       }
     }
     return all_done;
   }
 
+  // Gives the label what a step writing every value each time would have left on it.
+  void show() const {
+    if (rise_moved_) label_->set_position(rise_.value(rise_ease_));
+    if (scale_leg_ >= 0) {
+      const Leg& leg = legs_[scale_leg_];
+      const double s = leg.track.value(leg.ease);
+      label_->set_scale(Vec2(s, s));
+    }
+    if (fade_shown_) label_->set_opacity(fade_.value(engine::Ease::Linear));
+  }
+
  private:
   // Whether the leg is over; `spare` takes its unused time then.
-  bool step_leg(Leg& leg, double dt, double* spare = nullptr) {
-    double s = 0.0, rest = -1.0;
-    leg.track.step(dt, leg.ease, 0.0, s, rest);  // undelayed: always writes
-    label_->set_scale(Vec2(s, s));
+  bool step_leg(int i, double dt, double* spare = nullptr) {
+    Leg& leg = legs_[i];
+    double rest = -1.0;
+    leg.track.advance(dt, 0.0, rest);  // undelayed: shown from the first step
+    scale_leg_ = i;
     leg.done = rest >= 0.0;
     if (leg.done && spare) *spare = rest;
     return leg.done;
@@ -115,8 +131,11 @@ class PopupCourse {
   engine::TweenTrack<double> fade_;
   Leg legs_[2];
   int leg_count_ = 0;
+  int scale_leg_ = -1;  // the leg that moved last: the scale the label shows
   engine::Ease rise_ease_;
   double fade_delay_;
+  bool rise_moved_ = false;
+  bool fade_shown_ = false;  // past its delay: the label shows the fade
   bool rise_done_ = false;
   bool fade_done_ = false;
   bool freed_ = false;
@@ -125,11 +144,17 @@ class PopupCourse {
 
 // Every popup of one fighter in one never-ending tweener, stepped in the order
 // they came, each exactly as a tween of its own would step it: from the first
-// game-clock advance after it was made, until its course is over or its label
-// is gone.
+// game-clock advance after it was made, until its course is over (a label gone
+// meanwhile is neither shown nor freed). The labels are brought up to date
+// whenever the tree is drawn.
 class VfxController::PopupFlock final : public engine::Tweener {
  public:
-  explicit PopupFlock(engine::SceneTree* tree) : tree_(tree) {}
+  explicit PopupFlock(engine::SceneTree* tree) : tree_(tree) {
+    drawing_ = tree_->drawing.connect([this] { show(); });
+  }
+  ~PopupFlock() override { tree_->drawing.disconnect(drawing_); }
+  PopupFlock(const PopupFlock&) = delete;
+  PopupFlock& operator=(const PopupFlock&) = delete;
 
   void add(PopupCourse course) {
     // Made during or after this frame's walk over the tweens: a tween made then would first move in the next frame.
@@ -141,10 +166,6 @@ class VfxController::PopupFlock final : public engine::Tweener {
     const std::uint64_t frame = tree_->get_frame_count();
     for (Entry& e : entries_) {
       if (e.over) continue;
-      if (!engine::Object::exists(e.course.label_id())) {
-        end(e);
-        continue;
-      }
       if (e.held_in_frame == frame) continue;
       e.held_in_frame = NOT_HELD;
       if (e.course.step(dt)) end(e);
@@ -156,6 +177,11 @@ class VfxController::PopupFlock final : public engine::Tweener {
       over_ = 0;
     }
     return -1.0;
+  }
+
+  void show() const {
+    for (const Entry& e : entries_)
+      if (!e.over && engine::Object::exists(e.course.label_id())) e.course.show();
   }
 
  private:
@@ -170,6 +196,7 @@ class VfxController::PopupFlock final : public engine::Tweener {
     ++over_;
   }
   engine::SceneTree* tree_;
+  engine::ConnectionId drawing_ = 0;
   std::vector<Entry> entries_;
   std::size_t over_ = 0;
 };

@@ -10,6 +10,9 @@ class BoxedLabel : public engine::Label {
  public:
   using engine::Label::Label;
   engine::Vec2 _get_minimum_size() const override { return {}; }
+
+ protected:
+  bool sized_by_text() const override { return false; }
 };
 
 }  // namespace game

@@ -272,6 +272,36 @@ TEST(Transform2DRotation, IsAtan2OfTheFirstColumnBitForBit) {
   EXPECT_TRUE(std::signbit(made.get_rotation()));
 }
 
+// A move keeps the basis made from the node's turn and scale: whatever order the
+// parts are set in, the kept transform is the one made from all three, to the bit.
+TEST_F(TreeFixture, AMovedNodeKeepsTheTransformMadeFromItsPartsToTheBit) {
+  auto* n = tree.root()->make_child<Node2D>("N");
+  struct Step {
+    enum { Position, Rotation, Scale, Both } what;
+    Vec2 v;
+    double r;
+  } steps[] = {{Step::Position, {3.5f, -2.25f}, 0},  {Step::Rotation, {}, 0.7},
+               {Step::Position, {-41.0f, 8.0f}, 0},  {Step::Scale, {2.0f, -0.5f}, 0},
+               {Step::Position, {1e6f, 1e-6f}, 0},   {Step::Both, {7.0f, 7.0f}, -2.9},
+               {Step::Position, {0.1f, 0.2f}, 0},    {Step::Rotation, {}, -0.0},
+               {Step::Position, {-0.0f, 5.0f}, 0},   {Step::Scale, {1.0f, 1.0f}, 0},
+               {Step::Position, {12.0f, 13.0f}, 0}};
+  for (const Step& s : steps) {
+    switch (s.what) {
+      case Step::Position: n->set_position(s.v); break;
+      case Step::Rotation: n->set_rotation(s.r); break;
+      case Step::Scale: n->set_scale(s.v); break;
+      case Step::Both: n->set_position_and_rotation(s.v, s.r); break;
+    }
+    const Transform2D want =
+        Transform2D::make(n->get_position(), static_cast<float>(n->get_rotation()), n->get_scale());
+    const Transform2D got = n->local_transform();
+    EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
+        << "after a change of kind " << s.what << " to (" << n->get_position().x << ", " << n->get_position().y
+        << ") turned " << n->get_rotation();
+  }
+}
+
 TEST_F(TreeFixture, SignalSurvivesListenerFreeingAndReentrantEmission) {
   Signal<int> sig;
   auto* receiver = tree.root()->make_child<Node>("R");
@@ -625,6 +655,22 @@ TEST_F(TreeFixture, TweensReachExactEndValuesAndDieWithTheirNode) {
   n->queue_free();
   driver.frame(60);
   EXPECT_EQ(c, before);
+}
+
+// A step that ends inside a frame hands the rest of that frame to the next
+// step, and a step that takes no time (a callback) runs in that same frame.
+TEST_F(TreeFixture, AStepEndingMidFrameHandsTheRestOfTheFrameOn) {
+  auto* n = tree.root()->make_child<Node2D>("N");
+  double a = 0, b = -1;
+  int frame = 0, called_in = -1;
+  Tween* t = n->create_tween();
+  t->tween_float([&](double v) { a = v; }, 0, 1, 0.11);
+  t->tween_callback([&] { called_in = frame; });
+  t->tween_float([&](double v) { b = v; }, 0, 1, 1.0);
+  for (frame = 1; frame <= 7; ++frame) driver.frame();  // the first step ends in the 7th
+  EXPECT_DOUBLE_EQ(a, 1.0);
+  EXPECT_EQ(called_in, 7);
+  EXPECT_NEAR(b, 7.0 / 60.0 - 0.11, 1e-9) << "the last step starts with what the first left of frame 7";
 }
 
 // Clocks with no tweens skip the tween walk; a tween must still run on the

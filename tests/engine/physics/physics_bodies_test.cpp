@@ -265,6 +265,11 @@ TEST_F(PhysicsFixture, IntegrationStateSeesContactsAndATeleportActsInTheSameStep
   driver.frame();
   EXPECT_NEAR(body->get_position().x, 201.0f, 1e-3) << "moved from the new place in the same step";
   EXPECT_NEAR(body->get_position().y, 100.0f, 1e-3);
+
+  // A contact kept past its step names nothing once the other is gone.
+  seen[0].collider()->queue_free();
+  driver.frame();
+  EXPECT_EQ(seen[0].collider(), nullptr);
 }
 
 TEST_F(PhysicsFixture, WritesFromOutsideTheStepActAtOnce) {

@@ -47,6 +47,41 @@ TEST(AudioController, CooldownSlotsVolumesAndMuting) {
   EXPECT_FALSE(audio->is_cooling_down("hit"));
 }
 
+// Every play of a key or a path sounds that key's or path's own file, however
+// often and in whatever order the fighter's sounds are asked for.
+TEST(AudioController, EachRequestPlaysItsOwnFileEveryTime) {
+  BattleFixture f;
+  auto def = make_definition("brolo");
+  def->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
+  def->audio_library[StringName("drink")] = "assets/actors/brolo/sfx/drink";
+  def->audio_library[StringName("gone")] = "assets/actors/brolo/sfx/no_such_sound";
+  ActorBody* a = f.spawn(def, {300, 300}, 0);
+  auto* audio = a->controller<AudioController>();
+  const std::string step = "assets/audio/footsteps/step2";
+  struct Case {
+    const char* key;     // from the library, or
+    const char* stream;  // a path of its own
+    const char* want;    // the file's resource path, nullptr when nothing plays
+  } cases[] = {
+      {"elbow", "", "assets/actors/brolo/sfx/elbow"}, {"drink", "", "assets/actors/brolo/sfx/drink"},
+      {"elbow", "", "assets/actors/brolo/sfx/elbow"}, {"", "assets/audio/footsteps/step2", "assets/audio/footsteps/step2"},
+      {"drink", "", "assets/actors/brolo/sfx/drink"}, {"", "assets/audio/footsteps/step1", "assets/audio/footsteps/step1"},
+      {"gone", "", nullptr},                          {"gone", "", nullptr},
+      {"", "assets/audio/footsteps/step2", "assets/audio/footsteps/step2"},
+  };
+  for (const Case& c : cases) {
+    auto request = c.stream[0] ? AudioRequest::from_stream(nullptr, c.stream) : AudioRequest::from_key(nullptr, c.key);
+    engine::AudioPlayer* player = audio->submit_request(request);
+    const std::string label = std::string(c.key) + c.stream;
+    if (!c.want) {
+      EXPECT_EQ(player, nullptr) << label;
+      continue;
+    }
+    ASSERT_NE(player, nullptr) << label;
+    EXPECT_EQ(player->get_stream(), engine::AudioStream::load(c.want)) << label;
+  }
+}
+
 TEST(AudioController, AFreedFightersSoundStops) {
   BattleFixture f;
   auto def = make_definition("brolo");

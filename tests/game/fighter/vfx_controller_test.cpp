@@ -5,6 +5,7 @@
 
 #include "engine/core/scene_tree.hpp"
 #include "engine/core/tween.hpp"
+#include "engine/render/draw_tree.hpp"
 #include "engine/render/label2d.hpp"
 #include "game/fighter/vfx_controller.hpp"
 #include "support/battle_fixture.hpp"
@@ -43,10 +44,14 @@ void run_as_tweens(engine::Label2D* l, Vec2 from, Vec2 to, double rise, engine::
   t->tween_float([l](double a) { l->set_opacity(a); }, 1.0, 0.0, fade)->set_delay(fade_delay);
   t->chain()->tween_callback([l] { l->queue_free(); });
 }
+// What a drawn frame gathers: the popups' labels show their course then.
+void look(BattleFixture& f) { engine::collect_draw_items(f.tree.root(), engine::Transform2D()); }
 }  // namespace
 
 // Each kind of popup rises, scales, fades and goes exactly as the same course
-// run by separate tweens would, frame by frame, at an uneven game speed.
+// run by separate tweens would, at an uneven game speed: it goes in the same
+// frame, drawn or not, and shows the same values whenever it is drawn, also
+// after a long stretch of frames nobody drew.
 TEST(Vfx, APopupsCourseMatchesTheSameCourseAsSeparateTweens) {
   BattleFixture f;
   ActorBody* a = f.spawn(make_definition("a"), Vec2(400, 300), 0);
@@ -88,6 +93,8 @@ TEST(Vfx, APopupsCourseMatchesTheSameCourseAsSeparateTweens) {
       ++frames;
       ASSERT_EQ(static_cast<bool>(p), static_cast<bool>(s)) << "frame " << frames;
       if (!p) break;
+      if (frames % 3 != 0 || (frames > 10 && frames < 45)) continue;  // not drawn
+      look(f);
       ASSERT_EQ(p->get_position(), s->get_position()) << "frame " << frames;
       ASSERT_EQ(p->get_scale(), s->get_scale()) << "frame " << frames;
       ASSERT_EQ(p->get_opacity(), s->get_opacity()) << "frame " << frames;
@@ -156,6 +163,7 @@ TEST(Vfx, PopupsMadeAnyTimeInAFrameMoveAsTweensOfTheirOwn) {
         pairs[0].popup->queue_free();
         pairs[0].shadow->queue_free();
       }
+      look(f);
       for (std::size_t i = 0; i < pairs.size(); ++i) {
         const Pair& pr = pairs[i];
         ASSERT_EQ(static_cast<bool>(pr.popup), static_cast<bool>(pr.shadow)) << "popup " << i << " frame " << frame;

@@ -35,6 +35,7 @@ TEST(Popups, TextsSizesAndRise) {
   engine::Weak<engine::Label2D> weak(label);
   f.driver.frame(24);
   ASSERT_TRUE(weak);
+  engine::collect_draw_items(f.tree.root(), engine::Transform2D());  // a popup shows its course when drawn
   EXPECT_NEAR(label->get_position().y, 300 - 60 * (24.0 / 48.0), 1.5) << "rises linearly";
   f.driver.frame(30);
   EXPECT_FALSE(weak) << "gone after its lifetime";
