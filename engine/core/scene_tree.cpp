@@ -492,8 +492,9 @@ bool SceneTree::patch_by_child(Node::PassCache& c, const std::vector<Node*>& red
   for (std::uint64_t key : c.dropped) {
     const auto at = by_key(key);
     if (at == c.shares.end() || at->key != key || !at->gone) continue;
-    std::fill_n(c.physics.begin() + at->physics_at, at->physics_count, std::pair<Node*, ObjectId>{});
-    std::fill_n(c.process.begin() + at->process_at, at->process_count, std::pair<Node*, ObjectId>{});
+    const std::pair<Node*, ObjectId> hole{reinterpret_cast<Node*>(LISTS_TAG), 0};
+    std::fill_n(c.physics.begin() + at->physics_at, at->physics_count, hole);
+    std::fill_n(c.process.begin() + at->process_at, at->process_count, hole);
     c.holes += at->physics_count + at->process_count;
   }
   c.dropped.clear();
@@ -533,11 +534,11 @@ void SceneTree::run_entries(const std::vector<std::pair<Node*, ObjectId>>& list,
     if (i + AHEAD < list.size()) __builtin_prefetch(list[i + AHEAD].first);
     auto [node, id] = list[i];
     const auto bits = reinterpret_cast<std::uintptr_t>(node);
-    if (!bits) continue;  // a hole left by a freed child
-    if (bits & LISTS_TAG) {
+    if (bits & LISTS_TAG) [[unlikely]] {
       // Another node's lists, as they stood when this pass began: no walk
       // rebuilds them while a pass runs. Gone with their node if it was freed.
-      if (structure_version_ != version && !Object::exists(id)) continue;
+      // A hole left by a freed child points at no node.
+      if (bits == LISTS_TAG || (structure_version_ != version && !Object::exists(id))) continue;
       const Node::PassCache& c = *reinterpret_cast<Node*>(bits & ~LISTS_TAG)->pass_cache_;
       run_entries(physics ? c.physics : c.process, physics, version, call);
       continue;

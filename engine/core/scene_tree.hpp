@@ -234,7 +234,8 @@ class SceneTree {
   template <typename Call>
   void run_entries(const std::vector<std::pair<Node*, ObjectId>>& list, bool physics, std::uint64_t version,
                    Call& call);
-  // Marks an entry that stands for the lists of the node it names (see refer_to_lists).
+  // Marks an entry that stands for the lists of the node it names (see refer_to_lists);
+  // alone, it marks a hole left by a freed child (see patch_by_child).
   static constexpr std::uintptr_t LISTS_TAG = 1;
   static bool patch_by_child(Node::PassCache& c, const std::vector<Node*>& redo, ProcessMode mode, bool paused);
   static void refer_to_lists(Node* node, std::vector<std::pair<Node*, ObjectId>>& physics,
