@@ -248,7 +248,7 @@ ActorBody* nearest_by_x(const FighterPositions& c, const std::vector<ActorBody*>
     const float to_right = right < n ? rows[static_cast<std::size_t>(right)].x - from.x : none;
     const bool go_left = left >= 0 && (right >= n || to_left <= to_right);
     const float gap = go_left ? to_left : to_right;
-    if (best != alive.size() && gap * gap > best_distance) break;
+    if (gap * gap > best_distance) break;  // never before a first find: best_distance starts infinite
     consider(rows[static_cast<std::size_t>(go_left ? left-- : right++)]);
   }
   return best == alive.size() ? nullptr : alive[best];
