@@ -242,14 +242,16 @@ ActorBody* nearest_by_x(const FighterPositions& c, const std::vector<ActorBody*>
     best = r.index;
     best_distance = d;
   };
-  constexpr float none = std::numeric_limits<float>::infinity();
-  while (left >= 0 || right < n) {
-    const float to_left = left >= 0 ? from.x - rows[static_cast<std::size_t>(left)].x : none;
-    const float to_right = right < n ? rows[static_cast<std::size_t>(right)].x - from.x : none;
-    const bool go_left = left >= 0 && (right >= n || to_left <= to_right);
-    const float gap = go_left ? to_left : to_right;
+  // Rightwards, then leftwards with the best the right side gave.
+  for (std::ptrdiff_t k = right; k < n; ++k) {
+    const float gap = rows[static_cast<std::size_t>(k)].x - from.x;
     if (gap * gap > best_distance) break;  // never before a first find: best_distance starts infinite
-    consider(rows[static_cast<std::size_t>(go_left ? left-- : right++)]);
+    consider(rows[static_cast<std::size_t>(k)]);
+  }
+  for (std::ptrdiff_t k = left; k >= 0; --k) {
+    const float gap = from.x - rows[static_cast<std::size_t>(k)].x;
+    if (gap * gap > best_distance) break;
+    consider(rows[static_cast<std::size_t>(k)]);
   }
   return best == alive.size() ? nullptr : alive[best];
 }
