@@ -47,35 +47,26 @@ struct FighterPositions {
   std::vector<int> teams;
   std::vector<Chain> chains;  // one per distinct parent
   std::vector<const engine::Node*> chain_parents;
-  // The positions sorted into square cells, made at the first search of a long
-  // list after a position changed (a total station's seniors ask for 240
-  // fighters, 160 of them each step):
-  // a search looks at the cells around its origin, nearest first, and stops
-  // once no farther cell can hold anyone as near as the best found.
-  struct Grid {
-    bool made = false;
-    bool usable = false;
-    float x0 = 0.0f, y0 = 0.0f, cell = 1.0f;
-    int cols = 0, rows = 0;
-    std::vector<std::uint32_t> first;  // per cell, where its fighters start in the member lists (one more at the end)
-    // Per cell, one bit for each team standing in it: a search skips the cells of its own team alone.
-    std::vector<std::uint64_t> cell_teams;
-    // Cell by cell, each cell's in list order: the list index, and a copy of the position and team so a
-    // search reads one place.
-    std::vector<std::uint32_t> members;
-    std::vector<engine::Vec2> member_at;
-    std::vector<int> member_team;
-    // Fighters that moved since the cells were made: each one's cell slot, whether it moved, and those that did.
-    static constexpr std::size_t MAX_MOVERS = 16;
-    std::vector<std::uint32_t> slot_of;
-    std::vector<std::uint8_t> moved;
-    std::vector<std::uint32_t> movers;
-  } grid;
-  std::vector<std::uint32_t> cell_scratch, next_scratch;  // kept so a rebuild of the cells allocates nothing
+  // The listed fighters sorted by x, made at the first search of a long list
+  // and sorted again (nearly in order already) after positions changed: a
+  // search walks out from its origin's x, nearer side first, and stops once
+  // the gap in x alone is more than the best distance found. One small record
+  // per fighter, so a walk reads one short run of memory.
+  struct Row {
+    float x = 0.0f, y = 0.0f;
+    int team = 0;
+    std::uint32_t index = 0;  // in `actors`
+  };
+  struct ByX {
+    bool made = false;    // rows hold the list's fighters
+    bool stale = true;    // a position changed since the rows were sorted
+    bool usable = false;  // every position finite (else a search reads the list whole)
+    std::vector<Row> rows;
+  } by_x;
 };
 
 // Below this many fighters a search reads them all.
-constexpr std::size_t GRID_MIN_FIGHTERS = 48;
+constexpr std::size_t SORTED_MIN_FIGHTERS = 24;
 
 bool same_bits(const engine::Transform2D& a, const engine::Transform2D& b) {
   return std::memcmp(&a, &b, sizeof a) == 0;
@@ -141,10 +132,6 @@ void refresh_moved(FighterPositions& c) {
   if (c.motion == ActorBody::motion_epoch()) return;
   c.motion = ActorBody::motion_epoch();
   bool changed = false;
-  FighterPositions::Grid& g = c.grid;
-  // A few moved within a step (a jump, a clamp): they leave their cells and are read one by one
-  // until the cells are made again.
-  bool patch = g.made && g.usable;
   for (std::size_t i = 0; i < c.actors.size(); ++i) {
     const ActorBody* a = c.actors[i];
     if (!a || a->motion_stamp() == c.stamps[i]) continue;
@@ -153,22 +140,10 @@ void refresh_moved(FighterPositions& c) {
     if (std::memcmp(&p, &c.positions[i], sizeof p) == 0) continue;
     c.positions[i] = p;
     changed = true;
-    if (!patch) continue;
-    if (!std::isfinite(p.x) || !std::isfinite(p.y) ||
-        (!g.moved[i] && g.movers.size() == FighterPositions::Grid::MAX_MOVERS)) {
-      patch = false;
-      continue;
-    }
-    if (g.moved[i]) continue;
-    g.moved[i] = 1;
-    g.movers.push_back(static_cast<std::uint32_t>(i));
-    // Read at its cell from so far that anyone else comes first.
-    g.member_at[g.slot_of[i]] = engine::Vec2(std::numeric_limits<float>::infinity(),
-                                             std::numeric_limits<float>::infinity());
   }
   if (!changed) return;
   ++c.version;
-  if (!patch) g.made = false;
+  c.by_x.stale = true;
 }
 
 FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<ActorBody*>& alive) {
@@ -191,7 +166,7 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
   c.teams.clear();
   c.chains.clear();
   c.chain_parents.clear();
-  c.grid.made = false;
+  c.by_x.made = false;
   for (ActorBody* a : alive) {
     const engine::Node* parent = a ? a->get_parent() : nullptr;
     c.parents.push_back(parent);
@@ -213,123 +188,70 @@ FighterPositions& fighter_positions(FighterRoster* roster, const std::vector<Act
   return c;
 }
 
-// A team's bit in a cell's mask; teams past the mask's width take every bit (so no cell is skipped for them).
-std::uint64_t team_bit(int team) {
-  return team >= 0 && team < 64 ? std::uint64_t{1} << static_cast<unsigned>(team) : ~std::uint64_t{0};
-}
-
-void make_grid(FighterPositions& c) {
-  FighterPositions::Grid& g = c.grid;
-  g.made = true;
-  g.usable = false;
-  g.movers.clear();
-  g.moved.assign(c.positions.size(), 0);
-  g.slot_of.assign(c.positions.size(), 0);
-  if (c.positions.empty()) return;
-  float lo_x = c.positions[0].x, lo_y = c.positions[0].y, hi_x = lo_x, hi_y = lo_y;
-  for (const engine::Vec2& p : c.positions) {
+// Brings the rows up to the positions: copied again, then put back in order
+// of x (an insertion sort, as a step moves few past one another).
+void sort_by_x(FighterPositions& c) {
+  FighterPositions::ByX& s = c.by_x;
+  if (!s.made) {
+    s.rows.clear();
+    for (std::size_t i = 0; i < c.actors.size(); ++i)
+      if (c.actors[i]) s.rows.push_back({0.0f, 0.0f, c.teams[i], static_cast<std::uint32_t>(i)});
+    s.made = true;
+    s.stale = true;
+  }
+  if (!s.stale) return;
+  s.stale = false;
+  s.usable = false;
+  for (FighterPositions::Row& r : s.rows) {
+    const engine::Vec2 p = c.positions[r.index];
     if (!std::isfinite(p.x) || !std::isfinite(p.y)) return;  // such a list is read whole
-    lo_x = std::min(lo_x, p.x);
-    lo_y = std::min(lo_y, p.y);
-    hi_x = std::max(hi_x, p.x);
-    hi_y = std::max(hi_y, p.y);
+    r.x = p.x;
+    r.y = p.y;
   }
-  // About two fighters a cell over the box they stand in.
-  const float w = std::max(hi_x - lo_x, 1.0f), h = std::max(hi_y - lo_y, 1.0f);
-  g.cell = std::max(std::sqrt(w * h * 2.0f / static_cast<float>(c.positions.size())), 16.0f);
-  g.x0 = lo_x;
-  g.y0 = lo_y;
-  g.cols = std::min(static_cast<int>(w / g.cell) + 1, 256);
-  g.rows = std::min(static_cast<int>(h / g.cell) + 1, 256);
-  g.cell = std::max(g.cell, std::max(w / static_cast<float>(g.cols), h / static_cast<float>(g.rows)) * 1.001f);
-  const std::size_t cells = static_cast<std::size_t>(g.cols) * static_cast<std::size_t>(g.rows);
-  g.first.assign(cells + 1, 0);
-  g.cell_teams.assign(cells, 0);
-  std::vector<std::uint32_t>& cell_of = c.cell_scratch;
-  cell_of.resize(c.positions.size());
-  std::size_t listed = 0;
-  for (std::size_t i = 0; i < c.positions.size(); ++i) {
-    if (!c.actors[i]) {  // no one to find
-      cell_of[i] = static_cast<std::uint32_t>(cells);
-      continue;
-    }
-    const int cx = std::clamp(static_cast<int>((c.positions[i].x - g.x0) / g.cell), 0, g.cols - 1);
-    const int cy = std::clamp(static_cast<int>((c.positions[i].y - g.y0) / g.cell), 0, g.rows - 1);
-    cell_of[i] = static_cast<std::uint32_t>(cy * g.cols + cx);
-    ++g.first[cell_of[i] + 1];
-    g.cell_teams[cell_of[i]] |= team_bit(c.teams[i]);
-    ++listed;
+  for (std::size_t k = 1; k < s.rows.size(); ++k) {
+    if (!(s.rows[k].x < s.rows[k - 1].x)) continue;
+    const FighterPositions::Row moving = s.rows[k];
+    std::size_t j = k;
+    for (; j > 0 && moving.x < s.rows[j - 1].x; --j) s.rows[j] = s.rows[j - 1];
+    s.rows[j] = moving;
   }
-  for (std::size_t k = 0; k < cells; ++k) g.first[k + 1] += g.first[k];
-  g.members.resize(listed);
-  g.member_at.resize(listed);
-  g.member_team.resize(listed);
-  std::vector<std::uint32_t>& next = c.next_scratch;
-  next.assign(g.first.begin(), g.first.end() - 1);
-  for (std::size_t i = 0; i < c.positions.size(); ++i) {
-    if (cell_of[i] == cells) continue;
-    const std::uint32_t m = next[cell_of[i]]++;
-    g.members[m] = static_cast<std::uint32_t>(i);
-    g.slot_of[i] = m;
-    g.member_at[m] = c.positions[i];
-    g.member_team[m] = c.teams[i];
-  }
-  g.usable = true;
+  s.usable = true;
 }
 
 // The same answer as reading every fighter in list order (the first of equally
-// near ones), from the cells around `from`.
-ActorBody* nearest_in_grid(const FighterPositions& c, const std::vector<ActorBody*>& alive, const ActorBody* self,
-                           engine::Vec2 from) {
-  const FighterPositions::Grid& g = c.grid;
+// near ones). Anyone past a gap in x of g stands at least g*g away as the
+// distance is rounded (a square of a difference only grows with the
+// difference, and adding the other axis' square never makes it smaller), so
+// stopping only once g*g is more than the best found leaves no one as near
+// unread, ties included.
+ActorBody* nearest_by_x(const FighterPositions& c, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                        engine::Vec2 from) {
+  const std::vector<FighterPositions::Row>& rows = c.by_x.rows;
   const int team = self->team_id;
-  // Cells holding only the asker's team hold no one to find; a team past the mask's width skips none.
-  const std::uint64_t others = team >= 0 && team < 64 ? ~team_bit(team) : ~std::uint64_t{0};
-  const float fx = (from.x - g.x0) / g.cell, fy = (from.y - g.y0) / g.cell;
-  const int cx = std::clamp(static_cast<int>(std::floor(fx)), 0, g.cols - 1);
-  const int cy = std::clamp(static_cast<int>(std::floor(fy)), 0, g.rows - 1);
+  const auto start = std::lower_bound(rows.begin(), rows.end(), from.x,
+                                      [](const FighterPositions::Row& r, float x) { return r.x < x; });
+  std::ptrdiff_t right = start - rows.begin(), left = right - 1;
+  const std::ptrdiff_t n = static_cast<std::ptrdiff_t>(rows.size());
   std::size_t best = alive.size();
-  float best_distance = 0.0f;
-  // The same margin for rounding as the rings' stop below: no one as near as the best is left unread.
-  float bound = std::numeric_limits<float>::infinity();
-  auto consider = [&](std::uint32_t i, float d) {
-    if (best != alive.size() && (d > best_distance || (d == best_distance && i > best))) return;
-    if (alive[i] == self) return;
-    best = i;
+  float best_distance = std::numeric_limits<float>::infinity();
+  auto consider = [&](const FighterPositions::Row& r) {
+    if (r.team == team) return;
+    const float d = from.distance_squared_to(engine::Vec2(r.x, r.y));
+    if (d > best_distance || (d == best_distance && r.index > best)) return;
+    if (alive[r.index] == self) return;
+    best = r.index;
     best_distance = d;
-    bound = best_distance * 1.001f + 1e-3f;
   };
-  for (const std::uint32_t i : g.movers)
-    if (alive[i] && c.teams[i] != team) consider(i, from.distance_squared_to(c.positions[i]));
-  auto look_at = [&](int x, int y) {
-    const std::size_t k = static_cast<std::size_t>(y * g.cols + x);
-    if ((g.cell_teams[k] & others) == 0) return;
-    if (best != alive.size()) {
-      // Nearer than the cell's box no one in it stands.
-      const float left = g.x0 + static_cast<float>(x) * g.cell, top = g.y0 + static_cast<float>(y) * g.cell;
-      const float dx = std::max({left - from.x, from.x - (left + g.cell), 0.0f});
-      const float dy = std::max({top - from.y, from.y - (top + g.cell), 0.0f});
-      if (dx * dx + dy * dy > bound) return;
-    }
-    for (std::uint32_t m = g.first[k]; m < g.first[k + 1]; ++m)
-      if (g.member_team[m] != team) consider(g.members[m], from.distance_squared_to(g.member_at[m]));
-  };
-  const int last_ring = std::max({cx, g.cols - 1 - cx, cy, g.rows - 1 - cy});
-  for (int r = 0; r <= last_ring; ++r) {
-    // The ring's cells row by row: its first and last rows whole, the ones between at both ends.
-    for (int y = std::max(cy - r, 0); y <= std::min(cy + r, g.rows - 1); ++y) {
-      const int step = r > 0 && y != cy - r && y != cy + r ? 2 * r : 1;
-      for (int x = cx - r; x <= cx + r; x += step)
-        if (x >= 0 && x < g.cols) look_at(x, y);
-    }
-    if (best == alive.size()) continue;
-    // Anyone in a farther ring stands at least this far from `from` (cells past the grid's edge hold no one).
-    float reach = std::numeric_limits<float>::infinity();
-    if (cx - r - 1 >= 0) reach = std::min(reach, from.x - (g.x0 + static_cast<float>(cx - r) * g.cell));
-    if (cx + r + 1 < g.cols) reach = std::min(reach, g.x0 + static_cast<float>(cx + r + 1) * g.cell - from.x);
-    if (cy - r - 1 >= 0) reach = std::min(reach, from.y - (g.y0 + static_cast<float>(cy - r) * g.cell));
-    if (cy + r + 1 < g.rows) reach = std::min(reach, g.y0 + static_cast<float>(cy + r + 1) * g.cell - from.y);
-    if (reach > 0.0f && reach * reach > bound) break;
+  // Rightwards, then leftwards with the best the right side gave.
+  for (std::ptrdiff_t k = right; k < n; ++k) {
+    const float gap = rows[static_cast<std::size_t>(k)].x - from.x;
+    if (gap * gap > best_distance) break;  // never before a first find: best_distance starts infinite
+    consider(rows[static_cast<std::size_t>(k)]);
+  }
+  for (std::ptrdiff_t k = left; k >= 0; --k) {
+    const float gap = from.x - rows[static_cast<std::size_t>(k)].x;
+    if (gap * gap > best_distance) break;
+    consider(rows[static_cast<std::size_t>(k)]);
   }
   return best == alive.size() ? nullptr : alive[best];
 }
@@ -346,9 +268,9 @@ struct LastNearest {
 
 ActorBody* search_nearest(FighterPositions& where, const std::vector<ActorBody*>& alive, const ActorBody* self,
                           engine::Vec2 from) {
-  if (alive.size() >= GRID_MIN_FIGHTERS && std::isfinite(from.x) && std::isfinite(from.y)) {
-    if (!where.grid.made) make_grid(where);
-    if (where.grid.usable) return nearest_in_grid(where, alive, self, from);
+  if (alive.size() >= SORTED_MIN_FIGHTERS && std::isfinite(from.x) && std::isfinite(from.y)) {
+    sort_by_x(where);
+    if (where.by_x.usable) return nearest_by_x(where, alive, self, from);
   }
   ActorBody* best = nullptr;
   float best_distance = 0.0f;

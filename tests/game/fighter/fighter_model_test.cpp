@@ -680,7 +680,7 @@ TEST(FighterModel, NearestEnemyAskedAgainSeesWhatChangedBetween) {
   EXPECT_EQ(find_nearest_enemy(e, f.registry), b) << "two moved between the same asker's asks";
 }
 
-// A long roster is searched through cells around the origin; the answer must
+// A long roster is searched outward from the origin; the answer must
 // be the one a read of every fighter in roster order gives: the nearest, the
 // earliest registered of equally near ones, never an ally or oneself, from
 // origins inside, on and outside the crowd, and again after the crowd moved.
@@ -726,9 +726,10 @@ TEST(FighterModel, NearestEnemyOfALongRosterIsTheOneAFullReadFinds) {
   check("all on one spot");
 }
 
-// The search reads the teams nearest its origin first; whatever the layout
-// (teams standing apart or mixed, more teams than it orders, ties on a
-// lattice, team numbers of any size) its answer must be the one a read of
+// The search reads the fighters nearest its origin first; whatever the layout
+// (teams standing apart or mixed, many teams, ties on a lattice, everyone at
+// one x, a list just long enough to be sorted, team numbers of any size) its
+// answer must be the one a read of
 // every fighter in roster order gives, also right after fighters joined,
 // died or were moved within the same step.
 TEST(FighterModel, NearestEnemyMatchesAFullReadOverLayoutsAndChangesWithinAStep) {
@@ -756,6 +757,12 @@ TEST(FighterModel, NearestEnemyMatchesAFullReadOverLayoutsAndChangesWithinAStep)
       {"ties on a lattice", 60, [](int i) { return i % 3; },
        [&](int, int, engine::Random& rng) {
          return Vec2(static_cast<float>(rng.randi_range(0, 5) * 100), static_cast<float>(rng.randi_range(0, 3) * 100));
+       }},
+      {"one column: everyone at the same x", 40, [](int i) { return i % 4; },
+       [&](int, int, engine::Random& rng) { return Vec2(500.0f, static_cast<float>(rng.randi_range(0, 12) * 40)); }},
+      {"a short list, two teams on two rows", 28, [](int i) { return i % 2; },
+       [&](int, int team, engine::Random& rng) {
+         return Vec2(static_cast<float>(rng.randf_range(0.0, 1400.0)), team == 0 ? 200.0f : 260.0f);
        }},
       {"one enemy far off, teams of any number", 56, [](int i) { return i == 55 ? 1000 : (i % 2 ? -3 : 70); },
        [&](int i, int, engine::Random& rng) { return i == 55 ? Vec2(5000.0f, -3000.0f) : around(400.0f, 400.0f, 200.0f, rng); }},
