@@ -1,7 +1,10 @@
 // Team melees of the shipped fighters on the real battle stage, each against a
 // bare Box2D world made of the same bodies and walls at the start and stepped
 // as often in the same run (in slices of 10 steps, alternating which goes
-// first). ours_us and bare_us are per step, "ratio" is ours / bare.
+// first). ours_us and bare_us are per step, "ratio" is ours / bare. The
+// "following" column divides by a third world, made again each second from the
+// fighters then alive, for melees whose summons and deaths leave the twin made
+// at the start holding other bodies than ours.
 //  - BM_MeleePhysicsStep/N: the first 5 s of play (300 frames: one physics
 //    step each with every fighter's controllers, the stage's watch and the
 //    frame's process pass) of a melee of N fighters, taken from every shipped
@@ -99,10 +102,11 @@ struct Melee {
   int alive() const { return static_cast<int>(stage->get_registry()->get_alive_actors().size()); }
 };
 
-// Bare Box2D with the stage's walls and the fighters' bodies as they stand now.
+// Bare Box2D with the stage's walls and the fighters' bodies as they stand now
+// (with `living_only`, only the fighters alive now).
 struct Bare {
   b2World world{b2Vec2(0.0f, 0.0f)};
-  explicit Bare(game::BattleStage& stage) {
+  explicit Bare(game::BattleStage& stage, bool living_only = false) {
     world.SetAllowSleeping(false);
     for (Node* n : stage.get_arena_root()->get_children()) {
       auto* wall = dynamic_cast<StaticBody2D*>(n);
@@ -111,7 +115,8 @@ struct Bare {
       Vec2 size = shape->get_shape().size;
       bench::add_bare_wall(world, Rect2(wall->get_global_position() - size * 0.5f, size));
     }
-    for (game::ActorBody* a : stage.get_registry()->get_actors()) {
+    auto* registry = stage.get_registry();
+    for (game::ActorBody* a : living_only ? registry->get_alive_actors() : registry->get_actors()) {
       CollisionShape2D* shape = a->get_body_collision();
       float radius = shape ? shape->get_shape().radius : 32.0f;
       bench::add_bare_ball(world, a->get_global_position(), a->get_linear_velocity(), radius,
@@ -122,12 +127,16 @@ struct Bare {
 };
 
 // Ours and bare, timed over one run of `frames` frames, kept per window.
+// `following_s` is a second bare world, made again every second from the
+// fighters alive then, so it holds what ours holds (summons in, the dead out);
+// it is shown beside the ratio, which stays against the twin made at the start.
 struct Timing {
-  double ours_s = 0.0, bare_s = 0.0;
+  double ours_s = 0.0, bare_s = 0.0, following_s = 0.0;
   int steps = 0;
   double ours_us() const { return steps ? ours_s / steps * 1e6 : 0.0; }
   double bare_us() const { return steps ? bare_s / steps * 1e6 : 0.0; }
   double ratio() const { return bare_s > 0.0 ? ours_s / bare_s : 0.0; }
+  double following_ratio() const { return following_s > 0.0 ? ours_s / following_s : 0.0; }
 };
 
 // Plays `frames` frames of the melee against its bare twin; `windows` are the
@@ -138,8 +147,10 @@ std::vector<Timing> run_against_bare(Melee& melee, int frames, const std::vector
   Bare bare(*melee.stage);
   std::vector<Timing> out;
   Timing sum;
+  std::unique_ptr<Bare> following;
   bool ours_first = true;
   for (int done = 0; done < frames; done += 10) {
+    if (done % 60 == 0) following = std::make_unique<Bare>(*melee.stage, true);
     // Alternate which goes first so neither always finds the other's data in the cache.
     auto t0 = clock::now();
     if (ours_first) melee.driver.frame(10);
@@ -152,6 +163,9 @@ std::vector<Timing> run_against_bare(Melee& melee, int frames, const std::vector
     const double second = std::chrono::duration<double>(t2 - t1).count();
     sum.ours_s += ours_first ? first : second;
     sum.bare_s += ours_first ? second : first;
+    auto t3 = clock::now();
+    for (int i = 0; i < 10; ++i) following->step();
+    sum.following_s += std::chrono::duration<double>(clock::now() - t3).count();
     sum.steps += 10;
     ours_first = !ours_first;
     for (int w : windows)
@@ -164,6 +178,7 @@ void put_counters(benchmark::State& state, const Timing& t) {
   state.counters["ours_us"] = t.ours_us();
   state.counters["bare_us"] = t.bare_us();
   state.counters["ratio"] = t.ratio();
+  state.counters["ratio_following"] = t.following_ratio();
 }
 
 // What the tables at the end print.
@@ -270,19 +285,21 @@ void BM_HeadlessSpeed(benchmark::State& state) {
 
 void print_tables() {
   if (speeds().whole20.steps) {
-    std::printf("\n80-fighter mixed melee (us per step)\n%-14s %10s %10s %8s\n", "window", "ours", "bare", "ratio");
+    std::printf("\n80-fighter mixed melee (us per step)\n%-14s %10s %10s %8s %10s\n", "window", "ours", "bare", "ratio",
+                "following");
     for (const auto& [name, t] : {std::pair<const char*, Timing>{"first 5 s", speeds().first5},
                                   std::pair<const char*, Timing>{"first 20 s", speeds().whole20}})
-      std::printf("%-14s %10.1f %10.1f %8.2f\n", name, t.ours_us(), t.bare_us(), t.ratio());
+      std::printf("%-14s %10.1f %10.1f %8.2f %10.2f\n", name, t.ours_us(), t.bare_us(), t.ratio(),
+                  t.following_ratio());
   }
 
   if (!kind_rows().empty()) {
-    std::printf("\n80 fighters of one kind, first 10 s (us per step)\n%-16s %10s %10s %8s %6s\n", "kind", "ours",
-                "bare", "ratio", "alive");
+    std::printf("\n80 fighters of one kind, first 10 s (us per step)\n%-16s %10s %10s %8s %6s %10s\n", "kind", "ours",
+                "bare", "ratio", "alive", "following");
     double worst = 0.0;
     for (const auto& [kind, row] : kind_rows()) {
-      std::printf("%-16s %10.1f %10.1f %8.2f %6d\n", kind.c_str(), row.timing.ours_us(), row.timing.bare_us(),
-                  row.timing.ratio(), row.alive_at_end);
+      std::printf("%-16s %10.1f %10.1f %8.2f %6d %10.2f\n", kind.c_str(), row.timing.ours_us(), row.timing.bare_us(),
+                  row.timing.ratio(), row.alive_at_end, row.timing.following_ratio());
       worst = std::max(worst, row.timing.ratio());
     }
     std::printf("%-16s %10s %10s %8.2f\n", "worst", "", "", worst);

@@ -200,6 +200,8 @@ class Node : public Object {
   virtual const class Control* as_control() const { return nullptr; }
   // Screen-space layers likewise (the draw walks every node each frame).
   virtual class CanvasLayer* as_canvas_layer() { return nullptr; }
+  // Physics objects likewise (every contact a fighter begins asks what it touched).
+  virtual class CollisionObject2D* as_collision_object() { return nullptr; }
 
   // --- overridables ---
   // Lifecycle, when a subtree joins a tree (add_child under a node in the tree,

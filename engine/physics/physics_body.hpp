@@ -80,6 +80,7 @@ class CollisionObject2D : public Node2D {
 
   Kind get_kind() const { return kind_; }
   bool is_area() const { return kind_ == Kind::Area; }
+  CollisionObject2D* as_collision_object() final { return this; }
 
   // 32-bit layer and mask; changes take effect at once, also on touching pairs.
   void set_collision_layer(std::uint32_t layer);

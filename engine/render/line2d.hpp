@@ -18,6 +18,10 @@ class Line2D : public Node2D {
   // index < 0 or past the end appends.
   void add_point(Vec2 p, int index = -1);
   Vec2 get_point_position(int index) const;
+  // Moves an existing point (an index out of range changes nothing).
+  void set_point_position(int index, Vec2 p) {
+    if (index >= 0 && index < static_cast<int>(points_.size())) points_[static_cast<std::size_t>(index)] = p;
+  }
   int get_point_count() const { return static_cast<int>(points_.size()); }
   // Keeps only the newest `count` points (drops from the front).
   void trim_front(int count);

@@ -32,6 +32,9 @@ void CollisionRouter::route(const engine::Weak<ActorBody>& self_weak, engine::No
   // The fighter itself first: it is known without a cast, and a dead one hears nothing.
   ActorBody* self = self_weak.get();
   if (!self || !self->is_alive()) return;
+  // A fighter is a rigid body: walls and other kinds are turned away before any cast.
+  const engine::CollisionObject2D* object = other_node ? other_node->as_collision_object() : nullptr;
+  if (object && object->get_kind() != engine::CollisionObject2D::Kind::Rigid) return;
   auto* other = dynamic_cast<ActorBody*>(other_node);
   if (!other || !other->is_alive()) return;
   engine::Weak<ActorBody> self_w(self), other_w(other);

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cctype>
 #include <optional>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -411,17 +412,30 @@ bool ActorBody::is_wall_like(engine::Node* other) {
   // Asked on every contact a fighter begins: the group names are interned once.
   static const StringName WALL("wall"), ARENA_WALL("arena_wall"), WALLS("walls");
   if (other->is_in_group(WALL) || other->is_in_group(ARENA_WALL) || other->is_in_group(WALLS)) return true;
-  std::string name = other->get_name().str();
-  std::transform(name.begin(), name.end(), name.begin(), [](unsigned char c) { return std::tolower(c); });
-  return name.find("wall") != std::string::npos || name.find("border") != std::string::npos ||
-         name.find("boundary") != std::string::npos;
+  // Read in place, letters folded as they are compared: a lower-cased copy of the name
+  // allocated on every contact. The words are plain letters, so only A-Z need folding.
+  const std::string& name = other->get_name().str();
+  auto holds = [&name](std::string_view word) {
+    if (name.size() < word.size()) return false;
+    for (std::size_t at = 0; at + word.size() <= name.size(); ++at) {
+      std::size_t i = 0;
+      for (; i < word.size(); ++i) {
+        char c = name[at + i];
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        if (c != word[i]) break;
+      }
+      if (i == word.size()) return true;
+    }
+    return false;
+  };
+  return holds("wall") || holds("border") || holds("boundary");
 }
 
 void ActorBody::on_contact_begin(engine::Node* other) {
   if (!initialized_ || !is_alive() || footstep_cooldown_ > 0.0) return;
-  // One cast and the kind, not two failing casts down a fighter's class chain (fighters meet fighters most).
+  // Static and kinematic bodies are the only objects of those kinds.
+  const engine::CollisionObject2D* object = other ? other->as_collision_object() : nullptr;
   using Kind = engine::CollisionObject2D::Kind;
-  const auto* object = dynamic_cast<const engine::CollisionObject2D*>(other);
   bool solid = object && (object->get_kind() == Kind::Static || object->get_kind() == Kind::Kinematic);
   if (!solid && !is_wall_like(other)) return;
   footstep_cooldown_ = FOOTSTEP_COOLDOWN;

@@ -71,7 +71,11 @@ Vec2 MovementController::redirect_away_from_contacts(Vec2 d, Vec2 body_position,
   for (const auto& c : contacts) {
     engine::CanvasItem* item = c.other ? c.other->canvas_item() : nullptr;
     engine::Node2D* other = item ? item->as_node2d() : nullptr;
-    if (!other || dynamic_cast<ActorBody*>(other)) continue;  // only walls and other non-fighters redirect
+    if (!other) continue;
+    // Only walls and other non-fighters redirect; a fighter is a rigid body, so only those are asked.
+    const engine::CollisionObject2D* object = other->as_collision_object();
+    if ((!object || object->get_kind() == engine::CollisionObject2D::Kind::Rigid) && dynamic_cast<ActorBody*>(other))
+      continue;
     Vec2 n = c.normal;
     if (n.length_squared() <= 0.0001f) continue;
     Vec2 h = body_position - other->get_global_position();

@@ -78,11 +78,16 @@ engine::Label2D* add_label(engine::Node* parent, engine::StringName name, const 
   return label;
 }
 
-// A two-point line moved to new ends in the storage it has (the tethers move every step).
+// A two-point line moved to new ends in place (the tethers move every step).
 void set_ends(engine::Line2D& line, Vec2 from, Vec2 to) {
-  line.trim_front(0);
-  line.add_point(from);
-  line.add_point(to);
+  if (line.get_point_count() != 2) {
+    line.trim_front(0);
+    line.add_point(from);
+    line.add_point(to);
+    return;
+  }
+  line.set_point_position(0, from);
+  line.set_point_position(1, to);
 }
 
 // The orb that carries one share from the station to a senior.
@@ -133,12 +138,13 @@ void TotalStationAbility::on_physics_tick(double delta) {
     free_everything();
     return;
   }
-  clamp_station();
+  // Where he stands after the clamp: the tethers and his facing read it once.
+  const Vec2 at = clamp_station();
   BattleState* battle = get_battle();
   if (!battle || !battle->is_actor_motion_active()) return;
   prune();
-  update_tethers();
-  face_nearest_enemy();
+  update_tethers(at);
+  face_nearest_enemy(at);
   if (!initial_summoned_) {
     summon_until_full(true);
     initial_summoned_ = true;
@@ -162,16 +168,17 @@ double TotalStationAbility::respawn_target() const {
   return missing >= 2 ? respawn_interval + double_summon_extra_cd : respawn_interval;
 }
 
-void TotalStationAbility::clamp_station() {
+Vec2 TotalStationAbility::clamp_station() {
   ActorBody* body = get_body();
   const Vec2 at = body->get_global_position();
   const Vec2 clamped = clamp_position_to_arena(at, get_definition() ? get_definition()->body_radius : -1.0);
-  if (clamped == at) return;
+  if (clamped == at) return at;
   body->move_now(clamped);
   Vec2 to_centre = get_playable_arena_rect().get_center() - clamped;
   Vec2 direction = to_centre.length_squared() > 0.0f ? to_centre.normalized() : Vec2(1.0f, 0.0f);
   const double speed = get_definition() ? get_definition()->move_speed : FALLBACK_STATION_SPEED;
   body->set_linear_velocity(direction * static_cast<float>(speed));
+  return body->get_global_position();
 }
 
 void TotalStationAbility::free_everything() {
@@ -481,6 +488,10 @@ void TotalStationAbility::remove_tether(engine::ObjectId senior_id) {
 }
 
 void TotalStationAbility::update_tethers() {
+  if (ActorBody* body = get_body()) update_tethers(body->get_global_position());
+}
+
+void TotalStationAbility::update_tethers(Vec2 station_at) {
   ActorBody* body = get_body();
   if (!body || seniors_.empty()) return;
   engine::Node2D* root = ensure_tether_root();
@@ -488,7 +499,7 @@ void TotalStationAbility::update_tethers() {
   const double t = static_cast<double>(engine::ticks_msec());
   // The root's inverse, as to_local works it out, once for every end.
   const engine::Transform2D to_root = root->get_global_transform().affine_inverse();
-  const Vec2 from = to_root.xform(body->get_global_position() + STATION_TETHER_OFFSET);
+  const Vec2 from = to_root.xform(station_at + STATION_TETHER_OFFSET);
   for (const auto& weak : seniors_) {
     CivilSeniorPuppet* senior = weak.get();
     if (!is_living(senior)) continue;
@@ -573,11 +584,10 @@ double TotalStationAbility::charge_knockback(double charge_time) {
 
 // --- the station's own picture ---
 
-void TotalStationAbility::face_nearest_enemy() {
+void TotalStationAbility::face_nearest_enemy(Vec2 at) {
   ActorBody* body = get_body();
   engine::AnimatedSprite2D* picture = body->get_animated_sprite();
   if (!picture) return;
-  const Vec2 at = body->get_global_position();
   if (ActorBody* enemy = find_nearest_enemy(body, at, get_roster())) picture->set_flip_h(enemy->get_global_position().x < at.x);
 }
 

@@ -103,6 +103,8 @@ class TotalStationAbility : public BaseAbility {
   void remove_tether(engine::ObjectId senior_id);
   void create_tether(CivilSeniorPuppet* senior);
   void update_tethers();
+  // `station_at`: where the station stands now.
+  void update_tethers(Vec2 station_at);
   void flash_tether(const ActorBody* senior);
   engine::Node2D* ensure_tether_root();
   void summon_until_full(bool initial);
@@ -112,10 +114,11 @@ class TotalStationAbility : public BaseAbility {
   double respawn_target() const;
   void refresh_countdown_label();
   void free_everything();
-  void clamp_station();
+  // Keeps the station inside the arena; answers where it stands after.
+  Vec2 clamp_station();
   void show_transfer_text();
   void launch_transfer_orb(CivilSeniorPuppet* senior, double share, ActorBody* attacker);
-  void face_nearest_enemy();
+  void face_nearest_enemy(Vec2 at);
   void shake_picture(double duration, double strength);
 
   std::vector<engine::Weak<CivilSeniorPuppet>> seniors_;

@@ -1,6 +1,7 @@
 #include "game/kits/total_station/total_station_effects.hpp"
 
 #include <cmath>
+#include <memory>
 
 #include "engine/core/math.hpp"
 #include "engine/core/platform.hpp"
@@ -14,6 +15,40 @@ namespace game::total_station_fx {
 
 namespace {
 double uniform(double from, double to) { return engine::rng().randf_range(from, to); }
+
+// An emerging senior throws dozens of chips: the flight, the turn and the fade share one eased
+// track (the values each would take on a track of its own, the end values exact at the end), and
+// the chip frees itself in the step its track ends, with no setter or callback to call through.
+class ChipFlight : public engine::Tweener {
+ public:
+  ChipFlight(FilledBox* chip, Vec2 start, Vec2 end, double turn, double seconds)
+      : chip_(chip), start_(start), end_(end), turn_(turn) {
+    track_.from = 0.0;
+    track_.to = 1.0;
+    track_.duration = seconds;
+  }
+  void start() override { track_.restart(); }
+  double step(double dt) override {
+    double k = 0.0, rest = -1.0;
+    if (!track_.step(dt, ease_, delay_, k, rest)) return rest;
+    // Place and turn as one change: the chip's transform is made once.
+    if (k >= 1.0) {
+      chip_->set_position_and_rotation(end_, turn_);
+      chip_->set_opacity(0.0);
+    } else {
+      chip_->set_position_and_rotation(engine::lerp_value(start_, end_, k), engine::lerp_value(0.0, turn_, k));
+      chip_->set_opacity(engine::lerp_value(1.0, 0.0, k));
+    }
+    if (rest >= 0.0) chip_->queue_free();
+    return rest;
+  }
+
+ private:
+  FilledBox* chip_;
+  Vec2 start_, end_;
+  double turn_;
+  engine::TweenTrack<double> track_;
+};
 }  // namespace
 
 FilledBox::FilledBox(engine::StringName name, Vec2 size, Color color)
@@ -104,24 +139,8 @@ void spawn_dirt_chip(engine::Node* parent, double force) {
     chip->queue_free();
     return;
   }
-  // An emerging senior throws dozens of chips: the flight, the turn and the fade share one eased
-  // track (the values each would take on a track of its own, the end values exact at the end).
-  const Vec2 end = start + direction * static_cast<float>(reach);
-  t->tween_float(
-       [chip, start, end, turn](double k) {
-         if (k >= 1.0) {
-           chip->set_position(end);
-           chip->set_rotation(turn);
-           chip->set_opacity(0.0);
-           return;
-         }
-         chip->set_position(engine::lerp_value(start, end, k));
-         chip->set_rotation(engine::lerp_value(0.0, turn, k));
-         chip->set_opacity(engine::lerp_value(1.0, 0.0, k));
-       },
-       0.0, 1.0, seconds)
+  t->tween_custom(std::make_unique<ChipFlight>(chip, start, start + direction * static_cast<float>(reach), turn, seconds))
       ->set_ease(engine::Ease::QuadOut);
-  t->tween_callback([chip] { chip->queue_free(); });
 }
 
 }  // namespace game::total_station_fx

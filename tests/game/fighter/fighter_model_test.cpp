@@ -564,6 +564,13 @@ TEST(FighterModel, FootstepsNeedAnInitialisedLivingFighterTouchingAWall) {
   ActorBody* border_post = f.spawn(make_definition("post"), {250, 250}, 1);
   border_post->set_name("BorderPost");
   ActorBody* fighter = f.spawn(make_definition("other"), {50, 250}, 1);
+  // Not in the tree: what the fighter touched is only looked at.
+  engine::StaticBody2D rock(engine::StringName("Rock"));
+  engine::KinematicBody2D lift(engine::StringName("Lift"));
+  engine::RigidBody2D crate(engine::StringName("Crate"));
+  engine::Node2D shouted(engine::StringName("SideWALL"));
+  engine::Node2D outer(engine::StringName("OuterBoundaryMark"));
+  engine::Node2D decor(engine::StringName("Decor"));
   struct Case {
     const char* what;
     bool alive, initialised;
@@ -575,6 +582,12 @@ TEST(FighterModel, FootstepsNeedAnInitialisedLivingFighterTouchingAWall) {
       {"before initialise", true, false, wall, false},
       {"another fighter", true, true, fighter, false},
       {"a fighter named like a border", true, true, border_post, true},
+      {"a static body of any name", true, true, &rock, true},
+      {"a kinematic body of any name", true, true, &lift, true},
+      {"a rigid body that is no wall", true, true, &crate, false},
+      {"a name holding WALL in capitals", true, true, &shouted, true},
+      {"a name holding Boundary", true, true, &outer, true},
+      {"a plain node of another name", true, true, &decor, false},
   };
   for (const auto& c : cases) {
     ActorBody* a = f.spawn(make_definition("runner"), {150, 150}, 0);

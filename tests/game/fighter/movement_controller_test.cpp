@@ -147,15 +147,31 @@ TEST(MovementController, KeepSpeedFallsBackAndTurnsAwayFromWalls) {
   b.mc.submit_request(MovementRequest::set_velocity(nullptr, Vec2(300, 0)));
   b.mc.resolve_forces(b.state);
   EXPECT_EQ(b.state.linear_velocity, Vec2(300, 0));
-  // A timed one is mirrored at once; another fighter in contact mirrors nothing.
+  // A timed one is mirrored at once by anything but another fighter; a node that is no 2D node counts for nothing.
   auto* fighter = tree.root()->make_child<ActorBody>();
   fighter->set_position({80, 20});
-  for (bool against_fighter : {false, true}) {
-    if (against_fighter) b.state.contacts = {{fighter, Vec2(0, -1)}};
+  auto* crate = tree.root()->make_child<engine::RigidBody2D>("Crate");
+  crate->set_position({100, 0});
+  auto* lift = tree.root()->make_child<engine::KinematicBody2D>("Lift");
+  lift->set_position({100, 0});
+  auto* plain = tree.root()->make_child<engine::Node>("Plain");
+  struct Touch {
+    const char* what;
+    engine::Node* other;
+    bool mirrors;
+  } touches[] = {
+      {"a wall", wall, true},
+      {"another fighter", fighter, false},
+      {"a rigid body that is no fighter", crate, true},
+      {"a kinematic body", lift, true},
+      {"a plain node", plain, false},
+  };
+  for (const auto& t : touches) {
+    b.state.contacts = {{t.other, Vec2(-1, 0)}};
     b.step();
     b.mc.submit_request(MovementRequest::set_velocity_for_duration(nullptr, Vec2(300, 50), 0.5, 1));
     b.mc.resolve_forces(b.state);
-    EXPECT_EQ(b.state.linear_velocity, against_fighter ? Vec2(300, 50) : Vec2(-300, 50));
+    EXPECT_EQ(b.state.linear_velocity, t.mirrors ? Vec2(-300, 50) : Vec2(300, 50)) << t.what;
   }
 }
 
