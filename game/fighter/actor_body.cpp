@@ -299,6 +299,7 @@ void ActorBody::refresh_controllers() const {
   controller_cache_.clear();
   typed_cache_.clear();
   cached_health_ = nullptr;
+  cached_life_ = LIFE_UNREAD;
   cached_controller_root_ = root;
   cached_controller_version_ = root ? root->children_version() : 0;
   if (!root) return;
@@ -345,8 +346,12 @@ StatusController* ActorBody::get_status_controller() const { return controller<S
 bool ActorBody::is_alive() const {
   // The list keeps its health controller cast once: everyone asks this of everyone.
   if (!controllers_current()) refresh_controllers();
-  return cached_health_ && cached_health_->is_alive();
+  const std::uint64_t epoch = HealthController::life_epoch();
+  if ((cached_life_ >> 1) != epoch) cached_life_ = epoch * 2 + (cached_health_ && cached_health_->is_alive() ? 1 : 0);
+  return (cached_life_ & 1) != 0;
 }
+
+bool ActorBody::has_died() const { return !is_alive() && cached_health_; }
 
 bool ActorBody::is_out_of_bounds_exempt() const {
   AbilityController* a = get_ability_controller();

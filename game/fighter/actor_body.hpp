@@ -90,6 +90,8 @@ class ActorBody : public engine::RigidBody2D {
   StatusController* get_status_controller() const;
   // Alive only with a HealthController that reports alive.
   bool is_alive() const;
+  // Has a HealthController, and it reports dead.
+  bool has_died() const;
   bool is_out_of_bounds_exempt() const;
 
   // Display displacement that never moves the physics body.
@@ -141,6 +143,11 @@ class ActorBody : public engine::RigidBody2D {
   mutable std::uint64_t cached_controller_version_ = 0;
   // The health controller of that list, cast once: everyone asks is_alive of everyone.
   mutable class HealthController* cached_health_ = nullptr;
+  // Its answer, kept with the life epoch it was read at (epoch * 2 + alive):
+  // only a death or a set-up changes it, and each moves the epoch, so until
+  // then is_alive need not reach the controller's own memory.
+  static constexpr std::uint64_t LIFE_UNREAD = ~std::uint64_t{0};  // an epoch never reached
+  mutable std::uint64_t cached_life_ = LIFE_UNREAD;
   // One slot per controller kind asked for through controller<T>(), emptied with
   // the list; on the same line, since each step asks for several kinds.
   struct TypedSlot {

@@ -59,8 +59,9 @@ void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = fa
   for (T* c : *kinds)
     if (c->enabled) taken[count++] = Taken{c, c->get_instance_id()};
   for (std::size_t i = 0; i < count; ++i) {
-    // Ids are never reused: a live id is still the very component taken.
-    if (!engine::Object::exists(taken[i].id)) continue;
+    // Ids are never reused: a live id is still the very component taken. The
+    // first was taken just now and no hook ran since: it is there.
+    if (i > 0 && !engine::Object::exists(taken[i].id)) continue;
     T* c = taken[i].component;
     if (c->is_queued_for_deletion() || (skip_disabled && !c->enabled)) continue;
     fn(c);

@@ -15,6 +15,7 @@ void MovementController::begin_frame(double delta) {
       break;
     }
   requests_.clear();
+  held_.clear();
   resolved_count_ = 0;
   if (persistent_requests_.empty()) return;
   // Kept in place: the timed requests still running close up in one pass.
@@ -22,11 +23,13 @@ void MovementController::begin_frame(double delta) {
   for (std::size_t i = 0; i < persistent_requests_.size(); ++i) {
     MovementRequestPtr& r = persistent_requests_[i];
     if (!r || r->remaining_duration <= 0.0) continue;
-    requests_.push_back(r);
+    requests_.push_back(r.get());
     r->remaining_duration -= delta;
     if (r->remaining_duration > 0.0) {
       if (kept != i) persistent_requests_[kept] = std::move(r);
       ++kept;
+    } else {
+      held_.push_back(std::move(r));  // its last step
     }
   }
   persistent_requests_.resize(kept);
@@ -42,8 +45,10 @@ void MovementController::submit_request(const MovementRequestPtr& request) {
     if (std::find(persistent_requests_.begin(), persistent_requests_.end(), request) == persistent_requests_.end()) {
       persistent_requests_.push_back(request);
     }
+  } else {
+    held_.push_back(request);
   }
-  requests_.push_back(request);
+  requests_.push_back(request.get());
 }
 
 void MovementController::stop() {
@@ -93,18 +98,15 @@ void MovementController::apply_keep_speed(const MovementRequest& r, BodyStepStat
 void MovementController::resolve_forces(BodyStepState& state) {
   resolved_count_ = requests_.size();
   ActorBody* body = get_body();
-  bool dead = false;
-  if (body) {
-    if (auto* health = body->controller<HealthController>()) dead = !health->is_alive();
-  }
+  const bool dead = body && body->has_died();
   BattleState* battle = get_battle();
   if (force_stopped_ || dead || (battle && !battle->is_actor_motion_active())) {
     state.linear_velocity = Vec2();
     return;
   }
   MovementRequest* best = nullptr;
-  for (auto& r : requests_) {
-    if (!best || r->priority >= best->priority) best = r.get();
+  for (MovementRequest* r : requests_) {
+    if (!best || r->priority >= best->priority) best = r;
   }
   if (!best) return;
   using Mode = MovementRequest::Mode;

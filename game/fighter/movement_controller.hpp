@@ -49,10 +49,16 @@ class MovementController : public ActorController {
   double request_speed(const MovementRequest& r) const;
   void apply_keep_speed(const MovementRequest& r, BodyStepState& state) const;
 
-  std::vector<MovementRequestPtr> requests_;
+  // This step's requests in the order given. Plain pointers: each is held by
+  // persistent_requests_ or by held_, so no step copies a shared pointer for
+  // a timed request that simply runs on.
+  std::vector<MovementRequest*> requests_;
   // How many of requests_ the last resolve saw: untimed ones past it never acted.
   std::size_t resolved_count_ = 0;
   std::vector<MovementRequestPtr> persistent_requests_;
+  // What persistent_requests_ does not hold of requests_: the untimed ones and
+  // the timed ones whose time ran out at this step.
+  std::vector<MovementRequestPtr> held_;
   bool force_stopped_ = false;
 };
 

@@ -181,3 +181,33 @@ TEST(DamageRoad, DeadFightersHearNothingAndDeadContactsAreNotRouted) {
   EXPECT_EQ(hooks_of(a)->collisions, 0);
   EXPECT_EQ(hooks_of(b)->collisions, 0);
 }
+
+TEST(DamageRoad, LifeAsAskedFollowsDeathsRevivalsAndTheControllerList) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("a"), {300, 300}, 0);
+  ActorBody* b = f.spawn(make_definition("b"), {500, 300}, 1);
+  struct Expect {
+    bool a_alive, a_died, b_alive, b_died;
+  };
+  auto check = [&](const char* when, Expect e) {
+    // Asked twice: the second answer comes from what the first kept.
+    for (int round = 0; round < 2; ++round) {
+      EXPECT_EQ(a->is_alive(), e.a_alive) << when;
+      EXPECT_EQ(a->has_died(), e.a_died) << when;
+      EXPECT_EQ(b->is_alive(), e.b_alive) << when;
+      EXPECT_EQ(b->has_died(), e.b_died) << when;
+    }
+  };
+  check("both fresh", {true, false, true, false});
+  f.combat->submit_damage(DamageRequest::create(a, b, 500, Vec2()));
+  check("b killed", {true, false, false, true});
+  BattleFixture::health(b)->setup(BattleFixture::health(b)->context);
+  check("b set up again", {true, false, true, false});
+  // Without a health controller a fighter is neither alive nor dead.
+  std::unique_ptr<engine::Node> taken = a->controller_root->remove_child(BattleFixture::health(a));
+  check("a's health taken out", {false, false, true, false});
+  a->controller_root->add_child(std::move(taken));
+  check("a's health put back", {true, false, true, false});
+  BattleFixture::health(a)->set_current_hp(0);
+  check("a set to zero", {false, true, true, false});
+}

@@ -275,3 +275,37 @@ TEST(ActorBodyPhysics, DirectVelocityChangesInATickCountForTheStep) {
     EXPECT_NEAR(a->get_linear_velocity().y, c.expect.y, 1e-3) << c.keep_speed;
   }
 }
+
+TEST(MovementController, HoldsEachRequestThroughTheStepItActsIn) {
+  // The submitter lets go at once; the controller keeps the request alive
+  // through the step that resolves it and not past the next one.
+  struct Case {
+    const char* name;
+    bool timed;
+    int steps_after_submit;  // steps it still acts in after the submitting one
+  } cases[] = {{"untimed", false, 0}, {"timed, one more step", true, 1}, {"timed, three more steps", true, 3}};
+  for (const auto& c : cases) {
+    Bare b;
+    b.step();
+    std::weak_ptr<MovementRequest> seen;
+    {
+      auto r = c.timed ? MovementRequest::set_velocity_for_duration(nullptr, Vec2(9, 0), (c.steps_after_submit - 0.5) / 60.0)
+                       : MovementRequest::set_velocity(nullptr, Vec2(9, 0));
+      seen = r;
+      b.mc.submit_request(r);
+    }
+    for (int i = 0; i <= c.steps_after_submit; ++i) {
+      if (i > 0) b.step();
+      ASSERT_FALSE(seen.expired()) << c.name << " step " << i;
+      b.state.linear_velocity = Vec2();
+      b.mc.resolve_forces(b.state);
+      EXPECT_EQ(b.state.linear_velocity.x, 9) << c.name << " step " << i;
+    }
+    b.step();
+    EXPECT_TRUE(seen.expired()) << c.name;
+    b.state.linear_velocity = Vec2();
+    b.mc.resolve_forces(b.state);
+    EXPECT_EQ(b.state.linear_velocity.x, 0) << c.name;
+    EXPECT_FALSE(b.mc.has_active_request()) << c.name;
+  }
+}
