@@ -212,6 +212,7 @@ void BM_MeleePhysicsStep(benchmark::State& state) {
     Timing t = run_against_bare(melee, PLAY_FRAMES, {PLAY_FRAMES}).back();
     sum.ours_s += t.ours_s;
     sum.bare_s += t.bare_s;
+    sum.following_s += t.following_s;
     sum.steps += t.steps;
     alive += melee.alive();
     state.SetIterationTime(t.ours_s);
