@@ -16,10 +16,18 @@ class StandingPlaces {
   engine::Vec2 of(const engine::Node2D& node) {
     engine::Vec2 p = node.local_transform().origin;
     if (node.is_top_level()) return p;
-    if (!read_ || node.get_parent() != parent_) read_chain(node.get_parent());
+    return through_ancestors(node.get_parent(), p);
+  }
+
+  // `p`, given in `parent`'s space, mapped by `parent` and each ancestor in turn.
+  engine::Vec2 through_ancestors(const engine::Node* parent, engine::Vec2 p) {
+    if (!read_ || parent != parent_) read_chain(parent);
     for (const engine::Transform2D& t : chain_) p = t.xform(p);
     return p;
   }
+
+  // For a loop in which something may have moved the parents read so far.
+  void forget() { read_ = false; }
 
  private:
   void read_chain(const engine::Node* parent) {

@@ -21,6 +21,7 @@
 #include "game/fighter/damage_gate.hpp"
 #include "game/fighter/fighter_roster.hpp"
 #include "game/fighter/kit_helpers.hpp"
+#include "game/fighter/standing_places.hpp"
 #include "game/fighter/movement_controller.hpp"
 #include "game/kits/running_man/running_man_icecream_ability.hpp"
 #include "game/kits/running_man/running_man_keys.hpp"
@@ -122,29 +123,13 @@ class PicturePlaces {
     if (!item) return p;
     p = item->local_transform().xform(p);
     if (item->is_top_level()) return p;
-    if (!read_ || fighter->get_parent() != parent_) read_chain(fighter->get_parent());
-    for (const engine::Transform2D& t : chain_) p = t.xform(p);
-    return p;
+    return shared_.through_ancestors(fighter->get_parent(), p);
   }
 
-  void forget() { read_ = false; }
+  void forget() { shared_.forget(); }
 
  private:
-  void read_chain(const engine::Node* parent) {
-    read_ = true;
-    parent_ = parent;
-    chain_.clear();
-    for (const engine::Node* n = parent; n; n = n->get_parent()) {
-      const engine::CanvasItem* ci = n->canvas_item();
-      if (!ci) break;
-      chain_.push_back(ci->local_transform());
-      if (ci->is_top_level()) break;
-    }
-  }
-
-  bool read_ = false;
-  const engine::Node* parent_ = nullptr;
-  std::vector<engine::Transform2D> chain_;
+  StandingPlaces shared_;
 };
 
 bool interiors_meet(const engine::Rect2& a, const engine::Rect2& b) {

@@ -48,13 +48,21 @@ TEST(ActionController, OneActionAtATimeByPriority) {
   EXPECT_EQ(ac->get_current_action(), StringName());
 }
 
-TEST(AnimationController, LocksFallBackToTheDefaultAndTheFlashFades) {
-  BattleFixture f;
+namespace {
+// A brolo with every controller, standing alone.
+ActorBody* spawn_brolo(BattleFixture& f) {
   auto def = load_actor_definition_file("data/actors/brolo");
-  ASSERT_NE(def, nullptr);
+  if (!def) return nullptr;
   auto copy = std::make_shared<ActorDefinition>(*def);
   copy->controller_scripts = all_controllers();
-  ActorBody* a = f.spawn(copy, {300, 300}, 0);
+  return f.spawn(copy, {300, 300}, 0);
+}
+}  // namespace
+
+TEST(AnimationController, LocksFallBackToTheDefaultAndTheFlashFades) {
+  BattleFixture f;
+  ActorBody* a = spawn_brolo(f);
+  ASSERT_NE(a, nullptr);
   auto* anim = a->controller<AnimationController>();
   engine::AnimatedSprite2D* sprite = a->get_animated_sprite();
   ASSERT_NE(sprite, nullptr);
@@ -107,11 +115,8 @@ TEST(AnimationController, LocksFallBackToTheDefaultAndTheFlashFades) {
 // after it (a deferred call).
 TEST(AnimationController, AFlashRestartedMidFadeFadesAsAFreshTween) {
   BattleFixture f;
-  auto def = load_actor_definition_file("data/actors/brolo");
-  ASSERT_NE(def, nullptr);
-  auto copy = std::make_shared<ActorDefinition>(*def);
-  copy->controller_scripts = all_controllers();
-  ActorBody* a = f.spawn(copy, {300, 300}, 0);
+  ActorBody* a = spawn_brolo(f);
+  ASSERT_NE(a, nullptr);
   auto* anim = a->controller<AnimationController>();
   ASSERT_NE(anim, nullptr);
   f.tree.time_scale().hold(StringName("test"), 0, 0.37);  // odd steps: no end falls on a frame by luck
