@@ -165,6 +165,8 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   Vec2 landing_point() const;
   void spawn_landing_dust(Vec2 point);
   void prune_tomatoes();
+  // Whether `tomato` is still one of this thrower's tomatoes (the first list).
+  bool is_kept(const RovikTomatoProjectile* tomato) const;
   void free_all_tomatoes();
   void forget_tomato(engine::ObjectId id);
   RovikTomatoProjectile* make_tomato(int index);
@@ -227,6 +229,8 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   TomatoList tomatoes_;
   TomatoList orbit_tomatoes_;
   TomatoList entrance_tomatoes_;
+  // The orbit list took a tomato the first list no longer holds: pruning looks at every list again.
+  bool strays_ = false;
 };
 
 }  // namespace game

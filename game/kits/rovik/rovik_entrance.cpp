@@ -248,6 +248,7 @@ engine::Task RovikAbility::run_flight(engine::Weak<RovikTomatoProjectile> tomato
   for (const auto& o : orbit_tomatoes_)
     if (o.get() == t) co_return;
   t->enter_orbit();
+  if (!is_kept(t)) strays_ = true;
   orbit_tomatoes_.emplace_back(t);
 }
 

@@ -3,6 +3,8 @@
 // him, homes in on an enemy when thrown, bounces off the one it hits to a spot
 // on the floor and lies there until he walks over it, which puts it back into
 // his orbit. A trigger area that reports fighters only while homing or lying.
+#include <limits>
+
 #include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/string_name.hpp"
@@ -85,6 +87,8 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
   double bounce_progress_ = 0.0;
   engine::Vec2 orbit_centre_;
   bool has_orbit_centre_ = false;
+  double blend_step_ = std::numeric_limits<double>::quiet_NaN();  // the step `blend_` was worked out for
+  float blend_ = 0.0f;
   bool set_up_ = false;
 };
 

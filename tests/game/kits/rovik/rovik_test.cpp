@@ -11,6 +11,8 @@
 #include "engine/render/camera2d.hpp"
 #include "engine/render/view.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/fighter/fear_queries.hpp"
+#include "game/fighter/status_controller.hpp"
 #include "game/kits/rovik/rovik_ability.hpp"
 #include "game/kits/rovik/rovik_keys.hpp"
 #include "game/kits/rovik/rovik_tomato_projectile.hpp"
@@ -43,6 +45,13 @@ void fear(ActorBody* a, double seconds) {
   auto* fear = a->get_status_controller()->add_status_as<TigerFearStatus>(TigerFearStatus::SCRIPT);
   ASSERT_NE(fear, nullptr);
   fear->initialize_fear(nullptr, seconds);
+}
+
+void cure_fear(ActorBody* a) {
+  StatusController* statuses = a->get_status_controller();
+  BaseStatus* fear = statuses->get_status(TIGER_FEAR_STATUS_NAME);
+  ASSERT_NE(fear, nullptr);
+  statuses->remove_status(fear);
 }
 
 // A thrower whose entrance is skipped: the battle starts and the round reset gives him a full orbit.
@@ -349,6 +358,37 @@ TEST(RovikOrbit, APickupJoinsAtTheEndAndIsRefusedWhileFeared) {
   EXPECT_EQ(orbit.back(), another);
   EXPECT_EQ(another->state, State::ORBITING);
   EXPECT_FALSE(t.ability()->request_pickup(another)) << "already in the orbit";
+}
+
+// Tomatoes the stage frees from outside (a round's clean-up) are dropped from the orbit before the frees
+// are carried out, so the loop never throws one, also when it joined the orbit from elsewhere. Here the
+// only orbiting tomato is of the last index: throwing it would start a dunk.
+TEST(RovikOrbit, AFreedTomatoIsNeverThrownWhereverItJoinedFrom) {
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own);
+    ReadyThrower t({400, 360}, 1);
+    t.f.spawn(dummy_definition("enemy", 100000), {900, 360}, 1);
+    RovikAbility* a = t.ability();
+    RovikTomatoProjectile* freed = nullptr;
+    if (own) {
+      t.start(10.0);  // feared: the fresh orbit stays put
+      ASSERT_EQ(a->get_orbit_tomatoes().size(), 1u);
+      freed = a->get_orbit_tomatoes().front();
+      cure_fear(t.thrower);
+    } else {
+      t.start();
+      // His own tomato is thrown at once and the dunk follows; once it is over, a stray joins the orbit.
+      ASSERT_TRUE(t.f.driver.run_until([&] { return a->get_orbit_tomatoes().empty() && !a->is_dunk_in_progress(); },
+                                       300));
+      freed = throw_tomato(t.f, t.thrower, {420, 360}, nullptr);
+      freed->enter_orbit();
+      ASSERT_TRUE(a->request_pickup(freed));
+    }
+    freed->queue_free();
+    t.f.driver.frame();
+    EXPECT_FALSE(a->is_dunk_in_progress()) << "a freed tomato was thrown";
+    EXPECT_TRUE(a->get_orbit_tomatoes().empty());
+  }
 }
 
 // The loop throws every orbiting tomato, one per voice line, and starts again once a fear ends.
