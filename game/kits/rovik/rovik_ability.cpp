@@ -457,7 +457,7 @@ void RovikAbility::update_orbit(double delta) {
       tomato->set_orbit_target_offset(centre, orbit_offset(i, n, orbit_phase_, radius + wobble), delta);
     else
       tomato->set_orbit_pose(centre + orbit_offset(tomato->tomato_index, count, orbit_phase_, radius + wobble),
-                             delta);
+                             delta, body, centre);
   }
 }
 

@@ -90,11 +90,11 @@ void RovikTomatoProjectile::enter_orbit() {
   set_visible(true);
 }
 
-void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step) {
+void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step, const ActorBody* thrower, Vec2 thrower_at) {
   if (state != TomatoState::ORBITING) return;
   set_global_position_and_rotation(point, get_rotation() + spin_speed * step);
   if (ActorBody* owner = owner_actor.get()) {
-    orbit_centre_ = owner->get_global_position();
+    orbit_centre_ = owner == thrower ? thrower_at : owner->get_global_position();
     has_orbit_centre_ = true;
   }
 }

@@ -58,8 +58,9 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
              engine::StringName voice, engine::StringName hit_audio, double damage);
   void set_summon_pose(engine::Vec2 point, double angle);
   void enter_orbit();
-  // Fixed slot: placed at `point`, moving with the thrower.
-  void set_orbit_pose(engine::Vec2 point, double step);
+  // Fixed slot: placed at `point`, moving with the thrower. `thrower_at` is where the caller just read
+  // `thrower` to stand (the orbit places all tomatoes from one read).
+  void set_orbit_pose(engine::Vec2 point, double step, const ActorBody* thrower, engine::Vec2 thrower_at);
   // Rebalanced slot: carried along with `centre` while its offset glides toward `offset`.
   void set_orbit_target_offset(engine::Vec2 centre, engine::Vec2 offset, double step);
   void throw_to_target(ActorBody* target);
