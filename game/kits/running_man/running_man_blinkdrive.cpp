@@ -551,7 +551,20 @@ void RunningManIcecreamAbility::find_nodes(ActorBody* target, TargetPicture& kep
   kept.nodes_found = true;
 }
 
-Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& kept) {
+inline Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& kept) {
+  // Asked of every target every frame of a recall: the kept size is checked here, the rest is out of line.
+  if (kept.nodes_found && kept.read && kept.sprite) {
+    const engine::AnimatedSprite2D& sprite = *kept.sprite;
+    const std::shared_ptr<engine::SpriteFrames>& frames = sprite.get_sprite_frames();
+    if (frames && kept.frames == frames && kept.frames_version == frames->version() &&
+        kept.frame == sprite.get_frame() && kept.animation == sprite.get_animation() &&
+        kept.scale == sprite.get_scale())
+      return kept.size;
+  }
+  return measure_picture(target, kept);
+}
+
+Vec2 RunningManIcecreamAbility::measure_picture(ActorBody* target, TargetPicture& kept) {
   find_nodes(target, kept);
   engine::AnimatedSprite2D* sprite = kept.sprite;
   const std::shared_ptr<engine::SpriteFrames>* frames = sprite ? &sprite->get_sprite_frames() : nullptr;
