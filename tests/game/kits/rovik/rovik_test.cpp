@@ -276,6 +276,46 @@ TEST(RovikEntrance, TomatoesInFlightWaitWhileHeCannotAct) {
   for (RovikTomatoProjectile* t : a->get_tomatoes()) EXPECT_NE(t->state, State::SUMMONING);
 }
 
+// A tomato still waiting to set off stays exactly as it is (place and turn) while he cannot act, also one whose
+// wait runs out in the very frame he stops being able to: it sets off only once he can again. The sweep over
+// the frame he stops in makes some wait end right then.
+TEST(RovikEntrance, TomatoesYetToSetOffKeepTheirPoseWhileHeCannotAct) {
+  struct Pose {
+    Vec2 at;
+    double turn;
+  };
+  auto poses = [](RovikAbility* a) {
+    std::map<RovikTomatoProjectile*, Pose> out;
+    for (RovikTomatoProjectile* t : a->get_tomatoes())
+      if (t->state == State::SUMMONING) out[t] = {t->get_global_position(), t->get_rotation()};
+    return out;
+  };
+  int waiting_seen = 0;
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    Entrance e;
+    RovikAbility* a = e.ability();
+    ASSERT_TRUE(e.summoned());
+    e.f.driver.frame(k);
+    auto before = poses(a);
+    e.f.driver.frame();
+    auto still = poses(a);
+    std::erase_if(still, [&](const auto& kv) {
+      auto seen = before.find(kv.first);
+      return seen == before.end() || seen->second.at != kv.second.at || seen->second.turn != kv.second.turn;
+    });
+    waiting_seen += static_cast<int>(still.size());
+    a->enabled = false;
+    e.f.driver.frame();
+    e.f.driver.run_real_seconds(0.3);
+    for (const auto& [t, pose] : still) {
+      EXPECT_EQ(t->get_global_position(), pose.at);
+      EXPECT_EQ(t->get_rotation(), pose.turn);
+    }
+  }
+  EXPECT_GT(waiting_seen, 0);
+}
+
 // Death during the entrance: tomatoes and marker go, the fighter is seen and solid again, nothing more runs.
 TEST(RovikEntrance, DeathDuringTheSummonClearsEverything) {
   Entrance e;
