@@ -519,13 +519,21 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
                           static_cast<float>(blinkdrive_run_image_scale);
   auto texture = engine::load_texture(RUN_IMAGE);
   RouteWalk route(points);  // the shares below only grow
+  engine::Weak<engine::Node2D> found;  // the layer the last image went to
   for (int i = 0; i < n; ++i) {
     if (!dash_valid(seq)) co_return;
     const double share = n == 1 ? 1.0 : static_cast<double>(i) / static_cast<double>(n - 1);
     const double t = n == 1 ? 1.0 : 1.0 - std::pow(1.0 - share, 2.2);
     Vec2 position, direction;
     route.sample(t, get_body()->get_global_position(), position, direction);
-    engine::Node2D* layer = afterimage_layer();
+    // Still the scene's child of that name (names are unique among siblings), it is what a look-up would find.
+    engine::Node2D* layer = found.get();
+    engine::Node* scene = battle_scene(this);
+    if (!layer || !scene || layer->is_queued_for_deletion() || layer->get_parent() != scene ||
+        layer->get_name() != AFTERIMAGE_LAYER) {
+      layer = afterimage_layer();
+      found = layer;
+    }
     if (layer) {
       // A name of its own: the layer holds every running man's trail, and a taken name costs a search.
       auto* image = layer->make_child<engine::Sprite2D>(afterimage_name(get_instance_id(), i));
