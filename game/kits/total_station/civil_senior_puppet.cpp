@@ -587,7 +587,7 @@ void CivilSeniorPuppet::start_emerge() {
 void CivilSeniorPuppet::burst_dirt(int count, double force) {
   engine::Node2D* effect = emerge_effect_.get();
   if (!effect) return;
-  for (int i = 0; i < count; ++i) fx::spawn_dirt_chip(effect, force);
+  fx::spawn_dirt_chips(effect, count, force);
 }
 
 void CivilSeniorPuppet::advance_emerge(double delta) {
