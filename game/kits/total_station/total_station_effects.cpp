@@ -124,12 +124,9 @@ void spawn_slam_effect(engine::Node* scene, Vec2 at) {
 }
 
 void spawn_dirt_chips(engine::Node* parent, int count, double force) {
-  if (!parent || count <= 0) return;
-  // One tween flies the whole burst, each chip on a track of its own: a chip
-  // only ever goes with its parent or by itself once landed, so the tween
-  // lives as long as any chip it moves.
-  engine::Tween* t = parent->create_tween();
-  if (t) t->set_parallel(true);
+  if (!parent) return;
+  // A tween of its own per chip, made right after it: every object takes the
+  // next id, and what is drawn from ids later on (the tethers' pulse) must not move.
   for (int i = 0; i < count; ++i) {
     const Vec2 size(static_cast<float>(uniform(5.0, 13.0)), static_cast<float>(uniform(4.0, 9.0)));
     const Color colour(static_cast<float>(uniform(0.34, 0.55)), static_cast<float>(uniform(0.21, 0.34)),
@@ -142,6 +139,7 @@ void spawn_dirt_chips(engine::Node* parent, int count, double force) {
     const double reach = uniform(18.0, 58.0) * force;
     const double seconds = uniform(0.28, 0.48);
     const double turn = uniform(-2.4, 2.4);
+    engine::Tween* t = chip->create_tween();
     if (!t) {
       chip->queue_free();
       continue;
