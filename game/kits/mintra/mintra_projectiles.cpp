@@ -50,11 +50,12 @@ float angle_lerp(float from, float to, float t) {
 
 }  // namespace
 
-MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius) : engine::Area2D(name) {
+MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius, bool with_sprite)
+    : engine::Area2D(name) {
   set_collision_layer(COLLISION_LAYER);
   set_collision_mask(COLLISION_MASK);
   add_fixed_shape(engine::Shape2D::circle(radius));  // hundreds fly at once: no shape node each
-  sprite_ = make_child<engine::Sprite2D>("Sprite");
+  if (with_sprite) sprite_ = make_child<engine::Sprite2D>("Sprite");
 }
 
 void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 start,
@@ -66,13 +67,30 @@ void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& t
   combat_ = combat;
   hit_sound_ = hit_sound;
   speed = p_speed;
-  if (sprite_ && texture) {
-    sprite_->set_texture(texture);
+  if (texture) {
     int side = std::max(texture->get_width(), texture->get_height());
     float s = side > 0 ? longer_side / static_cast<float>(side) : 1.0f;
-    sprite_->set_scale({s, s});
+    if (sprite_) {
+      sprite_->set_texture(texture);
+      sprite_->set_scale({s, s});
+    } else {
+      image_ = texture;
+      image_transform_ = engine::Transform2D::make(engine::Vec2(), 0.0f, {s, s});
+    }
   }
   set_up_ = true;
+}
+
+void MintraProjectileBase::_draw(engine::Canvas& canvas) {
+  if (!image_) return;
+  // As a centred sprite child would: the item's transform times the sprite's, then the image about its centre.
+  const engine::Vec2 size = image_->get_size();
+  engine::Vec2 corner;
+  corner -= size * 0.5f;
+  canvas.push_transform(image_transform_);
+  canvas.draw_texture_rect_region(*image_, engine::Rect2(corner, size), engine::Rect2(), engine::Color::white(), false,
+                                  false, engine::Material());
+  canvas.pop_transform();
 }
 
 DamageGate* MintraProjectileBase::combat_gate() const {
@@ -119,7 +137,7 @@ void MintraProjectileBase::burst(bool golden) {
 
 // --- notes -----------------------------------------------------------------------
 
-MintraNoteProjectile::MintraNoteProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS) {
+MintraNoteProjectile::MintraNoteProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS, false) {
   lifetime = 4.0;
   speed = DEFAULT_SPEED;
 }
@@ -170,7 +188,8 @@ void MintraNoteProjectile::break_apart() {
 
 // --- coins and ingots ------------------------------------------------------------------
 
-MintraWealthProjectile::MintraWealthProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS) {
+MintraWealthProjectile::MintraWealthProjectile(engine::StringName name)
+    : MintraProjectileBase(name, RADIUS, true) {
   lifetime = 8.0;
   speed = DEFAULT_SPEED;
 }
