@@ -109,7 +109,8 @@ void MintraProjectileBase::play_hit_sound() {
   ActorBody* owner = owner_actor_.get();
   if (hit_sound_.empty() || !owner) return;
   auto* audio = owner->controller<AudioController>();
-  if (!audio) return;
+  // Hits come in bursts: most land while the sound still cools down, and would be refused first thing.
+  if (!audio || audio->is_cooling_down(mintra_keys::HIT_COOLDOWN)) return;
   audio->submit_request(AudioRequest::from_stream(this, hit_sound_, HIT_SOUND_PRIORITY, mintra_keys::HIT_COOLDOWN,
                                                   HIT_SOUND_COOLDOWN, 0.0, mintra_keys::HIT_VOLUME_KEY));
 }
@@ -160,9 +161,12 @@ void MintraNoteProjectile::_physics_process(double delta) {
     return;
   }
   set_global_position(get_global_position() + direction * static_cast<float>(speed * delta));
+  // The move just made the area's global transform: its origin is the global position, without a second walk up.
+  const engine::Transform2D* placed = area_placement();
+  const engine::Vec2 at = placed ? placed->origin : get_global_position();
   // Walls are static bodies, which an area does not see: the arena's edge is the wall.
   engine::Rect2 inner = walls_.grow(-RADIUS);
-  if (inner.size.x > 0.0f && inner.size.y > 0.0f && !walls_.has_point(get_global_position())) break_apart();
+  if (inner.size.x > 0.0f && inner.size.y > 0.0f && !walls_.has_point(at)) break_apart();
 }
 
 void MintraNoteProjectile::on_body_entered(engine::Node* other) {

@@ -17,6 +17,7 @@
 #include "engine/render/sprite2d.hpp"
 #include "engine/render/view.hpp"
 #include "engine/ui/range.hpp"
+#include "game/fighter/kit_helpers.hpp"
 #include "game/kits/mintra/mintra_ability.hpp"
 #include "game/kits/mintra/mintra_keys.hpp"
 #include "game/kits/mintra/mintra_projectiles.hpp"
@@ -531,5 +532,44 @@ TEST(Mintra, ANoteDrawsItsImageAsACentredSpriteChildWould) {
     }
     ASSERT_GT(expected.words.size(), 5u);
     EXPECT_EQ(drawn.words, expected.words);
+  }
+}
+
+// A note breaks on the very step its centre leaves the arena, also under a layer
+// that moves, turns and scales what it carries, and never before.
+TEST(Mintra, ANoteBreaksOnTheStepItsCentreLeavesTheArena) {
+  struct Case {
+    const char* label;
+    Vec2 offset;
+    double turn;
+    Vec2 scale;
+    Vec2 direction;
+  };
+  const Case cases[] = {
+      {"plain layer, upwards", {}, 0.0, {1, 1}, {0, -1}},
+      {"plain layer, to the lower left", {}, 0.0, {1, 1}, {-0.7f, 0.7f}},
+      {"moved, turned and scaled layer, to the right", {31.7f, -12.2f}, 0.4, {1.3f, 0.8f}, {1, 0.05f}},
+      {"turned layer, downwards", {-5.0f, 9.0f}, -1.1, {1, 1}, {0.1f, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MintraBattle f;
+    f.spawn_mintra({400, 360});
+    auto* layer = f.projectile_root->make_child<engine::Node2D>("Layer");
+    layer->set_position_and_rotation(c.offset, c.turn);
+    layer->set_scale(c.scale);
+    auto* note = layer->add(std::make_unique<MintraNoteProjectile>());
+    note->setup(nullptr, {640, 360}, c.direction, 10.0, f.mintra, f.combat, "");
+    const engine::Rect2 walls = playable_arena_rect_for(note);
+    ASSERT_GT(walls.size.x, 2.0f * MintraNoteProjectile::RADIUS);
+    int steps = 0;
+    while (!note->has_hit() && steps < 600) {
+      note->_physics_process(STEP);
+      ++steps;
+      const Vec2 at = note->get_global_position();
+      ASSERT_EQ(note->has_hit(), !walls.has_point(at)) << "step " << steps << " at " << at.x << ", " << at.y;
+    }
+    EXPECT_TRUE(note->has_hit());
+    EXPECT_GT(steps, 10);
   }
 }
