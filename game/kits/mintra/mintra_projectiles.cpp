@@ -150,6 +150,8 @@ void MintraNoteProjectile::setup(const std::shared_ptr<engine::Texture>& texture
   damage = p_damage;
   take_common(texture, start_position, p_owner_actor, p_combat, p_hit_audio, p_speed, LONGER_SIDE, direction.angle());
   walls_ = playable_arena_rect_for(this);
+  const engine::Rect2 inner = walls_.grow(-RADIUS);
+  walls_hold_a_note_ = inner.size.x > 0.0f && inner.size.y > 0.0f;
 }
 
 void MintraNoteProjectile::_physics_process(double delta) {
@@ -165,8 +167,7 @@ void MintraNoteProjectile::_physics_process(double delta) {
   const engine::Transform2D* placed = area_placement();
   const engine::Vec2 at = placed ? placed->origin : get_global_position();
   // Walls are static bodies, which an area does not see: the arena's edge is the wall.
-  engine::Rect2 inner = walls_.grow(-RADIUS);
-  if (inner.size.x > 0.0f && inner.size.y > 0.0f && !walls_.has_point(at)) break_apart();
+  if (walls_hold_a_note_ && !walls_.has_point(at)) break_apart();
 }
 
 void MintraNoteProjectile::on_body_entered(engine::Node* other) {

@@ -88,6 +88,7 @@ class MintraNoteProjectile : public MintraProjectileBase {
   void break_apart();
 
   engine::Rect2 walls_;  // the arena's playable rectangle: the area sees no static walls
+  bool walls_hold_a_note_ = false;  // a rectangle too small for a note breaks none
   bool hit_ = false;
 };
 
