@@ -40,7 +40,7 @@ void TigerRoarWave::_ready() {
   core_->set_z_index(86);
   // Later waves wait unseen, then fade in before they sweep.
   set_opacity(index_ == 0 ? 1.0 : 0.0);
-  if (index_ == 0) update_sweep(0.0);
+  if (index_ == 0) update_sweep(0.0, false);
 }
 
 void TigerRoarWave::_process(double delta) {
@@ -53,11 +53,11 @@ void TigerRoarWave::_process(double delta) {
   }
   set_opacity(1.0);
   double t = std::min((elapsed_ - start) / TigerAbility::WAVE_SWEEP_TIME, 1.0);
-  update_sweep(t);
+  update_sweep(t, true);
   if (t >= 1.0) queue_free();
 }
 
-void TigerRoarWave::update_sweep(double t) {
+void TigerRoarWave::update_sweep(double t, bool in_process_pass) {
   const double base = 40.0 + 16.0 * index_;
   radius_ = base + t * (roar_range_ - base);
   half_angle_ = 26.0 + t * 32.0;
@@ -78,7 +78,7 @@ void TigerRoarWave::update_sweep(double t) {
   TigerAbility* tiger = tiger_.get();
   ActorBody* body = tiger ? tiger->get_body() : nullptr;
   if (body && body->is_alive() && record_)
-    tiger->roar_wave_hit(*record_, get_global_position(), bearing_, radius_, half_angle_);
+    tiger->roar_wave_hit(*record_, get_global_position(), bearing_, radius_, half_angle_, in_process_pass ? index_ : -1);
 }
 
 engine::Line2D* add_circle(engine::Node* parent, double radius, int segments, double width, Color color, int z) {
