@@ -76,10 +76,6 @@ const std::vector<ActorBody*>& TigerAbility::living_beside() const {
   return container ? living_in(*container) : none;
 }
 
-bool TigerAbility::is_opponent(const ActorBody* body, const ActorBody* other) {
-  return other != body && other->team_id != body->team_id;
-}
-
 ActorBody* TigerAbility::nearest_opponent() const {
   ActorBody* body = get_body();
   if (!body) return nullptr;

@@ -17,6 +17,7 @@
 #include "engine/core/object.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/tween.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/fighter/base_ability.hpp"
 
 namespace engine {
@@ -190,5 +191,10 @@ class TigerAbility : public BaseAbility {
   // Raised by every bite and by teardown, so a bite left over never lands.
   int bite_sequence_ = 0;
 };
+
+// Inline: the execution check asks it of every fighter beside the tiger at every tick.
+inline bool TigerAbility::is_opponent(const ActorBody* body, const ActorBody* other) {
+  return other != body && other->team_id != body->team_id;
+}
 
 }  // namespace game
