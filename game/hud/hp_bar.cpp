@@ -134,23 +134,26 @@ bool HpBar::walk_to_body(const ActorBody* b, engine::Transform2D& parent, engine
   const engine::Node* n = get_parent();
   const engine::CanvasItem* ci = n ? n->canvas_item() : nullptr;
   if (is_top_level() || !ci) return false;
-  parent = ci->local_transform();
+  const engine::Transform2D first = ci->local_transform();
+  engine::detail::ChainTransform product(first);
   bool reached = ci == b;
-  if (reached) at = parent.origin;
-  if (ci->is_top_level()) return reached;
-  for (n = n->get_parent(); n; n = n->get_parent()) {
-    ci = n->canvas_item();
-    if (!ci) break;
-    const engine::Transform2D local = ci->local_transform();
-    parent = local * parent;
-    if (reached) {
-      at = local.xform(at);
-    } else if (ci == b) {
-      reached = true;
-      at = local.origin;
+  if (reached) at = first.origin;
+  if (!ci->is_top_level()) {
+    for (n = n->get_parent(); n; n = n->get_parent()) {
+      ci = n->canvas_item();
+      if (!ci) break;
+      const engine::Transform2D local = ci->local_transform();
+      product.under(local);
+      if (reached) {
+        at = engine::detail::ChainTransform::map(local, at);
+      } else if (ci == b) {
+        reached = true;
+        at = local.origin;
+      }
+      if (ci->is_top_level()) break;
     }
-    if (ci->is_top_level()) break;
   }
+  parent = product.get();
   return reached;
 }
 
