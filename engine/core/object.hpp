@@ -43,10 +43,16 @@ class ObjectRegistry {
   std::vector<std::unique_ptr<Page>> pages_;
 };
 
-inline ObjectRegistry& object_registry() {
-  static ObjectRegistry* r = new ObjectRegistry();  // outlives every static object
-  return *r;
-}
+// Made before any code runs and never destroyed, so objects made or freed by
+// other statics find it; and a look-up reads it in place, without first asking
+// whether it was made yet.
+union RegistryStorage {
+  ObjectRegistry registry;
+  constexpr RegistryStorage() : registry() {}
+  ~RegistryStorage() {}
+};
+inline constinit RegistryStorage g_object_registry;
+inline ObjectRegistry& object_registry() { return g_object_registry.registry; }
 }  // namespace detail
 
 class Object {
