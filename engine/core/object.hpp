@@ -28,8 +28,9 @@ class ObjectRegistry {
   void insert(ObjectId id, Object* object);
   Object* find(ObjectId id) const {
     std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
-    if (p >= pages_.size() || !pages_[p]) return nullptr;
-    return pages_[p]->slots[id & PAGE_MASK];
+    if (p >= page_count_) return nullptr;
+    const Page* page = pages_at_[p].get();
+    return page ? page->slots[id & PAGE_MASK] : nullptr;
   }
   void erase(ObjectId id);
 
@@ -41,6 +42,10 @@ class ObjectRegistry {
     std::size_t live = 0;
   };
   std::vector<std::unique_ptr<Page>> pages_;
+  // Where pages_ lies and how long it is, kept as they are read: the look-up
+  // then compares with one number instead of working out the vector's length.
+  const std::unique_ptr<Page>* pages_at_ = nullptr;
+  std::size_t page_count_ = 0;
 };
 
 // Made before any code runs and never destroyed, so objects made or freed by

@@ -800,6 +800,11 @@ TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
   }
   for (ObjectId id : freed) EXPECT_EQ(Object::from_id(id), nullptr);
   EXPECT_EQ(Object::from_id(0), nullptr);
+  // Ids not handed out yet: past the last one made, on its page and far beyond any page.
+  const ObjectId last = nodes.back()->get_instance_id();
+  EXPECT_EQ(Object::from_id(last + 1), nullptr);
+  EXPECT_EQ(Object::from_id(last + 100000), nullptr);
+  EXPECT_EQ(Object::from_id(ObjectId{1} << 40), nullptr);
 }
 
 // Touch events and the free queue turn ids back into nodes: a node of any kind
