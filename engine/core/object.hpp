@@ -99,7 +99,8 @@ class Weak {
   Weak(const T* obj)  // NOLINT: implicit on purpose
       : id_(obj ? obj->get_instance_id() : 0), ptr_(const_cast<T*>(obj)) {}
   // Ids are never reused, so a live id still names the very object it was made from.
-  T* get() const { return (id_ != 0 && Object::exists(id_)) ? ptr_ : nullptr; }
+  // An empty handle's id 0 is never handed out, so the look-up answers it too.
+  T* get() const { return Object::exists(id_) ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   ObjectId id() const { return id_; }

@@ -782,7 +782,7 @@ TEST_F(TreeFixture, SceneChangeReplacesTheCurrentSceneAtTheFlush) {
   EXPECT_EQ(tree.change_scene_to_path("scenes/does/not/exist"), SceneChangeResult::CantOpen);
 }
 
-// Ids are looked up in a probing table: objects freed out of creation order,
+// Ids are looked up in a table of pages: objects freed out of creation order,
 // across its growth, must leave every other id answering for its own object.
 TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
   std::vector<std::unique_ptr<Node>> nodes;
@@ -805,6 +805,13 @@ TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
   EXPECT_EQ(Object::from_id(last + 1), nullptr);
   EXPECT_EQ(Object::from_id(last + 100000), nullptr);
   EXPECT_EQ(Object::from_id(ObjectId{1} << 40), nullptr);
+  // Empty handles answer nothing, whatever lives.
+  EXPECT_EQ(Weak<Node>().get(), nullptr);
+  EXPECT_EQ(Weak<Node>(nullptr).get(), nullptr);
+  Weak<Node> held(nodes.back().get());
+  EXPECT_EQ(held.get(), nodes.back().get());
+  nodes.back().reset();
+  EXPECT_EQ(held.get(), nullptr);
 }
 
 // Touch events and the free queue turn ids back into nodes: a node of any kind
