@@ -224,8 +224,8 @@ void sort_by_x(FighterPositions& c) {
 // difference, and adding the other axis' square never makes it smaller), so
 // stopping only once g*g is more than the best found leaves no one as near
 // unread, ties included.
-ActorBody* nearest_by_x(const FighterPositions& c, const std::vector<ActorBody*>& alive, const ActorBody* self,
-                        engine::Vec2 from) {
+std::size_t nearest_by_x(const FighterPositions& c, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                         engine::Vec2 from) {
   const std::vector<FighterPositions::Row>& rows = c.by_x.rows;
   const int team = self->team_id;
   const auto start = std::lower_bound(rows.begin(), rows.end(), from.x,
@@ -253,7 +253,7 @@ ActorBody* nearest_by_x(const FighterPositions& c, const std::vector<ActorBody*>
     if (gap * gap > best_distance) break;
     consider(rows[static_cast<std::size_t>(k)]);
   }
-  return best == alive.size() ? nullptr : alive[best];
+  return best;
 }
 
 // The last answer, kept while the asker, its point, its team and the positions are the same
@@ -263,24 +263,25 @@ struct LastNearest {
   engine::Vec2 from;
   int team = 0;
   std::uint64_t version = 0;
-  ActorBody* best = nullptr;
+  std::size_t best = 0;  // in the list, its size when there is none
 };
 
-ActorBody* search_nearest(FighterPositions& where, const std::vector<ActorBody*>& alive, const ActorBody* self,
-                          engine::Vec2 from) {
+// The index in `alive` of the nearest enemy, or alive.size().
+std::size_t search_nearest(FighterPositions& where, const std::vector<ActorBody*>& alive, const ActorBody* self,
+                           engine::Vec2 from) {
   if (alive.size() >= SORTED_MIN_FIGHTERS && std::isfinite(from.x) && std::isfinite(from.y)) {
     sort_by_x(where);
     if (where.by_x.usable) return nearest_by_x(where, alive, self, from);
   }
-  ActorBody* best = nullptr;
+  std::size_t best = alive.size();
   float best_distance = 0.0f;
   const int team = self->team_id;
   for (std::size_t i = 0; i < alive.size(); ++i) {
     ActorBody* actor = alive[i];
     if (!actor || where.teams[i] == team || actor == self) continue;
     float d = from.distance_squared_to(where.positions[i]);
-    if (!best || d < best_distance) {
-      best = actor;
+    if (best == alive.size() || d < best_distance) {
+      best = i;
       best_distance = d;
     }
   }
@@ -288,17 +289,24 @@ ActorBody* search_nearest(FighterPositions& where, const std::vector<ActorBody*>
 }
 }  // namespace
 
-ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
+ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry,
+                              engine::Vec2& found_at) {
   if (!self || !registry) return nullptr;
   const std::vector<ActorBody*>& alive = registry->alive_actors_view();
   FighterPositions& where = fighter_positions(registry, alive);
   static LastNearest last;
-  if (last.self == self && last.version == where.version && last.team == self->team_id &&
-      std::memcmp(&last.from, &from, sizeof from) == 0)
-    return last.best;
-  ActorBody* best = search_nearest(where, alive, self, from);
-  last = LastNearest{self, from, self->team_id, where.version, best};
-  return best;
+  if (!(last.self == self && last.version == where.version && last.team == self->team_id &&
+        std::memcmp(&last.from, &from, sizeof from) == 0))
+    last = LastNearest{self, from, self->team_id, where.version, search_nearest(where, alive, self, from)};
+  if (last.best >= alive.size()) return nullptr;
+  // The record was brought up to every move before the search, in get_global_position's own steps.
+  found_at = where.positions[last.best];
+  return alive[last.best];
+}
+
+ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 from, FighterRoster* registry) {
+  engine::Vec2 unused;
+  return find_nearest_enemy(self, from, registry, unused);
 }
 
 engine::AudioPlayer* play_actor_sound(ActorBody* actor, const engine::Node* source, engine::StringName key,

@@ -28,6 +28,11 @@ ActorBody* find_nearest_enemy(const ActorBody* self, FighterRoster* registry);
 // The same rule measured from `origin` in place of self's position (a summoned
 // helper looking for its summoner's enemies).
 ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 origin, FighterRoster* registry);
+// The same search, also telling where the one found stands: the very value its
+// get_global_position() gives now, read from the search's own record (left as
+// it was when there is none).
+ActorBody* find_nearest_enemy(const ActorBody* self, engine::Vec2 origin, FighterRoster* registry,
+                              engine::Vec2& found_at);
 
 // Another ability of the fighter `self` belongs to, looked up by node name on
 // every call (abilities may be added or removed during a battle); nullptr when

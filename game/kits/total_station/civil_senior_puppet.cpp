@@ -265,9 +265,10 @@ void CivilSeniorPuppet::_physics_process(double delta) {
   TotalStationAbility* a = ability_.get();
   // Where it stands until wander() moves it: the search, its facing and its label read it once.
   const Vec2 at = get_global_position();
-  ActorBody* target = a ? a->find_nearest_enemy_from(at) : nullptr;
+  Vec2 target_at;
+  ActorBody* target = a ? a->find_nearest_enemy_from(at, target_at) : nullptr;
   target_ = target;
-  face(target, at);
+  face(target, target_at, at);
   if (!swinging_ && charge_time_ <= 0.0) show_pose(Pose::Default);
   if (swinging_) {
     refresh_charge_label(at);
@@ -285,15 +286,21 @@ void CivilSeniorPuppet::_physics_process(double delta) {
     image->set_scale(Vec2(IMAGE_SCALE, IMAGE_SCALE));
   }
   refresh_charge_label(at);
+  // Only wander() may move the senior here, and nothing in this step moves the target: where
+  // either stood is read again only if its own transform changed since.
+  const std::uint64_t target_stamp = target ? target->motion_stamp() : 0;
+  const std::uint64_t own_stamp = motion_stamp();
   wander(delta);
-  if (charge_time_ >= Station::MIN_CHARGE_TIME && target &&
-      target->get_global_position().distance_to(get_global_position()) <= Station::ATTACK_RANGE)
-    swing();
+  if (charge_time_ >= Station::MIN_CHARGE_TIME && target) {
+    const Vec2 target_now = target->motion_stamp() == target_stamp ? target_at : target->get_global_position();
+    const Vec2 here = motion_stamp() == own_stamp ? at : get_global_position();
+    if (target_now.distance_to(here) <= Station::ATTACK_RANGE) swing();
+  }
 }
 
-void CivilSeniorPuppet::face(ActorBody* target, Vec2 at) {
+void CivilSeniorPuppet::face(ActorBody* target, Vec2 target_at, Vec2 at) {
   engine::Sprite2D* image = image_.get();
-  if (image && target) image->set_flip_h(target->get_global_position().x < at.x);
+  if (image && target) image->set_flip_h(target_at.x < at.x);
 }
 
 void CivilSeniorPuppet::show_pose(Pose pose) {
@@ -580,7 +587,7 @@ void CivilSeniorPuppet::start_emerge() {
 void CivilSeniorPuppet::burst_dirt(int count, double force) {
   engine::Node2D* effect = emerge_effect_.get();
   if (!effect) return;
-  for (int i = 0; i < count; ++i) fx::spawn_dirt_chip(effect, force);
+  fx::spawn_dirt_chips(effect, count, force);
 }
 
 void CivilSeniorPuppet::advance_emerge(double delta) {

@@ -69,7 +69,8 @@ class CivilSeniorPuppet : public ActorBody {
   // `at`: where the senior stands now.
   void refresh_charge_label(Vec2 at);
   void show_pose(Pose pose);
-  void face(ActorBody* target, Vec2 at);
+  // `target_at`: where the target stands now.
+  void face(ActorBody* target, Vec2 target_at, Vec2 at);
   void wander(double delta);
   void reaim(double max_turn);
   Vec2 toward_middle() const;

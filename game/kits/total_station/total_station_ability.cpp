@@ -541,13 +541,17 @@ void TotalStationAbility::flash_tether(const ActorBody* senior) {
 
 // --- what the seniors use ---
 
-ActorBody* TotalStationAbility::find_nearest_enemy_from(Vec2 origin) {
+ActorBody* TotalStationAbility::find_nearest_enemy_from(Vec2 origin, Vec2& found_at) {
   ActorBody* body = get_body();
   if (!context || !body) return nullptr;
+  FighterRoster* roster = get_roster();
+  if (ActorBody* listed = find_nearest_enemy(body, origin, roster, found_at)) return listed;
   // Fighters the roster does not know (a hoodlum's wreck) are looked for among the stage's bodies.
   engine::Node* root = fighter_container(*this);
   if (!root) root = battle_scene(this);
-  return find_nearest_enemy_or_unlisted(body, origin, get_roster(), root);
+  ActorBody* unlisted = find_nearest_enemy_or_unlisted(body, origin, roster, root);
+  if (unlisted) found_at = unlisted->get_global_position();
+  return unlisted;
 }
 
 void TotalStationAbility::play_sfx(const std::string& path) {
@@ -588,7 +592,8 @@ void TotalStationAbility::face_nearest_enemy(Vec2 at) {
   ActorBody* body = get_body();
   engine::AnimatedSprite2D* picture = body->get_animated_sprite();
   if (!picture) return;
-  if (ActorBody* enemy = find_nearest_enemy(body, at, get_roster())) picture->set_flip_h(enemy->get_global_position().x < at.x);
+  Vec2 enemy_at;
+  if (find_nearest_enemy(body, at, get_roster(), enemy_at)) picture->set_flip_h(enemy_at.x < at.x);
 }
 
 void TotalStationAbility::shake_picture(double duration, double strength) {

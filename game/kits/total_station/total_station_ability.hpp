@@ -76,8 +76,9 @@ class TotalStationAbility : public BaseAbility {
   std::vector<ActorBody*> get_owned_actors() const;
 
   // What the seniors use.
-  // The nearest living enemy of the station measured from `origin`, or nullptr.
-  ActorBody* find_nearest_enemy_from(Vec2 origin);
+  // The nearest living enemy of the station measured from `origin`, or nullptr;
+  // `found_at` takes where it stands (its global position now).
+  ActorBody* find_nearest_enemy_from(Vec2 origin, Vec2& found_at);
   // A one-shot positional sound at the station (no volume setting or cooldown applies).
   void play_sfx(const std::string& path);
   // The material that draws an image only down to `initial_reveal` of its height.

@@ -16,6 +16,8 @@ namespace game::total_station_fx {
 namespace {
 double uniform(double from, double to) { return engine::rng().randf_range(from, to); }
 
+const engine::StringName DIRT_CHIP("DirtChip");
+
 // An emerging senior throws dozens of chips: the flight, the turn and the fade share one eased
 // track (the values each would take on a track of its own, the end values exact at the end), and
 // the chip frees itself in the step its track ends, with no setter or callback to call through.
@@ -121,26 +123,30 @@ void spawn_slam_effect(engine::Node* scene, Vec2 at) {
   t->chain()->tween_callback([root] { root->queue_free(); });
 }
 
-void spawn_dirt_chip(engine::Node* parent, double force) {
+void spawn_dirt_chips(engine::Node* parent, int count, double force) {
   if (!parent) return;
-  const Vec2 size(static_cast<float>(uniform(5.0, 13.0)), static_cast<float>(uniform(4.0, 9.0)));
-  const Color colour(static_cast<float>(uniform(0.34, 0.55)), static_cast<float>(uniform(0.21, 0.34)),
-                     static_cast<float>(uniform(0.10, 0.18)), static_cast<float>(uniform(0.82, 0.98)));
-  auto* chip = parent->add(std::make_unique<FilledBox>("DirtChip", size, colour));
-  const Vec2 start(static_cast<float>(uniform(-22.0, 22.0)), static_cast<float>(uniform(-4.0, 4.0)));
-  chip->set_position(start);
-  Vec2 direction(static_cast<float>(uniform(-1.0, 1.0)), static_cast<float>(uniform(-1.0, -0.18)));
-  direction = direction.normalized();
-  const double reach = uniform(18.0, 58.0) * force;
-  const double seconds = uniform(0.28, 0.48);
-  const double turn = uniform(-2.4, 2.4);
-  engine::Tween* t = chip->create_tween();
-  if (!t) {
-    chip->queue_free();
-    return;
+  // A tween of its own per chip, made right after it: every object takes the
+  // next id, and what is drawn from ids later on (the tethers' pulse) must not move.
+  for (int i = 0; i < count; ++i) {
+    const Vec2 size(static_cast<float>(uniform(5.0, 13.0)), static_cast<float>(uniform(4.0, 9.0)));
+    const Color colour(static_cast<float>(uniform(0.34, 0.55)), static_cast<float>(uniform(0.21, 0.34)),
+                       static_cast<float>(uniform(0.10, 0.18)), static_cast<float>(uniform(0.82, 0.98)));
+    auto* chip = parent->add(std::make_unique<FilledBox>(DIRT_CHIP, size, colour));
+    const Vec2 start(static_cast<float>(uniform(-22.0, 22.0)), static_cast<float>(uniform(-4.0, 4.0)));
+    chip->set_position(start);
+    Vec2 direction(static_cast<float>(uniform(-1.0, 1.0)), static_cast<float>(uniform(-1.0, -0.18)));
+    direction = direction.normalized();
+    const double reach = uniform(18.0, 58.0) * force;
+    const double seconds = uniform(0.28, 0.48);
+    const double turn = uniform(-2.4, 2.4);
+    engine::Tween* t = chip->create_tween();
+    if (!t) {
+      chip->queue_free();
+      continue;
+    }
+    t->tween_custom(std::make_unique<ChipFlight>(chip, start, start + direction * static_cast<float>(reach), turn, seconds))
+        ->set_ease(engine::Ease::QuadOut);
   }
-  t->tween_custom(std::make_unique<ChipFlight>(chip, start, start + direction * static_cast<float>(reach), turn, seconds))
-      ->set_ease(engine::Ease::QuadOut);
 }
 
 }  // namespace game::total_station_fx

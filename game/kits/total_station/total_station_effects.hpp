@@ -36,7 +36,7 @@ engine::Line2D* add_ring(engine::Node* parent, engine::StringName name, float ra
 void grow_fade_and_free(engine::Node2D* node, Vec2 scale, double seconds);
 // Five brown strokes flying up and a pale ring, at `at` in `scene` (the shovel's blow).
 void spawn_slam_effect(engine::Node* scene, Vec2 at);
-// One earth chip flying up and out of `parent`'s origin, `force` times its usual reach.
-void spawn_dirt_chip(engine::Node* parent, double force);
+// `count` earth chips flying up and out of `parent`'s origin, `force` times their usual reach.
+void spawn_dirt_chips(engine::Node* parent, int count, double force);
 
 }  // namespace game::total_station_fx

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <new>
 #include <string>
@@ -716,6 +717,63 @@ TEST(FighterModel, NearestEnemyAskedAgainSeesWhatChangedBetween) {
   d->move_now({900, 900});
   b->move_now({650, 650});
   EXPECT_EQ(find_nearest_enemy(e, f.registry), b) << "two moved between the same asker's asks";
+}
+
+// Where the one found stands comes from the search's own record: it must be,
+// to the bit, what the fighter's get_global_position() reads at that moment,
+// also under a turned and scaled parent, when asked again, right after moves
+// within a step and for short rosters (read whole) and long ones (sorted);
+// with no enemy left it is not touched.
+TEST(FighterModel, NearestEnemyTellsWhereTheOneFoundStandsToTheBit) {
+  for (const int crowd_size : {3, 40}) {
+    SCOPED_TRACE(crowd_size);
+    BattleFixture f;
+    ActorBody* self = f.spawn(make_definition("self"), {100, 100}, 0);
+    auto* holder = f.actor_root->make_child<engine::Node2D>("Holder");
+    holder->set_position({13.37f, -7.1f});
+    holder->set_rotation(0.3);
+    holder->set_scale({1.3f, 0.7f});
+    engine::Random rng;
+    rng.seed(5);
+    std::vector<ActorBody*> others;
+    for (int i = 0; i < crowd_size; ++i) {
+      ActorBody* a = f.spawn(make_definition("other"), {static_cast<float>(rng.randf_range(0.0, 900.0)),
+                                                        static_cast<float>(rng.randf_range(0.0, 700.0))},
+                             1 + i % 3);
+      if (i % 2 == 0) a->reparent(holder, true);
+      others.push_back(a);
+    }
+    auto expect_exact = [&](const char* what, Vec2 from) {
+      Vec2 at(-1.0f, -1.0f);
+      ActorBody* found = find_nearest_enemy(self, from, f.registry, at);
+      ASSERT_NE(found, nullptr) << what;
+      EXPECT_EQ(found, find_nearest_enemy(self, from, f.registry)) << what;
+      const Vec2 read = found->get_global_position();
+      EXPECT_EQ(std::memcmp(&at, &read, sizeof at), 0) << what << ": " << at.x << "," << at.y << " against "
+                                                       << read.x << "," << read.y;
+    };
+    const struct Step {
+      const char* what;
+      std::function<void()> change;
+    } steps[] = {
+        {"as spawned", [] {}},
+        {"asked again with nothing moved", [] {}},
+        {"after a step", [&] { f.driver.frame(1); }},
+        {"the parent of half of them turned", [&] { holder->set_rotation(-1.1); }},
+        {"some teleported within the step", [&] {
+           for (std::size_t i = 0; i < others.size(); i += 2) others[i]->move_now(others[i]->get_global_position() + Vec2(0.3f, 5.0f));
+         }},
+    };
+    for (const Step& s : steps) {
+      s.change();
+      for (const Vec2 from : {self->get_global_position(), Vec2(450.0f, 350.0f), Vec2(-2000.0f, 50.0f)})
+        expect_exact(s.what, from);
+    }
+    for (ActorBody* a : others) f.health(a)->apply_damage(1e9, nullptr);
+    Vec2 at(-1.0f, -1.0f);
+    EXPECT_EQ(find_nearest_enemy(self, Vec2(450.0f, 350.0f), f.registry, at), nullptr);
+    EXPECT_EQ(at, Vec2(-1.0f, -1.0f)) << "no enemy: left as it was";
+  }
 }
 
 // A long roster is searched outward from the origin; the answer must

@@ -401,8 +401,9 @@ TEST(TotalStationTether, AFallenSeniorsTetherGoesAndTheRestStillReachTheirSenior
   }
 }
 
-// A dirt chip flies out, turns and fades along one eased track and is freed in the frame it lands:
-// frame by frame, bit for bit, as a chip moved by a float tween with a free callback after it.
+// Each dirt chip of a burst flies out, turns and fades along one eased track and is freed in the
+// frame it lands: frame by frame, bit for bit, as a chip moved by a float tween of its own with a
+// free callback after it, while the chips that landed earlier are gone and the others fly on.
 TEST(TotalStationEffects, ADirtChipFliesTurnsAndFadesAsATweenedChipWouldAndGoesWhenItLands) {
   engine::SceneTree tree;
   engine::HeadlessDriver driver{tree};
@@ -410,55 +411,70 @@ TEST(TotalStationEffects, ADirtChipFliesTurnsAndFadesAsATweenedChipWouldAndGoesW
   auto* reference = tree.root()->make_child<engine::Node2D>("Reference");
   emerged->set_position({300, 200});
   reference->set_position({300, 200});
-  for (std::uint64_t seed : {1u, 7u, 42u}) {
-    for (double force : {0.75, 1.15}) {
-      engine::rng().seed(seed);
-      total_station_fx::spawn_dirt_chip(emerged, force);
-      // The same draws, in the order the chip makes them, for a chip on a tween of its own.
-      engine::rng().seed(seed);
-      auto u = [](double a, double b) { return engine::rng().randf_range(a, b); };
-      const Vec2 size(static_cast<float>(u(5.0, 13.0)), static_cast<float>(u(4.0, 9.0)));
-      const engine::Color colour(static_cast<float>(u(0.34, 0.55)), static_cast<float>(u(0.21, 0.34)),
-                                 static_cast<float>(u(0.10, 0.18)), static_cast<float>(u(0.82, 0.98)));
-      auto* chip = reference->add(std::make_unique<total_station_fx::FilledBox>("DirtChip", size, colour));
-      const Vec2 start(static_cast<float>(u(-22.0, 22.0)), static_cast<float>(u(-4.0, 4.0)));
-      chip->set_position(start);
-      Vec2 direction(static_cast<float>(u(-1.0, 1.0)), static_cast<float>(u(-1.0, -0.18)));
-      direction = direction.normalized();
-      const double reach = u(18.0, 58.0) * force;
-      const double seconds = u(0.28, 0.48);
-      const double turn = u(-2.4, 2.4);
-      const Vec2 end = start + direction * static_cast<float>(reach);
-      engine::Tween* t = chip->create_tween();
-      t->tween_float(
-           [chip, start, end, turn](double k) {
-             chip->set_position(k >= 1.0 ? end : engine::lerp_value(start, end, k));
-             chip->set_rotation(k >= 1.0 ? turn : engine::lerp_value(0.0, turn, k));
-             chip->set_opacity(k >= 1.0 ? 0.0 : engine::lerp_value(1.0, 0.0, k));
-           },
-           0.0, 1.0, seconds)
-          ->set_ease(engine::Ease::QuadOut);
-      t->tween_callback([chip] { chip->queue_free(); });
+  for (int count : {1, 4}) {
+    for (std::uint64_t seed : {1u, 7u, 42u}) {
+      for (double force : {0.75, 1.15}) {
+        SCOPED_TRACE(::testing::Message() << count << " chips, seed " << seed << ", force " << force);
+        engine::rng().seed(seed);
+        total_station_fx::spawn_dirt_chips(emerged, count, force);
+        // The same draws, in the order the chips make them, for chips on tweens of their own.
+        engine::rng().seed(seed);
+        auto u = [](double a, double b) { return engine::rng().randf_range(a, b); };
+        std::vector<engine::Color> colours;
+        std::vector<Vec2> starts;
+        for (int i = 0; i < count; ++i) {
+          const Vec2 size(static_cast<float>(u(5.0, 13.0)), static_cast<float>(u(4.0, 9.0)));
+          const engine::Color colour(static_cast<float>(u(0.34, 0.55)), static_cast<float>(u(0.21, 0.34)),
+                                     static_cast<float>(u(0.10, 0.18)), static_cast<float>(u(0.82, 0.98)));
+          auto* chip = reference->add(std::make_unique<total_station_fx::FilledBox>("DirtChip", size, colour));
+          const Vec2 start(static_cast<float>(u(-22.0, 22.0)), static_cast<float>(u(-4.0, 4.0)));
+          chip->set_position(start);
+          Vec2 direction(static_cast<float>(u(-1.0, 1.0)), static_cast<float>(u(-1.0, -0.18)));
+          direction = direction.normalized();
+          const double reach = u(18.0, 58.0) * force;
+          const double seconds = u(0.28, 0.48);
+          const double turn = u(-2.4, 2.4);
+          const Vec2 end = start + direction * static_cast<float>(reach);
+          engine::Tween* t = chip->create_tween();
+          t->tween_float(
+               [chip, start, end, turn](double k) {
+                 chip->set_position(k >= 1.0 ? end : engine::lerp_value(start, end, k));
+                 chip->set_rotation(k >= 1.0 ? turn : engine::lerp_value(0.0, turn, k));
+                 chip->set_opacity(k >= 1.0 ? 0.0 : engine::lerp_value(1.0, 0.0, k));
+               },
+               0.0, 1.0, seconds)
+              ->set_ease(engine::Ease::QuadOut);
+          t->tween_callback([chip] { chip->queue_free(); });
+          colours.push_back(colour);
+          starts.push_back(start);
+        }
 
-      ASSERT_EQ(emerged->get_child_count(), 1);
-      auto* flying = dynamic_cast<total_station_fx::FilledBox*>(emerged->get_child(0));
-      ASSERT_NE(flying, nullptr);
-      EXPECT_EQ(flying->get_color().r, colour.r);
-      EXPECT_EQ(flying->get_position(), start);
-      int frames = 0;
-      while (reference->get_child_count() > 0 && frames < 60) {
-        driver.frame();
-        ++frames;
-        ASSERT_EQ(emerged->get_child_count(), reference->get_child_count()) << "seed " << seed << " frame " << frames;
-        if (reference->get_child_count() == 0) break;
-        EXPECT_EQ(flying->get_position(), chip->get_position()) << "seed " << seed << " frame " << frames;
-        EXPECT_EQ(flying->get_rotation(), chip->get_rotation()) << "seed " << seed << " frame " << frames;
-        EXPECT_EQ(flying->get_opacity(), chip->get_opacity()) << "seed " << seed << " frame " << frames;
-        const engine::Transform2D drawn = flying->get_global_transform(), tweened = chip->get_global_transform();
-        EXPECT_EQ(std::memcmp(&drawn, &tweened, sizeof drawn), 0) << "seed " << seed << " frame " << frames;
+        ASSERT_EQ(emerged->get_child_count(), count);
+        for (int i = 0; i < count; ++i) {
+          auto* flying = dynamic_cast<total_station_fx::FilledBox*>(emerged->get_child(i));
+          ASSERT_NE(flying, nullptr);
+          EXPECT_EQ(flying->get_color().r, colours[static_cast<std::size_t>(i)].r);
+          EXPECT_EQ(flying->get_position(), starts[static_cast<std::size_t>(i)]);
+        }
+        int frames = 0;
+        while (reference->get_child_count() > 0 && frames < 60) {
+          driver.frame();
+          ++frames;
+          ASSERT_EQ(emerged->get_child_count(), reference->get_child_count()) << "frame " << frames;
+          for (int i = 0; i < reference->get_child_count(); ++i) {
+            auto* flying = dynamic_cast<engine::Node2D*>(emerged->get_child(i));
+            auto* chip = dynamic_cast<engine::Node2D*>(reference->get_child(i));
+            ASSERT_NE(flying, nullptr);
+            EXPECT_EQ(flying->get_position(), chip->get_position()) << "chip " << i << ", frame " << frames;
+            EXPECT_EQ(flying->get_rotation(), chip->get_rotation()) << "chip " << i << ", frame " << frames;
+            EXPECT_EQ(flying->get_opacity(), chip->get_opacity()) << "chip " << i << ", frame " << frames;
+            const engine::Transform2D drawn = flying->get_global_transform(), tweened = chip->get_global_transform();
+            EXPECT_EQ(std::memcmp(&drawn, &tweened, sizeof drawn), 0) << "chip " << i << ", frame " << frames;
+          }
+        }
+        EXPECT_GE(frames, 17) << "a chip flies at least 0.28 s";
+        EXPECT_EQ(emerged->get_child_count(), 0) << "gone in the frame it landed";
       }
-      EXPECT_GE(frames, 17) << "a chip flies at least 0.28 s";
-      EXPECT_EQ(emerged->get_child_count(), 0) << "gone in the frame it landed";
     }
   }
 }
