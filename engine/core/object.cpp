@@ -10,7 +10,11 @@ namespace detail {
 
 void ObjectRegistry::insert(ObjectId id, Object* object) {
   std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
-  if (p >= pages_.size()) pages_.resize(p + 1);
+  if (p >= pages_.size()) {
+    pages_.resize(p + 1);
+    pages_at_ = pages_.data();
+    page_count_ = pages_.size();
+  }
   if (!pages_[p]) pages_[p] = std::make_unique<Page>();
   Page& page = *pages_[p];
   page.slots[id & PAGE_MASK] = object;

@@ -28,8 +28,9 @@ class ObjectRegistry {
   void insert(ObjectId id, Object* object);
   Object* find(ObjectId id) const {
     std::size_t p = static_cast<std::size_t>(id >> PAGE_BITS);
-    if (p >= pages_.size() || !pages_[p]) return nullptr;
-    return pages_[p]->slots[id & PAGE_MASK];
+    if (p >= page_count_) return nullptr;
+    const Page* page = pages_at_[p].get();
+    return page ? page->slots[id & PAGE_MASK] : nullptr;
   }
   void erase(ObjectId id);
 
@@ -41,12 +42,22 @@ class ObjectRegistry {
     std::size_t live = 0;
   };
   std::vector<std::unique_ptr<Page>> pages_;
+  // Where pages_ lies and how long it is, kept as they are read: the look-up
+  // then compares with one number instead of working out the vector's length.
+  const std::unique_ptr<Page>* pages_at_ = nullptr;
+  std::size_t page_count_ = 0;
 };
 
-inline ObjectRegistry& object_registry() {
-  static ObjectRegistry* r = new ObjectRegistry();  // outlives every static object
-  return *r;
-}
+// Made before any code runs and never destroyed, so objects made or freed by
+// other statics find it; and a look-up reads it in place, without first asking
+// whether it was made yet.
+union RegistryStorage {
+  ObjectRegistry registry;
+  constexpr RegistryStorage() : registry() {}
+  ~RegistryStorage() {}
+};
+inline constinit RegistryStorage g_object_registry;
+inline ObjectRegistry& object_registry() { return g_object_registry.registry; }
 }  // namespace detail
 
 class Object {
@@ -88,7 +99,8 @@ class Weak {
   Weak(const T* obj)  // NOLINT: implicit on purpose
       : id_(obj ? obj->get_instance_id() : 0), ptr_(const_cast<T*>(obj)) {}
   // Ids are never reused, so a live id still names the very object it was made from.
-  T* get() const { return (id_ != 0 && Object::exists(id_)) ? ptr_ : nullptr; }
+  // An empty handle's id 0 is never handed out, so the look-up answers it too.
+  T* get() const { return Object::exists(id_) ? ptr_ : nullptr; }
   T* operator->() const { return get(); }
   explicit operator bool() const { return get() != nullptr; }
   ObjectId id() const { return id_; }

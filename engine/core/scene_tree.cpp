@@ -35,7 +35,7 @@ SceneTree::~SceneTree() {
   free_queue_.clear();
   tweens_.clear();
   timers_.clear();
-  waits_.clear();
+  for (auto& list : waits_) list.clear();
   deferred_.clear();
   if (g_current_tree == this) g_current_tree = nullptr;
 }
@@ -110,7 +110,7 @@ std::vector<Node*> SceneTree::get_nodes_in_group(StringName group) const {
 
 void SceneTree::add_wait(Wait wait) {
   if (wait.frames < 0) wait.skip = share_already_passed(wait.mode);
-  waits_.push_back(std::move(wait));
+  waits_[wait_list_of(wait)].push_back(std::move(wait));
 }
 
 double SceneTree::share_already_passed(TimeMode mode) const {
@@ -530,9 +530,12 @@ void SceneTree::run_entries(const std::vector<std::pair<Node*, ObjectId>>& list,
   // Nodes lie all over the heap: the one a few places ahead is asked for early,
   // so its callback does not wait on memory.
   constexpr std::size_t AHEAD = 4;
-  for (size_t i = 0; i < list.size(); ++i) {
-    if (i + AHEAD < list.size()) __builtin_prefetch(list[i + AHEAD].first);
-    auto [node, id] = list[i];
+  // No walk rebuilds a list while a pass reads it, so its length and place are read once.
+  const std::pair<Node*, ObjectId>* entries = list.data();
+  const std::size_t count = list.size();
+  for (size_t i = 0; i < count; ++i) {
+    if (i + AHEAD < count) __builtin_prefetch(entries[i + AHEAD].first);
+    auto [node, id] = entries[i];
     const auto bits = reinterpret_cast<std::uintptr_t>(node);
     if (bits & LISTS_TAG) [[unlikely]] {
       // Another node's lists, as they stood when this pass began: no walk
@@ -609,8 +612,7 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
   }
 
   // Coroutine waits on this clock.
-  resume_due_waits([mode, delta](Wait& w) {
-    if (w.frames >= 0 || w.mode != mode) return WaitStep::NotMine;
+  resume_due_waits(static_cast<std::size_t>(mode), [delta](Wait& w) {
     w.remaining -= delta * (1.0 - std::exchange(w.skip, 0.0));
     return w.remaining <= STEP_EPSILON ? WaitStep::Due : WaitStep::Pending;
   });
@@ -648,33 +650,31 @@ void SceneTree::advance_clock(TimeMode mode, double delta) {
 }
 
 void SceneTree::advance_frame_waits(bool physics) {
-  resume_due_waits([physics](Wait& w) {
-    if (w.frames < 0 || (w.mode == TimeMode::Physics) != physics) return WaitStep::NotMine;
+  resume_due_waits(physics ? STEP_WAITS : FRAME_WAITS, [](Wait& w) {
     return --w.frames <= 0 ? WaitStep::Due : WaitStep::Pending;
   });
 }
 
 template <typename Step>
-void SceneTree::resume_due_waits(Step&& step) {
+void SceneTree::resume_due_waits(std::size_t list, Step&& step) {
   // Waits of a dead task are dropped; due ones resume after the walk, since a
   // resumed task may add waits of its own. The rest close up in one pass.
-  // A wait on another clock is left as it is (its own clock's walk drops it
-  // if its task is gone), which spares a look at its task on every walk.
+  std::vector<Wait>& waits = waits_[list];
   std::vector<Wait> due = std::move(due_spare_);  // a resumed task's own walk takes none
   due.clear();
   std::size_t kept = 0;
-  for (std::size_t i = 0; i < waits_.size(); ++i) {
-    Wait& w = waits_[i];
+  for (std::size_t i = 0; i < waits.size(); ++i) {
+    Wait& w = waits[i];
     WaitStep r = step(w);
-    if (r != WaitStep::NotMine && !wait_alive(w)) continue;
+    if (!wait_alive(w)) continue;
     if (r == WaitStep::Due) {
       due.push_back(std::move(w));
     } else {
-      if (kept != i) waits_[kept] = std::move(w);
+      if (kept != i) waits[kept] = std::move(w);
       ++kept;
     }
   }
-  waits_.erase(waits_.begin() + static_cast<std::ptrdiff_t>(kept), waits_.end());
+  waits.erase(waits.begin() + static_cast<std::ptrdiff_t>(kept), waits.end());
   for (auto& w : due) {
     if (wait_alive(w)) w.handle.resume();
   }

@@ -19,6 +19,7 @@
 //  4. deferred calls (calls queued while flushing run in the same flush)
 //  5. deferred frees
 //  6. draw hook (when set)
+#include <array>
 #include <coroutine>
 #include <cstdint>
 #include <functional>
@@ -153,9 +154,16 @@ class SceneTree {
   void advance_clock(TimeMode mode, double delta);
   double share_already_passed(TimeMode mode) const;
   void advance_frame_waits(bool physics);
-  enum class WaitStep { NotMine, Pending, Due };
+  enum class WaitStep { Pending, Due };
+  // The waits of one clock (time) or of frames or steps, each kept apart: a walk
+  // reads only its own, in the order they were added.
+  static constexpr std::size_t FRAME_WAITS = 4, STEP_WAITS = 5, WAIT_LISTS = 6;
+  static std::size_t wait_list_of(const Wait& w) {
+    if (w.frames < 0) return static_cast<std::size_t>(w.mode);
+    return w.mode == TimeMode::Physics ? STEP_WAITS : FRAME_WAITS;
+  }
   template <typename Step>
-  void resume_due_waits(Step&& step);
+  void resume_due_waits(std::size_t list, Step&& step);
   static bool wait_alive(const Wait& w) {
     if (w.alive.expired()) return false;
     if (w.alive_flag) return *w.alive_flag;
@@ -190,7 +198,7 @@ class SceneTree {
   Node* current_scene_ = nullptr;  // a child of root_
   std::vector<InputEvent> input_queue_;
   std::vector<Timer> timers_;
-  std::vector<Wait> waits_;
+  std::array<std::vector<Wait>, WAIT_LISTS> waits_;
   // A bit per clock that may have tweens: the other clocks skip the walk over
   // all of them (a melee keeps hundreds, nearly all on the game clock).
   unsigned clocks_with_tweens_ = 0;

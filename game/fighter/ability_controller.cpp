@@ -61,10 +61,13 @@ void AbilityController::remove_ability(BaseAbility* ability) {
 }
 
 BaseAbility* AbilityController::get_ability(StringName ability_name) const {
-  if (!context) return nullptr;
-  engine::Node* root = ability_root();
-  if (!root) return nullptr;
-  return dynamic_cast<BaseAbility*>(root->get_child_by_name(ability_name));
+  // Names are unique among the root's children, so the child of that name is
+  // an ability exactly when it is on the list of the root's abilities: kits
+  // ask every step, and the list spares a cast.
+  if (const std::vector<BaseAbility*>* kinds = ability_kinds())
+    for (BaseAbility* a : *kinds)
+      if (a->get_name() == ability_name) return a;
+  return nullptr;
 }
 
 const std::vector<BaseAbility*>* AbilityController::ability_kinds() const {

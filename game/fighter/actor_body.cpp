@@ -343,15 +343,13 @@ AbilityController* ActorBody::get_ability_controller() const { return controller
 
 StatusController* ActorBody::get_status_controller() const { return controller<StatusController>(); }
 
-bool ActorBody::is_alive() const {
-  // The list keeps its health controller cast once: everyone asks this of everyone.
+bool ActorBody::read_life() const {
+  // The list keeps its health controller cast once.
   if (!controllers_current()) refresh_controllers();
   const std::uint64_t epoch = HealthController::life_epoch();
   if ((cached_life_ >> 1) != epoch) cached_life_ = epoch * 2 + (cached_health_ && cached_health_->is_alive() ? 1 : 0);
   return (cached_life_ & 1) != 0;
 }
-
-bool ActorBody::has_died() const { return !is_alive() && cached_health_; }
 
 bool ActorBody::is_out_of_bounds_exempt() const {
   AbilityController* a = get_ability_controller();

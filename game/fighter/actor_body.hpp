@@ -14,6 +14,7 @@
 #include "engine/render/animated_sprite2d.hpp"
 #include "game/fighter/actor_context.hpp"
 #include "game/fighter/actor_definition.hpp"
+#include "game/fighter/health_controller.hpp"
 
 namespace engine {
 class AudioStream;
@@ -88,10 +89,15 @@ class ActorBody : public engine::RigidBody2D {
   engine::Node* child_container(StringName name) const;
   AbilityController* get_ability_controller() const;
   StatusController* get_status_controller() const;
-  // Alive only with a HealthController that reports alive.
-  bool is_alive() const;
+  // Alive only with a HealthController that reports alive. Everyone asks this
+  // of everyone, many times a step: an answer kept since the last death or
+  // set-up, with the controllers unchanged, is given inline.
+  bool is_alive() const {
+    if (controllers_current() && (cached_life_ >> 1) == HealthController::life_epoch()) return (cached_life_ & 1) != 0;
+    return read_life();
+  }
   // Has a HealthController, and it reports dead.
-  bool has_died() const;
+  bool has_died() const { return !is_alive() && cached_health_; }
   bool is_out_of_bounds_exempt() const;
 
   // Display displacement that never moves the physics body.
@@ -202,6 +208,7 @@ class ActorBody : public engine::RigidBody2D {
   }
   bool controllers_current_unresolved() const;
   void refresh_controllers() const;
+  bool read_life() const;
   template <typename T>
   [[gnu::noinline]] T* controller_cast(std::size_t slot) const {
     if (!controllers_current()) refresh_controllers();

@@ -620,6 +620,47 @@ TEST_F(TreeFixture, WaitsDueTogetherResumeInOrderAndSkipTasksGoneMeanwhile) {
   }
 }
 
+// Waits of every clock and of frames and steps, made interleaved, that all fall
+// due in one frame: each walk of the frame wakes its own, in the order they
+// were made, and the walks come in the frame's order (a step's clock, then its
+// step count; then the game, real and always-real clocks, then the frames).
+TEST_F(TreeFixture, WaitsOfEveryKindMadeInterleavedWakeByTheirWalkInTheOrderMade) {
+  struct Kind {
+    const char* name;
+    std::function<Task(std::vector<std::string>*, std::string)> start;
+  };
+  auto timed = [](TimeMode mode) {
+    return [mode](std::vector<std::string>* out, std::string tag) -> Task {
+      // Three frames on every clock at scale 1 (steps and frames are 1/60 s apart).
+      co_await wait_seconds(2.5 / 60.0, mode);
+      out->push_back(tag);
+    };
+  };
+  const Kind kinds[] = {
+      {"frames", [](std::vector<std::string>* out, std::string tag) -> Task {
+         co_await next_frame(3);
+         out->push_back(tag);
+       }},
+      {"real-always", timed(TimeMode::RealAlways)},
+      {"steps", [](std::vector<std::string>* out, std::string tag) -> Task {
+         co_await next_physics_step(3);
+         out->push_back(tag);
+       }},
+      {"game", timed(TimeMode::Game)},
+      {"physics", timed(TimeMode::Physics)},
+      {"real", timed(TimeMode::Real)},
+  };
+  std::vector<std::string> order;
+  auto* owner = tree.root()->make_child<Node>("Owner");
+  for (int round = 0; round < 2; ++round)
+    for (const Kind& k : kinds) owner->start_task(k.start(&order, std::string(k.name) + std::to_string(round)));
+  driver.frame(2);
+  EXPECT_TRUE(order.empty());
+  driver.frame();
+  EXPECT_EQ(order, (std::vector<std::string>{"physics0", "physics1", "steps0", "steps1", "game0", "game1", "real0",
+                                             "real1", "real-always0", "real-always1", "frames0", "frames1"}));
+}
+
 TEST_F(TreeFixture, TasksAwaitTasksAndSignals) {
   auto* owner = tree.root()->make_child<Node>("Owner");
   Signal<int, double> hit;
@@ -809,7 +850,7 @@ TEST_F(TreeFixture, SceneChangeReplacesTheCurrentSceneAtTheFlush) {
   EXPECT_EQ(tree.change_scene_to_path("scenes/does/not/exist"), SceneChangeResult::CantOpen);
 }
 
-// Ids are looked up in a probing table: objects freed out of creation order,
+// Ids are looked up in a table of pages: objects freed out of creation order,
 // across its growth, must leave every other id answering for its own object.
 TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
   std::vector<std::unique_ptr<Node>> nodes;
@@ -827,6 +868,18 @@ TEST(ObjectIds, LiveObjectsAnswerAndFreedOnesDoNotAcrossGrowthAndRemovals) {
   }
   for (ObjectId id : freed) EXPECT_EQ(Object::from_id(id), nullptr);
   EXPECT_EQ(Object::from_id(0), nullptr);
+  // Ids not handed out yet: past the last one made, on its page and far beyond any page.
+  const ObjectId last = nodes.back()->get_instance_id();
+  EXPECT_EQ(Object::from_id(last + 1), nullptr);
+  EXPECT_EQ(Object::from_id(last + 100000), nullptr);
+  EXPECT_EQ(Object::from_id(ObjectId{1} << 40), nullptr);
+  // Empty handles answer nothing, whatever lives.
+  EXPECT_EQ(Weak<Node>().get(), nullptr);
+  EXPECT_EQ(Weak<Node>(nullptr).get(), nullptr);
+  Weak<Node> held(nodes.back().get());
+  EXPECT_EQ(held.get(), nodes.back().get());
+  nodes.back().reset();
+  EXPECT_EQ(held.get(), nullptr);
 }
 
 // Touch events and the free queue turn ids back into nodes: a node of any kind

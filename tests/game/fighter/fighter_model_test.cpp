@@ -559,6 +559,44 @@ TEST(FighterModel, WithoutABattleAbilitiesTickAndDisabledOnesCountForNothing) {
   EXPECT_EQ(ActorContext().get_controller("HealthController"), nullptr) << "a context with no fighter";
 }
 
+// An ability is found by its node name as it stands, while it is under the
+// fighter's ability root; a node of that name there that is no ability is no answer.
+TEST(FighterModel, AnAbilityIsFoundByItsNameAsItStandsWhileItIsThere) {
+  engine::SceneTree tree;
+  engine::HeadlessDriver driver{tree};
+  auto owned = std::make_unique<engine::Node2D>(engine::StringName("Menu"));
+  engine::Node2D* scene = owned.get();
+  tree.change_scene_to_node(std::move(owned));
+  tree.flush_deferred();
+  auto made = make_actor_body_scene();
+  made->initialize(make_definition("loose", {"tests/probe_ability"}), -1, 0, nullptr, nullptr, nullptr);
+  ActorBody* a = scene->add(std::move(made));
+  AbilityController* ac = a->get_ability_controller();
+  BaseAbility* probe = ac->get_ability("ProbeAbility");
+  ASSERT_NE(probe, nullptr);
+  a->ability_root->make_child<engine::Node>("Decoy");
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    const char* asked;
+    bool finds_probe;
+  } steps[] = {
+      {"as made", [] {}, "ProbeAbility", true},
+      {"a node that is no ability", [] {}, "Decoy", false},
+      {"a name nobody has", [] {}, "Nobody", false},
+      {"renamed, by the new name", [&] { probe->set_name("Renamed"); }, "Renamed", true},
+      {"renamed, by the old name", [] {}, "ProbeAbility", false},
+      {"a plain node takes the old name", [&] { a->ability_root->make_child<engine::Node>("ProbeAbility"); },
+       "ProbeAbility", false},
+      {"switched off", [&] { probe->enabled = false; }, "Renamed", true},
+      {"removed", [&] { ac->remove_ability(probe); }, "Renamed", false},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    EXPECT_EQ(ac->get_ability(engine::StringName(s.asked)), s.finds_probe ? probe : nullptr) << s.what;
+  }
+}
+
 TEST(FighterModel, FootstepsNeedAnInitialisedLivingFighterTouchingAWall) {
   BattleFixture f({0, 0}, {300, 300});
   engine::Node* wall = f.arena_root->get_child(0);
