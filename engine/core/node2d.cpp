@@ -37,15 +37,15 @@ void CanvasItem::set_top_level(bool on) {
 }
 
 Transform2D CanvasItem::get_global_transform() const {
-  Transform2D t = local_transform();
-  if (top_level_) return t;
+  if (top_level_) return local_transform();
+  detail::ChainTransform t(local_transform());
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
     const CanvasItem* ci = n->canvas_item();
     if (!ci) break;
-    t = ci->local_transform() * t;
+    t.under(ci->local_transform());
     if (ci->top_level_) break;
   }
-  return t;
+  return t.get();
 }
 
 Vec2 Node2D::get_global_position() const {
@@ -55,7 +55,7 @@ Vec2 Node2D::get_global_position() const {
   for (const Node* n = get_parent(); n; n = n->get_parent()) {
     const CanvasItem* ci = n->canvas_item();
     if (!ci) break;
-    p = ci->local_transform().xform(p);
+    p = detail::ChainTransform::map(ci->local_transform(), p);
     if (ci->is_top_level()) break;
   }
   return p;

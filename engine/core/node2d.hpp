@@ -13,6 +13,48 @@ namespace engine {
 
 class Canvas;
 
+namespace detail {
+// A transform built up along a chain of parents, held in vector registers:
+// world transforms compose every ancestor's, many times a step. Each lane
+// takes the very float steps Transform2D's product and xform take, in the same
+// order (no fused operations on the targets we build for), so the results
+// are the same to the bit.
+class ChainTransform {
+ public:
+  explicit ChainTransform(const Transform2D& t)
+      : basis_{t.x.x, t.x.y, t.y.x, t.y.y}, origin_{t.origin.x, t.origin.y} {}
+  // Becomes l * this.
+  void under(const Transform2D& l) {
+    const F4 lx{l.x.x, l.x.y, l.x.x, l.x.y};
+    const F4 ly{l.y.x, l.y.y, l.y.x, l.y.y};
+    const F2 lx2{l.x.x, l.x.y}, ly2{l.y.x, l.y.y}, lo{l.origin.x, l.origin.y};
+    const F2 ox{origin_[0], origin_[0]}, oy{origin_[1], origin_[1]};
+    basis_ = lx * __builtin_shufflevector(basis_, basis_, 0, 0, 2, 2) +
+             ly * __builtin_shufflevector(basis_, basis_, 1, 1, 3, 3);
+    origin_ = lx2 * ox + ly2 * oy + lo;
+  }
+  // A point mapped by l, as l.xform(p) maps it.
+  static Vec2 map(const Transform2D& l, Vec2 p) {
+    const F2 lx2{l.x.x, l.x.y}, ly2{l.y.x, l.y.y}, lo{l.origin.x, l.origin.y};
+    const F2 r = lx2 * F2{p.x, p.x} + ly2 * F2{p.y, p.y} + lo;
+    return Vec2{r[0], r[1]};
+  }
+  Transform2D get() const {
+    Transform2D t;
+    t.x = Vec2{basis_[0], basis_[1]};
+    t.y = Vec2{basis_[2], basis_[3]};
+    t.origin = Vec2{origin_[0], origin_[1]};
+    return t;
+  }
+
+ private:
+  using F4 = float __attribute__((vector_size(16)));
+  using F2 = float __attribute__((vector_size(8)));
+  F4 basis_;
+  F2 origin_;
+};
+}  // namespace detail
+
 class CanvasItem : public Node {
  public:
   CanvasItem() { canvas_item_ = this; }

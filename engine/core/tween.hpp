@@ -66,20 +66,18 @@ inline double lerp_value(double a, double b, double t) { return a + (b - a) * t;
 inline Vec2 lerp_value(Vec2 a, Vec2 b, double t) { return a.lerp(b, static_cast<float>(t)); }
 inline Color lerp_value(Color a, Color b, double t) { return a.lerp(b, static_cast<float>(t)); }
 
-// One value's course from `from` to `to`: an optional delay, then `duration`
-// seconds along an ease, ending on `to` exactly. The property tweener runs one;
-// an animation that moves several values of one object runs several in one step.
-template <typename T>
-struct TweenTrack {
-  T from{}, to{};
+// A course's clock: an optional delay, then `duration` seconds. What a value
+// on that course stands at is a function of the clock alone (tween_value), so
+// an animation moving many values may keep the clocks apart from the values.
+struct TweenClock {
   double duration = 0.0;
   double elapsed = 0.0;
   double waited = 0.0;
 
   void restart() { elapsed = 0.0; }
-  // Moves the course's clock by dt without making its value. Returns whether
-  // the value would be written (not while delayed); `rest` is the unused time
-  // once finished, or negative while running.
+  // Moves the clock by dt without making any value. Returns whether the value
+  // would be written (not while delayed); `rest` is the unused time once
+  // finished, or negative while running.
   bool advance(double dt, double delay, double& rest) {
     rest = -1.0;
     if (delay > 0.0) {
@@ -93,8 +91,22 @@ struct TweenTrack {
     return true;
   }
   bool finished() const { return duration <= 0.0 || elapsed >= duration; }
-  // The value at the course's present time (what the last advance would have written).
-  T value(Ease ease) const { return finished() ? to : lerp_value(from, to, apply_ease(ease, elapsed / duration)); }
+};
+
+// The value at the clock's present time of a course from `from` to `to` along
+// an ease, ending on `to` exactly (what the last advance would have written).
+template <typename T>
+[[gnu::always_inline]] inline T tween_value(const TweenClock& clock, const T& from, const T& to, Ease ease) {
+  return clock.finished() ? to : lerp_value(from, to, apply_ease(ease, clock.elapsed / clock.duration));
+}
+
+// One value's course: the property tweener runs one; an animation that moves
+// several values of one object runs several in one step.
+template <typename T>
+struct TweenTrack : TweenClock {
+  T from{}, to{};
+
+  T value(Ease ease) const { return tween_value(*this, from, to, ease); }
   // advance, then the value written when there is one.
   bool step(double dt, Ease ease, double delay, T& value, double& rest) {
     if (!advance(dt, delay, rest)) return false;

@@ -80,6 +80,9 @@ class CollisionObject2D : public Node2D {
 
   Kind get_kind() const { return kind_; }
   bool is_area() const { return kind_ == Kind::Area; }
+  // An area in a world: its global transform as its last move (or its entry) left it,
+  // which is what get_global_transform() gave then. Null for others and outside a world.
+  const Transform2D* area_placement() const { return kind_ == Kind::Area && world_ ? &area_global_ : nullptr; }
   CollisionObject2D* as_collision_object() final { return this; }
 
   // 32-bit layer and mask; changes take effect at once, also on touching pairs.

@@ -9,6 +9,7 @@ namespace engine {
 
 void AnimatedSprite2D::set_sprite_frames(std::shared_ptr<SpriteFrames> frames) {
   frames_ = std::move(frames);
+  found_ = {};  // new frames may sit where the old ones were
   if (frames_ && !frames_->has_animation(animation_)) {
     std::vector<StringName> names = frames_->get_animation_names();
     if (!names.empty()) animation_ = names.front();
@@ -50,6 +51,11 @@ std::shared_ptr<Texture> AnimatedSprite2D::get_current_texture() const {
   return frames_ ? frames_->get_frame_texture(animation_, frame_) : nullptr;
 }
 
+const SpriteFrames::Animation* AnimatedSprite2D::find_again(const SpriteFrames* owner) {
+  found_ = {owner, owner->version(), animation_, owner->find_animation(animation_)};
+  return found_.animation;
+}
+
 void AnimatedSprite2D::_process(double delta) {
   if (playing_) advance(delta);
 }
@@ -59,20 +65,22 @@ void AnimatedSprite2D::advance(double delta) {
   // One look-up a frame: found again only if a listener changed the frames.
   const SpriteFrames* owner = frames_.get();
   std::uint64_t version = owner->version();
-  const SpriteFrames::Animation* anim = owner->find_animation(animation_);
+  const SpriteFrames::Animation* anim = find_animation(owner);
   const int count = anim ? static_cast<int>(anim->frames.size()) : 0;
   const double fps = (anim ? anim->fps : 0.0) * speed_scale_;
   if (count == 0 || !(fps > 0.0) || !std::isfinite(delta) || delta <= 0.0) return;
   const bool loop = anim->loop;
   double remaining = delta * fps;  // in frame units
-  const StringName started = animation_;
+  // The animation playing on entry, taken only once a frame ends (most calls
+  // stay within one): nothing can switch it before the first signal goes out.
+  StringName started;
   // Bounded: a huge delta on a long animation cannot spin forever.
   for (int guard = 0; remaining > 0.0 && guard < 100000; ++guard) {
     if (frames_.get() != owner || owner->version() != version) {
       if (!frames_) return;
       owner = frames_.get();
       version = owner->version();
-      anim = owner->find_animation(animation_);
+      anim = find_animation(owner);
     }
     const bool known = anim && frame_ >= 0 && frame_ < static_cast<int>(anim->frames.size());
     const double length = known ? anim->frames[static_cast<std::size_t>(frame_)].duration : 1.0;
@@ -82,6 +90,7 @@ void AnimatedSprite2D::advance(double delta) {
       return;
     }
     remaining -= left;
+    if (guard == 0) started = animation_;
     if (frame_ + 1 < count) {
       ++frame_;
       progress_ = 0.0;

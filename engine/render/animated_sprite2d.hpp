@@ -1,6 +1,7 @@
 #pragma once
 // A sprite that plays animations from a SpriteFrames, advanced in _process
 // by the frame's (scaled) delta times its speed scale.
+#include <cstdint>
 #include <memory>
 
 #include "engine/core/signal.hpp"
@@ -47,6 +48,21 @@ class AnimatedSprite2D : public SpriteBase {
 
  private:
   void advance(double delta);
+  // The playing animation of `owner`, looked up again only when the frames, their
+  // version or the animation's name moved (every sprite asks every frame).
+  const SpriteFrames::Animation* find_animation(const SpriteFrames* owner) {
+    if (found_.owner == owner && found_.version == owner->version() && found_.name == animation_)
+      return found_.animation;
+    return find_again(owner);
+  }
+  const SpriteFrames::Animation* find_again(const SpriteFrames* owner);
+  struct Found {
+    const SpriteFrames* owner = nullptr;
+    std::uint64_t version = 0;
+    StringName name;
+    const SpriteFrames::Animation* animation = nullptr;
+  };
+  Found found_;
 
   std::shared_ptr<SpriteFrames> frames_;
   StringName animation_ = "default";

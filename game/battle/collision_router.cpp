@@ -35,7 +35,13 @@ void CollisionRouter::route(const engine::Weak<ActorBody>& self_weak, engine::No
   // A fighter is a rigid body: walls and other kinds are turned away before any cast.
   const engine::CollisionObject2D* object = other_node ? other_node->as_collision_object() : nullptr;
   if (object && object->get_kind() != engine::CollisionObject2D::Kind::Rigid) return;
-  auto* other = dynamic_cast<ActorBody*>(other_node);
+  // Most touches are between registered fighters, known by id; ids are never reused, so the entry is that node.
+  ActorBody* other = nullptr;
+  if (!other_node) return;
+  if (auto known = registered_.find(other_node->get_instance_id()); known != registered_.end())
+    other = known->second.body.get();
+  else
+    other = dynamic_cast<ActorBody*>(other_node);
   if (!other || !other->is_alive()) return;
   engine::Weak<ActorBody> self_w(self), other_w(other);
   Vec2 point = (self->get_global_position() + other->get_global_position()) * 0.5f;

@@ -241,4 +241,10 @@ class ActorBody : public engine::RigidBody2D {
 // Builds the body scene: the fighter with its containers, ready for initialize().
 std::unique_ptr<ActorBody> make_actor_body_scene();
 
+template <typename T>
+T* ActorContext::controller() const {
+  ActorBody* b = body.get();
+  return b ? b->controller<T>() : nullptr;
+}
+
 }  // namespace game

@@ -30,10 +30,9 @@ struct ActorContext {
   T* controller(StringName controller_name) const {
     return dynamic_cast<T*>(get_controller(controller_name));
   }
+  // The same, through the casts the body keeps (defined with ActorBody): abilities ask it every tick.
   template <typename T>
-  T* controller() const {
-    return controller<T>(T::NODE_NAME);
-  }
+  T* controller() const;
 };
 
 using ActorContextPtr = std::shared_ptr<ActorContext>;

@@ -19,12 +19,13 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
   double setting_db = 0.0;
   if (!request->key.empty() && def) setting_db = effect_volume_db(def->id, request->key);
   if (setting_db <= MUTE_THRESHOLD_DB) return nullptr;
-  std::string sound = request->stream;
-  if (sound.empty() && def) {
+  // The path is read where it lies, in the request or the library: no copy per play.
+  const std::string* sound = &request->stream;
+  if (sound->empty() && def) {
     auto it = def->audio_library.find(request->key);
-    if (it != def->audio_library.end()) sound = it->second;
+    if (it != def->audio_library.end()) sound = &it->second;
   }
-  if (sound.empty()) return nullptr;
+  if (sound->empty()) return nullptr;
   double total = request->volume_db + setting_db;
   if (total <= MUTE_THRESHOLD_DB) return nullptr;
   ActorBody* body = get_body();
@@ -35,12 +36,12 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
     return nullptr;
   }
   std::shared_ptr<engine::AudioStream> stream;
-  if (auto known = streams_.find(sound); known != streams_.end()) {
+  if (auto known = streams_.find(*sound); known != streams_.end()) {
     stream = known->second;
   } else {
-    stream = engine::AudioStream::load(sound);
+    stream = engine::AudioStream::load(*sound);
     if (!stream) return nullptr;  // not kept: a missing sound warns at every play
-    streams_.emplace(sound, stream);
+    streams_.emplace(*sound, stream);
   }
   OneShotOptions options;
   options.volume_db = total;

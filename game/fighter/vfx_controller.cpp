@@ -36,109 +36,103 @@ float rand_spread(double half) {
 // its clocks; the label is given the values they stand for when it is drawn
 // and as it is freed (a melee keeps hundreds of popups alive, and each value
 // is a function of its clock alone, so nothing between two draws is lost).
-class PopupCourse {
- public:
-  struct Leg {
-    engine::TweenTrack<double> track;
-    engine::Ease ease = engine::Ease::Linear;
-    bool done = false;
+struct PopupCourse {
+  // What a step reads and moves, kept apart from what the label is shown
+  // from: a flock steps every clock each frame and shows the labels only when drawn.
+  struct Clocks {
+    engine::TweenClock rise, fade, legs[2];
+    double fade_delay = 0.0;
+    std::uint64_t held_in_frame = 0;
+    std::uint8_t leg_count = 0;
+    std::int8_t scale_leg = -1;  // the leg that moved last: the scale the label shows
+    bool rise_moved = false;
+    bool fade_shown = false;  // past its delay: the label shows the fade
+    bool rise_done = false;
+    bool fade_done = false;
+    bool leg_done[2] = {false, false};
+    bool over = false;
   };
+  struct Look {
+    engine::Label2D* label = nullptr;
+    engine::ObjectId label_id = 0;
+    Vec2 rise_from, rise_to;
+    double leg_from[2] = {0.0, 0.0}, leg_to[2] = {0.0, 0.0};
+    engine::Ease rise_ease = engine::Ease::Linear;
+    engine::Ease leg_ease[2] = {engine::Ease::Linear, engine::Ease::Linear};
+  };
+  Clocks clocks;
+  Look look;
 
   PopupCourse(engine::Label2D* label, Vec2 from, Vec2 to, double rise, engine::Ease rise_ease, double fade_delay,
-              double fade)
-      : label_(label), label_id_(label->get_instance_id()), rise_ease_(rise_ease), fade_delay_(fade_delay) {
-    rise_.from = from;
-    rise_.to = to;
-    rise_.duration = rise;
-    fade_.from = 1.0;
-    fade_.to = 0.0;
-    fade_.duration = fade;
+              double fade) {
+    look.label = label;
+    look.label_id = label->get_instance_id();
+    look.rise_from = from;
+    look.rise_to = to;
+    look.rise_ease = rise_ease;
+    clocks.rise.duration = rise;
+    clocks.fade.duration = fade;
+    clocks.fade_delay = fade_delay;
   }
   // Scale legs run one after the other; with one leg it runs beside the rise and fade.
   void add_scale_leg(double from, double to, double duration, engine::Ease ease) {
-    Leg& leg = legs_[leg_count_++];
-    leg.track.from = from;
-    leg.track.to = to;
-    leg.track.duration = duration;
-    leg.ease = ease;
+    const int i = clocks.leg_count++;
+    clocks.legs[i].duration = duration;
+    look.leg_from[i] = from;
+    look.leg_to[i] = to;
+    look.leg_ease[i] = ease;
   }
 
-  engine::ObjectId label_id() const { return label_id_; }
-
   // Advances by dt; true once the course is over (the flock keeps no spare time:
-  // a popup's course is the last thing it does). The label is shown its last
-  // values and freed then, if it is still there.
-  bool step(double dt) {
+  // a popup's course is the last thing it does).
+  static bool step(Clocks& c, double dt) {
     bool all_done = true;
     double rest = -1.0;
-    if (!rise_done_) {
-      rise_.advance(dt, 0.0, rest);  // undelayed: shown from the first step
-      rise_moved_ = true;
-      rise_done_ = rest >= 0.0;
-      all_done = rise_done_;
+    if (!c.rise_done) {
+      c.rise.advance(dt, 0.0, rest);  // undelayed: shown from the first step
+      c.rise_moved = true;
+      c.rise_done = rest >= 0.0;
+      all_done = c.rise_done;
     }
-    if (leg_count_ == 1 && !legs_[0].done) all_done = step_leg(0, dt) && all_done;
-    if (!fade_done_) {
-      if (fade_.advance(dt, fade_delay_, rest)) fade_shown_ = true;
-      fade_done_ = rest >= 0.0;
-      all_done = all_done && fade_done_;
+    if (c.leg_count == 1 && !c.leg_done[0]) all_done = step_leg(c, 0, dt) && all_done;
+    if (!c.fade_done) {
+      if (c.fade.advance(dt, c.fade_delay, rest)) c.fade_shown = true;
+      c.fade_done = rest >= 0.0;
+      all_done = all_done && c.fade_done;
     }
-    if (leg_count_ == 2) {
+    if (c.leg_count == 2) {
       // The legs' own course: the second starts in the step the first ends, with what it left over.
-      if (!legs_[0].done) {
+      if (!c.leg_done[0]) {
         double spare = 0.0;
-        if (step_leg(0, dt, &spare)) step_leg(1, std::max(0.0, std::min(dt, spare)));
-      } else if (!legs_[1].done) {
-        step_leg(1, dt);
-      }
-    }
-    if (all_done && !freed_) {
-      freed_ = true;
-      if (engine::Object::exists(label_id_)) {
-        show();
-        label_->queue_free();
+        if (step_leg(c, 0, dt, &spare)) step_leg(c, 1, std::max(0.0, std::min(dt, spare)));
+      } else if (!c.leg_done[1]) {
+        step_leg(c, 1, dt);
       }
     }
     return all_done;
   }
 
   // Gives the label what a step writing every value each time would have left on it.
-  void show() const {
-    if (rise_moved_) label_->set_position(rise_.value(rise_ease_));
-    if (scale_leg_ >= 0) {
-      const Leg& leg = legs_[scale_leg_];
-      const double s = leg.track.value(leg.ease);
-      label_->set_scale(Vec2(s, s));
+  static void show(const Clocks& c, const Look& l) {
+    if (c.rise_moved) l.label->set_position(engine::tween_value(c.rise, l.rise_from, l.rise_to, l.rise_ease));
+    if (c.scale_leg >= 0) {
+      const int i = c.scale_leg;
+      const double s = engine::tween_value(c.legs[i], l.leg_from[i], l.leg_to[i], l.leg_ease[i]);
+      l.label->set_scale(Vec2(s, s));
     }
-    if (fade_shown_) label_->set_opacity(fade_.value(engine::Ease::Linear));
+    if (c.fade_shown) l.label->set_opacity(engine::tween_value(c.fade, 1.0, 0.0, engine::Ease::Linear));
   }
 
  private:
   // Whether the leg is over; `spare` takes its unused time then.
-  bool step_leg(int i, double dt, double* spare = nullptr) {
-    Leg& leg = legs_[i];
+  static bool step_leg(Clocks& c, int i, double dt, double* spare = nullptr) {
     double rest = -1.0;
-    leg.track.advance(dt, 0.0, rest);  // undelayed: shown from the first step
-    scale_leg_ = i;
-    leg.done = rest >= 0.0;
-    if (leg.done && spare) *spare = rest;
-    return leg.done;
+    c.legs[i].advance(dt, 0.0, rest);  // undelayed: shown from the first step
+    c.scale_leg = static_cast<std::int8_t>(i);
+    c.leg_done[i] = rest >= 0.0;
+    if (c.leg_done[i] && spare) *spare = rest;
+    return c.leg_done[i];
   }
-
-  engine::Label2D* label_;
-  engine::ObjectId label_id_;
-  engine::TweenTrack<Vec2> rise_;
-  engine::TweenTrack<double> fade_;
-  Leg legs_[2];
-  int leg_count_ = 0;
-  int scale_leg_ = -1;  // the leg that moved last: the scale the label shows
-  engine::Ease rise_ease_;
-  double fade_delay_;
-  bool rise_moved_ = false;
-  bool fade_shown_ = false;  // past its delay: the label shows the fade
-  bool rise_done_ = false;
-  bool fade_done_ = false;
-  bool freed_ = false;
 };
 }  // namespace
 
@@ -156,48 +150,63 @@ class VfxController::PopupFlock final : public engine::Tweener {
   PopupFlock(const PopupFlock&) = delete;
   PopupFlock& operator=(const PopupFlock&) = delete;
 
-  void add(PopupCourse course) {
+  void add(const PopupCourse& course) {
     // Made during or after this frame's walk over the tweens: a tween made then would first move in the next frame.
     const bool late = tree_->tweens_walked_this_frame(engine::TimeMode::Game);
-    entries_.push_back(Entry{course, late ? tree_->get_frame_count() : NOT_HELD});
+    clocks_.push_back(course.clocks);
+    clocks_.back().held_in_frame = late ? tree_->get_frame_count() : NOT_HELD;
+    looks_.push_back(course.look);
   }
 
   double step(double dt) override {
     const std::uint64_t frame = tree_->get_frame_count();
-    for (Entry& e : entries_) {
-      if (e.over) continue;
-      if (e.held_in_frame == frame) continue;
-      e.held_in_frame = NOT_HELD;
-      if (e.course.step(dt)) end(e);
+    PopupCourse::Clocks* const first = clocks_.data();
+    PopupCourse::Clocks* const last = first + clocks_.size();
+    for (PopupCourse::Clocks* c = first; c != last; ++c) {
+      if (c->over) continue;
+      if (c->held_in_frame == frame) continue;
+      c->held_in_frame = NOT_HELD;
+      if (PopupCourse::step(*c, dt)) end(static_cast<std::size_t>(c - first));
     }
-    // Closed up only once most are over: each course is large to move, and some end every frame.
-    if (over_ * 2 > entries_.size()) {
-      entries_.erase(std::remove_if(entries_.begin(), entries_.end(), [](const Entry& e) { return e.over; }),
-                     entries_.end());
+    // Closed up only once most are over: some end every frame.
+    if (over_ * 2 > clocks_.size()) {
+      std::size_t kept = 0;
+      for (std::size_t i = 0; i < clocks_.size(); ++i) {
+        if (clocks_[i].over) continue;
+        if (kept != i) {
+          clocks_[kept] = clocks_[i];
+          looks_[kept] = looks_[i];
+        }
+        ++kept;
+      }
+      clocks_.resize(kept);
+      looks_.resize(kept);
       over_ = 0;
     }
     return -1.0;
   }
 
   void show() const {
-    for (const Entry& e : entries_)
-      if (!e.over && engine::Object::exists(e.course.label_id())) e.course.show();
+    for (std::size_t i = 0; i < clocks_.size(); ++i)
+      if (!clocks_[i].over && engine::Object::exists(looks_[i].label_id)) PopupCourse::show(clocks_[i], looks_[i]);
   }
 
  private:
   static constexpr std::uint64_t NOT_HELD = ~std::uint64_t{0};
-  struct Entry {
-    PopupCourse course;
-    std::uint64_t held_in_frame;
-    bool over = false;
-  };
-  void end(Entry& e) {
-    e.over = true;
+  // The label is shown its last values and freed as its course ends, if it is still there.
+  void end(std::size_t i) {
+    clocks_[i].over = true;
     ++over_;
+    const PopupCourse::Look& l = looks_[i];
+    if (engine::Object::exists(l.label_id)) {
+      PopupCourse::show(clocks_[i], l);
+      l.label->queue_free();
+    }
   }
   engine::SceneTree* tree_;
   engine::ConnectionId drawing_ = 0;
-  std::vector<Entry> entries_;
+  std::vector<PopupCourse::Clocks> clocks_;  // in the order the popups came
+  std::vector<PopupCourse::Look> looks_;     // alongside
   std::size_t over_ = 0;
 };
 

@@ -62,7 +62,7 @@ HpBar::HpBar() : engine::Node2D("HpBar") {
   for (engine::Label* l : {hp_label_, player_label_}) l->set_mouse_filter(engine::MouseFilter::Ignore);
 }
 
-ActorBody* HpBar::body() const {
+inline ActorBody* HpBar::body() const {
   HealthController* h = health_.get();
   return (h && h->context) ? h->context->body.get() : nullptr;
 }
@@ -134,23 +134,28 @@ bool HpBar::walk_to_body(const ActorBody* b, engine::Transform2D& parent, engine
   const engine::Node* n = get_parent();
   const engine::CanvasItem* ci = n ? n->canvas_item() : nullptr;
   if (is_top_level() || !ci) return false;
-  parent = ci->local_transform();
+  const engine::Transform2D first = ci->local_transform();
+  engine::detail::ChainTransform product(first);
+  // Kept in locals until the end: written through the references, every step would go to memory.
   bool reached = ci == b;
-  if (reached) at = parent.origin;
-  if (ci->is_top_level()) return reached;
-  for (n = n->get_parent(); n; n = n->get_parent()) {
-    ci = n->canvas_item();
-    if (!ci) break;
-    const engine::Transform2D local = ci->local_transform();
-    parent = local * parent;
-    if (reached) {
-      at = local.xform(at);
-    } else if (ci == b) {
-      reached = true;
-      at = local.origin;
+  engine::Vec2 p = reached ? first.origin : engine::Vec2();
+  if (!ci->is_top_level()) {
+    for (n = n->get_parent(); n; n = n->get_parent()) {
+      ci = n->canvas_item();
+      if (!ci) break;
+      const engine::Transform2D local = ci->local_transform();
+      product.under(local);
+      if (reached) {
+        p = engine::detail::ChainTransform::map(local, p);
+      } else if (ci == b) {
+        reached = true;
+        p = local.origin;
+      }
+      if (ci->is_top_level()) break;
     }
-    if (ci->is_top_level()) break;
   }
+  parent = product.get();
+  if (reached) at = p;
   return reached;
 }
 

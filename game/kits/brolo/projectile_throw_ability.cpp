@@ -51,7 +51,7 @@ void ProjectileThrowAbility::on_battle_ended() {
 void ProjectileThrowAbility::on_actor_died() { on_battle_ended(); }
 
 bool ProjectileThrowAbility::can_act() const {
-  if (auto* drink = find_sibling_ability<BroloDrinkAbility>(*this, BroloDrinkAbility::NODE_NAME))
+  if (auto* drink = drink_.of(*this))
     if (drink->is_drinking()) return false;
   ActorBody* body = get_body();
   BattleState* battle = get_battle();

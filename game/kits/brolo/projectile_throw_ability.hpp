@@ -9,6 +9,8 @@
 #include "engine/core/object.hpp"
 #include "engine/core/task.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/kits/brolo/brolo_drink_ability.hpp"
+#include "game/kits/generic/kept_sibling.hpp"
 
 namespace game {
 
@@ -84,6 +86,8 @@ class ProjectileThrowAbility : public BaseAbility {
   int throw_sequence_ = 0;
   double cooldown_remaining_ = 0.0;
   double cooldown_reduction_used_ = 0.0;
+  // A brolo's drink, asked of at every tick.
+  KeptSibling<BroloDrinkAbility> drink_;
 };
 
 }  // namespace game

@@ -50,11 +50,12 @@ float angle_lerp(float from, float to, float t) {
 
 }  // namespace
 
-MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius) : engine::Area2D(name) {
+MintraProjectileBase::MintraProjectileBase(engine::StringName name, float radius, bool with_sprite)
+    : engine::Area2D(name) {
   set_collision_layer(COLLISION_LAYER);
   set_collision_mask(COLLISION_MASK);
   add_fixed_shape(engine::Shape2D::circle(radius));  // hundreds fly at once: no shape node each
-  sprite_ = make_child<engine::Sprite2D>("Sprite");
+  if (with_sprite) sprite_ = make_child<engine::Sprite2D>("Sprite");
 }
 
 void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& texture, engine::Vec2 start,
@@ -66,13 +67,30 @@ void MintraProjectileBase::take_common(const std::shared_ptr<engine::Texture>& t
   combat_ = combat;
   hit_sound_ = hit_sound;
   speed = p_speed;
-  if (sprite_ && texture) {
-    sprite_->set_texture(texture);
+  if (texture) {
     int side = std::max(texture->get_width(), texture->get_height());
     float s = side > 0 ? longer_side / static_cast<float>(side) : 1.0f;
-    sprite_->set_scale({s, s});
+    if (sprite_) {
+      sprite_->set_texture(texture);
+      sprite_->set_scale({s, s});
+    } else {
+      image_ = texture;
+      image_transform_ = engine::Transform2D::make(engine::Vec2(), 0.0f, {s, s});
+    }
   }
   set_up_ = true;
+}
+
+void MintraProjectileBase::_draw(engine::Canvas& canvas) {
+  if (!image_) return;
+  // As a centred sprite child would: the item's transform times the sprite's, then the image about its centre.
+  const engine::Vec2 size = image_->get_size();
+  engine::Vec2 corner;
+  corner -= size * 0.5f;
+  canvas.push_transform(image_transform_);
+  canvas.draw_texture_rect_region(*image_, engine::Rect2(corner, size), engine::Rect2(), engine::Color::white(), false,
+                                  false, engine::Material());
+  canvas.pop_transform();
 }
 
 DamageGate* MintraProjectileBase::combat_gate() const {
@@ -91,7 +109,8 @@ void MintraProjectileBase::play_hit_sound() {
   ActorBody* owner = owner_actor_.get();
   if (hit_sound_.empty() || !owner) return;
   auto* audio = owner->controller<AudioController>();
-  if (!audio) return;
+  // Hits come in bursts: most land while the sound still cools down, and would be refused first thing.
+  if (!audio || audio->is_cooling_down(mintra_keys::HIT_COOLDOWN)) return;
   audio->submit_request(AudioRequest::from_stream(this, hit_sound_, HIT_SOUND_PRIORITY, mintra_keys::HIT_COOLDOWN,
                                                   HIT_SOUND_COOLDOWN, 0.0, mintra_keys::HIT_VOLUME_KEY));
 }
@@ -119,7 +138,7 @@ void MintraProjectileBase::burst(bool golden) {
 
 // --- notes -----------------------------------------------------------------------
 
-MintraNoteProjectile::MintraNoteProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS) {
+MintraNoteProjectile::MintraNoteProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS, false) {
   lifetime = 4.0;
   speed = DEFAULT_SPEED;
 }
@@ -131,6 +150,8 @@ void MintraNoteProjectile::setup(const std::shared_ptr<engine::Texture>& texture
   damage = p_damage;
   take_common(texture, start_position, p_owner_actor, p_combat, p_hit_audio, p_speed, LONGER_SIDE, direction.angle());
   walls_ = playable_arena_rect_for(this);
+  const engine::Rect2 inner = walls_.grow(-RADIUS);
+  walls_hold_a_note_ = inner.size.x > 0.0f && inner.size.y > 0.0f;
 }
 
 void MintraNoteProjectile::_physics_process(double delta) {
@@ -142,9 +163,11 @@ void MintraNoteProjectile::_physics_process(double delta) {
     return;
   }
   set_global_position(get_global_position() + direction * static_cast<float>(speed * delta));
+  // The move just made the area's global transform: its origin is the global position, without a second walk up.
+  const engine::Transform2D* placed = area_placement();
+  const engine::Vec2 at = placed ? placed->origin : get_global_position();
   // Walls are static bodies, which an area does not see: the arena's edge is the wall.
-  engine::Rect2 inner = walls_.grow(-RADIUS);
-  if (inner.size.x > 0.0f && inner.size.y > 0.0f && !walls_.has_point(get_global_position())) break_apart();
+  if (walls_hold_a_note_ && !walls_.has_point(at)) break_apart();
 }
 
 void MintraNoteProjectile::on_body_entered(engine::Node* other) {
@@ -170,7 +193,8 @@ void MintraNoteProjectile::break_apart() {
 
 // --- coins and ingots ------------------------------------------------------------------
 
-MintraWealthProjectile::MintraWealthProjectile(engine::StringName name) : MintraProjectileBase(name, RADIUS) {
+MintraWealthProjectile::MintraWealthProjectile(engine::StringName name)
+    : MintraProjectileBase(name, RADIUS, true) {
   lifetime = 8.0;
   speed = DEFAULT_SPEED;
 }

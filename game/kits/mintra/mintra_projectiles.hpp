@@ -13,6 +13,7 @@
 #include "engine/physics/physics_body.hpp"
 
 namespace engine {
+class Canvas;
 class Sprite2D;
 class Texture;
 }
@@ -29,7 +30,8 @@ class MintraProjectileBase : public engine::Area2D {
   static constexpr std::uint32_t COLLISION_LAYER = 1u << 2;
   static constexpr std::uint32_t COLLISION_MASK = (1u << 1) | (1u << 2);
 
-  explicit MintraProjectileBase(engine::StringName name, float radius);
+  // `with_sprite`: the image hangs on a sprite child (it turns on its own); without, the area draws it.
+  MintraProjectileBase(engine::StringName name, float radius, bool with_sprite);
 
   double speed = 650.0;
   double lifetime = 4.0;
@@ -49,11 +51,16 @@ class MintraProjectileBase : public engine::Area2D {
   void submit_hit(ActorBody* target, engine::StringName tag);
   void play_hit_sound();
   void burst(bool golden);
+  void _draw(engine::Canvas& canvas) override;
 
   engine::Weak<ActorBody> owner_actor_;
   engine::Weak<DamageGate> combat_;
   std::string hit_sound_;
   engine::Sprite2D* sprite_ = nullptr;
+  // Without a sprite: the image and the sprite's transform it would have had
+  // (hundreds of notes fly at once, and a node each costs its making and freeing).
+  std::shared_ptr<engine::Texture> image_;
+  engine::Transform2D image_transform_ = engine::Transform2D::make(engine::Vec2(), 0.0f, engine::Vec2(1.0f, 1.0f));
   double life_ = 0.0;
   bool set_up_ = false;
 };
@@ -81,6 +88,7 @@ class MintraNoteProjectile : public MintraProjectileBase {
   void break_apart();
 
   engine::Rect2 walls_;  // the arena's playable rectangle: the area sees no static walls
+  bool walls_hold_a_note_ = false;  // a rectangle too small for a note breaks none
   bool hit_ = false;
 };
 

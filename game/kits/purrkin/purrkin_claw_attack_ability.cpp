@@ -91,7 +91,7 @@ void PurrkinClawAttackAbility::on_physics_tick(double delta) {
   enter_stance(target);
   refresh_stance(target, delta);
   attack_timer_ += delta;
-  auto* state = find_sibling_ability<PurrkinCombatStateAbility>(*this, PurrkinCombatStateAbility::NODE_NAME);
+  auto* state = combat_state_.of(*this);
   double interval = state ? state->get_attack_interval(attack_interval_base, attack_interval_min, rage_speed_cap)
                           : attack_interval_base;
   if (attack_timer_ >= interval && attack(target)) attack_timer_ = 0.0;

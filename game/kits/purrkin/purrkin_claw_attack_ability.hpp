@@ -5,6 +5,8 @@
 // it; a frightened cat claws while it flees.
 #include "engine/core/object.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/kits/generic/kept_sibling.hpp"
+#include "game/kits/purrkin/purrkin_combat_state_ability.hpp"
 
 namespace engine {
 class Sprite2D;
@@ -77,6 +79,8 @@ class PurrkinClawAttackAbility : public BaseAbility {
   bool warned_no_hitboxes_ = false;
   engine::Weak<engine::Sprite2D> claw_;
   engine::Weak<engine::Tween> claw_tween_;
+  // Its combat state beside it, asked of at every tick in reach.
+  KeptSibling<PurrkinCombatStateAbility> combat_state_;
 };
 
 }  // namespace game

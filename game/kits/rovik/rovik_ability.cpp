@@ -401,7 +401,15 @@ void RovikAbility::prune_tomatoes() {
     RovikTomatoProjectile* tomato = t.get();
     return !tomato || tomato->is_queued_for_deletion();
   };
+  // Every step asks this. The other lists hold only tomatoes of the first (unless a stray joined one),
+  // so while none of the first is gone, none of theirs is either.
+  if (!strays_ && std::none_of(tomatoes_.begin(), tomatoes_.end(), gone)) return;
   for (TomatoList* list : {&tomatoes_, &orbit_tomatoes_, &entrance_tomatoes_}) std::erase_if(*list, gone);
+}
+
+bool RovikAbility::is_kept(const RovikTomatoProjectile* tomato) const {
+  return std::any_of(tomatoes_.begin(), tomatoes_.end(),
+                     [tomato](const engine::Weak<RovikTomatoProjectile>& t) { return t.get() == tomato; });
 }
 
 void RovikAbility::free_all_tomatoes() {
@@ -409,6 +417,7 @@ void RovikAbility::free_all_tomatoes() {
   all.swap(tomatoes_);
   orbit_tomatoes_.clear();
   entrance_tomatoes_.clear();
+  strays_ = false;
   for (const auto& weak : all)
     if (RovikTomatoProjectile* tomato = weak.get(); tomato && !tomato->is_queued_for_deletion()) tomato->queue_free();
 }
@@ -448,7 +457,7 @@ void RovikAbility::update_orbit(double delta) {
       tomato->set_orbit_target_offset(centre, orbit_offset(i, n, orbit_phase_, radius + wobble), delta);
     else
       tomato->set_orbit_pose(centre + orbit_offset(tomato->tomato_index, count, orbit_phase_, radius + wobble),
-                             delta);
+                             delta, body, centre);
   }
 }
 
@@ -457,6 +466,7 @@ bool RovikAbility::request_pickup(RovikTomatoProjectile* tomato) {
   if (!tomato || tomato->is_queued_for_deletion()) return false;
   for (const auto& t : orbit_tomatoes_)
     if (t.get() == tomato) return false;
+  if (!is_kept(tomato)) strays_ = true;
   orbit_tomatoes_.emplace_back(tomato);
   tomato->enter_orbit();
   try_start_throw_loop();

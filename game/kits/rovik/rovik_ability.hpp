@@ -165,6 +165,8 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   Vec2 landing_point() const;
   void spawn_landing_dust(Vec2 point);
   void prune_tomatoes();
+  // Whether `tomato` is still one of this thrower's tomatoes (the first list).
+  bool is_kept(const RovikTomatoProjectile* tomato) const;
   void free_all_tomatoes();
   void forget_tomato(engine::ObjectId id);
   RovikTomatoProjectile* make_tomato(int index);
@@ -179,9 +181,30 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   // Entrance.
   engine::Task run_intro_sequence(int n);
   engine::Task run_summon(int n, bool* ok);
-  engine::Task run_flight(engine::Weak<RovikTomatoProjectile> tomato, int index, int count, Vec2 start, Vec2 slot,
-                          double delay,
-                          double flight, int n);
+  // One tomato's flight in: first its delay (a fear holds it), then the curve from beyond the screen onto its
+  // slot. All of one summon are taken a frame at a time, in order, by one task.
+  struct Flight {
+    enum class Phase { DELAY, DELAY_HELD, FLYING, DONE };
+    engine::Weak<RovikTomatoProjectile> tomato;
+    int index = 0;
+    Vec2 start;
+    Vec2 slot;
+    double delay = 0.0;
+    double flight = 0.0;
+    Phase phase = Phase::DONE;
+    double waited = 0.0;  // of the delay
+    double flown = 0.0;   // of the flight
+    Turn turn = Turn::GO;  // the turn its last frame was taken in, and the clock then
+    double clock = 0.0;
+    Vec2 curve[4];
+  };
+  void begin_flight(Flight& f, int count, int n);
+  void resume_flight(Flight& f, int count, int n);
+  void check_delay(Flight& f, int count, int n);
+  void check_delay_hold(Flight& f, int count, int n);
+  void start_flying(Flight& f, int count, int n);
+  void check_flying(Flight& f, int count, int n);
+  engine::Task run_flights(std::vector<Flight> flights, int count, int n);
   engine::Task run_barrage(int n, bool* ok);
   void landing_burst(Vec2 at);
   void place_landing_marker(Vec2 at);
@@ -227,6 +250,8 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   TomatoList tomatoes_;
   TomatoList orbit_tomatoes_;
   TomatoList entrance_tomatoes_;
+  // The orbit list took a tomato the first list no longer holds: pruning looks at every list again.
+  bool strays_ = false;
 };
 
 }  // namespace game

@@ -206,6 +206,8 @@ engine::Task RovikAbility::run_summon(int n, bool* ok) {
   const int count = effective_tomato_count();
   auto& rng = engine::rng();
   double latest = 0.0;
+  std::vector<Flight> flights;
+  flights.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) {
     if (sequence_turn(n) == Turn::OVER) co_return;
     RovikTomatoProjectile* tomato = make_tomato(i);
@@ -218,36 +220,113 @@ engine::Task RovikAbility::run_summon(int n, bool* ok) {
     double flight = std::max(
         summon_duration + rng.randf_range(-summon_duration_variance, summon_duration_variance), 0.05);
     latest = std::max(latest, delay + flight);
-    start_task(run_flight(tomato, i, count, start, slot, delay, flight, n));
+    Flight& f = flights.emplace_back();
+    f.tomato = tomato;
+    f.index = i;
+    f.start = start;
+    f.slot = slot;
+    f.delay = delay;
+    f.flight = flight;
+    begin_flight(f, count, n);  // its first look, as it is made
   }
+  start_task(run_flights(std::move(flights), count, n));
   co_await timed_wait(latest + std::max(summon_settle_buffer, 0.0), n, true, ok);
 }
 
-engine::Task RovikAbility::run_flight(engine::Weak<RovikTomatoProjectile> tomato, int index, int count, Vec2 start,
-                                      Vec2 slot, double delay, double flight, int n) {
-  bool ok = true;
-  if (delay > 0.0) {
-    co_await timed_wait(delay, n, true, &ok);
-    if (!ok) co_return;
-  }
-  Vec2 curve[4];
-  build_summon_curve(start, slot, index, curve);
-  for (double e = 0.0; e < flight;) {
-    Turn turn = flight_turn(n);
-    RovikTomatoProjectile* t = tomato.get();
-    if (turn == Turn::OVER || !t) co_return;
-    set_summon_pose(t, index, count, curve, std::clamp(e / flight, 0.0, 1.0));
-    double t0 = game_now();
+// The flights step as each would on its own, with its waits turned into phases: the delay (`timed_wait`
+// holding through a fear), then the curve, frame by frame.
+engine::Task RovikAbility::run_flights(std::vector<Flight> flights, int count, int n) {
+  auto going = [&flights] {
+    return std::any_of(flights.begin(), flights.end(), [](const Flight& f) { return f.phase != Flight::Phase::DONE; });
+  };
+  while (going()) {
     co_await engine::next_frame();
-    if (turn == Turn::GO) e += game_now() - t0;
+    for (Flight& f : flights)
+      if (f.phase != Flight::Phase::DONE) resume_flight(f, count, n);
   }
-  RovikTomatoProjectile* t = tomato.get();
-  if (!t || sequence_turn(n) == Turn::OVER) co_return;
-  set_summon_pose(t, index, count, curve, 1.0);
-  if (!can_act()) co_return;
+}
+
+void RovikAbility::begin_flight(Flight& f, int count, int n) {
+  if (f.delay > 0.0) {
+    f.waited = 0.0;
+    check_delay(f, count, n);
+  } else {
+    start_flying(f, count, n);
+  }
+}
+
+void RovikAbility::resume_flight(Flight& f, int count, int n) {
+  switch (f.phase) {
+    case Flight::Phase::DELAY:
+      if (f.turn == Turn::GO) f.waited += game_now() - f.clock;
+      check_delay(f, count, n);
+      break;
+    case Flight::Phase::DELAY_HELD: check_delay_hold(f, count, n); break;
+    case Flight::Phase::FLYING:
+      if (f.turn == Turn::GO) f.flown += game_now() - f.clock;
+      check_flying(f, count, n);
+      break;
+    case Flight::Phase::DONE: break;
+  }
+}
+
+void RovikAbility::check_delay(Flight& f, int count, int n) {
+  if (f.waited < f.delay) {
+    const Turn turn = sequence_turn(n);
+    if (turn == Turn::OVER) {
+      f.phase = Flight::Phase::DONE;
+      return;
+    }
+    f.turn = turn;
+    f.clock = game_now();
+    f.phase = Flight::Phase::DELAY;
+    return;
+  }
+  check_delay_hold(f, count, n);
+}
+
+void RovikAbility::check_delay_hold(Flight& f, int count, int n) {
+  // A hold at the very end of the delay waits until he can act again.
+  if (sequence_turn(n) == Turn::HOLD) {
+    f.phase = Flight::Phase::DELAY_HELD;
+    return;
+  }
+  if (sequence_turn(n) != Turn::GO) {
+    f.phase = Flight::Phase::DONE;
+    return;
+  }
+  start_flying(f, count, n);
+}
+
+void RovikAbility::start_flying(Flight& f, int count, int n) {
+  build_summon_curve(f.start, f.slot, f.index, f.curve);
+  f.flown = 0.0;
+  check_flying(f, count, n);
+}
+
+void RovikAbility::check_flying(Flight& f, int count, int n) {
+  if (f.flown < f.flight) {
+    const Turn turn = flight_turn(n);
+    RovikTomatoProjectile* t = f.tomato.get();
+    if (turn == Turn::OVER || !t) {
+      f.phase = Flight::Phase::DONE;
+      return;
+    }
+    set_summon_pose(t, f.index, count, f.curve, std::clamp(f.flown / f.flight, 0.0, 1.0));
+    f.turn = turn;
+    f.clock = game_now();
+    f.phase = Flight::Phase::FLYING;
+    return;
+  }
+  f.phase = Flight::Phase::DONE;
+  RovikTomatoProjectile* t = f.tomato.get();
+  if (!t || sequence_turn(n) == Turn::OVER) return;
+  set_summon_pose(t, f.index, count, f.curve, 1.0);
+  if (!can_act()) return;
   for (const auto& o : orbit_tomatoes_)
-    if (o.get() == t) co_return;
+    if (o.get() == t) return;
   t->enter_orbit();
+  if (!is_kept(t)) strays_ = true;
   orbit_tomatoes_.emplace_back(t);
 }
 

@@ -90,11 +90,11 @@ void RovikTomatoProjectile::enter_orbit() {
   set_visible(true);
 }
 
-void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step) {
+void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step, const ActorBody* thrower, Vec2 thrower_at) {
   if (state != TomatoState::ORBITING) return;
   set_global_position_and_rotation(point, get_rotation() + spin_speed * step);
   if (ActorBody* owner = owner_actor.get()) {
-    orbit_centre_ = owner->get_global_position();
+    orbit_centre_ = owner == thrower ? thrower_at : owner->get_global_position();
     has_orbit_centre_ = true;
   }
 }
@@ -103,7 +103,12 @@ void RovikTomatoProjectile::set_orbit_target_offset(Vec2 centre, Vec2 offset, do
   if (state != TomatoState::ORBITING) return;
   Vec2 current_centre = has_orbit_centre_ ? orbit_centre_ : centre;
   Vec2 current_offset = get_global_position() - current_centre;
-  float blend = static_cast<float>(1.0 - std::exp(-ORBIT_REBALANCE_SPEED * step));
+  // The step is the same nearly every call: its blend is worked out once.
+  if (!(step == blend_step_)) {
+    blend_step_ = step;
+    blend_ = static_cast<float>(1.0 - std::exp(-ORBIT_REBALANCE_SPEED * step));
+  }
+  const float blend = blend_;
   set_global_position_and_rotation(centre + current_offset + (offset - current_offset) * blend,
                                    get_rotation() + spin_speed * step);
   orbit_centre_ = centre;

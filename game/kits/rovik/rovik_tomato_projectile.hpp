@@ -3,6 +3,8 @@
 // him, homes in on an enemy when thrown, bounces off the one it hits to a spot
 // on the floor and lies there until he walks over it, which puts it back into
 // his orbit. A trigger area that reports fighters only while homing or lying.
+#include <limits>
+
 #include "engine/core/fields.hpp"
 #include "engine/core/object.hpp"
 #include "engine/core/string_name.hpp"
@@ -56,8 +58,9 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
              engine::StringName voice, engine::StringName hit_audio, double damage);
   void set_summon_pose(engine::Vec2 point, double angle);
   void enter_orbit();
-  // Fixed slot: placed at `point`, moving with the thrower.
-  void set_orbit_pose(engine::Vec2 point, double step);
+  // Fixed slot: placed at `point`, moving with the thrower. `thrower_at` is where the caller just read
+  // `thrower` to stand (the orbit places all tomatoes from one read).
+  void set_orbit_pose(engine::Vec2 point, double step, const ActorBody* thrower, engine::Vec2 thrower_at);
   // Rebalanced slot: carried along with `centre` while its offset glides toward `offset`.
   void set_orbit_target_offset(engine::Vec2 centre, engine::Vec2 offset, double step);
   void throw_to_target(ActorBody* target);
@@ -85,6 +88,8 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
   double bounce_progress_ = 0.0;
   engine::Vec2 orbit_centre_;
   bool has_orbit_centre_ = false;
+  double blend_step_ = std::numeric_limits<double>::quiet_NaN();  // the step `blend_` was worked out for
+  float blend_ = 0.0f;
   bool set_up_ = false;
 };
 

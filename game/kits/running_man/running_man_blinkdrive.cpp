@@ -1,6 +1,7 @@
 // The blinkdrive: trigger, dash sequence, route, warning, hiding, start video,
 // the time-scale part, and the afterimage trail with its recall.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <string>
 #include <typeinfo>
@@ -131,6 +132,17 @@ class PicturePlaces {
  private:
   StandingPlaces shared_;
 };
+
+// "BlinkdriveAfterimage_<owner>_<index>", written into a buffer: a dash lays hundreds.
+StringName afterimage_name(engine::ObjectId owner, int index) {
+  static constexpr std::string_view PREFIX = "BlinkdriveAfterimage_";
+  char text[PREFIX.size() + 48];  // room for both numbers at their longest
+  char* end = std::copy(PREFIX.begin(), PREFIX.end(), text);
+  end = std::to_chars(end, text + PREFIX.size() + 24, owner).ptr;
+  *end++ = '_';
+  end = std::to_chars(end, text + sizeof(text), index).ptr;
+  return StringName(std::string_view(text, static_cast<std::size_t>(end - text)));
+}
 
 bool interiors_meet(const engine::Rect2& a, const engine::Rect2& b) {
   return a.position.x < b.end().x && b.position.x < a.end().x && a.position.y < b.end().y &&
@@ -280,8 +292,11 @@ engine::Task RunningManIcecreamAbility::finish_dash(int seq, Vec2 point, Vec2 ex
 }
 
 void RunningManIcecreamAbility::submit_dash_movement(double delta) {
+  // Every step asks this; the controller is looked up only when there is something to hand it.
+  const bool teleporting = has_pending_teleport_ && pending_teleport_steps_ > 0;
+  if (!teleporting && exit_velocity_time_ <= 0.0) return;
   auto* movement = context ? context->controller<MovementController>() : nullptr;
-  if (has_pending_teleport_ && pending_teleport_steps_ > 0) {
+  if (teleporting) {
     if (movement)
       movement->submit_request(
           MovementRequest::teleport(this, pending_teleport_, blinkdrive_priority + 1, MOVE_BLINKDRIVE));
@@ -504,17 +519,24 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
                           static_cast<float>(blinkdrive_run_image_scale);
   auto texture = engine::load_texture(RUN_IMAGE);
   RouteWalk route(points);  // the shares below only grow
+  engine::Weak<engine::Node2D> found;  // the layer the last image went to
   for (int i = 0; i < n; ++i) {
     if (!dash_valid(seq)) co_return;
     const double share = n == 1 ? 1.0 : static_cast<double>(i) / static_cast<double>(n - 1);
     const double t = n == 1 ? 1.0 : 1.0 - std::pow(1.0 - share, 2.2);
     Vec2 position, direction;
     route.sample(t, get_body()->get_global_position(), position, direction);
-    engine::Node2D* layer = afterimage_layer();
+    // Still the scene's child of that name (names are unique among siblings), it is what a look-up would find.
+    engine::Node2D* layer = found.get();
+    engine::Node* scene = battle_scene(this);
+    if (!layer || !scene || layer->is_queued_for_deletion() || layer->get_parent() != scene ||
+        layer->get_name() != AFTERIMAGE_LAYER) {
+      layer = afterimage_layer();
+      found = layer;
+    }
     if (layer) {
       // A name of its own: the layer holds every running man's trail, and a taken name costs a search.
-      auto* image = layer->make_child<engine::Sprite2D>(
-          StringName("BlinkdriveAfterimage_" + std::to_string(get_instance_id()) + "_" + std::to_string(i)));
+      auto* image = layer->make_child<engine::Sprite2D>(afterimage_name(get_instance_id(), i));
       image->set_texture(texture);
       image->set_scale(base_scale);
       image->set_flip_h(direction.x > 0.0f);
@@ -537,7 +559,20 @@ void RunningManIcecreamAbility::find_nodes(ActorBody* target, TargetPicture& kep
   kept.nodes_found = true;
 }
 
-Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& kept) {
+inline Vec2 RunningManIcecreamAbility::picture_size(ActorBody* target, TargetPicture& kept) {
+  // Asked of every target every frame of a recall: the kept size is checked here, the rest is out of line.
+  if (kept.nodes_found && kept.read && kept.sprite) {
+    const engine::AnimatedSprite2D& sprite = *kept.sprite;
+    const std::shared_ptr<engine::SpriteFrames>& frames = sprite.get_sprite_frames();
+    if (frames && kept.frames == frames && kept.frames_version == frames->version() &&
+        kept.frame == sprite.get_frame() && kept.animation == sprite.get_animation() &&
+        kept.scale == sprite.get_scale())
+      return kept.size;
+  }
+  return measure_picture(target, kept);
+}
+
+Vec2 RunningManIcecreamAbility::measure_picture(ActorBody* target, TargetPicture& kept) {
   find_nodes(target, kept);
   engine::AnimatedSprite2D* sprite = kept.sprite;
   const std::shared_ptr<engine::SpriteFrames>* frames = sprite ? &sprite->get_sprite_frames() : nullptr;
@@ -589,9 +624,13 @@ void RunningManIcecreamAbility::scan_hits(engine::Sprite2D* image, Vec2 from, Ve
   const engine::Rect2 swept = travel.merge(centred_rect(to, own_size));
   const double cap = blinkdrive_target_damage_cap < 0.0 ? UNCAPPED_DAMAGE : blinkdrive_target_damage_cap;
   PicturePlaces places;
-  for (std::size_t k = 0; k < targets.size(); ++k) {
+  const std::size_t count = targets.size();
+  for (std::size_t k = 0; k < count; ++k) {
     ActorBody* target = targets[k].get();
-    if (!is_enemy_of(body, target)) continue;
+    // What is_enemy_of asks, the cheap questions first: this runs for every target every frame.
+    if (!target || target == body || target->team_id == body->team_id || target->is_queued_for_deletion() ||
+        !target->is_alive())
+      continue;
     const engine::ObjectId id = target->get_instance_id();
     if (std::find(hit_by_this.begin(), hit_by_this.end(), id) != hit_by_this.end()) continue;
     Vec2 size = picture_size(target, pictures[k]);

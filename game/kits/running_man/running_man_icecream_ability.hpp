@@ -218,6 +218,7 @@ class RunningManIcecreamAbility : public BaseAbility {
   };
   static void find_nodes(ActorBody* target, TargetPicture& kept);
   static Vec2 picture_size(ActorBody* target, TargetPicture& kept);
+  static Vec2 measure_picture(ActorBody* target, TargetPicture& kept);
   // Hits every target (in order) the afterimage's sweep from `from` to `to` overlaps (interiors only), once per
   // afterimage and up to the cap per target; `pictures` runs beside `targets`.
   void scan_hits(engine::Sprite2D* image, Vec2 from, Vec2 to, const std::vector<engine::Weak<ActorBody>>& targets,

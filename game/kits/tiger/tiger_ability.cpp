@@ -7,6 +7,7 @@
 #include "engine/core/math.hpp"
 #include "engine/core/platform.hpp"
 #include "engine/core/registry.hpp"
+#include "engine/core/scene_tree.hpp"
 #include "engine/render/animated_sprite2d.hpp"
 #include "game/fighter/actor_body.hpp"
 #include "game/fighter/animation_controller.hpp"
@@ -73,10 +74,6 @@ const std::vector<ActorBody*>& TigerAbility::living_beside() const {
   engine::Node* container = body ? body->get_parent() : nullptr;
   // The container, not the registry: fighters made during the battle count too.
   return container ? living_in(*container) : none;
-}
-
-bool TigerAbility::is_opponent(const ActorBody* body, const ActorBody* other) {
-  return other != body && other->team_id != body->team_id;
 }
 
 ActorBody* TigerAbility::nearest_opponent() const {
@@ -245,15 +242,22 @@ void TigerAbility::roar() {
 }
 
 void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearing, double radius,
-                                 double half_angle_deg) {
+                                 double half_angle_deg, int wave) {
   // Every wave asks every frame of its sweep and seldom hits: the hits are gathered from the
   // living list as it stands, then frightened, so nothing is copied for a frame without one.
   ActorBody* body = get_body();
   hits_.clear();
-  StandingPlaces places;
-  for (ActorBody* target : living_beside()) {
-    if (!is_opponent(body, target)) continue;
-    Vec2 offset = places.of(*target) - roar_point;
+  const engine::SceneTree* tree = get_tree();
+  const std::uint64_t frame = tree ? tree->get_frame_count() : 0;
+  const bool seen = wave > 0 && tree && sight_.roar == &record && sight_.wave == wave - 1 && sight_.frame == frame &&
+                    sight_.point == roar_point;
+  if (!seen) {
+    sight_.offsets.clear();
+    StandingPlaces places;
+    for (ActorBody* target : living_beside())
+      if (is_opponent(body, target)) sight_.offsets.emplace_back(target, places.of(*target) - roar_point);
+  }
+  for (const auto& [target, offset] : sight_.offsets) {
     double d = offset.length();
     if (std::abs(d - radius) > WAVE_HIT_TOLERANCE) continue;  // off the arc's ring: no angle needed
     if (record.count(target->get_instance_id())) continue;     // asked of the few on the ring only
@@ -262,6 +266,12 @@ void TigerAbility::roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearin
     if (angle > half_angle_deg + 6.0) continue;
     hits_.push_back(target);
   }
+  // A fright may set others going: the next wave looks again.
+  const bool keep = wave >= 0 && tree && hits_.empty();
+  sight_.roar = keep ? &record : nullptr;
+  sight_.wave = wave;
+  sight_.frame = frame;
+  sight_.point = roar_point;
   for (ActorBody* target : hits_) {
     record.insert(target->get_instance_id());
     give_fear(target);

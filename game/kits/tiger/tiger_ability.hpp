@@ -11,11 +11,13 @@
 #include <cstdint>
 #include <memory>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "engine/core/object.hpp"
 #include "engine/core/task.hpp"
 #include "engine/core/tween.hpp"
+#include "game/fighter/actor_body.hpp"
 #include "game/fighter/base_ability.hpp"
 
 namespace engine {
@@ -82,7 +84,9 @@ class TigerAbility : public BaseAbility {
 
   // The roar arcs' hit test, run by each wave at each of its updates.
   using HitRecord = std::unordered_set<engine::ObjectId>;
-  void roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearing, double radius, double half_angle_deg);
+  // `wave` is the wave's place in its roar when it updates in the frame's process pass, -1 otherwise.
+  void roar_wave_hit(HitRecord& record, Vec2 roar_point, Vec2 bearing, double radius, double half_angle_deg,
+                     int wave = -1);
 
   static bool is_frightened(const ActorBody* target);
 
@@ -107,6 +111,17 @@ class TigerAbility : public BaseAbility {
  private:
   // The fighters one update of a roar wave hits, kept so each update reuses the storage.
   std::vector<ActorBody*> hits_;
+  // Where the opponents stood from a roar's point when its last wave updated. The roar's next wave, updated
+  // right after it in the same frame's process pass (its next sibling, with nothing processed between), finds
+  // them standing there still, unless that update frightened someone.
+  struct WaveSight {
+    const HitRecord* roar = nullptr;
+    int wave = -1;
+    std::uint64_t frame = 0;
+    Vec2 point;
+    std::vector<std::pair<ActorBody*, Vec2>> offsets;
+  };
+  WaveSight sight_;
   // The living fighters beside the tiger (itself and its allies among them), read in place: for loops that
   // change nothing until they end (gather first for one that may).
   const std::vector<ActorBody*>& living_beside() const;
@@ -176,5 +191,10 @@ class TigerAbility : public BaseAbility {
   // Raised by every bite and by teardown, so a bite left over never lands.
   int bite_sequence_ = 0;
 };
+
+// Inline: the execution check asks it of every fighter beside the tiger at every tick.
+inline bool TigerAbility::is_opponent(const ActorBody* body, const ActorBody* other) {
+  return other != body && other->team_id != body->team_id;
+}
 
 }  // namespace game

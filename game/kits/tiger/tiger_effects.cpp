@@ -40,7 +40,7 @@ void TigerRoarWave::_ready() {
   core_->set_z_index(86);
   // Later waves wait unseen, then fade in before they sweep.
   set_opacity(index_ == 0 ? 1.0 : 0.0);
-  if (index_ == 0) update_sweep(0.0);
+  if (index_ == 0) update_sweep(0.0, false);
 }
 
 void TigerRoarWave::_process(double delta) {
@@ -53,23 +53,33 @@ void TigerRoarWave::_process(double delta) {
   }
   set_opacity(1.0);
   double t = std::min((elapsed_ - start) / TigerAbility::WAVE_SWEEP_TIME, 1.0);
-  update_sweep(t);
+  update_sweep(t, true);
   if (t >= 1.0) queue_free();
 }
 
-void TigerRoarWave::update_sweep(double t) {
+void TigerRoarWave::update_sweep(double t, bool in_process_pass) {
   const double base = 40.0 + 16.0 * index_;
   radius_ = base + t * (roar_range_ - base);
   half_angle_ = 26.0 + t * 32.0;
-  std::vector<Vec2> points;
-  points.reserve(25);
   const double centre = bearing_.angle();
+  // Both lines draw the same 25 points of the arc: made at the first update, moved in place after.
+  const bool made = outer_->get_point_count() == 25 && core_->get_point_count() == 25;
+  std::vector<Vec2> points;
+  if (!made) points.reserve(25);
   for (int i = 0; i <= 24; ++i) {
     double a = centre + (-half_angle_ + 2.0 * half_angle_ * i / 24.0) * DEG;
-    points.push_back(Vec2::from_angle(static_cast<float>(a)) * radius_);
+    const Vec2 p = Vec2::from_angle(static_cast<float>(a)) * radius_;
+    if (made) {
+      outer_->set_point_position(i, p);
+      core_->set_point_position(i, p);
+    } else {
+      points.push_back(p);
+    }
   }
-  outer_->set_points(points);
-  core_->set_points(std::move(points));
+  if (!made) {
+    outer_->set_points(points);
+    core_->set_points(std::move(points));
+  }
   outer_->set_width(16.0 - 12.0 * t);
   core_->set_width(7.0 - 5.0 * t);
   const float a = static_cast<float>(1.0 - std::pow(t, 1.5));
@@ -78,7 +88,7 @@ void TigerRoarWave::update_sweep(double t) {
   TigerAbility* tiger = tiger_.get();
   ActorBody* body = tiger ? tiger->get_body() : nullptr;
   if (body && body->is_alive() && record_)
-    tiger->roar_wave_hit(*record_, get_global_position(), bearing_, radius_, half_angle_);
+    tiger->roar_wave_hit(*record_, get_global_position(), bearing_, radius_, half_angle_, in_process_pass ? index_ : -1);
 }
 
 engine::Line2D* add_circle(engine::Node* parent, double radius, int segments, double width, Color color, int z) {

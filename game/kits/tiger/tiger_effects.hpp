@@ -24,7 +24,8 @@ class TigerRoarWave : public engine::Node2D {
 
 
  private:
-  void update_sweep(double t);
+  // Only updates in the process pass may share what the roar's previous wave saw.
+  void update_sweep(double t, bool in_process_pass);
 
   engine::Weak<TigerAbility> tiger_;
   std::shared_ptr<TigerAbility::HitRecord> record_;

@@ -147,7 +147,7 @@ ActorBody* WoofrelLaserBeam::find_first_actor_hit(double limit, double& impact_d
   // Read in place: nothing in the loop changes the roster (nor moves a fighter's parent).
   StandingPlaces places;
   for (ActorBody* actor : registry->alive_actors_view()) {
-    if (!actor || actor == owner || actor->team_id == owner->team_id || !actor->is_alive()) continue;
+    if (!actor || actor == owner || actor->team_id == owner->team_id) continue;
     const Vec2 centre = places.of(*actor);
     Vec2 to_centre = centre - muzzle_position_;
     double along = to_centre.dot(direction_);
@@ -155,6 +155,8 @@ ActorBody* WoofrelLaserBeam::find_first_actor_hit(double limit, double& impact_d
     double radius = fighter_radius(actor);
     Vec2 closest = muzzle_position_ + direction_ * static_cast<float>(along);
     if (centre.distance_to(closest) > beam_width / 2.0 + radius) continue;
+    // Asked only of the few the beam crosses: the tests before it are plain arithmetic.
+    if (!actor->is_alive()) continue;
     double distance = std::max(along - 0.55 * radius, 0.0);
     if (distance >= limit) continue;
     if (!best || distance < best_distance) {

@@ -34,6 +34,15 @@ class Probe : public Node {
   }
 };
 
+// A drawable that makes its transform when read, as labels do.
+class Label2DLike : public Node2D {
+ public:
+  explicit Label2DLike(StringName n) : Node2D(n) { kept_local_ = nullptr; }
+  Transform2D get_local_transform() const override {
+    return Transform2D::make(get_position() + Vec2(0.375f, -1.5f), 0.2f, Vec2(1.5f, 1.5f));
+  }
+};
+
 struct TreeFixture : ::testing::Test {
   SceneTree tree;
   HeadlessDriver driver{tree};
@@ -299,6 +308,65 @@ TEST_F(TreeFixture, AMovedNodeKeepsTheTransformMadeFromItsPartsToTheBit) {
     EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0)
         << "after a change of kind " << s.what << " to (" << n->get_position().x << ", " << n->get_position().y
         << ") turned " << n->get_rotation();
+  }
+}
+
+// World transforms and positions come out to the bit as the product of the
+// local transforms taken from the node up, one ancestor at a time, over chains
+// of turned, mirrored, tiny, huge and signed-zero transforms, through an item
+// that makes its transform when read, and stopping at a top-level item.
+TEST_F(TreeFixture, WorldTransformsAreTheProductOfTheLocalOnesToTheBit) {
+  struct Part {
+    Vec2 position;
+    double rotation;
+    Vec2 scale;
+    bool top_level;
+  };
+  const float tiny = std::numeric_limits<float>::denorm_min();
+  const std::vector<std::vector<Part>> chains = {
+      {{{3.5f, -2.25f}, 0.0, {1, 1}, false}, {{10, 20}, 0.0, {1, 1}, false}, {{-0.0f, 0.0f}, 0.0, {1, 1}, false}},
+      {{{1e7f, -3e-7f}, 0.7, {2, 0.5f}, false}, {{0.1f, 0.2f}, -2.9, {-1, 1}, false}, {{7, 7}, 1e-4, {3, -3}, false},
+       {{-5, 1}, 3.1, {1e-3f, 1e3f}, false}},
+      {{{tiny, -tiny}, -0.0, {1, 1}, false}, {{0.3f, -0.7f}, 0.25, {1, 1}, false}, {{2, 2}, 0.0, {-0.0f, 1}, false}},
+      {{{4, 5}, 0.5, {1, 1}, false}, {{6, 7}, -0.5, {2, 2}, true}, {{100, 100}, 1.0, {5, 5}, false}},
+  };
+  for (std::size_t c = 0; c < chains.size(); ++c) {
+    SCOPED_TRACE(c);
+    Node* top = tree.root()->make_child<Node>("Holder");  // not drawable: the chain stops there
+    std::vector<Node2D*> nodes;
+    Node* parent = top;
+    for (const Part& p : chains[c]) {
+      auto* n = parent->make_child<Node2D>("N");
+      n->set_position(p.position);
+      n->set_rotation(p.rotation);
+      n->set_scale(p.scale);
+      if (p.top_level) n->set_top_level(true);
+      nodes.push_back(n);
+      parent = n;
+    }
+    // One that makes its transform when read, with a child below it.
+    auto* label = parent->make_child<Label2DLike>("Made");
+    auto* leaf = label->make_child<Node2D>("Leaf");
+    leaf->set_position_and_rotation({0.125f, -9.5f}, -1.3);
+    std::vector<const CanvasItem*> items(nodes.begin(), nodes.end());
+    items.push_back(label);
+    items.push_back(leaf);
+    for (std::size_t i = 0; i < items.size(); ++i) {
+      Transform2D want = items[i]->get_local_transform();
+      Vec2 at = want.origin;
+      for (std::size_t up = i; up-- > 0 && !items[up + 1]->is_top_level();) {
+        const Transform2D l = items[up]->get_local_transform();
+        want = l * want;
+        at = l.xform(at);
+      }
+      const Transform2D got = items[i]->get_global_transform();
+      EXPECT_EQ(std::memcmp(&got, &want, sizeof got), 0) << "item " << i;
+      if (const auto* n2 = dynamic_cast<const Node2D*>(items[i])) {
+        const Vec2 pos = n2->get_global_position();
+        EXPECT_EQ(std::memcmp(&pos, &at, sizeof pos), 0) << "item " << i;
+      }
+    }
+    top->detach_and_free();
   }
 }
 

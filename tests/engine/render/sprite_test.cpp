@@ -219,6 +219,55 @@ TEST_F(AnimFixture, UnknownAnimationIsRefusedWithAWarning) {
   EXPECT_TRUE(sprite->is_playing());
 }
 
+// Whatever changed between two frames (the frames swapped for ones made alike
+// but faster, which may take the very memory of the old ones; another
+// animation played; animations added, which moves where they are kept; a speed
+// changed in place), the next frames are timed by what is there now.
+TEST_F(AnimFixture, PlaybackFollowsWhatChangedBetweenFrames) {
+  enum class Change { NewFramesFaster, OtherAnimation, AnimationsAdded, SpeedInPlace };
+  struct Case {
+    Change change;
+    int frame_after;  // after 0.1 s more
+  } cases[] = {
+      {Change::NewFramesFaster, 2},  // 2.5 frames at 25 fps from frame 0
+      {Change::OtherAnimation, 2},   // attack: the same from its start
+      {Change::AnimationsAdded, 1},  // idle at 10 fps: a third of a frame, then one more
+      {Change::SpeedInPlace, 2},     // idle at 20 fps: a third of a frame, then two more
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.change));
+    sprite->set_sprite_frames(nullptr);
+    auto frames = std::make_shared<SpriteFrames>();
+    for (int i = 0; i < 4; ++i) frames->add_frame("idle", tex[static_cast<size_t>(i)]);
+    frames->set_animation_speed("idle", 10);
+    for (int i = 0; i < 3; ++i) frames->add_frame("attack", tex[static_cast<size_t>(i)]);
+    frames->set_animation_speed("attack", 25);
+    sprite->set_sprite_frames(frames);
+    sprite->play("idle");
+    driver.frame(2);  // a third of a frame
+    ASSERT_EQ(sprite->get_frame(), 0);
+    switch (c.change) {
+      case Change::NewFramesFaster: {
+        auto faster = std::make_shared<SpriteFrames>();
+        for (int i = 0; i < 4; ++i) faster->add_frame("idle", tex[static_cast<size_t>(i)]);
+        faster->set_animation_speed("idle", 25);
+        for (int i = 0; i < 3; ++i) faster->add_frame("attack", tex[static_cast<size_t>(i)]);
+        frames.reset();
+        sprite->set_sprite_frames(std::move(faster));
+        sprite->play("idle");
+        break;
+      }
+      case Change::OtherAnimation: sprite->play("attack"); break;
+      case Change::AnimationsAdded:
+        for (int i = 0; i < 16; ++i) frames->add_animation(StringName(strfmt("more%d", i)));
+        break;
+      case Change::SpeedInPlace: frames->set_animation_speed("idle", 20); break;
+    }
+    driver.frame(6);
+    EXPECT_EQ(sprite->get_frame(), c.frame_after);
+  }
+}
+
 // A listener that adds animations while several frames pass in one advance
 // (moving where the animations are kept) leaves the rest of that advance
 // timed by the frames' own lengths.

@@ -16,6 +16,38 @@ using namespace game;
 using namespace game::testing;
 using engine::Vec2;
 
+// A touch is passed on by each registered side: a fighter left out of the router
+// still hears the touches of the registered fighters it meets.
+TEST(CollisionRouter, ATouchIsPassedOnOncePerRegisteredSide) {
+  struct Case {
+    const char* label;
+    bool a_registered, b_registered;
+    int heard;  // by each of the two
+  };
+  const Case cases[] = {
+      {"both registered", true, true, 2},
+      {"only the first", true, false, 1},
+      {"only the second", false, true, 1},
+      {"neither", false, false, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    BattleFixture f({0, 0}, {800, 400});
+    auto def = make_definition("c", {"tests/damage_hook_ability"});
+    ActorBody* a = f.spawn(def, {300, 200}, 0);
+    ActorBody* b = f.spawn(def, {400, 200}, 1);
+    if (!c.a_registered) f.router->unregister_actor(a);
+    if (!c.b_registered) f.router->unregister_actor(b);
+    f.battle->set_phase(BattlePhase::ACTIVE);
+    BattleFixture::movement(a)->submit_request(MovementRequest::set_velocity_for_duration(nullptr, Vec2(300, 0), 2.0));
+    BattleFixture::movement(b)->submit_request(MovementRequest::set_velocity_for_duration(nullptr, Vec2(-300, 0), 2.0));
+    for (int i = 0; i < 40 && hooks_of(a)->collisions == 0; ++i) f.driver.frame();
+    f.driver.frame();
+    EXPECT_EQ(hooks_of(a)->collisions, c.heard);
+    EXPECT_EQ(hooks_of(b)->collisions, c.heard);
+  }
+}
+
 TEST(CollisionRouter, EachRegisteredFighterHearsATouchTwiceWithTheMidpoint) {
   BattleFixture f({0, 0}, {800, 400});
   auto def = make_definition("c", {"tests/damage_hook_ability"});

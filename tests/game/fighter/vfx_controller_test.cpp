@@ -176,3 +176,44 @@ TEST(Vfx, PopupsMadeAnyTimeInAFrameMoveAsTweensOfTheirOwn) {
     EXPECT_FALSE(pairs[1].popup) << "over after its 0.8 s";
   }
 }
+
+// Popups made one after another on one fighter, some ending while others are
+// under way (the finished ones are cleared from the flock now and then), each
+// keep their own label and course: every label shows what a tween of its own
+// would have left on it, and goes when that would have.
+TEST(Vfx, StaggeredPopupsKeepTheirOwnLabelsAsFinishedOnesAreClearedAway) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("a"), Vec2(400, 300), 0);
+  auto* vfx = a->controller<VfxController>();
+  ASSERT_NE(vfx, nullptr);
+  struct Pair {
+    engine::Weak<engine::Label2D> popup, shadow;
+  };
+  std::vector<Pair> pairs;
+  for (int frame = 1; frame <= 260; ++frame) {
+    // Made every 7 frames at first, then more sparsely: often more than half have ended.
+    if ((frame < 80 && frame % 7 == 1) || (frame <= 200 && frame % 37 == 0)) {
+      const Vec2 at(10.0f + static_cast<float>(pairs.size()) * 13.0f, 10.0f);
+      engine::Label2D* p = vfx->submit_request(VfxRequest::heal_popup(nullptr, 12, at));
+      ASSERT_NE(p, nullptr);
+      auto* s = f.scene->make_child<engine::Label2D>(StringName("Shadow"));
+      s->set_top_level(true);
+      const Vec2 start = p->get_position();
+      s->set_position(start);
+      s->set_scale(p->get_scale());
+      run_as_tweens(s, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}}, false);
+      pairs.push_back({p, s});
+    }
+    f.driver.frame();
+    look(f);
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+      const Pair& pr = pairs[i];
+      ASSERT_EQ(static_cast<bool>(pr.popup), static_cast<bool>(pr.shadow)) << "popup " << i << " frame " << frame;
+      if (!pr.popup) continue;
+      ASSERT_EQ(pr.popup->get_position(), pr.shadow->get_position()) << "popup " << i << " frame " << frame;
+      ASSERT_EQ(pr.popup->get_scale(), pr.shadow->get_scale()) << "popup " << i << " frame " << frame;
+      ASSERT_EQ(pr.popup->get_opacity(), pr.shadow->get_opacity()) << "popup " << i << " frame " << frame;
+    }
+  }
+  for (const Pair& pr : pairs) EXPECT_FALSE(pr.popup);
+}

@@ -2,15 +2,22 @@
 // flight gauge, notes, coins and ingots, and still dummies that log every hit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <nlohmann/json.hpp>
+#include <span>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "engine/render/camera2d.hpp"
+#include "engine/render/canvas.hpp"
+#include "engine/render/draw_tree.hpp"
+#include "engine/render/sprite2d.hpp"
 #include "engine/render/view.hpp"
 #include "engine/ui/range.hpp"
+#include "game/fighter/kit_helpers.hpp"
 #include "game/kits/mintra/mintra_ability.hpp"
 #include "game/kits/mintra/mintra_keys.hpp"
 #include "game/kits/mintra/mintra_projectiles.hpp"
@@ -406,4 +413,163 @@ TEST(Mintra, AWheelBattleOfTwoRoundsResolves) {
   nlohmann::json s = nlohmann::json::parse(last);
   EXPECT_EQ(s["winner_side"], 0);
   EXPECT_EQ(s["scores"], nlohmann::json::array({2, 0}));
+}
+
+namespace {
+
+// Writes down every image drawn, with the transform in force and what it was told, as raw bits.
+class ImageRecorder : public engine::Canvas {
+ public:
+  struct DrawItemView {
+    engine::Transform2D transform;
+    engine::Color modulate;
+    int z = 0;
+  };
+  std::vector<std::uint32_t> words;
+
+  void begin(const DrawItemView& item) {
+    stack_.clear();
+    now_ = item.transform;
+    for (float v : {item.modulate.r, item.modulate.g, item.modulate.b, item.modulate.a}) add(v);
+    words.push_back(static_cast<std::uint32_t>(item.z));
+  }
+  void draw_texture_rect_region(const engine::Texture& texture, engine::Rect2 dst, engine::Rect2 src,
+                                engine::Color modulate, bool flip_h, bool flip_v, const engine::Material& m) override {
+    words.push_back(static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(&texture)));
+    for (float v : {now_.x.x, now_.x.y, now_.y.x, now_.y.y, now_.origin.x, now_.origin.y, dst.position.x,
+                    dst.position.y, dst.size.x, dst.size.y, src.position.x, src.position.y, src.size.x, src.size.y,
+                    modulate.r, modulate.g, modulate.b, modulate.a, m.flash, m.purple, m.reveal})
+      add(v);
+    words.push_back((flip_h ? 1u : 0u) | (flip_v ? 2u : 0u));
+  }
+  void draw_circle(Vec2, float, engine::Color, bool, float, bool, int) override { words.push_back(1); }
+  void draw_rect(engine::Rect2, engine::Color, bool, float) override { words.push_back(2); }
+  void draw_line(Vec2, Vec2, engine::Color, float, bool) override { words.push_back(3); }
+  void draw_polyline(std::span<const Vec2>, engine::Color, float, bool, bool) override { words.push_back(4); }
+  void draw_polygon(std::span<const Vec2>, std::span<const engine::Color>, const engine::Texture*,
+                    std::span<const Vec2>) override {
+    words.push_back(5);
+  }
+  void draw_arc(Vec2, float, float, float, int, engine::Color, float, bool) override { words.push_back(6); }
+  void draw_text(std::string_view, engine::Rect2, const engine::TextStyle&) override { words.push_back(7); }
+  void draw_style_box(engine::Rect2, const engine::StyleBox&) override { words.push_back(8); }
+  void push_clip_rect(engine::Rect2) override {}
+  void pop_clip_rect() override {}
+  void push_transform(const engine::Transform2D& t) override {
+    stack_.push_back(now_);
+    now_ = now_ * t;
+  }
+  void pop_transform() override {
+    if (stack_.empty()) return;
+    now_ = stack_.back();
+    stack_.pop_back();
+  }
+  engine::Transform2D get_transform() const override { return now_; }
+  engine::Color get_modulate() const override { return engine::Color::white(); }
+  // Pushes left standing when the item is done.
+  std::size_t open() const { return stack_.size(); }
+
+ private:
+  void add(float v) {
+    std::uint32_t w;
+    std::memcpy(&w, &v, sizeof w);
+    words.push_back(w);
+  }
+  engine::Transform2D now_;
+  std::vector<engine::Transform2D> stack_;
+};
+
+}  // namespace
+
+// A note draws its image itself: what reaches the canvas must be, to the bit, what a
+// centred sprite child scaled to the note's size would draw, under a turned, scaled
+// and moved layer, for wide, tall and square images, and nothing before its set-up.
+TEST(Mintra, ANoteDrawsItsImageAsACentredSpriteChildWould) {
+  struct Case {
+    const char* label;
+    int width, height;
+    Vec2 direction;
+  };
+  const Case cases[] = {
+      {"wide image", 48, 30, {0.6f, 0.8f}},
+      {"tall image", 17, 64, {-1.0f, 0.25f}},
+      {"square image", 36, 36, {0.0f, -1.0f}},
+      {"odd sizes", 7, 5, {0.3f, -0.2f}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MintraBattle f;
+    ActorBody* owner = f.spawn_mintra({300, 300});
+    auto* layer = f.projectile_root->make_child<engine::Node2D>("TurnedLayer");
+    layer->set_position({13.3f, -7.1f});
+    layer->set_rotation(0.3);
+    layer->set_scale({1.7f, 0.9f});
+    auto image = engine::Texture::create(c.width, c.height, engine::Color(1, 0.5f, 0));
+    auto* note = layer->add(std::make_unique<MintraNoteProjectile>());
+    note->set_z_index(1);
+    ImageRecorder unset;
+    unset.begin({});
+    static_cast<engine::CanvasItem*>(note)->_draw(unset);
+    EXPECT_EQ(unset.words.size(), 5u) << "a note not yet set up draws nothing";
+    note->setup(image, {250.5f, 410.25f}, c.direction, 10.0, owner, f.combat, "");
+
+    // The same place and turn in the same layer, with the image on a sprite.
+    auto* shell = layer->make_child<engine::Node2D>("Shell");
+    shell->set_z_index(1);
+    shell->set_position_and_rotation(note->get_position(), note->get_rotation());
+    auto* sprite = shell->make_child<engine::Sprite2D>("Sprite");
+    sprite->set_texture(image);
+    const float s = MintraNoteProjectile::LONGER_SIDE / static_cast<float>(std::max(c.width, c.height));
+    sprite->set_scale({s, s});
+
+    ImageRecorder drawn, expected;
+    for (const engine::DrawItem& d : engine::collect_draw_items(layer, engine::Transform2D())) {
+      ImageRecorder* into = d.item == note ? &drawn : (d.item == sprite ? &expected : nullptr);
+      if (!into) continue;
+      into->begin({d.transform, d.modulate, d.z});
+      d.item->_draw(*into);
+      EXPECT_EQ(into->open(), 0u);
+    }
+    ASSERT_GT(expected.words.size(), 5u);
+    EXPECT_EQ(drawn.words, expected.words);
+  }
+}
+
+// A note breaks on the very step its centre leaves the arena, also under a layer
+// that moves, turns and scales what it carries, and never before.
+TEST(Mintra, ANoteBreaksOnTheStepItsCentreLeavesTheArena) {
+  struct Case {
+    const char* label;
+    Vec2 offset;
+    double turn;
+    Vec2 scale;
+    Vec2 direction;
+  };
+  const Case cases[] = {
+      {"plain layer, upwards", {}, 0.0, {1, 1}, {0, -1}},
+      {"plain layer, to the lower left", {}, 0.0, {1, 1}, {-0.7f, 0.7f}},
+      {"moved, turned and scaled layer, to the right", {31.7f, -12.2f}, 0.4, {1.3f, 0.8f}, {1, 0.05f}},
+      {"turned layer, downwards", {-5.0f, 9.0f}, -1.1, {1, 1}, {0.1f, 1}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    MintraBattle f;
+    f.spawn_mintra({400, 360});
+    auto* layer = f.projectile_root->make_child<engine::Node2D>("Layer");
+    layer->set_position_and_rotation(c.offset, c.turn);
+    layer->set_scale(c.scale);
+    auto* note = layer->add(std::make_unique<MintraNoteProjectile>());
+    note->setup(nullptr, {640, 360}, c.direction, 10.0, f.mintra, f.combat, "");
+    const engine::Rect2 walls = playable_arena_rect_for(note);
+    ASSERT_GT(walls.size.x, 2.0f * MintraNoteProjectile::RADIUS);
+    int steps = 0;
+    while (!note->has_hit() && steps < 600) {
+      note->_physics_process(STEP);
+      ++steps;
+      const Vec2 at = note->get_global_position();
+      ASSERT_EQ(note->has_hit(), !walls.has_point(at)) << "step " << steps << " at " << at.x << ", " << at.y;
+    }
+    EXPECT_TRUE(note->has_hit());
+    EXPECT_GT(steps, 10);
+  }
 }

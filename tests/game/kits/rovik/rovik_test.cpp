@@ -11,6 +11,8 @@
 #include "engine/render/camera2d.hpp"
 #include "engine/render/view.hpp"
 #include "game/fighter/base_ability.hpp"
+#include "game/fighter/fear_queries.hpp"
+#include "game/fighter/status_controller.hpp"
 #include "game/kits/rovik/rovik_ability.hpp"
 #include "game/kits/rovik/rovik_keys.hpp"
 #include "game/kits/rovik/rovik_tomato_projectile.hpp"
@@ -43,6 +45,13 @@ void fear(ActorBody* a, double seconds) {
   auto* fear = a->get_status_controller()->add_status_as<TigerFearStatus>(TigerFearStatus::SCRIPT);
   ASSERT_NE(fear, nullptr);
   fear->initialize_fear(nullptr, seconds);
+}
+
+void cure_fear(ActorBody* a) {
+  StatusController* statuses = a->get_status_controller();
+  BaseStatus* fear = statuses->get_status(TIGER_FEAR_STATUS_NAME);
+  ASSERT_NE(fear, nullptr);
+  statuses->remove_status(fear);
 }
 
 // A thrower whose entrance is skipped: the battle starts and the round reset gives him a full orbit.
@@ -267,6 +276,46 @@ TEST(RovikEntrance, TomatoesInFlightWaitWhileHeCannotAct) {
   for (RovikTomatoProjectile* t : a->get_tomatoes()) EXPECT_NE(t->state, State::SUMMONING);
 }
 
+// A tomato still waiting to set off stays exactly as it is (place and turn) while he cannot act, also one whose
+// wait runs out in the very frame he stops being able to: it sets off only once he can again. The sweep over
+// the frame he stops in makes some wait end right then.
+TEST(RovikEntrance, TomatoesYetToSetOffKeepTheirPoseWhileHeCannotAct) {
+  struct Pose {
+    Vec2 at;
+    double turn;
+  };
+  auto poses = [](RovikAbility* a) {
+    std::map<RovikTomatoProjectile*, Pose> out;
+    for (RovikTomatoProjectile* t : a->get_tomatoes())
+      if (t->state == State::SUMMONING) out[t] = {t->get_global_position(), t->get_rotation()};
+    return out;
+  };
+  int waiting_seen = 0;
+  for (int k = 0; k < 24; ++k) {
+    SCOPED_TRACE(k);
+    Entrance e;
+    RovikAbility* a = e.ability();
+    ASSERT_TRUE(e.summoned());
+    e.f.driver.frame(k);
+    auto before = poses(a);
+    e.f.driver.frame();
+    auto still = poses(a);
+    std::erase_if(still, [&](const auto& kv) {
+      auto seen = before.find(kv.first);
+      return seen == before.end() || seen->second.at != kv.second.at || seen->second.turn != kv.second.turn;
+    });
+    waiting_seen += static_cast<int>(still.size());
+    a->enabled = false;
+    e.f.driver.frame();
+    e.f.driver.run_real_seconds(0.3);
+    for (const auto& [t, pose] : still) {
+      EXPECT_EQ(t->get_global_position(), pose.at);
+      EXPECT_EQ(t->get_rotation(), pose.turn);
+    }
+  }
+  EXPECT_GT(waiting_seen, 0);
+}
+
 // Death during the entrance: tomatoes and marker go, the fighter is seen and solid again, nothing more runs.
 TEST(RovikEntrance, DeathDuringTheSummonClearsEverything) {
   Entrance e;
@@ -349,6 +398,37 @@ TEST(RovikOrbit, APickupJoinsAtTheEndAndIsRefusedWhileFeared) {
   EXPECT_EQ(orbit.back(), another);
   EXPECT_EQ(another->state, State::ORBITING);
   EXPECT_FALSE(t.ability()->request_pickup(another)) << "already in the orbit";
+}
+
+// Tomatoes the stage frees from outside (a round's clean-up) are dropped from the orbit before the frees
+// are carried out, so the loop never throws one, also when it joined the orbit from elsewhere. Here the
+// only orbiting tomato is of the last index: throwing it would start a dunk.
+TEST(RovikOrbit, AFreedTomatoIsNeverThrownWhereverItJoinedFrom) {
+  for (bool own : {true, false}) {
+    SCOPED_TRACE(own);
+    ReadyThrower t({400, 360}, 1);
+    t.f.spawn(dummy_definition("enemy", 100000), {900, 360}, 1);
+    RovikAbility* a = t.ability();
+    RovikTomatoProjectile* freed = nullptr;
+    if (own) {
+      t.start(10.0);  // feared: the fresh orbit stays put
+      ASSERT_EQ(a->get_orbit_tomatoes().size(), 1u);
+      freed = a->get_orbit_tomatoes().front();
+      cure_fear(t.thrower);
+    } else {
+      t.start();
+      // His own tomato is thrown at once and the dunk follows; once it is over, a stray joins the orbit.
+      ASSERT_TRUE(t.f.driver.run_until([&] { return a->get_orbit_tomatoes().empty() && !a->is_dunk_in_progress(); },
+                                       300));
+      freed = throw_tomato(t.f, t.thrower, {420, 360}, nullptr);
+      freed->enter_orbit();
+      ASSERT_TRUE(a->request_pickup(freed));
+    }
+    freed->queue_free();
+    t.f.driver.frame();
+    EXPECT_FALSE(a->is_dunk_in_progress()) << "a freed tomato was thrown";
+    EXPECT_TRUE(a->get_orbit_tomatoes().empty());
+  }
 }
 
 // The loop throws every orbiting tomato, one per voice line, and starts again once a fear ends.

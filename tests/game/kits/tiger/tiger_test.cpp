@@ -12,6 +12,8 @@
 #include "game/fighter/fear_queries.hpp"
 #include "game/kits/tiger/tiger_ability.hpp"
 #include "game/kits/tiger/tiger_bleed_status.hpp"
+#include "game/kits/tiger/tiger_effects.hpp"
+#include "game/fighter/battle_view.hpp"
 #include "game/kits/tiger/tiger_fear_status.hpp"
 #include "support/kit_test_support.hpp"
 #include "support/wheel_fixture.hpp"
@@ -153,6 +155,56 @@ TEST(TigerRoar, NinetyDegreesOffTheBearingIsNeverFrightened) {
   f.run_until([&] { return f.fear(ahead) != nullptr; }, 4.0);
   for (int i = 0; i < 60; ++i) f.driver.frame();
   EXPECT_EQ(f.fear(side), nullptr);
+}
+
+// The waves of one roar look at the opponents together. One that steps onto an arc is seen there at the
+// next update, whichever waves are still sweeping: the first one's, a middle one's while the later ones follow
+// it, or the last one's once those before it have gone.
+TEST(TigerRoar, AnOpponentSteppingOntoAnArcIsSeenThereAtTheNextUpdate) {
+  struct Case {
+    const char* what;
+    int wave;          // the wave whose arc it steps onto
+    int waves_left;    // once this many waves are left sweeping
+  } cases[] = {
+      {"the first wave, all five sweeping", 0, 5},
+      {"a middle wave, all five sweeping", 2, 5},
+      {"the last wave, alone", 4, 1},
+  };
+  for (const auto& c : cases) {
+    TigerBattle f;
+    f.spawn_tiger({500, 500}, "tiger", 0, 0.0);
+    f.dummy("ahead", {800, 500});  // sets the bearing: straight to the right
+    ActorBody* mover = f.dummy("mover", {100, 500});  // behind the tiger: never on an arc
+    f.start_battle();
+    f.run_until([&] { return f.ability()->is_charging_roar(); }, 3.0);
+    f.run_until([&] { return !f.ability()->is_charging_roar(); }, 1.0);
+    auto waves = [&] {
+      std::vector<tiger_effects::TigerRoarWave*> out;
+      for (engine::Node* n : battle_scene(f.tiger)->get_children())
+        if (auto* w = dynamic_cast<tiger_effects::TigerRoarWave*>(n); w && !w->is_queued_for_deletion())
+          out.push_back(w);
+      return out;
+    };
+    // Two frames into the chosen wave's sweep with that many waves left (the last sweeps alone for four).
+    int ready = 0;
+    for (int i = 0; i < 120 && ready < 2; ++i) {
+      f.driver.frame();
+      auto w = waves();
+      const auto chosen = static_cast<std::size_t>(c.wave - (5 - c.waves_left));
+      ready = (static_cast<int>(w.size()) == c.waves_left && w[chosen]->get_opacity() >= 1.0) ? ready + 1 : 0;
+    }
+    ASSERT_EQ(ready, 2) << c.what;
+    auto w = waves();
+    tiger_effects::TigerRoarWave* wave = w[static_cast<std::size_t>(c.wave - (5 - c.waves_left))];
+    auto* arc = wave->find_child_of_type<engine::Line2D>(false);
+    ASSERT_NE(arc, nullptr);
+    // A point of its arc a little off the bearing, off the other fighters.
+    const Vec2 on_arc = wave->get_global_position() + arc->get_points()[8];
+    ASSERT_EQ(f.fear(mover), nullptr) << c.what;
+    mover->move_now(on_arc);
+    f.driver.frame();
+    EXPECT_NE(f.fear(mover), nullptr) << c.what;
+  }
 }
 
 TEST(TigerRoar, AloneAfterTheResultItRoarsEvery455Seconds) {
