@@ -7,17 +7,17 @@
 namespace engine {
 
 ParticleBurst2D::ParticleBurst2D(ParticleBurstParams params, std::uint32_t seed)
-    : params_(std::move(params)), rng_(seed ? seed : std::random_device{}()) {}
+    : params_(std::move(params)), seed_(seed ? seed : std::random_device{}()) {}
 
 void ParticleBurst2D::_ready() {
   if (emit_on_ready_ && !running_) restart();
 }
 
 void ParticleBurst2D::restart() {
-  // The last run's unseen particles still take their numbers from rng_.
+  // The last run's unseen particles still take their numbers from rng().
   for (size_t i = 0; i < unborn_; ++i)
     if (!particles_[i].spawned)
-      for (int k = 0; k < 5; ++k) rng_.unit();
+      for (int k = 0; k < 5; ++k) rng().unit();
   const int amount = std::clamp(params_.amount, 0, 100000);
   particles_.assign(static_cast<size_t>(amount), Particle{});
   amount_ = particles_.size();
@@ -36,13 +36,14 @@ void ParticleBurst2D::restart() {
 }
 
 void ParticleBurst2D::spawn(Particle& p) {
-  float r = params_.emission_radius * std::sqrt(rng_.unit());
-  float a = static_cast<float>(TAU) * rng_.unit();
+  BurstRandom& random = rng();
+  float r = params_.emission_radius * std::sqrt(random.unit());
+  float a = static_cast<float>(TAU) * random.unit();
   p.pos = Vec2::from_angle(a) * r;
-  float dir = base_angle_ + (rng_.unit() * 2.0f - 1.0f) * spread_;
-  float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * rng_.unit();
+  float dir = base_angle_ + (random.unit() * 2.0f - 1.0f) * spread_;
+  float speed = params_.speed_min + (params_.speed_max - params_.speed_min) * random.unit();
   p.vel = Vec2::from_angle(dir) * speed;
-  p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * rng_.unit();
+  p.scale = params_.scale_min + (params_.scale_max - params_.scale_min) * random.unit();
   p.spawned = true;
 }
 
@@ -94,7 +95,7 @@ void ParticleBurst2D::catch_up() {
   std::uint32_t frame = synced_frames_;
   // The missed frames in turn, each as the burst once stepped it: particles
   // in index order, the age first, then the motion while it lives. Spawned on
-  // its birth frame, each takes from rng_ the numbers it had then.
+  // its birth frame, each takes from rng() the numbers it had then.
   for (int r = 0; r < run_count_; ++r) {
     const double delta = runs_[r].delta;
     const std::uint32_t frames = runs_[r].frames;

@@ -64,7 +64,7 @@ class ParticleBurst2D : public Node2D {
     float scale = 1.0f;
     std::uint32_t born_frame = 0;  // index of the frame it appeared in
     bool born = false, dead = false;
-    bool spawned = false;  // its start (position, velocity, scale) has been drawn from rng_
+    bool spawned = false;  // its start (position, velocity, scale) has been drawn from rng()
   };
   void spawn(Particle& p);
   // Brings every particle's age and motion up to the last frame.
@@ -72,7 +72,14 @@ class ParticleBurst2D : public Node2D {
   Color color_at(double t) const;
 
   ParticleBurstParams params_;
-  BurstRandom rng_;
+  // The twister's state is most of a burst's size and only drawing the burst
+  // uses it: made at the first number, the burst stays a small allocation.
+  BurstRandom& rng() {
+    if (!rng_) rng_ = std::make_unique<BurstRandom>(seed_);
+    return *rng_;
+  }
+  std::uint32_t seed_ = 0;
+  std::unique_ptr<BurstRandom> rng_;
   std::vector<Particle> particles_;
   // The frames [synced_frames_, frames_) whose motion is not applied yet, as
   // runs of equal deltas (a fixed step makes one run).

@@ -7,8 +7,14 @@
 
 namespace game {
 
+namespace {
+const StringName SFX_PLAYER_NAME{"SfxPlayer"};
+}  // namespace
+
 void AudioController::setup(const ActorContextPtr& p_context) {
   ActorController::setup(p_context);
+  key_streams_.clear();
+  key_streams_definition_ = nullptr;
   ticking_ = true;
 }
 
@@ -21,11 +27,20 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
   if (setting_db <= MUTE_THRESHOLD_DB) return nullptr;
   // The path is read where it lies, in the request or the library: no copy per play.
   const std::string* sound = &request->stream;
-  if (sound->empty() && def) {
-    auto it = def->audio_library.find(request->key);
-    if (it != def->audio_library.end()) sound = &it->second;
+  const std::shared_ptr<engine::AudioStream>* known_key = nullptr;
+  const bool from_library = sound->empty() && def;
+  if (from_library) {
+    if (def != key_streams_definition_) {
+      key_streams_.clear();
+      key_streams_definition_ = def;
+    }
+    if (auto hit = key_streams_.find(request->key); hit != key_streams_.end()) {
+      known_key = &hit->second;
+    } else if (auto it = def->audio_library.find(request->key); it != def->audio_library.end()) {
+      sound = &it->second;
+    }
   }
-  if (sound->empty()) return nullptr;
+  if (!known_key && sound->empty()) return nullptr;
   double total = request->volume_db + setting_db;
   if (total <= MUTE_THRESHOLD_DB) return nullptr;
   ActorBody* body = get_body();
@@ -36,16 +51,21 @@ engine::AudioPlayer* AudioController::submit_request(const AudioRequestPtr& requ
     return nullptr;
   }
   std::shared_ptr<engine::AudioStream> stream;
-  if (auto known = streams_.find(*sound); known != streams_.end()) {
-    stream = known->second;
+  if (known_key) {
+    stream = *known_key;
   } else {
-    stream = engine::AudioStream::load(*sound);
-    if (!stream) return nullptr;  // not kept: a missing sound warns at every play
-    streams_.emplace(*sound, stream);
+    if (auto known = streams_.find(*sound); known != streams_.end()) {
+      stream = known->second;
+    } else {
+      stream = engine::AudioStream::load(*sound);
+      if (!stream) return nullptr;  // not kept: a missing sound warns at every play
+      streams_.emplace(*sound, stream);
+    }
+    if (from_library) key_streams_.emplace(request->key, stream);
   }
   OneShotOptions options;
   options.volume_db = total;
-  engine::AudioPlayer* player = play_one_shot_stream(root, std::move(stream), options, StringName("SfxPlayer"));
+  engine::AudioPlayer* player = play_one_shot_stream(root, std::move(stream), options, SFX_PLAYER_NAME);
   if (!request->cooldown_key.empty() && request->cooldown > 0.0) cooldowns_[request->cooldown_key] = request->cooldown;
   return player;
 }

@@ -33,6 +33,10 @@ class AudioController : public ActorController {
   // The streams this fighter played, by path: finding one by path asks the sound cache with a
   // string it builds from the data root at every play, and hits come several times a second.
   std::unordered_map<std::string, std::shared_ptr<engine::AudioStream>> streams_;
+  // The library's streams by key, for the definition they were read from: a hit's sound then costs one
+  // pointer hash, where the library's sorted map compares texts and the path map hashes the whole path.
+  std::unordered_map<StringName, std::shared_ptr<engine::AudioStream>> key_streams_;
+  const ActorDefinition* key_streams_definition_ = nullptr;
   bool ticking_ = false;
 };
 

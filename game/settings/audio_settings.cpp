@@ -43,6 +43,8 @@ double AudioSettings::linear_to_db(double volume) {
 // --- fighter sounds ---
 
 double AudioSettings::get_effect_volume(StringName actor_id, StringName audio_key) const {
+  // Fighters ask at every sound they play; with no override there is no key worth building.
+  if (effect_volumes_.empty()) return clamp_volume(DEFAULT_VOLUME);
   return stored_volume(effect_volumes_, effect_key(actor_id, audio_key));
 }
 

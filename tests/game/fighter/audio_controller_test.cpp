@@ -96,3 +96,37 @@ TEST(AudioController, AFreedFightersSoundStops) {
   f.driver.frame();
   EXPECT_FALSE(weak) << "the player went with its fighter";
 }
+
+// A key sounds the file of the definition the fighter has now, even after a
+// play of it under another one: swapped in place, or with a new set-up.
+TEST(AudioController, AKeyFollowsTheFightersCurrentDefinition) {
+  struct Case {
+    const char* label;
+    bool new_setup;  // false: the context's definition is replaced where it lies
+  } cases[] = {{"swapped in place", false}, {"set up again", true}};
+  for (const Case& c : cases) {
+    BattleFixture f;
+    auto first = make_definition("brolo");
+    first->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/elbow";
+    first->audio_library[StringName("drink")] = "assets/actors/brolo/sfx/drink";
+    auto second = make_definition("brolo");
+    second->audio_library[StringName("elbow")] = "assets/actors/brolo/sfx/drink";
+    ActorBody* a = f.spawn(first, {300, 300}, 0);
+    auto* audio = a->controller<AudioController>();
+    auto play = [&](const char* key) {
+      engine::AudioPlayer* player = audio->submit_request(AudioRequest::from_key(nullptr, key));
+      return player ? player->get_stream() : nullptr;
+    };
+    ASSERT_EQ(play("elbow"), engine::AudioStream::load("assets/actors/brolo/sfx/elbow")) << c.label;
+    ASSERT_NE(play("drink"), nullptr) << c.label;
+    if (c.new_setup) {
+      auto context = std::make_shared<ActorContext>(*audio->context);
+      context->definition = second;
+      audio->setup(context);
+    } else {
+      audio->context->definition = second;
+    }
+    EXPECT_EQ(play("elbow"), engine::AudioStream::load("assets/actors/brolo/sfx/drink")) << c.label;
+    EXPECT_EQ(play("drink"), nullptr) << c.label << ": a key the new library lacks";
+  }
+}
