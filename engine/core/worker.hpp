@@ -73,9 +73,11 @@ class BackgroundWorker {
 
 // The threads files decode on ahead of use, images and sounds alike (up to
 // DECODE_THREADS, leaving a core to the game): one pool, so decodes asked for
-// together share the cores in the order asked. Never destroyed: a job may
-// still run while the process ends.
-constexpr unsigned DECODE_THREADS = 4;
+// together share the cores in the order asked. A melee's first start waits
+// for all its fighters' files, so the more cores decode them the sooner it
+// starts; they share the decode heap, so more threads cost no more memory.
+// Never destroyed: a job may still run while the process ends.
+constexpr unsigned DECODE_THREADS = 8;
 BackgroundWorker& decode_workers();
 
 }  // namespace engine

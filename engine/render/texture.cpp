@@ -71,17 +71,26 @@ std::shared_ptr<Texture> decode_image(const std::string& file, const std::string
     log_error(strfmt("image \"%s\" could not be decoded: %s", path.c_str(), IMG_GetError()));
     return nullptr;
   }
-  SDL_Surface* rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
-  SDL_FreeSurface(loaded);
-  if (!rgba) {
-    log_error(strfmt("image \"%s\" could not be converted: %s", path.c_str(), SDL_GetError()));
-    return nullptr;
+  // Most images decode as RGBA already; they are copied out as they are,
+  // without a converted surface in between (a whole extra pass and allocation).
+  SDL_Surface* rgba = loaded;
+  if (loaded->format->format != SDL_PIXELFORMAT_RGBA32 || SDL_HasColorKey(loaded) == SDL_TRUE) {
+    rgba = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGBA32, 0);
+    SDL_FreeSurface(loaded);
+    if (!rgba) {
+      log_error(strfmt("image \"%s\" could not be converted: %s", path.c_str(), SDL_GetError()));
+      return nullptr;
+    }
   }
-  std::vector<std::uint8_t> pixels(static_cast<size_t>(rgba->w) * rgba->h * 4);
+  if (SDL_MUSTLOCK(rgba)) SDL_LockSurface(rgba);
+  // Appended row by row, so the pixels are written once (not zeroed first).
+  std::vector<std::uint8_t> pixels;
+  pixels.reserve(static_cast<size_t>(rgba->w) * rgba->h * 4);
   for (int y = 0; y < rgba->h; ++y) {
     const auto* row = static_cast<const std::uint8_t*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
-    std::copy(row, row + rgba->w * 4, pixels.begin() + static_cast<ptrdiff_t>(y) * rgba->w * 4);
+    pixels.insert(pixels.end(), row, row + static_cast<size_t>(rgba->w) * 4);
   }
+  if (SDL_MUSTLOCK(rgba)) SDL_UnlockSurface(rgba);
   auto texture = std::make_shared<Texture>(rgba->w, rgba->h, std::move(pixels), path);
   SDL_FreeSurface(rgba);
   return texture;

@@ -50,6 +50,7 @@ std::string format_rect(Rect2 r) {
 
 std::unique_ptr<BattleStage> make_battle_stage_scene() {
   auto stage = std::make_unique<BattleStage>();
+  stage->prepare_fighters();
   stage_parts::add_stage_nodes(stage.get(), BattleStage::WATERMARK_TEXTURE);
   stage->get_hud_layer()->add(make_result_panel());
   return stage;
@@ -84,15 +85,32 @@ Rect2 BattleStage::get_safe_bounds() const {
 
 // --- start sequence ---
 
+namespace {
+std::vector<ConstActorDefinitionPtr> definitions_of(const std::vector<SpawnEntry>& entries) {
+  std::vector<ConstActorDefinitionPtr> fighters;
+  fighters.reserve(entries.size());
+  for (const SpawnEntry& e : entries) fighters.push_back(e.definition);
+  return fighters;
+}
+}  // namespace
+
+void BattleStage::prepare_fighters() {
+  BattleSetup* setup = BattleSetup::instance();
+  if (!setup) return;
+  prepared_for_ = definitions_of(setup->get_spawn_entries());
+  prepared_ = std::make_unique<FighterPreparation>(prepared_for_);
+}
+
 void BattleStage::_ready() {
   BattleSetup* setup = BattleSetup::instance();
   if (!setup) engine::log_warning("BattleStage: no battle setup; the arena stays empty");
   const std::vector<SpawnEntry> entries = setup ? setup->get_spawn_entries() : std::vector<SpawnEntry>{};
   // The fighters' images and sounds decode on other threads while the arena
-  // is built; making the fighters takes them as they are done.
-  std::vector<ConstActorDefinitionPtr> fighters;
-  for (const SpawnEntry& e : entries) fighters.push_back(e.definition);
-  const FighterPreparation prepared(fighters);
+  // is built; making the fighters takes them as they are done. A setup
+  // changed since the scene was made is prepared anew.
+  std::vector<ConstActorDefinitionPtr> fighters = definitions_of(entries);
+  if (!prepared_ || fighters != prepared_for_) prepared_ = std::make_unique<FighterPreparation>(fighters);
+  prepared_for_.clear();
   engine::rng().randomize();
   restore_game_speed(get_tree());
   if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->stop_menu_bgm();
@@ -106,6 +124,7 @@ void BattleStage::_ready() {
   start_task(warm_start_screen());
   if (MenuAudioController* menu_audio = MenuAudioController::instance()) menu_audio->register_scene_buttons(this);
   spawn_actors(entries);
+  prepared_.reset();
   start_task(start_after_first_frame());
 }
 

@@ -26,6 +26,7 @@
 #include "game/battle/battle_controller.hpp"
 #include "game/battle/battle_setup.hpp"
 #include "game/fighter/battle_view.hpp"
+#include "game/fighter/fighter_preparation.hpp"
 #include "game/stages/stage_parts.hpp"
 
 namespace game {
@@ -113,6 +114,11 @@ class BattleStage : public engine::Node2D, public PlayableArena {
   void _unhandled_input(engine::InputEvent& event) override;
   void _draw(engine::Canvas& canvas) override;
 
+  // Starts decoding the images and sounds of the fighters the setup holds now,
+  // so they decode while the rest of the scene is built and until it enters
+  // the tree. Making the fighters takes them as they are done.
+  void prepare_fighters();
+
  private:
   void configure_arena();
   void place_walls_and_watermark();
@@ -144,6 +150,9 @@ class BattleStage : public engine::Node2D, public PlayableArena {
   double out_of_bounds_timer_ = 0.0;
   engine::Weak<ActorRegistry> registry_;
   engine::Weak<BattleController> battle_;
+  // What prepare_fighters started, and for which fighters; let go of once they are made.
+  std::vector<ConstActorDefinitionPtr> prepared_for_;
+  std::unique_ptr<FighterPreparation> prepared_;
 };
 
 // Builds the stage scene with its fixed nodes (the start sequence runs when it enters the tree).

@@ -284,6 +284,7 @@ int main(int argc, char** argv) {
 
   long frames = 0;  // drawn in the phase being reported
   double start_ms = -1.0;  // the melee's start, reported with its first phase
+  double start_scene_ms = -1.0;  // of it: the scene change (the rest is its first frame)
   std::string starts_ms;   // every melee's, for the summary
   auto run_for = [&](double s) {
     const auto until = clock_type::now() + std::chrono::duration<double>(s);
@@ -293,7 +294,7 @@ int main(int argc, char** argv) {
     }
     return true;
   };
-  auto report = [&app, &frames, &start_ms](const char* phase, int melee) {
+  auto report = [&app, &frames, &start_ms, &start_scene_ms](const char* phase, int melee) {
     Memory m = read_memory();
     const Heap heap = read_heap();
     const double images_mb = static_cast<double>(engine::loaded_texture_bytes()) / (1024.0 * 1024.0);
@@ -312,7 +313,9 @@ int main(int argc, char** argv) {
                 "\"main_arena_mb\":%.1f,\"thread_arenas_mb\":%.1f,\"arenas\":%d",
                 m.anon_mb, m.shared_mb, heap.in_use_mb, heap.kept_free_mb, heap.main_arena_mb, heap.thread_arenas_mb,
                 heap.arenas);
-    if (start_ms >= 0.0) std::printf(",\"start_ms\":%.1f", start_ms);
+    if (start_ms >= 0.0)
+      std::printf(",\"start_ms\":%.1f,\"start_scene_ms\":%.1f,\"start_frame_ms\":%.1f", start_ms, start_scene_ms,
+                  start_ms - start_scene_ms);
     std::printf("}\n");
     frames = 0;
     std::fflush(stdout);
@@ -367,6 +370,7 @@ int main(int argc, char** argv) {
     // The melee's start as the player waits it out: the scene change and its first frame.
     const auto start_at = clock_type::now();
     if (game::SceneCache::change_to(&tree, game::BattleStage::SCENE) != game::SceneChangeCode::OK) code = 1;
+    start_scene_ms = ms_since(start_at);
     if (code == 0 && !app.step()) code = 1;
     start_ms = ms_since(start_at);
     starts_ms += (starts_ms.empty() ? "" : ",") + std::to_string(static_cast<long>(start_ms + 0.5));

@@ -71,6 +71,43 @@ TEST_F(TextureFixture, LoadsByPathWithoutExtensionOnceWithPixelAccess) {
   EXPECT_EQ(load_texture("assets/fx/spark"), t);        // loaded once, shared
 }
 
+// Images stored with alpha are copied out as decoded, others converted first;
+// both must give the same pixels, rows of any padding included (odd widths).
+TEST_F(TextureFixture, DecodesWithAndWithoutAlphaToTheSamePixels) {
+  const struct {
+    const char* name;
+    Uint32 format;
+    int bytes_per_pixel;
+  } cases[] = {{"with_alpha", SDL_PIXELFORMAT_RGBA32, 4}, {"without_alpha", SDL_PIXELFORMAT_RGB24, 3}};
+  // 3 x 3 opaque texels, each its own colour: (x * 80, y * 90, 200 - x * 10 - y * 50).
+  auto expected = [](int x, int y) {
+    return Color::rgba8(static_cast<std::uint8_t>(x * 80), static_cast<std::uint8_t>(y * 90),
+                        static_cast<std::uint8_t>(200 - x * 10 - y * 50), 255);
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, 3, 3, c.bytes_per_pixel * 8, c.format);
+    ASSERT_TRUE(s);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) {
+        const Color e = expected(x, y);
+        std::uint8_t* p = static_cast<std::uint8_t*>(s->pixels) + y * s->pitch + x * c.bytes_per_pixel;
+        const std::uint8_t px[] = {e.r8(), e.g8(), e.b8(), e.a8()};
+        std::memcpy(p, px, static_cast<std::size_t>(c.bytes_per_pixel));
+      }
+    const std::string rel = std::string("assets/fx/") + c.name + ".png";
+    ASSERT_EQ(IMG_SavePNG(s, (dir / rel).string().c_str()), 0);
+    SDL_FreeSurface(s);
+    auto t = load_texture(std::string("assets/fx/") + c.name);
+    ASSERT_TRUE(t);
+    ASSERT_EQ(t->get_width(), 3);
+    ASSERT_EQ(t->get_height(), 3);
+    ASSERT_EQ(t->data().size(), 3u * 3u * 4u);
+    for (int y = 0; y < 3; ++y)
+      for (int x = 0; x < 3; ++x) EXPECT_EQ(t->get_pixel(x, y), expected(x, y)) << x << "," << y;
+  }
+}
+
 TEST_F(TextureFixture, MissingOrBrokenImagesLogOnceAndGiveNull) {
   std::ofstream(dir / "assets/fx/broken.png") << "not a png";
   LogCapture log;
