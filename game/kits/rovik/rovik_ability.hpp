@@ -210,6 +210,11 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   void place_landing_marker(Vec2 at);
   void remove_landing_marker();
   void set_summon_pose(RovikTomatoProjectile* tomato, int index, int count, const Vec2 (&curve)[4], double t);
+  // Within one frame of flights nothing moves the tomatoes' layer: its inverse is worked out for the first
+  // tomato posed under it and kept for the others (cleared when the frame's flights are done).
+  bool pose_frame_ = false;
+  const engine::Node* pose_parent_ = nullptr;
+  engine::Transform2D pose_to_parent_;
   Vec2 slot_point(int slot, int count, double radius) const;
 
   // Orbit and throw loop.

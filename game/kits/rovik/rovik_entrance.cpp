@@ -241,8 +241,11 @@ engine::Task RovikAbility::run_flights(std::vector<Flight> flights, int count, i
   };
   while (going()) {
     co_await engine::next_frame();
+    pose_frame_ = true;
+    pose_parent_ = nullptr;
     for (Flight& f : flights)
       if (f.phase != Flight::Phase::DONE) resume_flight(f, count, n);
+    pose_frame_ = false;
   }
 }
 
@@ -351,7 +354,16 @@ void RovikAbility::set_summon_pose(RovikTomatoProjectile* tomato, int index, int
     }
     angle = std::atan2(facing.y, facing.x) + 0.5 * (1.0 - g) + g * TAU * 2.4;
   }
-  tomato->set_summon_pose(position, angle);
+  const engine::Node* parent = tomato->summon_parent();
+  if (!pose_frame_ || !parent) {
+    tomato->set_summon_pose(position, angle);
+    return;
+  }
+  if (parent != pose_parent_) {
+    pose_parent_ = parent;
+    pose_to_parent_ = tomato->summon_to_parent();
+  }
+  tomato->set_summon_pose(position, angle, pose_to_parent_);
 }
 
 engine::Task RovikAbility::run_barrage(int n, bool* ok) {

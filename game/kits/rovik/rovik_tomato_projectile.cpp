@@ -75,8 +75,12 @@ void RovikTomatoProjectile::set_contacts(bool on) {
 }
 
 void RovikTomatoProjectile::set_summon_pose(Vec2 point, double angle) {
+  set_summon_pose(point, angle, summon_to_parent());
+}
+
+void RovikTomatoProjectile::set_summon_pose(Vec2 point, double angle, const engine::Transform2D& to_parent) {
   state = TomatoState::SUMMONING;
-  set_global_position_and_rotation(point, angle);
+  set_position_and_rotation(to_parent.xform(point), angle);
   set_contacts(false);
   has_orbit_centre_ = false;
   set_visible(true);

@@ -57,6 +57,11 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
   void setup(ActorBody* owner, RovikAbility* owner_ability, DamageGate* combat_gate, int index,
              engine::StringName voice, engine::StringName hit_audio, double damage);
   void set_summon_pose(engine::Vec2 point, double angle);
+  // The same pose, with the parent's inverse already worked out (see summon_to_parent).
+  void set_summon_pose(engine::Vec2 point, double angle, const engine::Transform2D& to_parent);
+  // The parent whose inverse a global set works out (none for a top-level tomato), and that inverse.
+  const engine::Node* summon_parent() const { return is_top_level() ? nullptr : get_parent(); }
+  engine::Transform2D summon_to_parent() const { return parent_global_transform().affine_inverse(); }
   void enter_orbit();
   // Fixed slot: placed at `point`, moving with the thrower. `thrower_at` is where the caller just read
   // `thrower` to stand (the orbit places all tomatoes from one read).

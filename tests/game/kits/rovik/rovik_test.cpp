@@ -6,6 +6,7 @@
 #include <memory>
 #include <numbers>
 #include <string>
+#include <vector>
 
 #include "engine/core/registry.hpp"
 #include "engine/render/camera2d.hpp"
@@ -250,6 +251,54 @@ TEST(RovikEntrance, TomatoesGlideFromTheirFlightOntoTheTurningOrbit) {
   ASSERT_TRUE(a->is_initial_barrage_active());
   EXPECT_EQ(last.size(), 16u);
   EXPECT_LT(largest_step, 60.0f);
+}
+
+// Where a tomato on its way is seen does not hang on where its layer sits: the layer moved and turned between
+// frames of the flights (each case at another moment) leaves every flying tomato where an unmoved layer has it.
+TEST(RovikEntrance, TomatoesInFlightFollowTheirPathWhereverTheLayerIsMoved) {
+  struct Case {
+    int moved_after;  // frames after all sixteen are made
+    Vec2 shift;
+    double turn;
+  };
+  // Each frame: where the tomatoes still in flight are seen (zero for the others). The fixture seeds the
+  // shared random numbers, so the two runs go one after the other.
+  auto flights = [](const Case& c, bool move) {
+    std::vector<std::vector<Vec2>> seen;
+    Entrance e;
+    EXPECT_TRUE(e.summoned());
+    e.f.driver.frame(c.moved_after);
+    if (move) {
+      e.f.projectile_root->set_position(c.shift);
+      e.f.projectile_root->set_rotation(c.turn);
+    }
+    for (int frame = 0; frame < 40; ++frame) {
+      e.f.driver.frame();
+      auto& now = seen.emplace_back();
+      for (RovikTomatoProjectile* t : e.ability()->get_tomatoes())
+        now.push_back(t->state == State::SUMMONING ? t->get_global_position() : Vec2());
+    }
+    return seen;
+  };
+  const Case cases[] = {{0, {120.0f, -45.0f}, 0.0}, {12, {-300.0f, 80.0f}, 0.6}, {30, {35.0f, 210.0f}, -1.1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.moved_after);
+    const auto still = flights(c, false);
+    const auto moved = flights(c, true);
+    int in_flight = 0;
+    for (std::size_t frame = 1; frame < still.size(); ++frame) {
+      ASSERT_EQ(still[frame].size(), moved[frame].size());
+      for (std::size_t i = 0; i < still[frame].size(); ++i) {
+        // One still waiting to set off keeps its place in the layer, and so goes with it.
+        const bool flying = still[frame][i] != Vec2() && i < still[frame - 1].size() &&
+                            still[frame - 1][i] != Vec2() && still[frame][i] != still[frame - 1][i];
+        if (!flying) continue;
+        EXPECT_LT(still[frame][i].distance_to(moved[frame][i]), 0.05f) << frame << " " << i;
+        ++in_flight;
+      }
+    }
+    EXPECT_GT(in_flight, 0);
+  }
 }
 
 // While he cannot act (here: his ability switched off) the tomatoes in flight stand still, and once he
