@@ -449,15 +449,24 @@ void RovikAbility::update_orbit(double delta) {
   bool rebalanced = intro_complete_ || initial_barrage_active_;
   int n = static_cast<int>(orbit_tomatoes_.size());
   int count = effective_tomato_count();
+  // Nothing moves the tomatoes' layer while they are placed: its inverse is worked out once per layer.
+  const engine::Node* parent = nullptr;
+  engine::Transform2D to_parent;
   for (int i = 0; i < n; ++i) {
     RovikTomatoProjectile* tomato = orbit_tomatoes_[static_cast<std::size_t>(i)].get();
     if (!tomato) continue;
     double wobble = 5.0 * std::sin(2.0 * orbit_phase_ + 0.65 * i);
-    if (rebalanced)
+    if (rebalanced) {
       tomato->set_orbit_target_offset(centre, orbit_offset(i, n, orbit_phase_, radius + wobble), delta);
-    else
-      tomato->set_orbit_pose(centre + orbit_offset(tomato->tomato_index, count, orbit_phase_, radius + wobble),
-                             delta, body, centre);
+      continue;
+    }
+    const engine::Node* own = tomato->summon_parent();
+    if (own && own != parent) {
+      parent = own;
+      to_parent = tomato->summon_to_parent();
+    }
+    tomato->set_orbit_pose(centre + orbit_offset(tomato->tomato_index, count, orbit_phase_, radius + wobble),
+                           delta, body, centre, own ? &to_parent : nullptr);
   }
 }
 

@@ -94,9 +94,12 @@ void RovikTomatoProjectile::enter_orbit() {
   set_visible(true);
 }
 
-void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step, const ActorBody* thrower, Vec2 thrower_at) {
+void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step, const ActorBody* thrower, Vec2 thrower_at,
+                                           const engine::Transform2D* to_parent) {
   if (state != TomatoState::ORBITING) return;
-  set_global_position_and_rotation(point, get_rotation() + spin_speed * step);
+  const double angle = get_rotation() + spin_speed * step;
+  if (to_parent) set_position_and_rotation(to_parent->xform(point), angle);
+  else set_global_position_and_rotation(point, angle);
   if (ActorBody* owner = owner_actor.get()) {
     orbit_centre_ = owner == thrower ? thrower_at : owner->get_global_position();
     has_orbit_centre_ = true;

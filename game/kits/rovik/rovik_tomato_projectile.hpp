@@ -64,8 +64,10 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
   engine::Transform2D summon_to_parent() const { return parent_global_transform().affine_inverse(); }
   void enter_orbit();
   // Fixed slot: placed at `point`, moving with the thrower. `thrower_at` is where the caller just read
-  // `thrower` to stand (the orbit places all tomatoes from one read).
-  void set_orbit_pose(engine::Vec2 point, double step, const ActorBody* thrower, engine::Vec2 thrower_at);
+  // `thrower` to stand (the orbit places all tomatoes from one read). `to_parent`, when given, is
+  // summon_to_parent() read this frame.
+  void set_orbit_pose(engine::Vec2 point, double step, const ActorBody* thrower, engine::Vec2 thrower_at,
+                      const engine::Transform2D* to_parent = nullptr);
   // Rebalanced slot: carried along with `centre` while its offset glides toward `offset`.
   void set_orbit_target_offset(engine::Vec2 centre, engine::Vec2 offset, double step);
   void throw_to_target(ActorBody* target);

@@ -253,18 +253,20 @@ TEST(RovikEntrance, TomatoesGlideFromTheirFlightOntoTheTurningOrbit) {
   EXPECT_LT(largest_step, 60.0f);
 }
 
-// Where a tomato on its way is seen does not hang on where its layer sits: the layer moved and turned between
-// frames of the flights (each case at another moment) leaves every flying tomato where an unmoved layer has it.
-TEST(RovikEntrance, TomatoesInFlightFollowTheirPathWhereverTheLayerIsMoved) {
+// Where a tomato on its way or in its orbit slot is seen does not hang on where its layer sits: the layer moved
+// and turned between frames of the entrance (each case at another moment) leaves every moving tomato where an
+// unmoved layer has it.
+TEST(RovikEntrance, TomatoesFollowTheirPathWhereverTheLayerIsMoved) {
   struct Case {
     int moved_after;  // frames after all sixteen are made
     Vec2 shift;
     double turn;
   };
-  // Each frame: where the tomatoes still in flight are seen (zero for the others). The fixture seeds the
+  // Each frame: where the tomatoes in flight or orbit are seen (zero for the others). The fixture seeds the
   // shared random numbers, so the two runs go one after the other.
   auto flights = [](const Case& c, bool move) {
     std::vector<std::vector<Vec2>> seen;
+    std::vector<std::vector<bool>> orbiting;
     Entrance e;
     EXPECT_TRUE(e.summoned());
     e.f.driver.frame(c.moved_after);
@@ -272,20 +274,26 @@ TEST(RovikEntrance, TomatoesInFlightFollowTheirPathWhereverTheLayerIsMoved) {
       e.f.projectile_root->set_position(c.shift);
       e.f.projectile_root->set_rotation(c.turn);
     }
-    for (int frame = 0; frame < 40; ++frame) {
+    for (int frame = 0; frame < 90 && !e.ability()->is_initial_barrage_active(); ++frame) {
       e.f.driver.frame();
       auto& now = seen.emplace_back();
-      for (RovikTomatoProjectile* t : e.ability()->get_tomatoes())
-        now.push_back(t->state == State::SUMMONING ? t->get_global_position() : Vec2());
+      auto& in_orbit = orbiting.emplace_back();
+      for (RovikTomatoProjectile* t : e.ability()->get_tomatoes()) {
+        const bool shown = t->state == State::SUMMONING || t->state == State::ORBITING;
+        now.push_back(shown ? t->get_global_position() : Vec2());
+        in_orbit.push_back(t->state == State::ORBITING);
+      }
     }
-    return seen;
+    return std::pair(seen, orbiting);
   };
   const Case cases[] = {{0, {120.0f, -45.0f}, 0.0}, {12, {-300.0f, 80.0f}, 0.6}, {30, {35.0f, 210.0f}, -1.1}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.moved_after);
-    const auto still = flights(c, false);
-    const auto moved = flights(c, true);
+    const auto [still, orbiting] = flights(c, false);
+    const auto moved = flights(c, true).first;
+    ASSERT_EQ(still.size(), moved.size());
     int in_flight = 0;
+    int in_orbit = 0;
     for (std::size_t frame = 1; frame < still.size(); ++frame) {
       ASSERT_EQ(still[frame].size(), moved[frame].size());
       for (std::size_t i = 0; i < still[frame].size(); ++i) {
@@ -294,10 +302,11 @@ TEST(RovikEntrance, TomatoesInFlightFollowTheirPathWhereverTheLayerIsMoved) {
                             still[frame - 1][i] != Vec2() && still[frame][i] != still[frame - 1][i];
         if (!flying) continue;
         EXPECT_LT(still[frame][i].distance_to(moved[frame][i]), 0.05f) << frame << " " << i;
-        ++in_flight;
+        ++(orbiting[frame][i] ? in_orbit : in_flight);
       }
     }
     EXPECT_GT(in_flight, 0);
+    EXPECT_GT(in_orbit, 0);
   }
 }
 
