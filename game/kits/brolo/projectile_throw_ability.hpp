@@ -10,7 +10,7 @@
 #include "engine/core/task.hpp"
 #include "game/fighter/base_ability.hpp"
 #include "game/kits/brolo/brolo_drink_ability.hpp"
-#include "game/kits/generic/kept_sibling.hpp"
+#include "game/fighter/kept_sibling.hpp"
 
 namespace game {
 

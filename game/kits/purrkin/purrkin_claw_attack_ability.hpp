@@ -5,7 +5,7 @@
 // it; a frightened cat claws while it flees.
 #include "engine/core/object.hpp"
 #include "game/fighter/base_ability.hpp"
-#include "game/kits/generic/kept_sibling.hpp"
+#include "game/fighter/kept_sibling.hpp"
 #include "game/kits/purrkin/purrkin_combat_state_ability.hpp"
 
 namespace engine {

@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "game/fighter/ability_controller.hpp"
-#include "game/kits/generic/kept_sibling.hpp"
+#include "game/fighter/kept_sibling.hpp"
 #include "game/kits/generic/random_bounce_movement_ability.hpp"
 #include "game/kits/purrkin/purrkin_combat_state_ability.hpp"
 #include "support/battle_fixture.hpp"
