@@ -127,7 +127,9 @@ float cluster_width(const Cluster& c, const FontKey& k) {
   return w;
 }
 
-std::vector<Cluster> clusters_of(std::string_view text, const FontKey& k) {
+// Single clusters are measured only for breaking and cutting lines: a line that
+// is neither wrapped nor cut is measured whole, and each TTF call costs a shaping.
+std::vector<Cluster> clusters_of(std::string_view text, const FontKey& k, bool measure_each) {
   std::vector<CodePoint> cps = decode_utf8(text);
   std::vector<Cluster> out;
   Fonts& fonts = Fonts::instance();
@@ -153,7 +155,8 @@ std::vector<Cluster> clusters_of(std::string_view text, const FontKey& k) {
     c.face = fonts.face_for(cp, prefer_emoji);
     out.push_back(std::move(c));
   }
-  for (Cluster& c : out) c.width = c.newline ? 0.0f : cluster_width(c, k);
+  if (measure_each)
+    for (Cluster& c : out) c.width = c.newline ? 0.0f : cluster_width(c, k);
   return out;
 }
 
@@ -211,10 +214,10 @@ TextLayout do_layout(std::string_view text, const TextStyle& style, float max_wi
   const int outline = std::max(style.outline_size, 0);
   layout.line_height = line_height_px(k, outline);
   if (!Fonts::instance().has_main() || text.empty()) return layout;
-  std::vector<Cluster> cs = clusters_of(text, k);
   const float avail = max_width > 0.0f ? std::max(max_width - 2.0f * static_cast<float>(outline), 1.0f) : 0.0f;
   const bool wrap = style.wrap && avail > 0.0f;
   const bool cut = style.ellipsis && avail > 0.0f;
+  std::vector<Cluster> cs = clusters_of(text, k, wrap || cut);
 
   // Line ranges [begin, end) into cs, each with whether it overflowed unwrapped.
   struct Range {

@@ -21,22 +21,39 @@ namespace game {
 template <typename T>
 class ContainerKinds {
  public:
-  // nullptr without a fighter or without that container.
+  // nullptr without a fighter or without that container. The usual case (no
+  // change since the last call) is a few compares inline; the look-ups and the
+  // casts sit out of line, so the common path saves no registers.
   template <typename Body>
   const std::vector<T*>* of(const Body* body, const engine::StringName& container) const {
     if (!body) return nullptr;
-    if (body->get_instance_id() != body_id_ || body->children_version() != body_version_) {
-      root_ = body->child_container(container);
-      body_id_ = body->get_instance_id();
-      body_version_ = body->children_version();
-    }
-    return root_ ? &kinds_.of(*root_) : nullptr;
+    if (body->get_instance_id() != body_id_ || body->children_version() != body_version_) [[unlikely]]
+      refind(body, container);
+    if (!root_) return nullptr;
+    if (root_->children_version() != root_version_) [[unlikely]]
+      recast();
+    return list_;
   }
 
  private:
+  template <typename Body>
+  [[gnu::noinline]] void refind(const Body* body, const engine::StringName& container) const {
+    root_ = body->child_container(container);
+    body_id_ = body->get_instance_id();
+    body_version_ = body->children_version();
+    if (root_) recast();
+  }
+  // Another container under the same name, or its children changed.
+  [[gnu::noinline]] void recast() const {
+    list_ = &kinds_.of(*root_);
+    root_version_ = root_->children_version();
+  }
+
   mutable engine::Node* root_ = nullptr;
   mutable engine::ObjectId body_id_ = 0;
   mutable std::uint64_t body_version_ = 0;
+  mutable std::uint64_t root_version_ = 0;
+  mutable const std::vector<T*>* list_ = nullptr;
   engine::ChildrenOfKind<T> kinds_;
 };
 
