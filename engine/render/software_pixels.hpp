@@ -86,7 +86,10 @@ class SizedImageCache {
   static constexpr size_t kLargeCopyBytes = size_t{1} << 20;
   static constexpr int kLargeCopyFrames = 4;               // frames running a large copy's size is asked for first
   static constexpr std::uint64_t kLargeCopyTtlFrames = 2;  // a large copy unused for more frames goes
-  explicit SizedImageCache(size_t max_bytes = 24u << 20) : max_bytes_(max_bytes) {}
+  // 16 MB: a melee's busiest moments fill 17-23 MB when let, which took the
+  // window's peak resident over its 150 MB; past the budget a sprite is drawn
+  // straight from its texture, to the same pixels.
+  explicit SizedImageCache(size_t max_bytes = 16u << 20) : max_bytes_(max_bytes) {}
   // The copy for this draw, or null while it is not worth making (or the
   // texture has no pixels to read).
   const SizedImage* get(const Texture& texture, const SizedKey& key);
