@@ -105,6 +105,22 @@ class SetupOrderController : public ActorController {
 };
 ARENA_REGISTER_COMPONENT("tests/first_probe_controller", SetupOrderController);
 ARENA_REGISTER_COMPONENT("tests/second_probe_controller", SetupOrderController);
+
+// A fighter with the probe ability on a menu scene: no battle around it.
+struct LooseFighter {
+  engine::SceneTree tree;
+  engine::HeadlessDriver driver{tree};
+  ActorBody* body = nullptr;
+  LooseFighter() {
+    auto owned = std::make_unique<engine::Node2D>(engine::StringName("Menu"));
+    engine::Node2D* scene = owned.get();
+    tree.change_scene_to_node(std::move(owned));
+    tree.flush_deferred();
+    auto made = make_actor_body_scene();
+    made->initialize(make_definition("loose", {"tests/probe_ability"}), -1, 0, nullptr, nullptr, nullptr);
+    body = scene->add(std::move(made));
+  }
+};
 }  // namespace
 
 TEST(FighterModel, InitialiseOrderNamesAndInjection) {
@@ -532,15 +548,9 @@ TEST(FighterModel, WallFootstepsRespectTheCooldown) {
 }
 
 TEST(FighterModel, WithoutABattleAbilitiesTickAndDisabledOnesCountForNothing) {
-  engine::SceneTree tree;
-  engine::HeadlessDriver driver{tree};
-  auto owned = std::make_unique<engine::Node2D>(engine::StringName("Menu"));
-  engine::Node2D* scene = owned.get();
-  tree.change_scene_to_node(std::move(owned));
-  tree.flush_deferred();
-  auto made = make_actor_body_scene();
-  made->initialize(make_definition("loose", {"tests/probe_ability"}), -1, 0, nullptr, nullptr, nullptr);
-  ActorBody* a = scene->add(std::move(made));
+  LooseFighter loose;
+  engine::HeadlessDriver& driver = loose.driver;
+  ActorBody* a = loose.body;
   AbilityController* ac = a->get_ability_controller();
   auto* ab = ac->get_ability_as<ProbeAbility>("ProbeAbility");
   driver.frame(3);
@@ -562,15 +572,8 @@ TEST(FighterModel, WithoutABattleAbilitiesTickAndDisabledOnesCountForNothing) {
 // An ability is found by its node name as it stands, while it is under the
 // fighter's ability root; a node of that name there that is no ability is no answer.
 TEST(FighterModel, AnAbilityIsFoundByItsNameAsItStandsWhileItIsThere) {
-  engine::SceneTree tree;
-  engine::HeadlessDriver driver{tree};
-  auto owned = std::make_unique<engine::Node2D>(engine::StringName("Menu"));
-  engine::Node2D* scene = owned.get();
-  tree.change_scene_to_node(std::move(owned));
-  tree.flush_deferred();
-  auto made = make_actor_body_scene();
-  made->initialize(make_definition("loose", {"tests/probe_ability"}), -1, 0, nullptr, nullptr, nullptr);
-  ActorBody* a = scene->add(std::move(made));
+  LooseFighter loose;
+  ActorBody* a = loose.body;
   AbilityController* ac = a->get_ability_controller();
   BaseAbility* probe = ac->get_ability("ProbeAbility");
   ASSERT_NE(probe, nullptr);

@@ -46,6 +46,33 @@ void run_as_tweens(engine::Label2D* l, Vec2 from, Vec2 to, double rise, engine::
 }
 // What a drawn frame gathers: the popups' labels show their course then.
 void look(BattleFixture& f) { engine::collect_draw_items(f.tree.root(), engine::Transform2D()); }
+
+// A heal popup and, beside it, a plain label moved by tweens of its own along
+// the popup's course: the label shows what the popup should.
+struct Pair {
+  engine::Weak<engine::Label2D> popup, shadow;
+};
+Pair heal_popup_with_shadow(BattleFixture& f, VfxController* vfx, Vec2 at) {
+  engine::Label2D* p = vfx->submit_request(VfxRequest::heal_popup(nullptr, 12, at));
+  EXPECT_NE(p, nullptr);
+  auto* s = f.scene->make_child<engine::Label2D>(StringName("Shadow"));
+  s->set_top_level(true);
+  const Vec2 start = p ? p->get_position() : at;
+  s->set_position(start);
+  if (p) s->set_scale(p->get_scale());
+  run_as_tweens(s, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}}, false);
+  return {p, s};
+}
+void expect_pairs_match(const std::vector<Pair>& pairs, int frame) {
+  for (std::size_t i = 0; i < pairs.size(); ++i) {
+    const Pair& pr = pairs[i];
+    ASSERT_EQ(static_cast<bool>(pr.popup), static_cast<bool>(pr.shadow)) << "popup " << i << " frame " << frame;
+    if (!pr.popup) continue;
+    ASSERT_EQ(pr.popup->get_position(), pr.shadow->get_position()) << "popup " << i << " frame " << frame;
+    ASSERT_EQ(pr.popup->get_scale(), pr.shadow->get_scale()) << "popup " << i << " frame " << frame;
+    ASSERT_EQ(pr.popup->get_opacity(), pr.shadow->get_opacity()) << "popup " << i << " frame " << frame;
+  }
+}
 }  // namespace
 
 // Each kind of popup rises, scales, fades and goes exactly as the same course
@@ -119,21 +146,9 @@ TEST(Vfx, PopupsMadeAnyTimeInAFrameMoveAsTweensOfTheirOwn) {
     ActorBody* a = f.spawn(make_definition("a"), Vec2(400, 300), 0);
     auto* vfx = a->controller<VfxController>();
     ASSERT_NE(vfx, nullptr);
-    struct Pair {
-      engine::Weak<engine::Label2D> popup, shadow;
-    };
     std::vector<Pair> pairs;
     f.driver.frame();  // so the clocks have advanced once before
-    auto make = [&] {
-      engine::Label2D* p = vfx->submit_request(VfxRequest::heal_popup(nullptr, 12, Vec2(10, 10)));
-      auto* s = f.scene->make_child<engine::Label2D>(StringName("Shadow"));
-      s->set_top_level(true);
-      const Vec2 start = p->get_position();
-      s->set_position(start);
-      s->set_scale(p->get_scale());
-      run_as_tweens(s, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}}, false);
-      pairs.push_back({p, s});
-    };
+    auto make = [&] { pairs.push_back(heal_popup_with_shadow(f, vfx, Vec2(10, 10))); };
     // The tween that makes the second popup comes before the fighter's popups in the tree's order.
     if (when == When::DuringAdvanceBeforeFlock) f.scene->create_tween()->tween_callback(make);
     make();
@@ -164,14 +179,7 @@ TEST(Vfx, PopupsMadeAnyTimeInAFrameMoveAsTweensOfTheirOwn) {
         pairs[0].shadow->queue_free();
       }
       look(f);
-      for (std::size_t i = 0; i < pairs.size(); ++i) {
-        const Pair& pr = pairs[i];
-        ASSERT_EQ(static_cast<bool>(pr.popup), static_cast<bool>(pr.shadow)) << "popup " << i << " frame " << frame;
-        if (!pr.popup) continue;
-        ASSERT_EQ(pr.popup->get_position(), pr.shadow->get_position()) << "popup " << i << " frame " << frame;
-        ASSERT_EQ(pr.popup->get_scale(), pr.shadow->get_scale()) << "popup " << i << " frame " << frame;
-        ASSERT_EQ(pr.popup->get_opacity(), pr.shadow->get_opacity()) << "popup " << i << " frame " << frame;
-      }
+      ASSERT_NO_FATAL_FAILURE(expect_pairs_match(pairs, frame));
     }
     EXPECT_FALSE(pairs[1].popup) << "over after its 0.8 s";
   }
@@ -186,34 +194,17 @@ TEST(Vfx, StaggeredPopupsKeepTheirOwnLabelsAsFinishedOnesAreClearedAway) {
   ActorBody* a = f.spawn(make_definition("a"), Vec2(400, 300), 0);
   auto* vfx = a->controller<VfxController>();
   ASSERT_NE(vfx, nullptr);
-  struct Pair {
-    engine::Weak<engine::Label2D> popup, shadow;
-  };
   std::vector<Pair> pairs;
   for (int frame = 1; frame <= 260; ++frame) {
     // Made every 7 frames at first, then more sparsely: often more than half have ended.
     if ((frame < 80 && frame % 7 == 1) || (frame <= 200 && frame % 37 == 0)) {
       const Vec2 at(10.0f + static_cast<float>(pairs.size()) * 13.0f, 10.0f);
-      engine::Label2D* p = vfx->submit_request(VfxRequest::heal_popup(nullptr, 12, at));
-      ASSERT_NE(p, nullptr);
-      auto* s = f.scene->make_child<engine::Label2D>(StringName("Shadow"));
-      s->set_top_level(true);
-      const Vec2 start = p->get_position();
-      s->set_position(start);
-      s->set_scale(p->get_scale());
-      run_as_tweens(s, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}}, false);
-      pairs.push_back({p, s});
+      pairs.push_back(heal_popup_with_shadow(f, vfx, at));
+      ASSERT_TRUE(pairs.back().popup);
     }
     f.driver.frame();
     look(f);
-    for (std::size_t i = 0; i < pairs.size(); ++i) {
-      const Pair& pr = pairs[i];
-      ASSERT_EQ(static_cast<bool>(pr.popup), static_cast<bool>(pr.shadow)) << "popup " << i << " frame " << frame;
-      if (!pr.popup) continue;
-      ASSERT_EQ(pr.popup->get_position(), pr.shadow->get_position()) << "popup " << i << " frame " << frame;
-      ASSERT_EQ(pr.popup->get_scale(), pr.shadow->get_scale()) << "popup " << i << " frame " << frame;
-      ASSERT_EQ(pr.popup->get_opacity(), pr.shadow->get_opacity()) << "popup " << i << " frame " << frame;
-    }
+    ASSERT_NO_FATAL_FAILURE(expect_pairs_match(pairs, frame));
   }
   for (const Pair& pr : pairs) EXPECT_FALSE(pr.popup);
 }
