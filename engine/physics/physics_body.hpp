@@ -157,7 +157,7 @@ class CollisionObject2D : public Node2D {
     bool identity = true;
   };
   // Moves the node to where its b2Body is, without feeding back into Box2D.
-  void sync_node_from_body(ParentFrame* frame = nullptr);
+  void sync_node_from_body(ParentFrame* shared = nullptr);
   void prefetch_body() const { __builtin_prefetch(b2body_); }
   void record_touch(ObjectId other, int delta);
   // An area's touches become exactly the bodies in `now`: (body, rank) pairs by ascending body id.

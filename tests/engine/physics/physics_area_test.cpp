@@ -560,3 +560,48 @@ TEST(PhysicsArea, AnAreasOwnAnswerComesBeforeItsListeners) {
     EXPECT_EQ(lines, leave ? std::vector<std::string>{"own X"} : (std::vector<std::string>{"own X", "signal X"}));
   }
 }
+
+// Between two looks an area may find other bodies and other shapes than it
+// saw last: each change counts from the next solve on.
+TEST(PhysicsArea, BodiesMadeRemovedAndReshapedBetweenStepsAreSeenAsTheyNowAre) {
+  struct Case {
+    const char* label;
+    std::function<void(AreaWorld&, RigidBody2D& on, RigidBody2D& off)> change;  // after frame 2
+    std::vector<std::string> expected;
+  };
+  auto shape_of = [](RigidBody2D& b) { return b.find_child_of_type<CollisionShape2D>(false); };
+  std::unique_ptr<Node> kept;  // a removed body, still alive
+  const Case cases[] = {
+      {"nothing changes", [](AreaWorld&, RigidBody2D&, RigidBody2D&) {}, {"2:+On"}},
+      {"a body made on the area", [](AreaWorld& f, RigidBody2D&, RigidBody2D&) { f.add_named("New", kZone); },
+       {"2:+On", "4:+New"}},
+      {"a body far off grows onto it",
+       [&](AreaWorld&, RigidBody2D&, RigidBody2D& off) { shape_of(off)->set_shape(Shape2D::circle(400)); },
+       {"2:+On", "4:+Off"}},
+      {"a body's shape moved off it",
+       [&](AreaWorld&, RigidBody2D& on, RigidBody2D&) { shape_of(on)->set_position({500, 0}); },
+       {"2:+On", "4:-On"}},
+      {"a body's shape switched off",
+       [&](AreaWorld&, RigidBody2D& on, RigidBody2D&) { shape_of(on)->set_disabled(true); }, {"2:+On", "4:-On"}},
+      {"a body taken out of the tree",
+       [&](AreaWorld& f, RigidBody2D& on, RigidBody2D&) { kept = f.arena->remove_child(&on); }, {"2:+On", "4:-On"}},
+      {"a body frozen and another made", [](AreaWorld& f, RigidBody2D& on, RigidBody2D&) {
+         on.set_freeze(true);
+         f.add_named("New", kZone);
+       },
+       {"2:+On", "4:+New", "4:-On"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AreaWorld f;
+    Area2D* area = f.add_area(kZone);
+    f.log.watch(area);
+    RigidBody2D* on = f.add_named("On", kZone);
+    RigidBody2D* off = f.add_named("Off", kFar);
+    f.run(2);
+    c.change(f, *on, *off);
+    f.run(4);
+    EXPECT_EQ(f.log.lines, c.expected);
+    kept.reset();
+  }
+}
