@@ -266,46 +266,26 @@ void CollisionObject2D::sync_node_from_body(ParentFrame* shared) {
   syncing_ = false;
 }
 
-const b2Transform& CollisionObject2D::area_transform() {
-  if (area_xf_stale_) {
-    area_xf_.p = to_b2(area_global_.origin);
-    // As Box2D placed a body: the angle in a float, then its sine and cosine;
-    // most areas fly unturned, so that is redone only when the turn changed.
-    if (!(area_global_.x == area_rotation_of_)) {
-      area_xf_.q.Set(area_global_.get_rotation());
-      area_rotation_of_ = area_global_.x;
-    }
-    area_xf_stale_ = false;
-  }
-  return area_xf_;
+void CollisionObject2D::turn_area_transform() {
+  // As Box2D placed a body: the angle in a float, then its sine and cosine.
+  area_xf_.q.Set(area_global_.get_rotation());
+  area_rotation_of_ = area_global_.x;
 }
 
-const b2AABB& CollisionObject2D::area_box() {
-  if (area_box_stale_) {
-    const b2Transform& xf = area_transform();
-    if (area_lone_circle_) {
-      // The usual projectile: Box2D's own box of a circle, without the call or a look at the parts.
-      const b2Vec2 p = xf.p + b2Mul(xf.q, area_circle_.m_p);
-      const float r = area_circle_.m_radius;
-      area_box_.lowerBound.Set(p.x - r, p.y - r);
-      area_box_.upperBound.Set(p.x + r, p.y + r);
-      area_box_stale_ = false;
-      return area_box_;
+void CollisionObject2D::box_area_parts() {
+  const b2Transform& xf = area_transform();
+  bool first = true;
+  for (const ShapeSlot& slot : shapes_)
+    for (const ShapePart& part : slot.parts) {
+      b2AABB box;
+      part.shape().ComputeAABB(&box, xf, 0);
+      if (first)
+        area_box_ = box;
+      else
+        area_box_.Combine(box);
+      first = false;
     }
-    bool first = true;
-    for (const ShapeSlot& slot : shapes_)
-      for (const ShapePart& part : slot.parts) {
-        b2AABB box;
-        part.shape().ComputeAABB(&box, xf, 0);
-        if (first)
-          area_box_ = box;
-        else
-          area_box_.Combine(box);
-        first = false;
-      }
-    area_box_stale_ = false;
-  }
-  return area_box_;
+  area_box_stale_ = false;
 }
 
 void CollisionObject2D::area_parts_changed() {
