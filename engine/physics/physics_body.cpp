@@ -352,23 +352,38 @@ void CollisionObject2D::deliver_touch_events() {
     ObjectId other;
     bool entered;
   };
-  std::vector<Event> events;
+  // A delivery has an event or two: they are kept on the stack unless there are more.
+  constexpr std::size_t INLINE = 8;
+  Event inline_events[INLINE];
+  std::vector<Event> more;
+  std::size_t count = 0;
+  auto add = [&](Event e) {
+    if (count < INLINE) {
+      inline_events[count++] = e;
+      return;
+    }
+    if (more.empty()) more.assign(inline_events, inline_events + INLINE);
+    more.push_back(e);
+    ++count;
+  };
   for (Touch& t : touches_) {
     if (!t.reported && (t.count > 0 || t.began)) {
-      events.push_back({t.other, true});
+      add({t.other, true});
       t.reported = true;
     }
     if (t.reported && t.count == 0) {
-      events.push_back({t.other, false});
+      add({t.other, false});
       t.reported = false;
     }
     t.began = false;
   }
+  const Event* events = more.empty() ? inline_events : more.data();
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return !t.reported; }),
                  touches_.end());
   if (!monitoring_) return;
   const PhysicsWorld* world = world_;
-  for (const Event& e : events) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Event& e = events[i];
     if (world_ != world || !world_) return;  // left the world in a handler
     Node* other = Object::node_from_id(e.other);
     if (!other) continue;

@@ -1,5 +1,6 @@
 // What an area sees and when it says so: which bodies, through which shapes,
 // in which step, and in which order several arrive at once.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -604,4 +605,45 @@ TEST(PhysicsArea, BodiesMadeRemovedAndReshapedBetweenStepsAreSeenAsTheyNowAre) {
     EXPECT_EQ(f.log.lines, c.expected);
     kept.reset();
   }
+}
+
+// A crowd on an area at once: every body is told, in the area's fixed order,
+// however many events one delivery holds.
+TEST(PhysicsArea, ACrowdComingAndGoingAtOnceIsToldWholeInTheAreasOrder) {
+  AreaWorld f;
+  Area2D* area = f.add_area(kZone, Shape2D::rectangle({400, 400}));
+  std::vector<std::string> order;
+  area->body_entered.connect([&](Node* other) { order.push_back("+" + other->get_name().str()); });
+  area->body_exited.connect([&](Node* other) { order.push_back("-" + other->get_name().str()); });
+  constexpr int CROWD = 13;
+  auto on = [](int i) { return kZone + Vec2(25.0f * static_cast<float>(i % 6 - 3), 30.0f * static_cast<float>(i / 6 - 1)); };
+  auto off = [](int i) { return Vec2(60.0f * static_cast<float>(i), 900.0f); };
+  std::vector<RigidBody2D*> bodies;
+  for (int i = 0; i < CROWD; ++i) bodies.push_back(f.add_named(("B" + std::to_string(i)).c_str(), on(i)));
+  f.run(2);
+  const std::vector<std::string> entered = order;
+  ASSERT_EQ(entered.size(), static_cast<std::size_t>(CROWD));
+  std::vector<std::string> exited;
+  for (const std::string& e : entered) exited.push_back("-" + e.substr(1));
+  auto move = [&](const std::vector<int>& which, bool onto) {
+    f.hooks->physics = [&, which, onto] {
+      for (int i : which) bodies[static_cast<std::size_t>(i)]->teleport(onto ? on(i) : off(i), true);
+      f.hooks->physics = nullptr;
+    };
+    order.clear();
+    f.run(2);
+  };
+  std::vector<int> all(CROWD);
+  for (int i = 0; i < CROWD; ++i) all[static_cast<std::size_t>(i)] = CROWD - 1 - i;
+  move(all, false);
+  EXPECT_EQ(order, exited);
+  move(all, true);
+  EXPECT_EQ(order, entered);
+  // Nine leave while the other four stay: the leaving ones in the same order.
+  std::vector<int> nine = {0, 2, 3, 5, 6, 8, 9, 11, 12};
+  move(nine, false);
+  std::vector<std::string> nine_exits;
+  for (const std::string& e : exited)
+    if (std::find(nine.begin(), nine.end(), std::stoi(e.substr(2))) != nine.end()) nine_exits.push_back(e);
+  EXPECT_EQ(order, nine_exits);
 }
