@@ -517,6 +517,29 @@ TEST(RunningManDash, TheTrailLiesAlongTheRouteAtItsShares) {
   }
 }
 
+// The trail is laid over its length of real time while the game runs at a tenth, one afterimage a frame at
+// the most.
+TEST(RunningManDash, TheTrailTakesItsRealTimeWhileTheGameIsSlowed) {
+  RunnerBattle f;
+  RunningManIcecreamAbility* rm = f.spawn_runner({300, 500});
+  f.dummy("d", {700, 500});
+  f.start_battle();
+  const std::size_t n = static_cast<std::size_t>(rm->afterimage_count_for(1));
+  rm->start_blinkdrive_trigger();
+  ASSERT_TRUE(f.driver.run_until([&] { return rm->get_live_afterimages().size() == 1; }, 600));
+  const double first = f.tree.get_real_time();
+  for (std::size_t laid = 1, frames = 0; laid < n && frames < 600; ++frames) {
+    f.driver.frame();
+    const std::size_t now = rm->get_live_afterimages().size();
+    ASSERT_TRUE(now == laid || now == laid + 1) << "frame " << frames << ": from " << laid << " to " << now;
+    laid = now;
+  }
+  EXPECT_DOUBLE_EQ(f.scale(), 0.1);
+  const double took = f.tree.get_real_time() - first;
+  EXPECT_GE(took, rm->blinkdrive_trace_duration - 1e-9);
+  EXPECT_LE(took, rm->blinkdrive_trace_duration + static_cast<double>(n) / 60.0);
+}
+
 // Every listening ability of every enemy hears each dash's warning once, whatever abilities stand
 // before it; an ally's listener hears none.
 TEST(RunningManDash, EveryListeningAbilityOfEveryEnemyHearsEachWarning) {
