@@ -125,13 +125,37 @@ class PicturePlaces {
     if (!item) return p;
     p = item->local_transform().xform(p);
     if (item->is_top_level()) return p;
-    return shared_.through_ancestors(fighter->get_parent(), p);
+    const engine::Node* ancestors = fighter->get_parent();
+    if (!looked_ || ancestors != looked_at_) look_at(ancestors);
+    // The shared ancestors usually stand as they are made: mapping a finite point by them gives it back, but for
+    // the sign of a zero, which the hit test's comparisons do not see.
+    if (as_is_ && std::isfinite(p.x) && std::isfinite(p.y)) return p;
+    return shared_.through_ancestors(ancestors, p);
   }
 
-  void forget() { shared_.forget(); }
+  void forget() {
+    shared_.forget();
+    looked_ = false;
+  }
 
  private:
+  void look_at(const engine::Node* ancestors) {
+    looked_ = true;
+    looked_at_ = ancestors;
+    as_is_ = true;
+    for (const engine::Node* n = ancestors; n && as_is_; n = n->get_parent()) {
+      const engine::CanvasItem* ci = n->canvas_item();
+      if (!ci) break;
+      const engine::Transform2D t = ci->local_transform();
+      as_is_ = t.x == Vec2(1.0f, 0.0f) && t.y == Vec2(0.0f, 1.0f) && t.origin == Vec2();
+      if (ci->is_top_level()) break;
+    }
+  }
+
   StandingPlaces shared_;
+  bool looked_ = false;
+  const engine::Node* looked_at_ = nullptr;
+  bool as_is_ = false;  // every shared ancestor is the identity
 };
 
 // "Trail<n>", counted on this thread: no two afterimages in a layer share a name, so none is searched for a free
