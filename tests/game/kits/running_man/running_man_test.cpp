@@ -440,18 +440,23 @@ TEST(RunningManDash, AfterimagesMeasureATargetAgainWhenItsPictureChanges) {
 }
 
 // The afterimages strike the target where it is drawn, which a hop or a sway may lift off its body: the
-// route runs through the body, so a picture lifted well clear of it is never reached.
+// route runs through the body, so a picture lifted well clear of it is never reached. The fighters' own layer
+// may stand shifted in the scene: where they are drawn is still mapped through it.
 TEST(RunningManDash, AfterimagesStrikeWhereTheTargetIsDrawn) {
   struct Case {
     const char* what;
     Vec2 lift;
+    Vec2 layer_shift;
     bool hit;
   } cases[] = {
-      {"drawn on its body", {0, 0}, true},
-      {"drawn far above its body", {0, -400}, false},
+      {"drawn on its body", {0, 0}, {0, 0}, true},
+      {"drawn far above its body", {0, -400}, {0, 0}, false},
+      {"drawn on its body, in a shifted layer", {0, 0}, {0, 300}, true},
+      {"drawn far above its body, in a shifted layer", {0, -400}, {-250, 120}, false},
   };
   for (const Case& c : cases) {
     RunnerBattle f;
+    f.actor_root->set_position(c.layer_shift);  // the fighters are placed where the scene has them
     f.spawn_runner({300, 500});
     ActorBody* target = f.dummy("d", {700, 500});
     target->set_presentation_offset(c.lift);
