@@ -388,6 +388,8 @@ void Control::update_layout(const SceneTree* tree) { run_layout(tree, nullptr); 
 void Control::run_layout(const SceneTree* tree, const Control* self) {
   if (g_in_layout) return;
   if (!tree && !self) return;
+  // Read after nearly every move of a control that follows a fighter: settled is the common answer.
+  if (tree && g_dirty_roots.empty() && tree == g_laid_out_tree && ui_viewport_size() == g_laid_out_viewport) return;
   Vec2 vp = ui_viewport_size();
   bool full = tree && (tree != g_laid_out_tree || vp != g_laid_out_viewport);
   if (tree && !full && g_dirty_roots.empty()) return;
