@@ -427,11 +427,16 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
   const float lh = line_height_px(k, ro);
   const float spacing = style.line_spacing * ratio;
 
+  // Each run measured once at this size: both passes place it by the same width.
   std::vector<float> widths;
+  std::vector<float> run_widths;
   float block_w = 0.0f;
   for (const TextLine& line : nominal.lines) {
     float w = 0.0f;
-    for (const TextRun& r : line.runs) w += measure_run(r.face, r.text, k);
+    for (const TextRun& r : line.runs) {
+      run_widths.push_back(measure_run(r.face, r.text, k));
+      w += run_widths.back();
+    }
     widths.push_back(w);
     block_w = std::max(block_w, w);
   }
@@ -445,6 +450,7 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
 
   // Outlines of every line first, so a line's fill is never covered by the next line's outline.
   for (int pass = (ro > 0 ? 0 : 1); pass < 2; ++pass) {
+    size_t run_index = 0;
     for (size_t li = 0; li < n; ++li) {
       const TextLine& line = nominal.lines[li];
       float x = 0.0f;
@@ -452,7 +458,7 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
       if (style.h_align == HAlign::Right) x = block_w - widths[li];
       const int y = static_cast<int>(std::lround(static_cast<float>(li) * (lh + spacing)));
       for (const TextRun& run : line.runs) {
-        const float rw = measure_run(run.face, run.text, k);
+        const float rw = run_widths[run_index++];
         const int ix = static_cast<int>(std::lround(x));
         if (run.face == kEmojiFace) {
           TTF_Font* ef = face_font(kEmojiFace, k);
