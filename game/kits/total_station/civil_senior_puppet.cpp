@@ -339,11 +339,13 @@ void CivilSeniorPuppet::refresh_charge_label(Vec2 at) {
     return;
   }
   const TotalStationAbility* a = ability_.get();
-  const double damage = Station::charge_damage(charge_time_, a ? a->max_attack_damage : 82.0);
-  const int shown = static_cast<int>(std::ceil(damage - 1e-9));
-  if (charge_label_damage_ != shown) {
-    label->set_text(charge_text(shown));
+  const double top = a ? a->max_attack_damage : 82.0;
+  if (!charge_label_damage_ || charge_label_time_ != charge_time_ || charge_label_top_ != top) {
+    const int shown = static_cast<int>(std::ceil(Station::charge_damage(charge_time_, top) - 1e-9));
+    if (charge_label_damage_ != shown) label->set_text(charge_text(shown));
     charge_label_damage_ = shown;
+    charge_label_time_ = charge_time_;
+    charge_label_top_ = top;
   }
   label->set_modulate(Color(1.0f, 0.92f, 0.36f, 0.92f));
   label->set_scale(Vec2(1.0f, 1.0f));

@@ -91,6 +91,9 @@ class CivilSeniorPuppet : public ActorBody {
   engine::Weak<engine::Label2D> charge_label_;
   // The damage the label's text shows (none while it shows something else): formatted again only when it changes.
   std::optional<int> charge_label_damage_;
+  // The charge time and top damage it was worked out from: a swinging or rising senior's charge stands still.
+  double charge_label_time_ = 0.0;
+  double charge_label_top_ = 0.0;
   // Where the label was last placed, and from what: while the senior's own transform and the place it
   // stands are the same, the label's local position would come out the same, so it is not worked out again.
   struct LabelPlacement {
