@@ -327,7 +327,6 @@ std::unique_ptr<Node> Node::remove_child(Node* child) {
   drop_child_share(out.get());
   if (out->has_pass_work()) mark_passes_stale();
   out->parent_ = nullptr;
-  ++chain_epoch_;  // again: its leaving notices may have looked up through the link just cut
   if (tree_) tree_->structure_version_++;
   return out;
 }
@@ -564,36 +563,12 @@ void Node::set_process_mode(ProcessMode mode) {
   invalidate_passes();
 }
 
-namespace {
-// What the walk up from a parent found, kept while nothing it read can have
-// changed (Node::chain_epoch_): passes after a change, and sound players, ask
-// for siblings by the hundred under one parent.
-struct ChainSeen {
-  const Node* parent = nullptr;
-  std::uint64_t epoch = 0;
-  bool queued = false;                      // the parent or one above it is queued for freeing
-  ProcessMode mode = ProcessMode::Inherit;  // the first mode set on the way up
-};
-thread_local ChainSeen chain_seen;
-}  // namespace
-
 bool Node::can_process() const {
-  if (!tree_ || queued_free_) return false;
-  ProcessMode mode = process_mode_;
-  if (const Node* up = parent_) {
-    ChainSeen& seen = chain_seen;
-    if (seen.parent != up || seen.epoch != chain_epoch_) {
-      seen.parent = up;
-      seen.epoch = chain_epoch_;
-      seen.queued = false;
-      seen.mode = ProcessMode::Inherit;
-      for (const Node* n = up; n; n = n->parent_) {
-        seen.queued = seen.queued || n->queued_free_;
-        if (seen.mode == ProcessMode::Inherit) seen.mode = n->process_mode_;
-      }
-    }
-    if (seen.queued) return false;
-    if (mode == ProcessMode::Inherit) mode = seen.mode;
+  if (!tree_) return false;
+  ProcessMode mode = ProcessMode::Inherit;
+  for (const Node* n = this; n; n = n->parent_) {
+    if (n->queued_free_) return false;
+    if (mode == ProcessMode::Inherit) mode = n->process_mode_;
   }
   if (mode == ProcessMode::Inherit) mode = ProcessMode::Pausable;
   if (mode == ProcessMode::Disabled) return false;
