@@ -103,7 +103,6 @@ Node::Node(StringName name) : name_(name.empty() ? StringName("Node") : name) {}
 
 Node::~Node() {
   ++removal_epoch_;
-  ++chain_epoch_;
   destroy_tasks();
   // Children go first, while this node is still whole.
   while (!children_.empty()) {
@@ -317,7 +316,6 @@ Node* Node::add_child(std::unique_ptr<Node> child, int index) {
 std::unique_ptr<Node> Node::remove_child(Node* child) {
   if (!child || child->parent_ != this) return nullptr;
   ++removal_epoch_;
-  ++chain_epoch_;
   if (child->tree_) child->propagate_exit_tree();
   std::unique_ptr<Node> out = children_.take_child(child);
   if (!out) return nullptr;
@@ -445,7 +443,6 @@ void Node::queue_free() {
   queued_free_ = true;
   if (has_pass_work()) invalidate_passes();
   ++removal_epoch_;
-  ++chain_epoch_;
   if (SceneTree* t = tree_ ? tree_ : SceneTree::current()) t->_mark_free(this);
 }
 
@@ -453,7 +450,6 @@ void Node::detach_and_free() {
   queued_free_ = true;
   if (has_pass_work()) invalidate_passes();
   ++removal_epoch_;
-  ++chain_epoch_;
   SceneTree* t = tree_ ? tree_ : SceneTree::current();
   if (!parent_) {
     if (t) t->_mark_free(this);
@@ -559,7 +555,6 @@ void Node::_physics_process(double /*delta*/) {
 void Node::set_process_mode(ProcessMode mode) {
   if (process_mode_ == mode) return;
   process_mode_ = mode;
-  ++chain_epoch_;
   invalidate_passes();
 }
 

@@ -282,9 +282,6 @@ class Node : public Object {
   void drop_child_share(Node* child);
 
   static inline std::uint64_t removal_epoch_ = 0;
-  // Raised whenever what can_process() reads above a node may have changed: a
-  // node taken out, freed or queued for freeing, or a process mode set.
-  static inline std::uint64_t chain_epoch_ = 0;
 
   StringName name_;
   Node* parent_ = nullptr;

@@ -258,7 +258,7 @@ void SceneTree::run_pass(Node* start, Wants&& wants, Call&& call) {
   std::uint64_t version = structure_version_;
   for (auto& [node, id] : list) {
     // Only a structural change during the pass can have removed or freed a node.
-    if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !may_still_process(node)))
+    if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !node->can_process()))
       continue;
     call(node);
   }
@@ -547,35 +547,10 @@ void SceneTree::run_entries(const std::vector<std::pair<Node*, ObjectId>>& list,
       continue;
     }
     // Only a structural change during the pass can have removed or freed a node.
-    if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !may_still_process(node)))
+    if (structure_version_ != version && (!Object::exists(id) || !node->is_inside_tree() || !node->can_process()))
       continue;
     call(node);
   }
-}
-
-bool SceneTree::may_still_process(const Node* node) {
-  // The same answer as node->can_process(), the walk above the parent taken from the last one made.
-  if (!node->tree_ || node->queued_free_) return false;
-  ProcessMode mode = node->process_mode_;
-  if (const Node* up = node->parent_) {
-    ChainSeen& seen = chain_seen_;
-    if (seen.parent != up || seen.epoch != Node::chain_epoch_) {
-      seen.parent = up;
-      seen.epoch = Node::chain_epoch_;
-      seen.queued = false;
-      seen.mode = ProcessMode::Inherit;
-      for (const Node* n = up; n; n = n->parent_) {
-        seen.queued = seen.queued || n->queued_free_;
-        if (seen.mode == ProcessMode::Inherit) seen.mode = n->process_mode_;
-      }
-    }
-    if (seen.queued) return false;
-    if (mode == ProcessMode::Inherit) mode = seen.mode;
-  }
-  if (mode == ProcessMode::Inherit) mode = ProcessMode::Pausable;
-  if (mode == ProcessMode::Disabled) return false;
-  if (node->tree_->is_paused()) return mode == ProcessMode::Always;
-  return true;
 }
 
 void SceneTree::run_process(Node* start, double delta) {

@@ -227,17 +227,6 @@ class SceneTree {
   std::uint64_t scene_changes_ = 0;
   bool scene_freed_ = false;  // a changed-away scene waits in the free queue
   std::vector<std::pair<Node*, ObjectId>> walk_buffer_;
-  // can_process() of a node met by a pass after the tree changed. Effects come
-  // by the hundred under one parent, so what the walk up from a parent found
-  // is kept while nothing it read can have changed (Node::chain_epoch_).
-  bool may_still_process(const Node* node);
-  struct ChainSeen {
-    const Node* parent = nullptr;
-    std::uint64_t epoch = 0;
-    bool queued = false;                   // the parent or one above it is queued for freeing
-    ProcessMode mode = ProcessMode::Inherit;  // the first mode set on the way up
-  };
-  ChainSeen chain_seen_;
   // Who the physics and process passes from the root call, in tree order,
   // kept while the root's subtree lists are valid and the pause stays as it was.
   struct RootPasses {

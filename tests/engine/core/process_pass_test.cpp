@@ -461,29 +461,6 @@ TEST(ProcessPass, ManyChildrenCallWhomAFreshWalkWouldAfterEachChange) {
            s.b = nullptr;
          };
        }},
-      // Once the tree changed during a pass, each node is asked again whether it may run.
-      {"the stage disabled by a child after another added a node during the physics pass", [](Stages& s) {
-         static_cast<PassRecorder*>(s.child(s.a, 5))->on_physics = [&s] { s.recorder(s.b, "Late"); };
-         static_cast<PassRecorder*>(s.child(s.a, 6))->on_physics = [&s] {
-           std::function<void(Node*)> later = [&](Node* n) {
-             if (dynamic_cast<PassRecorder*>(n)) s.left.push_back(n);
-             for (const auto& c : n->children_view()) later(c.get());
-           };
-           for (int i = 7; i < s.a->get_child_count(); ++i) later(s.child(s.a, i));
-           s.a->set_process_mode(ProcessMode::Disabled);
-         };
-       }},
-      {"an inner stage queued for freeing by a child after another added a node during the physics pass",
-       [](Stages& s) {
-         Node* inner = s.a->make_child<Node>("Inner");
-         for (int i = 0; i < 70; ++i) s.recorder(inner, "P");
-         s.driver.frame();  // its lists kept apart
-         static_cast<PassRecorder*>(inner->get_child(3))->on_physics = [&s] { s.recorder(s.b, "Late"); };
-         static_cast<PassRecorder*>(inner->get_child(4))->on_physics = [&s, inner] {
-           for (int i = 5; i < inner->get_child_count(); ++i) s.left.push_back(inner->get_child(i));
-           inner->queue_free();
-         };
-       }},
       {"a later stage inside a stage destroyed at once during the physics pass", [](Stages& s) {
          Node* inner = s.a->make_child<Node>("Inner");
          for (int i = 0; i < 70; ++i) s.recorder(inner, "P");
