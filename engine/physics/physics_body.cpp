@@ -100,6 +100,7 @@ void CollisionObject2D::refilter() {
   fd.density = 0.0f;
   fd.isSensor = true;
   b2body_->DestroyFixture(b2body_->CreateFixture(&fd));
+  ++world_->bodies_version_;
   fixtures_changed();  // destroying a fixture resets Box2D's mass data
 }
 
@@ -122,6 +123,7 @@ void CollisionObject2D::create_body() {
     def.angularVelocity = static_cast<float>(body->angular_velocity_);
   }
   b2body_ = world_->b2world().CreateBody(&def);
+  ++world_->bodies_version_;
   body_created();
   for (ShapeSlot& slot : shapes_) build_fixtures(slot);
   fixtures_changed();
@@ -140,6 +142,7 @@ void CollisionObject2D::destroy_body() {
   }
   for (ShapeSlot& slot : shapes_) slot.fixtures.clear();
   world_->b2world().DestroyBody(b2body_);
+  ++world_->bodies_version_;
   b2body_ = nullptr;
 }
 
@@ -168,14 +171,17 @@ void CollisionObject2D::build_fixtures(ShapeSlot& slot) {
     fd.isSensor = kind_ == Kind::Area;
     fd.userData.pointer = reinterpret_cast<uintptr_t>(slot.node);  // ray casts treat a shape's parts as one
     slot.fixtures.push_back(b2body_->CreateFixture(&fd));
+    ++world_->bodies_version_;
   }
 }
 
 void CollisionObject2D::clear_fixtures(ShapeSlot& slot) {
   slot.parts.clear();
   if (kind_ == Kind::Area) area_parts_changed();
-  if (b2body_)
+  if (b2body_) {
     for (b2Fixture* f : slot.fixtures) b2body_->DestroyFixture(f);
+    ++world_->bodies_version_;
+  }
   slot.fixtures.clear();
 }
 
@@ -227,26 +233,28 @@ void CollisionObject2D::on_transform_changed() {
   }
 }
 
-void CollisionObject2D::sync_node_from_body(ParentFrame* frame) {
+void CollisionObject2D::sync_node_from_body(ParentFrame* shared) {
   const b2Vec2 p = b2body_->GetPosition();
   const float angle = b2body_->GetAngle();
   if (p == synced_position_ && angle == synced_angle_) return;  // most walls and resting bodies
   synced_position_ = p;
   synced_angle_ = angle;
-  ParentFrame local;
-  if (!frame || frame->parent != get_parent() || is_top_level()) {
-    frame = &local;
+  const Node* up = get_parent();
+  // The pass's frame is filled in place, so the next sibling finds it; a lone
+  // write-back (after a teleport) keeps its own.
+  ParentFrame own;
+  ParentFrame* frame = shared ? shared : &own;
+  if (!shared || !up || shared->parent != up || is_top_level()) {
     Transform2D parent = parent_global_transform();
     frame->inverse = parent.affine_inverse();
     frame->rotation = parent.get_rotation();
     frame->identity = parent.x == Vec2(1.0f, 0.0f) && parent.y == Vec2(0.0f, 1.0f) && parent.origin == Vec2();
     // Siblings share the frame, unless the parent is a body that may itself move in this pass.
-    const Node* up = get_parent();
     if (up && up->get_instance_id() != parent_kind_of_) {
       parent_kind_of_ = up->get_instance_id();
       parent_is_object_ = dynamic_cast<const CollisionObject2D*>(up) != nullptr;
     }
-    if (!is_top_level() && !(up && parent_is_object_)) frame->parent = up;
+    frame->parent = !is_top_level() && up && !parent_is_object_ ? up : nullptr;
   }
   syncing_ = true;
   Vec2 pos = from_b2(p);
@@ -258,46 +266,26 @@ void CollisionObject2D::sync_node_from_body(ParentFrame* frame) {
   syncing_ = false;
 }
 
-const b2Transform& CollisionObject2D::area_transform() {
-  if (area_xf_stale_) {
-    area_xf_.p = to_b2(area_global_.origin);
-    // As Box2D placed a body: the angle in a float, then its sine and cosine;
-    // most areas fly unturned, so that is redone only when the turn changed.
-    if (!(area_global_.x == area_rotation_of_)) {
-      area_xf_.q.Set(area_global_.get_rotation());
-      area_rotation_of_ = area_global_.x;
-    }
-    area_xf_stale_ = false;
-  }
-  return area_xf_;
+void CollisionObject2D::turn_area_transform() {
+  // As Box2D placed a body: the angle in a float, then its sine and cosine.
+  area_xf_.q.Set(area_global_.get_rotation());
+  area_rotation_of_ = area_global_.x;
 }
 
-const b2AABB& CollisionObject2D::area_box() {
-  if (area_box_stale_) {
-    const b2Transform& xf = area_transform();
-    if (area_lone_circle_) {
-      // The usual projectile: Box2D's own box of a circle, without the call or a look at the parts.
-      const b2Vec2 p = xf.p + b2Mul(xf.q, area_circle_.m_p);
-      const float r = area_circle_.m_radius;
-      area_box_.lowerBound.Set(p.x - r, p.y - r);
-      area_box_.upperBound.Set(p.x + r, p.y + r);
-      area_box_stale_ = false;
-      return area_box_;
+void CollisionObject2D::box_area_parts() {
+  const b2Transform& xf = area_transform();
+  bool first = true;
+  for (const ShapeSlot& slot : shapes_)
+    for (const ShapePart& part : slot.parts) {
+      b2AABB box;
+      part.shape().ComputeAABB(&box, xf, 0);
+      if (first)
+        area_box_ = box;
+      else
+        area_box_.Combine(box);
+      first = false;
     }
-    bool first = true;
-    for (const ShapeSlot& slot : shapes_)
-      for (const ShapePart& part : slot.parts) {
-        b2AABB box;
-        part.shape().ComputeAABB(&box, xf, 0);
-        if (first)
-          area_box_ = box;
-        else
-          area_box_.Combine(box);
-        first = false;
-      }
-    area_box_stale_ = false;
-  }
-  return area_box_;
+  area_box_stale_ = false;
 }
 
 void CollisionObject2D::area_parts_changed() {
@@ -364,23 +352,38 @@ void CollisionObject2D::deliver_touch_events() {
     ObjectId other;
     bool entered;
   };
-  std::vector<Event> events;
+  // A delivery has an event or two: they are kept on the stack unless there are more.
+  constexpr std::size_t INLINE = 8;
+  Event inline_events[INLINE];
+  std::vector<Event> more;
+  std::size_t count = 0;
+  auto add = [&](Event e) {
+    if (count < INLINE) {
+      inline_events[count++] = e;
+      return;
+    }
+    if (more.empty()) more.assign(inline_events, inline_events + INLINE);
+    more.push_back(e);
+    ++count;
+  };
   for (Touch& t : touches_) {
     if (!t.reported && (t.count > 0 || t.began)) {
-      events.push_back({t.other, true});
+      add({t.other, true});
       t.reported = true;
     }
     if (t.reported && t.count == 0) {
-      events.push_back({t.other, false});
+      add({t.other, false});
       t.reported = false;
     }
     t.began = false;
   }
+  const Event* events = more.empty() ? inline_events : more.data();
   touches_.erase(std::remove_if(touches_.begin(), touches_.end(), [](const Touch& t) { return !t.reported; }),
                  touches_.end());
   if (!monitoring_) return;
   const PhysicsWorld* world = world_;
-  for (const Event& e : events) {
+  for (std::size_t i = 0; i < count; ++i) {
+    const Event& e = events[i];
     if (world_ != world || !world_) return;  // left the world in a handler
     Node* other = Object::node_from_id(e.other);
     if (!other) continue;
@@ -534,6 +537,7 @@ void RigidBody2D::set_freeze(bool frozen) {
   frozen_ = frozen;
   if (!b2body_) return;
   b2body_->SetType(frozen ? b2_staticBody : b2_dynamicBody);
+  ++world_->bodies_version_;
   apply_mass();
   contacts_solve_ = ~std::uint64_t{0};
 }

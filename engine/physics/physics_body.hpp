@@ -157,15 +157,41 @@ class CollisionObject2D : public Node2D {
     bool identity = true;
   };
   // Moves the node to where its b2Body is, without feeding back into Box2D.
-  void sync_node_from_body(ParentFrame* frame = nullptr);
+  void sync_node_from_body(ParentFrame* shared = nullptr);
   void prefetch_body() const { __builtin_prefetch(b2body_); }
   void record_touch(ObjectId other, int delta);
   // An area's touches become exactly the bodies in `now`: (body, rank) pairs by ascending body id.
   void set_area_touches(const std::vector<std::pair<ObjectId, std::uint64_t>>& now);
   void mark_touches_dirty();
-  // Where an area stands for Box2D, and the box around its parts there.
-  const b2Transform& area_transform();
-  const b2AABB& area_box();
+  // Where an area stands for Box2D, and the box around its parts there. Made
+  // inline: the watch asks every area each step, and most move every step.
+  const b2Transform& area_transform() {
+    if (area_xf_stale_) {
+      area_xf_.p = to_b2(area_global_.origin);
+      // Most areas fly unturned: the turn is made again only when it changed.
+      if (!(area_global_.x == area_rotation_of_)) turn_area_transform();
+      area_xf_stale_ = false;
+    }
+    return area_xf_;
+  }
+  const b2AABB& area_box() {
+    if (area_box_stale_) {
+      if (!area_lone_circle_) {
+        box_area_parts();
+        return area_box_;
+      }
+      // The usual projectile: Box2D's own box of a circle, without the call or a look at the parts.
+      const b2Transform& xf = area_transform();
+      const b2Vec2 p = xf.p + b2Mul(xf.q, area_circle_.m_p);
+      const float r = area_circle_.m_radius;
+      area_box_.lowerBound.Set(p.x - r, p.y - r);
+      area_box_.upperBound.Set(p.x + r, p.y + r);
+      area_box_stale_ = false;
+    }
+    return area_box_;
+  }
+  void turn_area_transform();
+  void box_area_parts();
   // Notes what an area's parts now are, so a step's look at it reads this object only.
   void area_parts_changed();
   // Fetches early what the world's look at an area reads.

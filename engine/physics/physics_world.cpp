@@ -89,7 +89,27 @@ class PhysicsWorld::AreaQuery {
  public:
   std::vector<std::pair<ObjectId, std::uint64_t>> seen;  // (body, rank) by id; reused: no allocation once grown
 
-  void gather(b2World& world) {
+  // `version` moves whenever a body, a fixture or a body's type changes; while
+  // it stands, the same entries only need new boxes, and bodies move little
+  // in a step, so the last order needs only a few swaps.
+  void gather(b2World& world, std::uint64_t version) {
+    if (version == version_ && !bodies_.empty()) {
+      widest_ = 0.0f;
+      for (Entry& e : bodies_) {
+        e.fixture->GetShape()->ComputeAABB(&e.box, e.fixture->GetBody()->GetTransform(), 0);
+        widen(e.box);
+      }
+      // Stable: equal edges keep their order (which no answer depends on).
+      for (std::size_t i = 1; i < bodies_.size(); ++i) {
+        if (!(bodies_[i].box.lowerBound.x < bodies_[i - 1].box.lowerBound.x)) continue;
+        const Entry e = bodies_[i];
+        std::size_t j = i;
+        for (; j > 0 && e.box.lowerBound.x < bodies_[j - 1].box.lowerBound.x; --j) bodies_[j] = bodies_[j - 1];
+        bodies_[j] = e;
+      }
+      return;
+    }
+    version_ = version;
     bodies_.clear();
     widest_ = 0.0f;
     for (b2Body* body = world.GetBodyList(); body; body = body->GetNext()) {
@@ -100,12 +120,8 @@ class PhysicsWorld::AreaQuery {
         if (f->IsSensor()) continue;
         b2AABB box;
         f->GetShape()->ComputeAABB(&box, body->GetTransform(), 0);
-        // Box2D counts shapes nearer than a hair as touching: a box a little
-        // larger never drops such a pair.
-        box.lowerBound -= b2Vec2(MARGIN, MARGIN);
-        box.upperBound += b2Vec2(MARGIN, MARGIN);
+        widen(box);
         bodies_.push_back(Entry{box, f, obj});
-        widest_ = std::max(widest_, box.upperBound.x - box.lowerBound.x);
       }
     }
     std::sort(bodies_.begin(), bodies_.end(),
@@ -195,8 +211,17 @@ class PhysicsWorld::AreaQuery {
     return 0;
   }
 
+  // Box2D counts shapes nearer than a hair as touching: a box a little
+  // larger never drops such a pair.
+  void widen(b2AABB& box) {
+    box.lowerBound -= b2Vec2(MARGIN, MARGIN);
+    box.upperBound += b2Vec2(MARGIN, MARGIN);
+    widest_ = std::max(widest_, box.upperBound.x - box.lowerBound.x);
+  }
+
   std::vector<Entry> bodies_;  // reused, as `seen`
   float widest_ = 0.0f;
+  std::uint64_t version_ = ~std::uint64_t{0};  // the bodies' version `bodies_` was gathered at
 };
 
 PhysicsWorld::PhysicsWorld(SceneTree& tree)
@@ -269,6 +294,7 @@ void PhysicsWorld::detach(CollisionObject2D* obj) {
   if (world_->IsLocked() && obj->b2body_) {
     log_error(strfmt("Physics: %s left the tree while the world was stepping", obj->get_name().c_str()));
     obj->b2body_->GetUserData().pointer = 0;  // Box2D frees it with the world
+    ++bodies_version_;
     obj->b2body_ = nullptr;
   } else {
     obj->destroy_body();
@@ -355,7 +381,7 @@ void PhysicsWorld::watch_areas() {
     if (!area->monitoring_) {
       query.seen.clear();
     } else {
-      if (!gathered) query.gather(*world_);
+      if (!gathered) query.gather(*world_, bodies_version_);
       gathered = true;
       query.run(*area);
     }

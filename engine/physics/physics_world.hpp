@@ -92,6 +92,8 @@ class PhysicsWorld {
   std::unique_ptr<AreaQuery> area_query_;
   bool walking_ = false;
   std::uint64_t solve_count_ = 0;
+  // Moves whenever Box2D's bodies, their fixtures or their types change (see AreaQuery::gather).
+  std::uint64_t bodies_version_ = 0;
   std::uint64_t physics_serials_ = 0;  // handed out in order of first joining
 };
 

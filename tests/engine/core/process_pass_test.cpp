@@ -461,6 +461,29 @@ TEST(ProcessPass, ManyChildrenCallWhomAFreshWalkWouldAfterEachChange) {
            s.b = nullptr;
          };
        }},
+      // Once the tree changed during a pass, each node is asked again whether it may run.
+      {"the stage disabled by a child after another added a node during the physics pass", [](Stages& s) {
+         static_cast<PassRecorder*>(s.child(s.a, 5))->on_physics = [&s] { s.recorder(s.b, "Late"); };
+         static_cast<PassRecorder*>(s.child(s.a, 6))->on_physics = [&s] {
+           std::function<void(Node*)> later = [&](Node* n) {
+             if (dynamic_cast<PassRecorder*>(n)) s.left.push_back(n);
+             for (const auto& c : n->children_view()) later(c.get());
+           };
+           for (int i = 7; i < s.a->get_child_count(); ++i) later(s.child(s.a, i));
+           s.a->set_process_mode(ProcessMode::Disabled);
+         };
+       }},
+      {"an inner stage queued for freeing by a child after another added a node during the physics pass",
+       [](Stages& s) {
+         Node* inner = s.a->make_child<Node>("Inner");
+         for (int i = 0; i < 70; ++i) s.recorder(inner, "P");
+         s.driver.frame();  // its lists kept apart
+         static_cast<PassRecorder*>(inner->get_child(3))->on_physics = [&s] { s.recorder(s.b, "Late"); };
+         static_cast<PassRecorder*>(inner->get_child(4))->on_physics = [&s, inner] {
+           for (int i = 5; i < inner->get_child_count(); ++i) s.left.push_back(inner->get_child(i));
+           inner->queue_free();
+         };
+       }},
       {"a later stage inside a stage destroyed at once during the physics pass", [](Stages& s) {
          Node* inner = s.a->make_child<Node>("Inner");
          for (int i = 0; i < 70; ++i) s.recorder(inner, "P");
@@ -481,5 +504,56 @@ TEST(ProcessPass, ManyChildrenCallWhomAFreshWalkWouldAfterEachChange) {
     s.recorder(s.a, "After");
     s.child(s.a, 1)->queue_free();
     s.expect_frame_matches_fresh_walk("after one more add and free");
+  }
+}
+
+// Whether a node may run is asked of siblings in a row (the passes after a
+// change, sound players); each change above them counts at the next asking.
+TEST(ProcessPass, WhetherANodeMayRunFollowsEveryChangeAboveItsParent) {
+  struct Tree {
+    SceneTree tree;
+    Node* g = tree.root()->make_child<Node>("G");
+    Node* p = g->make_child<Node>("P");
+    Node* a = p->make_child<Node>("A");
+    Node* b = p->make_child<Node>("B");
+    Node* off = tree.root()->make_child<Node>("Off");
+    Tree() { off->set_process_mode(ProcessMode::Disabled); }
+  };
+  struct Case {
+    const char* name;
+    std::function<void(Tree&)> change;  // made between asking A and asking B
+    bool b_runs;
+  } cases[] = {
+      {"nothing", [](Tree&) {}, true},
+      {"the parent disabled", [](Tree& t) { t.p->set_process_mode(ProcessMode::Disabled); }, false},
+      {"the grandparent disabled", [](Tree& t) { t.g->set_process_mode(ProcessMode::Disabled); }, false},
+      {"the grandparent disabled, B always on", [](Tree& t) {
+         t.g->set_process_mode(ProcessMode::Disabled);
+         t.b->set_process_mode(ProcessMode::Always);
+       }, true},
+      {"the parent queued for freeing", [](Tree& t) { t.p->queue_free(); }, false},
+      {"the grandparent queued for freeing", [](Tree& t) { t.g->queue_free(); }, false},
+      {"paused", [](Tree& t) { t.tree.set_paused(true); }, false},
+      {"paused, the grandparent always on", [](Tree& t) {
+         t.tree.set_paused(true);
+         t.g->set_process_mode(ProcessMode::Always);
+       }, true},
+      {"the parent moved under a disabled node", [](Tree& t) { t.p->reparent(t.off, false); }, false},
+      {"the parent moved under a disabled node, asked as it left", [](Tree& t) {
+         t.b->tree_exiting.connect([&t] { (void)t.a->can_process(); });  // B leaves first, A still in
+         t.p->reparent(t.off, false);
+       }, false},
+      {"the grandparent moved under a disabled node and out again", [](Tree& t) {
+         t.g->reparent(t.off, false);
+         (void)t.b->can_process();
+         t.g->reparent(t.tree.root(), false);
+       }, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Tree t;
+    ASSERT_TRUE(t.a->can_process());
+    c.change(t);
+    EXPECT_EQ(t.b->can_process(), c.b_runs);
   }
 }

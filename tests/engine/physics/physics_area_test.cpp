@@ -1,5 +1,6 @@
 // What an area sees and when it says so: which bodies, through which shapes,
 // in which step, and in which order several arrive at once.
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -559,4 +560,90 @@ TEST(PhysicsArea, AnAreasOwnAnswerComesBeforeItsListeners) {
     f.run(3);
     EXPECT_EQ(lines, leave ? std::vector<std::string>{"own X"} : (std::vector<std::string>{"own X", "signal X"}));
   }
+}
+
+// Between two looks an area may find other bodies and other shapes than it
+// saw last: each change counts from the next solve on.
+TEST(PhysicsArea, BodiesMadeRemovedAndReshapedBetweenStepsAreSeenAsTheyNowAre) {
+  struct Case {
+    const char* label;
+    std::function<void(AreaWorld&, RigidBody2D& on, RigidBody2D& off)> change;  // after frame 2
+    std::vector<std::string> expected;
+  };
+  auto shape_of = [](RigidBody2D& b) { return b.find_child_of_type<CollisionShape2D>(false); };
+  std::unique_ptr<Node> kept;  // a removed body, still alive
+  const Case cases[] = {
+      {"nothing changes", [](AreaWorld&, RigidBody2D&, RigidBody2D&) {}, {"2:+On"}},
+      {"a body made on the area", [](AreaWorld& f, RigidBody2D&, RigidBody2D&) { f.add_named("New", kZone); },
+       {"2:+On", "4:+New"}},
+      {"a body far off grows onto it",
+       [&](AreaWorld&, RigidBody2D&, RigidBody2D& off) { shape_of(off)->set_shape(Shape2D::circle(400)); },
+       {"2:+On", "4:+Off"}},
+      {"a body's shape moved off it",
+       [&](AreaWorld&, RigidBody2D& on, RigidBody2D&) { shape_of(on)->set_position({500, 0}); },
+       {"2:+On", "4:-On"}},
+      {"a body's shape switched off",
+       [&](AreaWorld&, RigidBody2D& on, RigidBody2D&) { shape_of(on)->set_disabled(true); }, {"2:+On", "4:-On"}},
+      {"a body taken out of the tree",
+       [&](AreaWorld& f, RigidBody2D& on, RigidBody2D&) { kept = f.arena->remove_child(&on); }, {"2:+On", "4:-On"}},
+      {"a body frozen and another made", [](AreaWorld& f, RigidBody2D& on, RigidBody2D&) {
+         on.set_freeze(true);
+         f.add_named("New", kZone);
+       },
+       {"2:+On", "4:+New", "4:-On"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label);
+    AreaWorld f;
+    Area2D* area = f.add_area(kZone);
+    f.log.watch(area);
+    RigidBody2D* on = f.add_named("On", kZone);
+    RigidBody2D* off = f.add_named("Off", kFar);
+    f.run(2);
+    c.change(f, *on, *off);
+    f.run(4);
+    EXPECT_EQ(f.log.lines, c.expected);
+    kept.reset();
+  }
+}
+
+// A crowd on an area at once: every body is told, in the area's fixed order,
+// however many events one delivery holds.
+TEST(PhysicsArea, ACrowdComingAndGoingAtOnceIsToldWholeInTheAreasOrder) {
+  AreaWorld f;
+  Area2D* area = f.add_area(kZone, Shape2D::rectangle({400, 400}));
+  std::vector<std::string> order;
+  area->body_entered.connect([&](Node* other) { order.push_back("+" + other->get_name().str()); });
+  area->body_exited.connect([&](Node* other) { order.push_back("-" + other->get_name().str()); });
+  constexpr int CROWD = 13;
+  auto on = [](int i) { return kZone + Vec2(25.0f * static_cast<float>(i % 6 - 3), 30.0f * static_cast<float>(i / 6 - 1)); };
+  auto off = [](int i) { return Vec2(60.0f * static_cast<float>(i), 900.0f); };
+  std::vector<RigidBody2D*> bodies;
+  for (int i = 0; i < CROWD; ++i) bodies.push_back(f.add_named(("B" + std::to_string(i)).c_str(), on(i)));
+  f.run(2);
+  const std::vector<std::string> entered = order;
+  ASSERT_EQ(entered.size(), static_cast<std::size_t>(CROWD));
+  std::vector<std::string> exited;
+  for (const std::string& e : entered) exited.push_back("-" + e.substr(1));
+  auto move = [&](const std::vector<int>& which, bool onto) {
+    f.hooks->physics = [&, which, onto] {
+      for (int i : which) bodies[static_cast<std::size_t>(i)]->teleport(onto ? on(i) : off(i), true);
+      f.hooks->physics = nullptr;
+    };
+    order.clear();
+    f.run(2);
+  };
+  std::vector<int> all(CROWD);
+  for (int i = 0; i < CROWD; ++i) all[static_cast<std::size_t>(i)] = CROWD - 1 - i;
+  move(all, false);
+  EXPECT_EQ(order, exited);
+  move(all, true);
+  EXPECT_EQ(order, entered);
+  // Nine leave while the other four stay: the leaving ones in the same order.
+  std::vector<int> nine = {0, 2, 3, 5, 6, 8, 9, 11, 12};
+  move(nine, false);
+  std::vector<std::string> nine_exits;
+  for (const std::string& e : exited)
+    if (std::find(nine.begin(), nine.end(), std::stoi(e.substr(2))) != nine.end()) nine_exits.push_back(e);
+  EXPECT_EQ(order, nine_exits);
 }

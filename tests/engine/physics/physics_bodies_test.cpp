@@ -429,3 +429,51 @@ TEST_F(PhysicsFixture, ObjectsJoinAndLeaveTheWorldBeforeTheirListenersHear) {
                                              "exiting out", "_exit_tree out"}));
   }
 }
+
+// Bodies moving side by side under different parents, written back in one
+// pass: siblings share their parent's frame, so a body must never take the
+// frame of another parent, of a top-level neighbour or of a parent body.
+TEST_F(PhysicsFixture, BodiesWrittenBackTogetherLandWhereBox2DHasThemWhateverTheirParent) {
+  auto* turned = arena->make_child<Node2D>(StringName("Turned"));
+  turned->set_position({300, -120});
+  turned->set_rotation(0.7);
+  auto* shifted = arena->make_child<Node2D>(StringName("Shifted"));
+  shifted->set_position({-250, 90});
+  auto place = [](Node2D* parent, Vec2 at, Vec2 velocity, bool top_level) {
+    auto* b = parent->make_child<RigidBody2D>();
+    b->set_top_level(top_level);
+    b->set_lock_rotation(true);
+    b->add_shape(Shape2D::circle(8));
+    b->set_global_position(at);
+    b->set_linear_velocity(velocity);
+    return b;
+  };
+  struct Case {
+    const char* parent;
+    bool top_level;
+  };
+  // Created in this order, so the write-back meets them in this order.
+  const Case cases[] = {{"Turned", false}, {"Turned", false}, {"Shifted", false}, {"Turned", false},
+                        {"Turned", true},  {"Turned", false}, {"Body", false},    {"Body", false},
+                        {"Shifted", false}, {"Shifted", true}, {"Shifted", false}};
+  auto* carrier = place(arena, {0, 0}, {35, -20}, false);
+  std::vector<RigidBody2D*> bodies;
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    Node2D* parent = std::string(cases[i].parent) == "Turned"    ? static_cast<Node2D*>(turned)
+                     : std::string(cases[i].parent) == "Shifted" ? static_cast<Node2D*>(shifted)
+                                                                 : static_cast<Node2D*>(carrier);
+    const float k = static_cast<float>(i);
+    bodies.push_back(place(parent, {-400 + 70 * k, 200 - 35 * k}, {20 + 5 * k, 40 - 9 * k}, cases[i].top_level));
+  }
+  for (int frame = 0; frame < 30; ++frame) {
+    driver.frame();
+    for (std::size_t i = 0; i < bodies.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << "body " << i << " under " << cases[i].parent
+                                      << (cases[i].top_level ? ", top level" : "") << ", frame " << frame);
+      const b2Vec2 p = bodies[i]->get_b2body()->GetPosition();
+      const Vec2 where = bodies[i]->get_global_transform().origin;
+      EXPECT_NEAR(where.x, p.x * 50.0f, 1e-3f);
+      EXPECT_NEAR(where.y, p.y * 50.0f, 1e-3f);
+    }
+  }
+}
