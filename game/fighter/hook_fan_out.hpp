@@ -57,8 +57,15 @@ class ContainerKinds {
   engine::ChildrenOfKind<T> kinds_;
 };
 
-template <typename T, typename Fn>
-void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = false) {
+// Takes every enabled component of the list.
+struct TakeEnabled {
+  template <typename T>
+  bool operator()(const T*) const { return true; }
+};
+
+// `take` may leave out, when the call starts, components the hook is known to do nothing for.
+template <typename T, typename Fn, typename Take = TakeEnabled>
+void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = false, Take take = {}) {
   if (!kinds || kinds->empty()) return;
   struct Taken {
     T* component;
@@ -74,7 +81,7 @@ void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = fa
   }
   std::size_t count = 0;
   for (T* c : *kinds)
-    if (c->enabled) taken[count++] = Taken{c, c->get_instance_id()};
+    if (c->enabled && take(c)) taken[count++] = Taken{c, c->get_instance_id()};
   for (std::size_t i = 0; i < count; ++i) {
     // Ids are never reused: a live id is still the very component taken. The
     // first was taken just now and no hook ran since: it is there.

@@ -297,6 +297,13 @@ using TickLabelStatus = TickLabel<BaseStatus>;
 ARENA_REGISTER_COMPONENT("tests/tick_label_ability", TickLabelAbility);
 ARENA_REGISTER_COMPONENT("tests/tick_label_status", TickLabelStatus);
 
+// An ability without a tick of its own (like the hit pop-up and the hit flash).
+class NoTickAbility : public BaseAbility {
+ public:
+  NoTickAbility() : BaseAbility("NoTickAbility") {}
+};
+ARENA_REGISTER_COMPONENT("tests/no_tick_ability", NoTickAbility);
+
 // One fighter's abilities or statuses, made and removed by the position they were made at.
 struct TickList {
   std::function<void(const std::string&)> add;
@@ -323,6 +330,8 @@ std::string tick_labels(int from, int to) {
 // they were added: one added during the pass first hears the next, one removed
 // during it is not reached, one that removes itself lets the rest hear. Past
 // sixteen the list is taken another way, so the long cases reach beyond it.
+// Each ability comes with one without a tick of its own behind it: those are
+// left out of the passes, and the others must hear them just the same.
 TEST(FighterModel, APassReachesWhatWasThereWhenItBeganInOrder) {
   struct Case {
     const char* what;
@@ -358,6 +367,7 @@ TEST(FighterModel, APassReachesWhatWasThereWhenItBeganInOrder) {
           ASSERT_NE(a, nullptr);
           a->label = label;
           list.abilities.push_back(a);
+          ASSERT_NE(ac->add_ability("tests/no_tick_ability"), nullptr);
         };
         list.remove = [&](std::size_t i) { ac->remove_ability(list.abilities[i]); };
         list.tick = [&] { ac->notify_physics_tick(0.01); };
