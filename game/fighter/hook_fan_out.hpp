@@ -63,10 +63,20 @@ struct TakeEnabled {
   bool operator()(const T*) const { return true; }
 };
 
+template <typename T, typename Fn, typename Take>
+[[gnu::noinline]] void fan_out_taken(const std::vector<T*>& kinds, Fn& fn, bool skip_disabled, Take take);
+
 // `take` may leave out, when the call starts, components the hook is known to do nothing for.
+// An empty list (most fighters carry no status) is answered inline, before the
+// list is taken on the stack.
 template <typename T, typename Fn, typename Take = TakeEnabled>
 void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = false, Take take = {}) {
-  if (!kinds || kinds->empty()) return;
+  if (kinds && !kinds->empty()) fan_out_taken(*kinds, fn, skip_disabled, take);
+}
+
+template <typename T, typename Fn, typename Take>
+void fan_out_taken(const std::vector<T*>& kinds_list, Fn& fn, bool skip_disabled, Take take) {
+  const std::vector<T*>* kinds = &kinds_list;
   struct Taken {
     T* component;
     engine::ObjectId id;
