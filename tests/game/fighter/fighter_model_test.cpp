@@ -610,6 +610,45 @@ TEST(FighterModel, AnAbilityIsFoundByItsNameAsItStandsWhileItIsThere) {
   }
 }
 
+// A fighter's health controller is the controller of that name, as the search
+// by name finds it, through every change of its controllers; its life follows.
+TEST(FighterModel, TheHealthControllerIsTheOneOfThatNameAsTheControllersChange) {
+  LooseFighter loose;
+  ActorBody* a = loose.body;
+  engine::Node* root = a->controller_root;
+  ASSERT_NE(root, nullptr);
+  HealthController* made = nullptr;
+  std::unique_ptr<engine::Node> kept;
+  auto named = [&] { return root->get_child_by_name(HealthController::NODE_NAME); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool has_one;
+  } steps[] = {
+      {"as made", [] {}, true},
+      {"taken out", [&] { kept = root->remove_child(named()); }, false},
+      {"a plain node takes the name", [&] { root->make_child<engine::Node>(HealthController::NODE_NAME); }, false},
+      {"the plain node goes, a new one comes",
+       [&] {
+         named()->detach_and_free();
+         made = root->add(std::make_unique<HealthController>());
+       },
+       true},
+      {"the new one dies", [&] { made->set_current_hp(0.0); }, true},
+      {"the first one comes back beside it", [&] { root->add_child(std::move(kept)); }, true},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    // Asked first: the search and the life check read the controllers again themselves.
+    HealthController* answer = a->controller<HealthController>();
+    const bool alive = a->is_alive();
+    auto* searched = dynamic_cast<HealthController*>(a->get_controller(HealthController::NODE_NAME));
+    EXPECT_EQ(searched != nullptr, s.has_one) << s.what;
+    EXPECT_EQ(answer, searched) << s.what;
+    EXPECT_EQ(alive, searched && searched->is_alive()) << s.what;
+  }
+}
+
 TEST(FighterModel, FootstepsNeedAnInitialisedLivingFighterTouchingAWall) {
   BattleFixture f({0, 0}, {300, 300});
   engine::Node* wall = f.arena_root->get_child(0);
