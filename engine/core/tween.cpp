@@ -165,6 +165,10 @@ bool Tween::advance(double dt) {
       dt = std::max(0.0, std::min(dt, rest));
     }
   }
+  return walk_steps(dt);
+}
+
+bool Tween::walk_steps(double dt) {
   // An empty tween finishes at once.
   int guard = 0;
   while (!killed_ && running_) {

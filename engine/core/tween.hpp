@@ -201,6 +201,9 @@ class Tween : public Object {
   };
   // Every step not started, every tweener not done.
   void rewind_steps();
+  // advance past its usual call: the steps from the current one on, as far as dt
+  // reaches (apart, so the usual call saves and restores little).
+  [[gnu::noinline]] bool walk_steps(double dt);
   std::vector<StepGroup> steps_;
   std::size_t current_ = 0;
   ObjectId bound_;

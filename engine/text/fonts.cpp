@@ -172,8 +172,9 @@ Fonts::Fonts() {
 }
 
 void Fonts::close_open_fonts() {
-  for (auto& [key, open] : open_)
-    if (open.font) TTF_CloseFont(open.font);
+  for (auto& [key, fonts] : open_)
+    for (OpenFont& open : fonts)
+      if (open.font) TTF_CloseFont(open.font);
   open_.clear();
 }
 
@@ -192,6 +193,39 @@ const FontFace& Fonts::face(int id) const {
   return main_;
 }
 
+size_t Fonts::open_count() const {
+  size_t n = 0;
+  for (const auto& [key, fonts] : open_) n += fonts.size();
+  return n;
+}
+
+void Fonts::close_oldest_font() {
+  auto face = open_.end();
+  size_t index = 0;
+  for (auto it = open_.begin(); it != open_.end(); ++it)
+    for (size_t i = 0; i < it->second.size(); ++i)
+      if (face == open_.end() || it->second[i].last_use < face->second[index].last_use) {
+        face = it;
+        index = i;
+      }
+  if (face == open_.end()) return;
+  if (TTF_Font* f = face->second[index].font) TTF_CloseFont(f);
+  face->second.erase(face->second.begin() + static_cast<std::ptrdiff_t>(index));
+  if (face->second.empty()) open_.erase(face);
+}
+
+TTF_Font* Fonts::open_font(const FaceKey& key, int px) {
+  const FontFace& f = key.second ? main_bold_ : face(key.first);
+  if (f.file.empty()) return nullptr;
+  TTF_Font* font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
+  if (!font) {
+    log_error(strfmt("Fonts: cannot open %s at %d px: %s", f.file.c_str(), px, TTF_GetError()));
+  } else {
+    TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
+  }
+  return font;
+}
+
 TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) {
   if (face_id == kEmojiFace) {
     px = kEmojiFixedSize;
@@ -202,63 +236,79 @@ TTF_Font* Fonts::font(int face_id, int px, bool bold, bool italic, int outline) 
   int style = TTF_STYLE_NORMAL;
   if (bold && !real_bold) style |= TTF_STYLE_BOLD;
   if (italic) style |= TTF_STYLE_ITALIC;
-  // One open font per face file, set to the size, style and outline asked
-  // for: each open face holds FreeType's copy of its tables (megabytes for
-  // CJK), and a CJK face takes milliseconds to open. A font set so draws as
-  // one opened with those settings (SDL_ttf recomputes its metrics and drops
-  // its glyphs at each change).
-  auto key = std::make_pair(face_id, real_bold);
+  // Fonts of a face file set to the size, style and outline asked for: each
+  // open font holds FreeType's copy of its tables (megabytes for CJK), and a
+  // CJK face takes milliseconds to open. A font set so draws as one opened
+  // with those settings (SDL_ttf recomputes its metrics and drops its glyphs
+  // at each change).
+  const FaceKey key{face_id, real_bold};
   auto it = open_.find(key);
   if (it == open_.end()) {
-    if (open_.size() >= kMaxOpenFonts) {
-      // Callers use a font right after asking for it, so the oldest can go.
-      auto oldest = std::min_element(open_.begin(), open_.end(), [](const auto& a, const auto& b) {
-        return a.second.last_use < b.second.last_use;
-      });
-      if (oldest->second.font) TTF_CloseFont(oldest->second.font);
-      open_.erase(oldest);
-    }
-    const FontFace& f = real_bold ? main_bold_ : face(face_id);
-    TTF_Font* font = nullptr;
-    if (!f.file.empty()) {
-      font = TTF_OpenFontIndex(f.file.c_str(), px, f.index);
-      if (!font) {
-        log_error(strfmt("Fonts: cannot open %s at %d px: %s", f.file.c_str(), px, TTF_GetError()));
-      } else {
-        TTF_SetFontHinting(font, TTF_HINTING_LIGHT);
-      }
-    }
-    it = open_.emplace(key, OpenFont{font, 0, px, TTF_STYLE_NORMAL, 0}).first;
+    // Callers use a font right after asking for it, so the oldest can go.
+    if (open_count() >= kMaxOpenFonts) close_oldest_font();
+    it = open_.emplace(key, std::vector<OpenFont>{OpenFont{open_font(key, px), 0, px, TTF_STYLE_NORMAL, 0}}).first;
   }
-  OpenFont& open = it->second;
-  open.last_use = ++use_clock_;
-  if (!open.font) return nullptr;
-  if (open.px != px) {
-    if (TTF_SetFontSize(open.font, px) != 0) {
+  std::vector<OpenFont>& fonts = it->second;
+  if (!fonts.front().font) {
+    fonts.front().last_use = ++use_clock_;
+    return nullptr;
+  }
+  // The font already set so; else a second one while there is room for it;
+  // else the one of this face used least lately, set again.
+  OpenFont* open = nullptr;
+  for (OpenFont& o : fonts)
+    if (o.px == px && o.style == style && o.outline == outline) open = &o;
+  if (!open && fonts.size() < kFontsPerFace && open_count() < kMaxOpenFonts) {
+    if (TTF_Font* second = open_font(key, px)) {
+      fonts.push_back(OpenFont{second, 0, px, TTF_STYLE_NORMAL, 0});
+      open = &fonts.back();
+    }
+  }
+  if (!open)
+    open = &*std::min_element(fonts.begin(), fonts.end(),
+                              [](const OpenFont& a, const OpenFont& b) { return a.last_use < b.last_use; });
+  open->last_use = ++use_clock_;
+  if (open->px != px) {
+    if (TTF_SetFontSize(open->font, px) != 0) {
       log_error(strfmt("Fonts: cannot set a font to %d px: %s", px, TTF_GetError()));
-      TTF_CloseFont(open.font);
-      open_.erase(it);
+      TTF_CloseFont(open->font);
+      fonts.erase(fonts.begin() + (open - fonts.data()));
+      if (fonts.empty()) open_.erase(it);
       return nullptr;
     }
-    open.px = px;
+    open->px = px;
   }
-  if (open.style != style) {
-    TTF_SetFontStyle(open.font, style);
-    open.style = style;
+  if (open->style != style) {
+    TTF_SetFontStyle(open->font, style);
+    open->style = style;
   }
-  if (open.outline != outline) {
-    TTF_SetFontOutline(open.font, std::max(outline, 0));
-    open.outline = outline;
+  if (open->outline != outline) {
+    TTF_SetFontOutline(open->font, std::max(outline, 0));
+    open->outline = outline;
   }
-  return open.font;
+  return open->font;
+}
+
+Fonts::LineMetrics Fonts::line_metrics(int face_id, int px, bool bold, bool italic) {
+  const std::uint64_t key = static_cast<std::uint64_t>(static_cast<std::uint32_t>(face_id)) << 32 |
+                            static_cast<std::uint64_t>(static_cast<std::uint32_t>(px)) << 2 |
+                            static_cast<std::uint64_t>(bold) << 1 | static_cast<std::uint64_t>(italic);
+  if (auto it = line_metrics_.find(key); it != line_metrics_.end()) return it->second;
+  TTF_Font* f = font(face_id, px, bold, italic, 0);
+  if (!f) return {};  // asked again next time: the face may open later
+  LineMetrics m{true, TTF_FontHeight(f), TTF_FontAscent(f)};
+  line_metrics_.emplace(key, m);
+  return m;
 }
 
 bool Fonts::provides(int face_id, char32_t cp) {
   // Whether a face has a glyph does not depend on its settings: any open font of it answers.
   TTF_Font* font = nullptr;
   if (auto it = open_.find(std::make_pair(face_id, false)); it != open_.end()) {
-    it->second.last_use = ++use_clock_;
-    font = it->second.font;
+    OpenFont& latest = *std::max_element(it->second.begin(), it->second.end(),
+                                         [](const OpenFont& a, const OpenFont& b) { return a.last_use < b.last_use; });
+    latest.last_use = ++use_clock_;
+    font = latest.font;
   } else {
     font = this->font(face_id, 16, false, false, 0);
   }

@@ -1,9 +1,9 @@
 #pragma once
 // The game's fonts: a CJK face found through fontconfig (Noto Sans CJK SC, or
 // any CJK face), the colour emoji face, and per-character fallbacks for what
-// neither covers. One TTF font is kept open per face file, set to each size,
-// style and outline asked for, the least recently used closed beyond five (a
-// face is megabytes).
+// neither covers. Up to two TTF fonts are kept open per face file, each set to
+// the size, style and outline asked for, the least recently used closed beyond
+// five in all (a face is megabytes).
 #include <cstdint>
 #include <map>
 #include <string>
@@ -43,6 +43,15 @@ class Fonts {
   // by every setting of its face: it keeps these settings only until the next call.
   TTF_Font* font(int face, int px, bool bold, bool italic, int outline);
 
+  // TTF's height and ascent of a face at a pixel size and style, without an
+  // outline; kept once read, so asking for them sets no font to that size.
+  struct LineMetrics {
+    bool open = false;  // false when the face cannot be opened
+    int height = 0;
+    int ascent = 0;
+  };
+  LineMetrics line_metrics(int face, int px, bool bold, bool italic);
+
   // The face to draw a code point with: the colour emoji face for characters
   // with emoji presentation (or `prefer_emoji`, a following U+FE0F); else the
   // main face where it has the glyph, else a text face found through
@@ -52,8 +61,8 @@ class Fonts {
 
   static constexpr int kEmojiFixedSize = 109;
 
-  // Fonts open now (one per face file in use).
-  size_t open_count() const { return open_.size(); }
+  // Fonts open now (one or two per face file in use).
+  size_t open_count() const;
 
  private:
   Fonts();
@@ -73,10 +82,20 @@ class Fonts {
     int style = 0;
     int outline = 0;
   };
-  // Each open face holds FreeType's copy of its tables (megabytes for CJK),
-  // so only the most recently used stay open; text images keep their pixels.
+  using FaceKey = std::pair<int, bool>;  // face, real bold face
+  TTF_Font* open_font(const FaceKey& key, int px);
+  void close_oldest_font();
+
+  // Each open font holds FreeType's copy of its face's tables (2.4 MB for the
+  // CJK face), so only the most recently used stay open; text images keep
+  // their pixels. A change of size, style or outline makes TTF drop every
+  // glyph it loaded (tens of thousands of instructions each to load again),
+  // and labels of two sizes changing by turns would do that at each change: a
+  // second font per face keeps two settings loaded.
   static constexpr size_t kMaxOpenFonts = 5;
-  std::map<std::pair<int, bool>, OpenFont> open_;  // face, real bold face
+  static constexpr size_t kFontsPerFace = 2;
+  std::map<FaceKey, std::vector<OpenFont>> open_;  // never an empty list
+  std::unordered_map<std::uint64_t, LineMetrics> line_metrics_;
   std::uint64_t use_clock_ = 0;
 };
 

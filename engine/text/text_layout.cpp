@@ -202,9 +202,13 @@ TextLine ellipsize(const std::vector<Cluster>& cs, size_t begin, size_t end, flo
   return line;
 }
 
+Fonts::LineMetrics line_metrics(int face, const FontKey& k) {
+  return Fonts::instance().line_metrics(face, k.px, k.bold, k.italic);
+}
+
 float line_height_px(const FontKey& k, int outline) {
-  TTF_Font* font = face_font(kMainFace, k);
-  float h = font ? static_cast<float>(TTF_FontHeight(font)) : static_cast<float>(k.px) * 1.45f;
+  const Fonts::LineMetrics m = line_metrics(kMainFace, k);
+  float h = m.open ? static_cast<float>(m.height) : static_cast<float>(k.px) * 1.45f;
   return h + 2.0f * static_cast<float>(outline);
 }
 
@@ -417,17 +421,22 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
   const float ratio = static_cast<float>(px) / static_cast<float>(base);
   const int ro = style.outline_size > 0 ? std::max(1, static_cast<int>(std::lround(style.outline_size * ratio))) : 0;
   const FontKey k{px, style.bold, style.italic};
-  TTF_Font* main = face_font(kMainFace, k);
-  if (!main) return image;
-  const int ascent = TTF_FontAscent(main);
+  const Fonts::LineMetrics main = line_metrics(kMainFace, k);
+  if (!main.open) return image;
+  const int ascent = main.ascent;
   const float lh = line_height_px(k, ro);
   const float spacing = style.line_spacing * ratio;
 
+  // Each run measured once at this size: both passes place it by the same width.
   std::vector<float> widths;
+  std::vector<float> run_widths;
   float block_w = 0.0f;
   for (const TextLine& line : nominal.lines) {
     float w = 0.0f;
-    for (const TextRun& r : line.runs) w += measure_run(r.face, r.text, k);
+    for (const TextRun& r : line.runs) {
+      run_widths.push_back(measure_run(r.face, r.text, k));
+      w += run_widths.back();
+    }
     widths.push_back(w);
     block_w = std::max(block_w, w);
   }
@@ -441,6 +450,7 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
 
   // Outlines of every line first, so a line's fill is never covered by the next line's outline.
   for (int pass = (ro > 0 ? 0 : 1); pass < 2; ++pass) {
+    size_t run_index = 0;
     for (size_t li = 0; li < n; ++li) {
       const TextLine& line = nominal.lines[li];
       float x = 0.0f;
@@ -448,7 +458,7 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
       if (style.h_align == HAlign::Right) x = block_w - widths[li];
       const int y = static_cast<int>(std::lround(static_cast<float>(li) * (lh + spacing)));
       for (const TextRun& run : line.runs) {
-        const float rw = measure_run(run.face, run.text, k);
+        const float rw = run_widths[run_index++];
         const int ix = static_cast<int>(std::lround(x));
         if (run.face == kEmojiFace) {
           TTF_Font* ef = face_font(kEmojiFace, k);
@@ -472,9 +482,7 @@ TextImage rasterise(const TextLayout& nominal, const TextStyle& style, int px) {
             }
           }
         } else {
-          // A font answered is set for its last asker: the plain face's ascent is read before the outlined one is asked for.
-          TTF_Font* plain = face_font(run.face, k);
-          const int fy = y + (ascent - (plain ? TTF_FontAscent(plain) : 0));
+          const int fy = y + (ascent - line_metrics(run.face, k).ascent);
           TTF_Font* f = face_font(run.face, k, pass == 0 ? ro : 0);
           if (f) {
             SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.text.c_str(), white);

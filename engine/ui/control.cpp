@@ -388,6 +388,13 @@ void Control::update_layout(const SceneTree* tree) { run_layout(tree, nullptr); 
 void Control::run_layout(const SceneTree* tree, const Control* self) {
   if (g_in_layout) return;
   if (!tree && !self) return;
+  // Read after nearly every move of a control that follows a fighter: settled
+  // is the common answer, given here without the pass's frame.
+  if (tree && g_dirty_roots.empty() && tree == g_laid_out_tree && ui_viewport_size() == g_laid_out_viewport) return;
+  run_layout_passes(tree, self);
+}
+
+void Control::run_layout_passes(const SceneTree* tree, const Control* self) {
   Vec2 vp = ui_viewport_size();
   bool full = tree && (tree != g_laid_out_tree || vp != g_laid_out_viewport);
   if (tree && !full && g_dirty_roots.empty()) return;

@@ -213,6 +213,7 @@ class Control : public CanvasItem {
  private:
   friend class Gui;
   static void run_layout(const SceneTree* tree, const Control* self);
+  [[gnu::noinline]] static void run_layout_passes(const SceneTree* tree, const Control* self);
   static bool layout_dirty_roots(const SceneTree* tree);
   Control* layout_root();
   // Whether a change of this control's own rectangle leaves every other control where it is.

@@ -1,6 +1,8 @@
 #include "engine/ui/range.hpp"
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -27,6 +29,15 @@ int decimals_of(double x) {
 Range::Range(StringName name) : Control(name) {}
 
 double Range::snapped(double v) const {
+  // Compared bit for bit: a zero's sign and every NaN count as given.
+  if (snapped_kept_ && std::bit_cast<std::uint64_t>(v) == std::bit_cast<std::uint64_t>(snapped_in_)) return snapped_out_;
+  snapped_in_ = v;
+  snapped_out_ = snap(v);
+  snapped_kept_ = true;
+  return snapped_out_;
+}
+
+double Range::snap(double v) const {
   double hi = std::max(min_, max_);
   if (!std::isfinite(v)) v = min_;
   if (step_ > 0.0) v = min_ + std::round((v - min_) / step_) * step_;
@@ -63,6 +74,7 @@ void Range::set_range(double min, double max, double step) {
   min_ = min;
   max_ = max;
   step_ = std::max(0.0, step);
+  snapped_kept_ = false;
   value_ = snapped(value_);
   _value_updated();
 }

@@ -41,10 +41,17 @@ class Range : public Control {
   virtual void _value_updated() {}
 
  private:
+  double snap(double v) const;
+
   double min_ = 0.0;
   double max_ = 100.0;
   double step_ = 1.0;
   double value_ = 0.0;
+  // The last answer of `snapped` for this range: bars are handed the same
+  // value and range every frame.
+  mutable double snapped_in_ = 0.0;
+  mutable double snapped_out_ = 0.0;
+  mutable bool snapped_kept_ = false;
 };
 
 // A horizontal track with a round grabber. A press anywhere on it sets the

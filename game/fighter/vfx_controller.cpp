@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ int utf8_length(const std::string& s) {
     if ((c & 0xC0) != 0x80) ++n;
   return n;
 }
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 float rand_spread(double half) {
   return half > 0.0 ? static_cast<float>(engine::rng().randf_range(-half, half)) : 0.0f;
 }
@@ -42,7 +44,6 @@ struct PopupCourse {
   struct Clocks {
     engine::TweenClock rise, fade, legs[2];
     double fade_delay = 0.0;
-    std::uint64_t held_in_frame = 0;
     std::uint8_t leg_count = 0;
     std::int8_t scale_leg = -1;  // the leg that moved last: the scale the label shows
     bool rise_moved = false;
@@ -50,7 +51,13 @@ struct PopupCourse {
     bool rise_done = false;
     bool fade_done = false;
     bool leg_done[2] = {false, false};
-    bool over = false;
+
+    // Fresh clocks of the same course: they move alike under the same steps.
+    bool same_course(const Clocks& o) const {
+      return same_bits(rise.duration, o.rise.duration) && same_bits(fade.duration, o.fade.duration) &&
+             same_bits(fade_delay, o.fade_delay) && leg_count == o.leg_count &&
+             same_bits(legs[0].duration, o.legs[0].duration) && same_bits(legs[1].duration, o.legs[1].duration);
+    }
   };
   struct Look {
     engine::Label2D* label = nullptr;
@@ -134,13 +141,56 @@ struct PopupCourse {
     return c.leg_done[i];
   }
 };
+
+// Every state a course's clocks pass through, one step of the same length at a
+// time, from fresh to over: popups on that course started while the steps keep
+// that length stand where the table says, so a step only counts (most steps of
+// a melee are the same length, and a fighter's popups mostly share a course).
+struct CourseTable {
+  PopupCourse::Clocks fresh;
+  double dt = 0.0;
+  std::vector<PopupCourse::Clocks> states;  // states[n]: after n steps; the last one is over
+  // A course longer than this is stepped on its own clocks.
+  static constexpr std::size_t MAX_STEPS = 1024;
+
+  // The table of a fresh course under steps of dt, or null when it runs too long.
+  static std::shared_ptr<const CourseTable> find(const PopupCourse::Clocks& fresh, double dt) {
+    // Shared by every flock: every fighter's popups of a kind run the same course.
+    static thread_local std::vector<std::shared_ptr<const CourseTable>> kept;
+    static thread_local std::size_t next_slot = 0;
+    constexpr std::size_t KEPT = 16;
+    for (const auto& t : kept)
+      if (same_bits(t->dt, dt) && t->fresh.same_course(fresh)) return t->states.empty() ? nullptr : t;
+    auto t = std::make_shared<CourseTable>();
+    t->fresh = fresh;
+    t->dt = dt;
+    PopupCourse::Clocks c = fresh;
+    std::vector<PopupCourse::Clocks> states{c};
+    while (states.size() <= MAX_STEPS) {
+      const bool over = PopupCourse::step(c, dt);
+      states.push_back(c);
+      if (over) {
+        t->states = std::move(states);
+        break;
+      }
+    }
+    // Kept also when too long, so the course is not run out again for every popup.
+    if (kept.size() < KEPT)
+      kept.push_back(t);
+    else
+      kept[next_slot++ % KEPT] = t;
+    return t->states.empty() ? nullptr : t;
+  }
+};
 }  // namespace
 
 // Every popup of one fighter in one never-ending tweener, stepped in the order
 // they came, each exactly as a tween of its own would step it: from the first
 // game-clock advance after it was made, until its course is over (a label gone
 // meanwhile is neither shown nor freed). The labels are brought up to date
-// whenever the tree is drawn.
+// whenever the tree is drawn. While the steps keep one length, a popup started
+// in them follows its course's table instead of moving clocks of its own; when
+// the length changes, each takes the clocks the table gave it and steps them.
 class VfxController::PopupFlock final : public engine::Tweener {
  public:
   explicit PopupFlock(engine::SceneTree* tree) : tree_(tree) {
@@ -153,32 +203,55 @@ class VfxController::PopupFlock final : public engine::Tweener {
   void add(const PopupCourse& course) {
     // Made during or after this frame's walk over the tweens: a tween made then would first move in the next frame.
     const bool late = tree_->tweens_walked_this_frame(engine::TimeMode::Game);
+    Pace p;
+    p.held_in_frame = late ? tree_->get_frame_count() : NOT_HELD;
+    dues_.push_back(OWN_CLOCKS);
+    ++own_clocks_;
+    paces_.push_back(p);
     clocks_.push_back(course.clocks);
-    clocks_.back().held_in_frame = late ? tree_->get_frame_count() : NOT_HELD;
     looks_.push_back(course.look);
   }
 
   double step(double dt) override {
     const std::uint64_t frame = tree_->get_frame_count();
-    PopupCourse::Clocks* const first = clocks_.data();
-    PopupCourse::Clocks* const last = first + clocks_.size();
-    for (PopupCourse::Clocks* c = first; c != last; ++c) {
-      if (c->over) continue;
-      if (c->held_in_frame == frame) continue;
-      c->held_in_frame = NOT_HELD;
-      if (PopupCourse::step(*c, dt)) end(static_cast<std::size_t>(c - first));
+    const std::uint64_t now = ++steps_;
+    if (run_length_ == 0 || !same_bits(dt, run_dt_)) {
+      leave_tables(now);
+      run_dt_ = dt;
+      run_length_ = 0;
     }
+    ++run_length_;
+    // Every popup on a table and none due: nothing to do this step.
+    if (own_clocks_ == 0 && now < soonest_due_) return -1.0;
+    const std::size_t n = dues_.size();
+    std::uint64_t soonest = OWN_CLOCKS;
+    for (std::size_t i = 0; i < n; ++i) {
+      const std::uint64_t due = dues_[i];
+      if (due == OWN_CLOCKS) {
+        step_own(i, dt, frame, now);
+        if (dues_[i] != OWN_CLOCKS && dues_[i] != OVER) soonest = std::min(soonest, dues_[i]);  // took a table
+      } else if (due == now) {
+        end_on_table(i);
+      } else if (due > now) {
+        soonest = std::min(soonest, due);
+      }
+    }
+    soonest_due_ = soonest;
     // Closed up only once most are over: some end every frame.
-    if (over_ * 2 > clocks_.size()) {
+    if (over_ * 2 > n) {
       std::size_t kept = 0;
-      for (std::size_t i = 0; i < clocks_.size(); ++i) {
-        if (clocks_[i].over) continue;
+      for (std::size_t i = 0; i < n; ++i) {
+        if (dues_[i] == OVER) continue;
         if (kept != i) {
+          dues_[kept] = dues_[i];
+          paces_[kept] = paces_[i];
           clocks_[kept] = clocks_[i];
           looks_[kept] = looks_[i];
         }
         ++kept;
       }
+      dues_.resize(kept);
+      paces_.resize(kept);
       clocks_.resize(kept);
       looks_.resize(kept);
       over_ = 0;
@@ -187,15 +260,87 @@ class VfxController::PopupFlock final : public engine::Tweener {
   }
 
   void show() const {
-    for (std::size_t i = 0; i < clocks_.size(); ++i)
-      if (!clocks_[i].over && engine::Object::exists(looks_[i].label_id)) PopupCourse::show(clocks_[i], looks_[i]);
+    for (std::size_t i = 0; i < dues_.size(); ++i)
+      if (dues_[i] != OVER && engine::Object::exists(looks_[i].label_id)) PopupCourse::show(clocks_of(i), looks_[i]);
   }
 
  private:
   static constexpr std::uint64_t NOT_HELD = ~std::uint64_t{0};
+  // What a step looks at first for each popup: the step it ends in when on a
+  // table, or one of these (steps count from 1).
+  static constexpr std::uint64_t OVER = 0;
+  static constexpr std::uint64_t OWN_CLOCKS = ~std::uint64_t{0};
+  struct Pace {
+    std::uint64_t held_in_frame = NOT_HELD;
+    std::uint64_t first_step = 0;  // on a table: the step it took its first in
+    std::int32_t table = -1;       // its course's table in tables_, or none: it moves its own clocks
+    bool started = false;
+  };
+
+  // One step of a popup that moves its own clocks (or has yet to start).
+  void step_own(std::size_t i, double dt, std::uint64_t frame, std::uint64_t now) {
+    Pace& p = paces_[i];
+    if (p.held_in_frame == frame) return;
+    p.held_in_frame = NOT_HELD;
+    // A fresh course takes a table once a second step of the same length came:
+    // then the length is likely to last (a window's frames vary, a melee's do not).
+    if (!p.started) {
+      p.started = true;
+      if (run_length_ >= 2 && join_table(i, dt, now)) {
+        --own_clocks_;
+        if (dues_[i] == now) end_on_table(i);
+        return;
+      }
+    }
+    if (PopupCourse::step(clocks_[i], dt)) {
+      --own_clocks_;
+      end(i);
+    }
+  }
+  // Where the popup's clocks stand after the steps taken so far.
+  const PopupCourse::Clocks& clocks_of(std::size_t i) const {
+    const Pace& p = paces_[i];
+    if (p.table < 0) return clocks_[i];
+    return tables_[static_cast<std::size_t>(p.table)]->states[steps_ - p.first_step + 1];
+  }
+  bool join_table(std::size_t i, double dt, std::uint64_t now) {
+    const PopupCourse::Clocks& fresh = clocks_[i];
+    std::size_t k = 0;
+    for (; k < tables_.size(); ++k)
+      if (tables_[k]->fresh.same_course(fresh)) break;
+    if (k == tables_.size()) {
+      std::shared_ptr<const CourseTable> t = CourseTable::find(fresh, dt);
+      if (!t) return false;
+      tables_.push_back(std::move(t));
+    }
+    paces_[i].table = static_cast<std::int32_t>(k);
+    paces_[i].first_step = now;
+    dues_[i] = now + tables_[k]->states.size() - 2;  // the step that leaves it over
+    return true;
+  }
+  // The steps change length from step `now` on: every popup on a table takes the
+  // clocks it stands at after the steps before and moves them itself from now.
+  void leave_tables(std::uint64_t now) {
+    if (tables_.empty()) return;
+    for (std::size_t i = 0; i < paces_.size(); ++i) {
+      Pace& p = paces_[i];
+      if (p.table < 0) continue;
+      clocks_[i] = tables_[static_cast<std::size_t>(p.table)]->states[now - p.first_step];
+      p.table = -1;
+      dues_[i] = OWN_CLOCKS;
+      ++own_clocks_;
+    }
+    tables_.clear();
+  }
+  void end_on_table(std::size_t i) {
+    Pace& p = paces_[i];
+    clocks_[i] = tables_[static_cast<std::size_t>(p.table)]->states.back();
+    p.table = -1;
+    end(i);
+  }
   // The label is shown its last values and freed as its course ends, if it is still there.
   void end(std::size_t i) {
-    clocks_[i].over = true;
+    dues_[i] = OVER;
     ++over_;
     const PopupCourse::Look& l = looks_[i];
     if (engine::Object::exists(l.label_id)) {
@@ -205,8 +350,16 @@ class VfxController::PopupFlock final : public engine::Tweener {
   }
   engine::SceneTree* tree_;
   engine::ConnectionId drawing_ = 0;
-  std::vector<PopupCourse::Clocks> clocks_;  // in the order the popups came
+  std::vector<std::uint64_t> dues_;          // in the order the popups came
+  std::vector<Pace> paces_;                  // alongside
+  std::vector<PopupCourse::Clocks> clocks_;  // alongside: its own clocks when on no table
   std::vector<PopupCourse::Look> looks_;     // alongside
+  std::vector<std::shared_ptr<const CourseTable>> tables_;  // the courses of this run of steps
+  std::uint64_t steps_ = 0;
+  double run_dt_ = 0.0;
+  std::uint64_t run_length_ = 0;  // steps of length run_dt_ in a row, this one included
+  std::size_t own_clocks_ = 0;    // popups not over that move their own clocks or are yet to start
+  std::uint64_t soonest_due_ = OWN_CLOCKS;  // the first step a popup on a table ends in
   std::size_t over_ = 0;
 };
 

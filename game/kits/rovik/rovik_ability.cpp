@@ -456,14 +456,15 @@ void RovikAbility::update_orbit(double delta) {
     RovikTomatoProjectile* tomato = orbit_tomatoes_[static_cast<std::size_t>(i)].get();
     if (!tomato) continue;
     double wobble = 5.0 * std::sin(2.0 * orbit_phase_ + 0.65 * i);
-    if (rebalanced) {
-      tomato->set_orbit_target_offset(centre, orbit_offset(i, n, orbit_phase_, radius + wobble), delta);
-      continue;
-    }
     const engine::Node* own = tomato->summon_parent();
     if (own && own != parent) {
       parent = own;
       to_parent = tomato->summon_to_parent();
+    }
+    if (rebalanced) {
+      tomato->set_orbit_target_offset(centre, orbit_offset(i, n, orbit_phase_, radius + wobble), delta,
+                                      own ? &to_parent : nullptr);
+      continue;
     }
     tomato->set_orbit_pose(centre + orbit_offset(tomato->tomato_index, count, orbit_phase_, radius + wobble),
                            delta, body, centre, own ? &to_parent : nullptr);

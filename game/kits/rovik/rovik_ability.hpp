@@ -215,6 +215,9 @@ class RovikAbility : public BaseAbility, public RoundResetListener {
   bool pose_frame_ = false;
   const engine::Node* pose_parent_ = nullptr;
   engine::Transform2D pose_to_parent_;
+  // Nor does anything move him: where he stands is read for the first tomato blending toward its slot.
+  bool pose_centre_read_ = false;
+  Vec2 pose_centre_;
   Vec2 slot_point(int slot, int count, double radius) const;
 
   // Orbit and throw loop.

@@ -243,6 +243,7 @@ engine::Task RovikAbility::run_flights(std::vector<Flight> flights, int count, i
     co_await engine::next_frame();
     pose_frame_ = true;
     pose_parent_ = nullptr;
+    pose_centre_read_ = false;
     for (Flight& f : flights)
       if (f.phase != Flight::Phase::DONE) resume_flight(f, count, n);
     pose_frame_ = false;
@@ -342,7 +343,21 @@ void RovikAbility::set_summon_pose(RovikTomatoProjectile* tomato, int index, int
   // Until the blend toward the live slot begins (the first half of the flight) the pose is the curve's
   // alone: the slot and its tangent, read and turned every frame, would be weighted by zero.
   const bool blending = w > 0.0f;
-  Vec2 position = blending ? on_curve + (slot_point(index, count, tomato_orbit_radius) - on_curve) * w : on_curve;
+  Vec2 position = on_curve;
+  if (blending) {
+    if (!pose_frame_) {
+      position = on_curve + (slot_point(index, count, tomato_orbit_radius) - on_curve) * w;
+    } else {
+      if (!pose_centre_read_) {
+        const ActorBody* body = get_body();
+        pose_centre_ = body ? body->get_global_position() : Vec2();
+        pose_centre_read_ = true;
+      }
+      // slot_point's sum, from the kept place.
+      const Vec2 slot = pose_centre_ + orbit_offset(index, count, orbit_phase_, tomato_orbit_radius);
+      position = on_curve + (slot - on_curve) * w;
+    }
+  }
   double angle = tomato->get_rotation();
   Vec2 q = bezier_derivative(curve, t);
   if (q.length_squared() > 0.0f) {

@@ -106,7 +106,8 @@ void RovikTomatoProjectile::set_orbit_pose(Vec2 point, double step, const ActorB
   }
 }
 
-void RovikTomatoProjectile::set_orbit_target_offset(Vec2 centre, Vec2 offset, double step) {
+void RovikTomatoProjectile::set_orbit_target_offset(Vec2 centre, Vec2 offset, double step,
+                                                    const engine::Transform2D* to_parent) {
   if (state != TomatoState::ORBITING) return;
   Vec2 current_centre = has_orbit_centre_ ? orbit_centre_ : centre;
   Vec2 current_offset = get_global_position() - current_centre;
@@ -116,8 +117,10 @@ void RovikTomatoProjectile::set_orbit_target_offset(Vec2 centre, Vec2 offset, do
     blend_ = static_cast<float>(1.0 - std::exp(-ORBIT_REBALANCE_SPEED * step));
   }
   const float blend = blend_;
-  set_global_position_and_rotation(centre + current_offset + (offset - current_offset) * blend,
-                                   get_rotation() + spin_speed * step);
+  const Vec2 point = centre + current_offset + (offset - current_offset) * blend;
+  const double angle = get_rotation() + spin_speed * step;
+  if (to_parent) set_position_and_rotation(to_parent->xform(point), angle);
+  else set_global_position_and_rotation(point, angle);
   orbit_centre_ = centre;
   has_orbit_centre_ = true;
 }

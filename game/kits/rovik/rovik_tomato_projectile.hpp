@@ -68,8 +68,10 @@ class RovikTomatoProjectile : public engine::Area2D, public engine::Tunable {
   // summon_to_parent() read this frame.
   void set_orbit_pose(engine::Vec2 point, double step, const ActorBody* thrower, engine::Vec2 thrower_at,
                       const engine::Transform2D* to_parent = nullptr);
-  // Rebalanced slot: carried along with `centre` while its offset glides toward `offset`.
-  void set_orbit_target_offset(engine::Vec2 centre, engine::Vec2 offset, double step);
+  // Rebalanced slot: carried along with `centre` while its offset glides toward `offset`. `to_parent`, when
+  // given, is summon_to_parent() read this frame.
+  void set_orbit_target_offset(engine::Vec2 centre, engine::Vec2 offset, double step,
+                               const engine::Transform2D* to_parent = nullptr);
   void throw_to_target(ActorBody* target);
   bool is_valid_target(const ActorBody* candidate) const;
 

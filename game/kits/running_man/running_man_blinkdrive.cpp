@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <typeinfo>
 #include <unordered_map>
@@ -124,23 +125,47 @@ class PicturePlaces {
     if (!item) return p;
     p = item->local_transform().xform(p);
     if (item->is_top_level()) return p;
-    return shared_.through_ancestors(fighter->get_parent(), p);
+    const engine::Node* ancestors = fighter->get_parent();
+    if (!looked_ || ancestors != looked_at_) look_at(ancestors);
+    // The shared ancestors usually stand as they are made: mapping a finite point by them gives it back, but for
+    // the sign of a zero, which the hit test's comparisons do not see.
+    if (as_is_ && std::isfinite(p.x) && std::isfinite(p.y)) return p;
+    return shared_.through_ancestors(ancestors, p);
   }
 
-  void forget() { shared_.forget(); }
+  void forget() {
+    shared_.forget();
+    looked_ = false;
+  }
 
  private:
+  void look_at(const engine::Node* ancestors) {
+    looked_ = true;
+    looked_at_ = ancestors;
+    as_is_ = true;
+    for (const engine::Node* n = ancestors; n && as_is_; n = n->get_parent()) {
+      const engine::CanvasItem* ci = n->canvas_item();
+      if (!ci) break;
+      const engine::Transform2D t = ci->local_transform();
+      as_is_ = t.x == Vec2(1.0f, 0.0f) && t.y == Vec2(0.0f, 1.0f) && t.origin == Vec2();
+      if (ci->is_top_level()) break;
+    }
+  }
+
   StandingPlaces shared_;
+  bool looked_ = false;
+  const engine::Node* looked_at_ = nullptr;
+  bool as_is_ = false;  // every shared ancestor is the identity
 };
 
-// "BlinkdriveAfterimage_<owner>_<index>", written into a buffer: a dash lays hundreds.
-StringName afterimage_name(engine::ObjectId owner, int index) {
-  static constexpr std::string_view PREFIX = "BlinkdriveAfterimage_";
-  char text[PREFIX.size() + 48];  // room for both numbers at their longest
+// "Trail<n>", counted on this thread: no two afterimages in a layer share a name, so none is searched for a free
+// one, and the text fits in the name itself (no allocation for it): a dash lays hundreds, one a frame.
+StringName afterimage_name() {
+  thread_local std::uint32_t made = 0;
+  static constexpr std::string_view PREFIX = "Trail";
+  char text[PREFIX.size() + 10];  // room for the count at its longest
   char* end = std::copy(PREFIX.begin(), PREFIX.end(), text);
-  end = std::to_chars(end, text + PREFIX.size() + 24, owner).ptr;
-  *end++ = '_';
-  end = std::to_chars(end, text + sizeof(text), index).ptr;
+  end = std::to_chars(end, text + sizeof(text), made++).ptr;
   return StringName(std::string_view(text, static_cast<std::size_t>(end - text)));
 }
 
@@ -173,16 +198,9 @@ void RunningManIcecreamAbility::start_blinkdrive_trigger() {
   start_task(run_trigger(seq));
 }
 
-engine::Task RunningManIcecreamAbility::wait_real(double seconds) {
-  // One await per branch, each behind its own check: clang 14 crashes splitting
-  // this coroutine when an early return comes before an if/else of awaits.
-  if (seconds <= 0.0) {
-    if (!is_inside_tree()) co_return;
-    co_await engine::next_frame();
-  } else {
-    if (!is_inside_tree()) co_return;
-    co_await engine::wait_seconds(seconds, engine::TimeMode::RealAlways);
-  }
+bool RunningManIcecreamAbility::RealWait::await_suspend(std::coroutine_handle<engine::Task::promise_type> awaiting) const {
+  if (seconds <= 0.0) return engine::next_frame().await_suspend(awaiting);
+  return engine::wait_seconds(seconds, engine::TimeMode::RealAlways).await_suspend(awaiting);
 }
 
 bool RunningManIcecreamAbility::dash_valid(int seq) const {
@@ -525,7 +543,8 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
     const double share = n == 1 ? 1.0 : static_cast<double>(i) / static_cast<double>(n - 1);
     const double t = n == 1 ? 1.0 : 1.0 - std::pow(1.0 - share, 2.2);
     Vec2 position, direction;
-    route.sample(t, get_body()->get_global_position(), position, direction);
+    // The fallback stands in for a route of fewer than two points only.
+    route.sample(t, points.size() < 2 ? get_body()->get_global_position() : Vec2(), position, direction);
     // Still the scene's child of that name (names are unique among siblings), it is what a look-up would find.
     engine::Node2D* layer = found.get();
     engine::Node* scene = battle_scene(this);
@@ -536,7 +555,7 @@ engine::Task RunningManIcecreamAbility::lay_trail(int seq, std::vector<Vec2> poi
     }
     if (layer) {
       // A name of its own: the layer holds every running man's trail, and a taken name costs a search.
-      auto* image = layer->make_child<engine::Sprite2D>(afterimage_name(get_instance_id(), i));
+      auto* image = layer->make_child<engine::Sprite2D>(afterimage_name());
       image->set_texture(texture);
       image->set_scale(base_scale);
       image->set_flip_h(direction.x > 0.0f);

@@ -182,7 +182,16 @@ class RunningManIcecreamAbility : public BaseAbility {
   engine::Task run_trigger(int seq);
   engine::Task run_dash(int seq);
   engine::Task finish_dash(int seq, Vec2 point, Vec2 exit_direction);
-  engine::Task wait_real(double seconds);
+  // The dash's waits: `seconds` of real time, a frame when not positive, none once out of the tree. Awaited in
+  // place, without a coroutine of its own: the trail waits once per afterimage.
+  struct RealWait {
+    const RunningManIcecreamAbility* ability;
+    double seconds;
+    bool await_ready() const { return !ability->is_inside_tree(); }
+    bool await_suspend(std::coroutine_handle<engine::Task::promise_type> awaiting) const;
+    void await_resume() const noexcept {}
+  };
+  RealWait wait_real(double seconds) const { return {this, seconds}; }
   bool dash_valid(int seq) const;
   void submit_dash_movement(double delta);
   void warn_enemies(Vec2 end_point);

@@ -215,6 +215,7 @@ void CivilSeniorPuppet::_ready() {
     label->set_visible(false);
     charge_label_ = label;
     charge_label_damage_.reset();
+    label_placed_ = LabelPlacement{};
   }
   if (!charge_player_.get()) {
     auto* player = make_child<engine::AudioPlayer2D>(StringName(keys::CHARGE_SOUND_PLAYER));
@@ -320,7 +321,14 @@ void CivilSeniorPuppet::refresh_charge_label(Vec2 at) {
   engine::Label2D* label = charge_label_.get();
   if (!label) return;
   label->set_visible(is_alive() && !emerging_);
-  label->set_global_position(at + Vec2(-130.0f, 68.0f));
+  // Placed every step, and a senior that swings or rises stands still: the parent's inverse is only
+  // worked out when the senior moved, or something else moved the label.
+  const std::uint64_t stamp = motion_stamp();
+  if (!label_placed_.made || label_placed_.stamp != stamp || label_placed_.at != at ||
+      label->get_position() != label_placed_.local) {
+    label->set_global_position(at + Vec2(-130.0f, 68.0f));
+    label_placed_ = LabelPlacement{stamp, at, label->get_position(), true};
+  }
   if (charge_time_ >= Station::MAX_CHARGE_TIME) {
     // Shown for many steps in a row: the text is set (and its string made) once.
     if (label->get_text() != keys::TEXT_FULL_CHARGE) label->set_text(keys::TEXT_FULL_CHARGE);
@@ -331,11 +339,13 @@ void CivilSeniorPuppet::refresh_charge_label(Vec2 at) {
     return;
   }
   const TotalStationAbility* a = ability_.get();
-  const double damage = Station::charge_damage(charge_time_, a ? a->max_attack_damage : 82.0);
-  const int shown = static_cast<int>(std::ceil(damage - 1e-9));
-  if (charge_label_damage_ != shown) {
-    label->set_text(charge_text(shown));
+  const double top = a ? a->max_attack_damage : 82.0;
+  if (!charge_label_damage_ || charge_label_time_ != charge_time_ || charge_label_top_ != top) {
+    const int shown = static_cast<int>(std::ceil(Station::charge_damage(charge_time_, top) - 1e-9));
+    if (charge_label_damage_ != shown) label->set_text(charge_text(shown));
     charge_label_damage_ = shown;
+    charge_label_time_ = charge_time_;
+    charge_label_top_ = top;
   }
   label->set_modulate(Color(1.0f, 0.92f, 0.36f, 0.92f));
   label->set_scale(Vec2(1.0f, 1.0f));

@@ -4,6 +4,7 @@
 // and swings at the nearest enemy within reach, harder the longer it charged.
 // It also takes the hits its station passes on. For everyone else it is an
 // ordinary registered fighter of the station's team.
+#include <cstdint>
 #include <memory>
 #include <optional>
 
@@ -90,6 +91,17 @@ class CivilSeniorPuppet : public ActorBody {
   engine::Weak<engine::Label2D> charge_label_;
   // The damage the label's text shows (none while it shows something else): formatted again only when it changes.
   std::optional<int> charge_label_damage_;
+  // The charge time and top damage it was worked out from: a swinging or rising senior's charge stands still.
+  double charge_label_time_ = 0.0;
+  double charge_label_top_ = 0.0;
+  // Where the label was last placed, and from what: while the senior's own transform and the place it
+  // stands are the same, the label's local position would come out the same, so it is not worked out again.
+  struct LabelPlacement {
+    std::uint64_t stamp = 0;
+    Vec2 at;
+    Vec2 local;
+    bool made = false;
+  } label_placed_;
   engine::Weak<engine::AudioPlayer2D> charge_player_;
   engine::Weak<engine::Node2D> emerge_effect_;
   engine::Weak<engine::Line2D> scan_line_;

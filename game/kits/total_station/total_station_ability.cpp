@@ -143,7 +143,7 @@ void TotalStationAbility::on_physics_tick(double delta) {
   BattleState* battle = get_battle();
   if (!battle || !battle->is_actor_motion_active()) return;
   prune();
-  update_tethers(at);
+  update_tethers(at, true);
   face_nearest_enemy(at);
   if (!initial_summoned_) {
     summon_until_full(true);
@@ -469,7 +469,7 @@ void TotalStationAbility::create_tether(CivilSeniorPuppet* senior) {
   auto* dot =
       group->add(std::make_unique<fx::FilledBox>(keys::TETHER_DOT, Vec2(8.0f, 8.0f), Color(0.3f, 0.95f, 1.0f, 0.9f)));
   const auto id = static_cast<double>(senior->get_instance_id());
-  tethers_[senior->get_instance_id()] = Tether{group, outer, core, dot, std::fmod(id, 13.0), 0.15 * std::fmod(id, 7.0)};
+  tethers_[senior->get_instance_id()] = Tether{senior, group, outer, core, dot, std::fmod(id, 13.0), 0.15 * std::fmod(id, 7.0)};
   update_tethers();
 }
 
@@ -491,7 +491,7 @@ void TotalStationAbility::update_tethers() {
   if (ActorBody* body = get_body()) update_tethers(body->get_global_position());
 }
 
-void TotalStationAbility::update_tethers(Vec2 station_at) {
+void TotalStationAbility::update_tethers(Vec2 station_at, bool pruned) {
   ActorBody* body = get_body();
   if (!body || seniors_.empty()) return;
   engine::Node2D* root = ensure_tether_root();
@@ -500,14 +500,13 @@ void TotalStationAbility::update_tethers(Vec2 station_at) {
   // The root's inverse, as to_local works it out, once for every end.
   const engine::Transform2D to_root = root->get_global_transform().affine_inverse();
   const Vec2 from = to_root.xform(station_at + STATION_TETHER_OFFSET);
-  for (const auto& weak : seniors_) {
-    CivilSeniorPuppet* senior = weak.get();
-    if (!is_living(senior)) continue;
-    auto it = tethers_.find(senior->get_instance_id());
-    engine::Node2D* group = it == tethers_.end() ? nullptr : it->second.group.get();
-    if (!group) continue;
+  // Every tether belongs to a listed senior (prune and free_everything drop both together), and each
+  // moves only its own pieces: walking the tethers instead of looking each senior's up gives the same.
+  for (const auto& [id, tether] : tethers_) {
+    CivilSeniorPuppet* senior = tether.senior.get();
+    if (pruned ? !senior : !is_living(senior)) continue;
+    if (!tether.group.get()) continue;
     const Vec2 to = to_root.xform(senior->get_global_position() + SENIOR_TETHER_OFFSET);
-    const Tether& tether = it->second;
     engine::Line2D* outer = tether.outer.get();
     engine::Line2D* core = tether.core.get();
     engine::Node2D* dot = tether.dot.get();

@@ -104,8 +104,8 @@ class TotalStationAbility : public BaseAbility {
   void remove_tether(engine::ObjectId senior_id);
   void create_tether(CivilSeniorPuppet* senior);
   void update_tethers();
-  // `station_at`: where the station stands now.
-  void update_tethers(Vec2 station_at);
+  // `station_at`: where the station stands now. `pruned`: prune() has just run, so every senior listed lives.
+  void update_tethers(Vec2 station_at, bool pruned = false);
   void flash_tether(const ActorBody* senior);
   engine::Node2D* ensure_tether_root();
   void summon_until_full(bool initial);
@@ -125,6 +125,7 @@ class TotalStationAbility : public BaseAbility {
   std::vector<engine::Weak<CivilSeniorPuppet>> seniors_;
   // A tether's group and the three pieces update_tethers moves every step, kept so none is looked up by name.
   struct Tether {
+    engine::Weak<CivilSeniorPuppet> senior;
     engine::Weak<engine::Node2D> group;
     engine::Weak<engine::Line2D> outer;
     engine::Weak<engine::Line2D> core;

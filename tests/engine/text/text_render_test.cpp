@@ -296,9 +296,9 @@ TEST(TextRender, AlignmentInABoxAndStyles) {
   EXPECT_GT(measure_text("胜利 Bold", bold).x, measure_text("胜利 Bold", outlined(24, 2)).x);
 }
 
-// A face is megabytes: every size, outline and slant of it is drawn from one
-// open font, and each draws as it would from a font of its own.
-TEST(TextRender, OneOpenFontServesEverySettingOfAFace) {
+// A face is megabytes: every size, outline and slant of it is drawn from at
+// most two open fonts, and each draws as it would from a font of its own.
+TEST(TextRender, TwoOpenFontsAtMostServeEverySettingOfAFace) {
   prune_caches();  // closes the open fonts
   TextStyle italic = outlined(30, 0);
   italic.italic = true;
@@ -306,7 +306,7 @@ TEST(TextRender, OneOpenFontServesEverySettingOfAFace) {
   const TextFrame outline("平局", outlined(48, 4), "text_shared_outline");
   const TextFrame slanted("平局", italic, "text_shared_italic");
   const TextFrame small("平局", outlined(20, 2), "text_shared_small");
-  EXPECT_EQ(text::Fonts::instance().open_count(), 1u);
+  EXPECT_LE(text::Fonts::instance().open_count(), 2u);
   // Each drawn alone, from a freshly opened font, looks the same.
   struct Case {
     const TextFrame* first;
@@ -323,5 +323,47 @@ TEST(TextRender, OneOpenFontServesEverySettingOfAFace) {
     for (int y = 0; y < 120; ++y)
       for (int x = 0; x < 420; ++x) differ += c.first->h.px(x, y) != alone.h.px(x, y);
     EXPECT_EQ(differ, 0) << c.style.font_size << " outline " << c.style.outline_size;
+  }
+}
+
+// Labels of two sizes changing by turns keep the face's two fonts set to
+// them, and a third size resets the one used least lately: whichever font
+// answers, a text measures as it does from a font opened for it alone.
+TEST(TextRender, SettingsAskedForByTurnsMeasureAsFromAFontOfTheirOwn) {
+  struct Ask {
+    const char* text;
+    int px;
+    bool italic;
+  };
+  const Ask asks[] = {{"心率: 82", 18, false}, {"12%", 16, false},     {"心率: 83", 18, false},
+                      {"13%", 16, false},     {"恐惧 x2", 30, false},  {"心率: 84", 18, false},
+                      {"14%", 16, false},     {"绝招压制", 16, true},  {"心率: 85", 18, false},
+                      {"15%", 18, true},      {"Ay, Wo", 16, false},   {"心率: 86", 18, false}};
+  auto style_of = [](const Ask& a) {
+    TextStyle s = outlined(a.px, 3);
+    s.italic = a.italic;
+    return s;
+  };
+  struct Measured {
+    Vec2 size;
+    float line = 0.0f;
+  };
+  auto measure = [&](const Ask& a) {
+    text::clear_text_cache();  // measured by the font, not the layout cache
+    return Measured{measure_text(a.text, style_of(a)), text_line_height(style_of(a))};
+  };
+  std::vector<Measured> alone;
+  for (const Ask& a : asks) {
+    prune_caches();  // closes the open fonts
+    alone.push_back(measure(a));
+  }
+  prune_caches();
+  for (int round = 0; round < 2; ++round) {
+    for (size_t i = 0; i < std::size(asks); ++i) {
+      const Measured m = measure(asks[i]);
+      EXPECT_EQ(m.size, alone[i].size) << asks[i].text << " at " << asks[i].px << ", round " << round;
+      EXPECT_EQ(m.line, alone[i].line) << asks[i].text << " at " << asks[i].px << ", round " << round;
+    }
+    EXPECT_LE(text::Fonts::instance().open_count(), 2u);
   }
 }

@@ -80,6 +80,43 @@ TEST_F(UiControls, SliderStepsAndSettingWithoutTheEvent) {
   EXPECT_EQ(seen, (std::vector<double>{1.5, 0.1, 10.0}));
 }
 
+// A bar is handed the same value every frame, and sometimes a new range
+// between: the value given again is snapped to the range as it is now.
+TEST_F(UiControls, AValueHandedAgainIsSnappedToTheRangeAsItIsNow) {
+  struct Case {
+    const char* what;
+    double min, max, step;
+    double value;
+    double min2, max2, step2;
+  };
+  const Case cases[] = {
+      {"a smaller maximum", 0, 100, 1, 57.4, 0, 50, 1},
+      {"a coarser step", 0, 100, 1, 57.4, 0, 100, 10},
+      {"a step given where there was none", 0, 100, 0, 57.4, 0, 100, 5},
+      {"a minimum above the value", 0, 100, 0, 12.5, 20, 100, 0},
+      {"a range that leaves the value as it was", 0, 100, 0, 12.5, 0, 40, 0},
+  };
+  for (const Case& c : cases) {
+    auto* bar = add<ProgressBar>(Rect2(0, 0, 100, 10));
+    bar->set_range(c.min, c.max, c.step);
+    bar->set_value(c.value);
+    bar->set_value(c.value);
+    bar->set_range(c.min2, c.max2, c.step2);
+    std::vector<double> seen;
+    bar->value_changed.connect([&](double v) { seen.push_back(v); });
+    bar->set_value(c.value);
+    auto* fresh = add<ProgressBar>(Rect2(0, 20, 100, 10));
+    fresh->set_range(c.min2, c.max2, c.step2);
+    fresh->set_value(c.value);
+    EXPECT_EQ(bar->get_value(), fresh->get_value()) << c.what;
+    EXPECT_EQ(bar->snapped(c.value), fresh->snapped(c.value)) << c.what;
+    EXPECT_TRUE(seen.empty()) << "set_range re-snapped it already: " << c.what;
+    bar->detach_and_free();
+    fresh->detach_and_free();
+    driver.frame();
+  }
+}
+
 namespace {
 
 struct SpinCase {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <utility>
 #include <vector>
 
 #include "engine/core/scene_tree.hpp"
@@ -47,22 +49,41 @@ void run_as_tweens(engine::Label2D* l, Vec2 from, Vec2 to, double rise, engine::
 // What a drawn frame gathers: the popups' labels show their course then.
 void look(BattleFixture& f) { engine::collect_draw_items(f.tree.root(), engine::Transform2D()); }
 
-// A heal popup and, beside it, a plain label moved by tweens of its own along
+// A popup and, beside it, a plain label moved by tweens of its own along
 // the popup's course: the label shows what the popup should.
 struct Pair {
   engine::Weak<engine::Label2D> popup, shadow;
 };
-Pair heal_popup_with_shadow(BattleFixture& f, VfxController* vfx, Vec2 at) {
-  engine::Label2D* p = vfx->submit_request(VfxRequest::heal_popup(nullptr, 12, at));
+// Any kind of popup with its shadow: 0 damage, 1 heal, 2 text (a damage
+// popup's sideways drift is drawn from the generator seeded with `seed`).
+Pair popup_with_shadow(BattleFixture& f, VfxController* vfx, int kind, Vec2 at, unsigned seed = 0) {
+  if (kind == 0) engine::rng().seed(seed);
+  const VfxRequestPtr r = kind == 0   ? VfxRequest::damage_popup(nullptr, 12, at)
+                          : kind == 1 ? VfxRequest::heal_popup(nullptr, 12, at)
+                                      : VfxRequest::text_popup(nullptr, "接住！", at, engine::Color::white());
+  engine::Label2D* p = vfx->submit_request(r);
   EXPECT_NE(p, nullptr);
   auto* s = f.scene->make_child<engine::Label2D>(StringName("Shadow"));
   s->set_top_level(true);
   const Vec2 start = p ? p->get_position() : at;
   s->set_position(start);
   if (p) s->set_scale(p->get_scale());
-  run_as_tweens(s, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}}, false);
+  if (kind == 0) {
+    engine::rng().seed(seed);
+    engine::rng().randf_range(-30.0, 30.0);  // the popup's spread
+    const float dx = static_cast<float>(engine::rng().randf_range(-12.0, 12.0));
+    run_as_tweens(s, start, start + Vec2(dx, -51.2f), 0.8, engine::Ease::QuadOut, 0.32, 0.48,
+                  {{1.0, 1.3, 0.05}, {1.3, 1.0, 0.05}}, true);
+  } else if (kind == 1) {
+    run_as_tweens(s, start, start + Vec2(0, -50), 0.8, engine::Ease::Linear, 0.3, 0.7, {{1.3, 1.0, 0.1}}, false);
+  } else {
+    const double life = std::max(r->duration, 0.05);
+    run_as_tweens(s, start, start + r->end_offset, life, engine::Ease::Linear, 0.45 * life, 0.55 * life,
+                  {{1.25, 1.0, std::min(0.2 * life, 0.15)}}, false);
+  }
   return {p, s};
 }
+Pair heal_popup_with_shadow(BattleFixture& f, VfxController* vfx, Vec2 at) { return popup_with_shadow(f, vfx, 1, at); }
 void expect_pairs_match(const std::vector<Pair>& pairs, int frame) {
   for (std::size_t i = 0; i < pairs.size(); ++i) {
     const Pair& pr = pairs[i];
@@ -205,6 +226,41 @@ TEST(Vfx, StaggeredPopupsKeepTheirOwnLabelsAsFinishedOnesAreClearedAway) {
     f.driver.frame();
     look(f);
     ASSERT_NO_FATAL_FAILURE(expect_pairs_match(pairs, frame));
+  }
+  for (const Pair& pr : pairs) EXPECT_FALSE(pr.popup);
+}
+
+// Popups of every kind made on many frames while the game speed changes now
+// and then (long runs of equal steps, single odd steps, a change on the very
+// frame popups are made): each still shows, whenever drawn, what a tween of
+// its own would have left on it, and goes in the same frame.
+TEST(Vfx, PopupsFollowTheirCourseAcrossChangesOfTheStepLength) {
+  BattleFixture f;
+  ActorBody* a = f.spawn(make_definition("a"), Vec2(400, 300), 0);
+  auto* vfx = a->controller<VfxController>();
+  ASSERT_NE(vfx, nullptr);
+  // (frame, speed): speeds held from that frame on.
+  const std::vector<std::pair<int, double>> speeds = {{1, 1.0},  {23, 0.37}, {24, 1.0}, {61, 0.5},
+                                                      {62, 0.5}, {90, 1.7},  {91, 1.0}, {140, 0.25}};
+  std::vector<Pair> pairs;
+  std::size_t next_speed = 0;
+  for (int frame = 1; frame <= 700; ++frame) {
+    if (next_speed < speeds.size() && speeds[next_speed].first == frame)
+      f.tree.time_scale().hold(StringName("test"), 0, speeds[next_speed++].second);
+    if (frame <= 200 && (frame % 5 == 1 || frame == 23 || frame == 24 || frame == 90)) {
+      const Vec2 at(10.0f + static_cast<float>(pairs.size() % 40) * 13.0f, 10.0f);
+      pairs.push_back(popup_with_shadow(f, vfx, frame % 3, at, static_cast<unsigned>(frame)));
+      ASSERT_TRUE(pairs.back().popup);
+    }
+    f.driver.frame();
+    if (frame % 4 == 0 || (frame > 85 && frame < 100)) {
+      look(f);
+      ASSERT_NO_FATAL_FAILURE(expect_pairs_match(pairs, frame));
+    } else {
+      for (std::size_t i = 0; i < pairs.size(); ++i)
+        ASSERT_EQ(static_cast<bool>(pairs[i].popup), static_cast<bool>(pairs[i].shadow))
+            << "popup " << i << " frame " << frame;
+    }
   }
   for (const Pair& pr : pairs) EXPECT_FALSE(pr.popup);
 }

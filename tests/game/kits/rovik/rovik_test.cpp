@@ -416,12 +416,26 @@ TEST(RovikEntrance, FearAfterTheReleaseOnlyHoldsTheEntrance) {
 
 // n orbiting tomatoes sit 2 pi / n apart on a circle of radius 92 +- 5 centred 20 px above the
 // body; a picked-up tomato joins at the end.
+// Also after the tomatoes' layer is shifted and turned under a full orbit: the glide carries them back onto
+// their slots around him, wherever the layer now sits.
 TEST(RovikOrbit, SlotsAreEvenlySpacedAroundAPointAboveTheBody) {
-  for (int count : {16, 5}) {
-    SCOPED_TRACE(count);
+  struct Case {
+    int count;
+    Vec2 shift;
+    double turn;
+  };
+  const Case cases[] = {{16, {}, 0.0}, {5, {}, 0.0}, {16, {140.0f, -60.0f}, 0.7}, {5, {-90.0f, 35.0f}, -0.4}};
+  for (const Case& c : cases) {
+    const int count = c.count;
+    SCOPED_TRACE(::testing::Message() << count << " turned " << c.turn);
     ReadyThrower t({500, 360}, count);
     t.start(10.0);  // nothing is thrown: no loop while he cannot act
     t.f.driver.run_real_seconds(2.0);
+    if (c.turn != 0.0) {
+      t.f.projectile_root->set_position(c.shift);
+      t.f.projectile_root->set_rotation(c.turn);
+      t.f.driver.run_real_seconds(1.5);
+    }
     auto orbit = t.ability()->get_orbit_tomatoes();
     ASSERT_EQ(static_cast<int>(orbit.size()), count);
     Vec2 centre = t.thrower->get_global_position() + Vec2(0, -20);

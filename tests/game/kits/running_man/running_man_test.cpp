@@ -440,18 +440,23 @@ TEST(RunningManDash, AfterimagesMeasureATargetAgainWhenItsPictureChanges) {
 }
 
 // The afterimages strike the target where it is drawn, which a hop or a sway may lift off its body: the
-// route runs through the body, so a picture lifted well clear of it is never reached.
+// route runs through the body, so a picture lifted well clear of it is never reached. The fighters' own layer
+// may stand shifted in the scene: where they are drawn is still mapped through it.
 TEST(RunningManDash, AfterimagesStrikeWhereTheTargetIsDrawn) {
   struct Case {
     const char* what;
     Vec2 lift;
+    Vec2 layer_shift;
     bool hit;
   } cases[] = {
-      {"drawn on its body", {0, 0}, true},
-      {"drawn far above its body", {0, -400}, false},
+      {"drawn on its body", {0, 0}, {0, 0}, true},
+      {"drawn far above its body", {0, -400}, {0, 0}, false},
+      {"drawn on its body, in a shifted layer", {0, 0}, {0, 300}, true},
+      {"drawn far above its body, in a shifted layer", {0, -400}, {-250, 120}, false},
   };
   for (const Case& c : cases) {
     RunnerBattle f;
+    f.actor_root->set_position(c.layer_shift);  // the fighters are placed where the scene has them
     f.spawn_runner({300, 500});
     ActorBody* target = f.dummy("d", {700, 500});
     target->set_presentation_offset(c.lift);
@@ -515,6 +520,29 @@ TEST(RunningManDash, TheTrailLiesAlongTheRouteAtItsShares) {
     EXPECT_LT(images[static_cast<size_t>(i)]->get_global_position().distance_to(expected), 1e-3f) << i;
     EXPECT_EQ(images[static_cast<size_t>(i)]->is_flipped_h(), direction.x > 0.0f) << i;
   }
+}
+
+// The trail is laid over its length of real time while the game runs at a tenth, one afterimage a frame at
+// the most.
+TEST(RunningManDash, TheTrailTakesItsRealTimeWhileTheGameIsSlowed) {
+  RunnerBattle f;
+  RunningManIcecreamAbility* rm = f.spawn_runner({300, 500});
+  f.dummy("d", {700, 500});
+  f.start_battle();
+  const std::size_t n = static_cast<std::size_t>(rm->afterimage_count_for(1));
+  rm->start_blinkdrive_trigger();
+  ASSERT_TRUE(f.driver.run_until([&] { return rm->get_live_afterimages().size() == 1; }, 600));
+  const double first = f.tree.get_real_time();
+  for (std::size_t laid = 1, frames = 0; laid < n && frames < 600; ++frames) {
+    f.driver.frame();
+    const std::size_t now = rm->get_live_afterimages().size();
+    ASSERT_TRUE(now == laid || now == laid + 1) << "frame " << frames << ": from " << laid << " to " << now;
+    laid = now;
+  }
+  EXPECT_DOUBLE_EQ(f.scale(), 0.1);
+  const double took = f.tree.get_real_time() - first;
+  EXPECT_GE(took, rm->blinkdrive_trace_duration - 1e-9);
+  EXPECT_LE(took, rm->blinkdrive_trace_duration + static_cast<double>(n) / 60.0);
 }
 
 // Every listening ability of every enemy hears each dash's warning once, whatever abilities stand

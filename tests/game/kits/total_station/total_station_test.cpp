@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <numeric>
 #include <string>
@@ -476,5 +477,34 @@ TEST(TotalStationEffects, ADirtChipFliesTurnsAndFadesAsATweenedChipWouldAndGoesW
         EXPECT_EQ(emerged->get_child_count(), 0) << "gone in the frame it landed";
       }
     }
+  }
+}
+
+// The charge label hangs at the same place under its senior whatever moved: the senior itself, the
+// node it stands in (its own transform unchanged), or the label pushed aside by someone else.
+TEST(TotalStationSenior, TheChargeLabelHangsUnderItsSeniorWhateverMoved) {
+  StationBattle b(1, 0.0);
+  CivilSeniorPuppet* s = senior(b.station, 0);
+  ASSERT_NE(s, nullptr);
+  b.f.spawn(dummy_definition("enemy", 100000), {1100, 650}, 1);
+  ASSERT_TRUE(b.f.driver.run_until([&] { return !s->is_emerging(); }, 70));
+  auto* container = dynamic_cast<engine::Node2D*>(s->get_parent());
+  ASSERT_NE(container, nullptr);
+  engine::Label2D* label = s->get_charge_label();
+  struct Case {
+    const char* what;
+    std::function<void()> move;
+  };
+  for (const Case& c : {Case{"nothing", [] {}}, Case{"the senior", [&] { s->move_now(s->get_global_position() + Vec2(37.0f, -21.0f)); }},
+                        Case{"its container", [&] { container->set_position(container->get_position() + Vec2(13.0f, 9.0f)); }},
+                        Case{"the label", [&] { label->set_position(Vec2(5.0f, 5.0f)); }}}) {
+    SCOPED_TRACE(c.what);
+    c.move();
+    b.f.driver.frame();
+    // The step's physics settles the senior after the label was placed: near, not to the bit.
+    const Vec2 placed = label->get_global_position() - s->get_global_position();
+    EXPECT_NEAR(placed.x, -130.0f, 0.01f);
+    EXPECT_NEAR(placed.y, 68.0f, 0.01f);
+    EXPECT_TRUE(label->is_visible());
   }
 }
