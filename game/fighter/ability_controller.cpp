@@ -103,7 +103,9 @@ void AbilityController::notify_physics_tick(double delta) {
   if (BattleState* battle = get_battle()) {
     if (!battle->is_actor_motion_active()) return;
   }
-  fan_out_hook(ability_kinds(), [delta](BaseAbility* a) { a->on_physics_tick(delta); });
+  fan_out_hook(
+      ability_kinds(), [delta](BaseAbility* a) { a->on_physics_tick(delta); }, /*skip_disabled=*/false,
+      [](const BaseAbility* a) { return !a->has_no_physics_tick(); });
 }
 
 void AbilityController::notify_body_collided(ActorBody* other, Vec2 point) {

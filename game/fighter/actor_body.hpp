@@ -5,6 +5,7 @@
 // fixed order every physics step.
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -79,6 +80,12 @@ class ActorBody : public engine::RigidBody2D {
   // The usual case (list current, kind already cast) answers inline.
   template <typename T>
   T* controller() const {
+    if constexpr (std::is_same_v<T, HealthController>) {
+      // The list keeps its health controller cast (the one of that name, as any
+      // kind's): everyone reads everyone's hit points, so no slot is read for it.
+      if (!controllers_current()) refresh_controllers();
+      return cached_health_;
+    }
     const std::size_t slot = kind_slot<T>();
     if (controllers_current() && slot < typed_cache_.size())
       if (const TypedSlot& entry = typed_cache_[slot]; entry.known) return static_cast<T*>(entry.controller);

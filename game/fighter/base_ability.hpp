@@ -17,6 +17,10 @@ class BaseAbility : public ActorComponent, public engine::Tunable {
 
   // Off: no hook reaches the ability (the controller still finds it by name).
   bool enabled = true;
+  // Set by the do-nothing default of on_physics_tick: the ability has no tick
+  // of its own, so the fan-out leaves it out from then on (most fighters carry
+  // two such abilities, and every step asks every ability).
+  bool has_no_physics_tick() const { return no_physics_tick_; }
 
   // Hooks. The fighter's AbilityController calls them on its enabled abilities
   // in child order (the order the abilities were added), over a list taken
@@ -47,8 +51,14 @@ class BaseAbility : public ActorComponent, public engine::Tunable {
   // body's integrate callback: after the movement controller began its step,
   // before the statuses' tick, the hitboxes and the movement resolve. `delta`
   // is the step's scaled length (physics clock, current_game_time() is its end).
-  // Movement requests submitted here act in this very step.
-  virtual void on_physics_tick(double /*delta*/) {}
+  // Movement requests submitted here act in this very step. The default is
+  // private (see has_no_physics_tick): an override cannot call it and be left out.
+ private:
+  friend class AbilityController;
+  virtual void on_physics_tick(double /*delta*/) { no_physics_tick_ = true; }
+  bool no_physics_tick_ = false;
+
+ public:
   // A touch between this fighter and another fighter began, both alive, when
   // either is known to the battle's contact routing (join_battle); reported at
   // the integrate phase after the solve, never inside Box2D. `other` is null

@@ -31,8 +31,7 @@ void HitboxController::submit_request(const HitboxRequestPtr& request) {
   active_.push_back(std::move(e));
 }
 
-void HitboxController::physics_tick(double delta) {
-  if (active_.empty()) return;
+void HitboxController::tick_active(double delta) {
   ActorBody* body = get_body();
   if (!body || body->is_queued_for_deletion()) {
     active_.clear();

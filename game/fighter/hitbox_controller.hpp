@@ -19,7 +19,10 @@ class HitboxController : public ActorController {
   // Ignored without a shape or with no damage. After its delay it tests every step of its duration while the
   // battle is active and hits living enemies through the battle's gate (each once with hit_once_per_target).
   void submit_request(const HitboxRequestPtr& request);
-  void physics_tick(double delta);
+  // Asked of every fighter every step, most with no hitbox live: that answer is given inline.
+  void physics_tick(double delta) {
+    if (!active_.empty()) tick_active(delta);
+  }
   int active_count() const { return static_cast<int>(active_.size()); }
 
  private:
@@ -29,6 +32,7 @@ class HitboxController : public ActorController {
     double elapsed = 0.0;
     std::vector<engine::ObjectId> hit_actors;
   };
+  void tick_active(double delta);
   void test(Entry& entry);
   std::vector<Entry> active_;
 };

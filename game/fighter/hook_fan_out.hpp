@@ -57,9 +57,26 @@ class ContainerKinds {
   engine::ChildrenOfKind<T> kinds_;
 };
 
-template <typename T, typename Fn>
-void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = false) {
-  if (!kinds || kinds->empty()) return;
+// Takes every enabled component of the list.
+struct TakeEnabled {
+  template <typename T>
+  bool operator()(const T*) const { return true; }
+};
+
+template <typename T, typename Fn, typename Take>
+[[gnu::noinline]] void fan_out_taken(const std::vector<T*>& kinds, Fn& fn, bool skip_disabled, Take take);
+
+// `take` may leave out, when the call starts, components the hook is known to do nothing for.
+// An empty list (most fighters carry no status) is answered inline, before the
+// list is taken on the stack.
+template <typename T, typename Fn, typename Take = TakeEnabled>
+void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = false, Take take = {}) {
+  if (kinds && !kinds->empty()) fan_out_taken(*kinds, fn, skip_disabled, take);
+}
+
+template <typename T, typename Fn, typename Take>
+void fan_out_taken(const std::vector<T*>& kinds_list, Fn& fn, bool skip_disabled, Take take) {
+  const std::vector<T*>* kinds = &kinds_list;
   struct Taken {
     T* component;
     engine::ObjectId id;
@@ -74,7 +91,7 @@ void fan_out_hook(const std::vector<T*>* kinds, Fn&& fn, bool skip_disabled = fa
   }
   std::size_t count = 0;
   for (T* c : *kinds)
-    if (c->enabled) taken[count++] = Taken{c, c->get_instance_id()};
+    if (c->enabled && take(c)) taken[count++] = Taken{c, c->get_instance_id()};
   for (std::size_t i = 0; i < count; ++i) {
     // Ids are never reused: a live id is still the very component taken. The
     // first was taken just now and no hook ran since: it is there.

@@ -42,7 +42,8 @@ void TigerBleedStatus::on_physics_tick(double delta) {
   }
   // Ticks are dealt from a copy: a tick may kill the carrier and tear this status down.
   engine::Weak<TigerBleedStatus> self(this);
-  std::vector<Layer> kept;
+  std::vector<Layer>& kept = kept_;
+  kept.clear();
   for (Layer layer : layers_) {
     layer.remaining -= delta;
     layer.tick_timer -= delta;
@@ -53,7 +54,7 @@ void TigerBleedStatus::on_physics_tick(double delta) {
     }
     if (layer.remaining > 0.0) kept.push_back(layer);
   }
-  layers_ = std::move(kept);
+  layers_.swap(kept);
   update_label();
   if (layers_.empty()) remove_self();
 }
@@ -94,7 +95,11 @@ void TigerBleedStatus::update_label() {
     label->set_z_index(120);
     label_ = label;
   }
-  label->set_text("流血 x" + std::to_string(layers_.size()));
+  if (layers_.size() != shown_layers_ || label->get_text() != shown_text_) {
+    shown_layers_ = layers_.size();
+    shown_text_ = "流血 x" + std::to_string(layers_.size());
+    label->set_text(shown_text_);
+  }
   label->set_visible(!layers_.empty());
 }
 

@@ -4,6 +4,7 @@
 // remembers the tiger that opened it: its ticks are dealt in that tiger's
 // name and feed that tiger's execution pool, so a second tiger's layers on
 // the same victim are its own and a dead tiger's layers run out harmlessly.
+#include <string>
 #include <vector>
 
 #include "engine/core/object.hpp"
@@ -49,6 +50,11 @@ class TigerBleedStatus : public BaseStatus {
   void tick(const Layer& layer);
 
   std::vector<Layer> layers_;
+  // The layers a tick keeps, gathered here and swapped in: every tick of every bleed makes the list again.
+  std::vector<Layer> kept_;
+  // What the label was last given, so a tick with the same count builds no text.
+  std::size_t shown_layers_ = ~std::size_t{0};
+  std::string shown_text_;
   bool initialized_ = false;
   bool removing_ = false;
   engine::Weak<engine::Label> label_;

@@ -297,6 +297,13 @@ using TickLabelStatus = TickLabel<BaseStatus>;
 ARENA_REGISTER_COMPONENT("tests/tick_label_ability", TickLabelAbility);
 ARENA_REGISTER_COMPONENT("tests/tick_label_status", TickLabelStatus);
 
+// An ability without a tick of its own (like the hit pop-up and the hit flash).
+class NoTickAbility : public BaseAbility {
+ public:
+  NoTickAbility() : BaseAbility("NoTickAbility") {}
+};
+ARENA_REGISTER_COMPONENT("tests/no_tick_ability", NoTickAbility);
+
 // One fighter's abilities or statuses, made and removed by the position they were made at.
 struct TickList {
   std::function<void(const std::string&)> add;
@@ -323,6 +330,8 @@ std::string tick_labels(int from, int to) {
 // they were added: one added during the pass first hears the next, one removed
 // during it is not reached, one that removes itself lets the rest hear. Past
 // sixteen the list is taken another way, so the long cases reach beyond it.
+// Each ability comes with one without a tick of its own behind it: those are
+// left out of the passes, and the others must hear them just the same.
 TEST(FighterModel, APassReachesWhatWasThereWhenItBeganInOrder) {
   struct Case {
     const char* what;
@@ -358,6 +367,7 @@ TEST(FighterModel, APassReachesWhatWasThereWhenItBeganInOrder) {
           ASSERT_NE(a, nullptr);
           a->label = label;
           list.abilities.push_back(a);
+          ASSERT_NE(ac->add_ability("tests/no_tick_ability"), nullptr);
         };
         list.remove = [&](std::size_t i) { ac->remove_ability(list.abilities[i]); };
         list.tick = [&] { ac->notify_physics_tick(0.01); };
@@ -597,6 +607,45 @@ TEST(FighterModel, AnAbilityIsFoundByItsNameAsItStandsWhileItIsThere) {
   for (const Step& s : steps) {
     s.change();
     EXPECT_EQ(ac->get_ability(engine::StringName(s.asked)), s.finds_probe ? probe : nullptr) << s.what;
+  }
+}
+
+// A fighter's health controller is the controller of that name, as the search
+// by name finds it, through every change of its controllers; its life follows.
+TEST(FighterModel, TheHealthControllerIsTheOneOfThatNameAsTheControllersChange) {
+  LooseFighter loose;
+  ActorBody* a = loose.body;
+  engine::Node* root = a->controller_root;
+  ASSERT_NE(root, nullptr);
+  HealthController* made = nullptr;
+  std::unique_ptr<engine::Node> kept;
+  auto named = [&] { return root->get_child_by_name(HealthController::NODE_NAME); };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool has_one;
+  } steps[] = {
+      {"as made", [] {}, true},
+      {"taken out", [&] { kept = root->remove_child(named()); }, false},
+      {"a plain node takes the name", [&] { root->make_child<engine::Node>(HealthController::NODE_NAME); }, false},
+      {"the plain node goes, a new one comes",
+       [&] {
+         named()->detach_and_free();
+         made = root->add(std::make_unique<HealthController>());
+       },
+       true},
+      {"the new one dies", [&] { made->set_current_hp(0.0); }, true},
+      {"the first one comes back beside it", [&] { root->add_child(std::move(kept)); }, true},
+  };
+  for (const Step& s : steps) {
+    s.change();
+    // Asked first: the search and the life check read the controllers again themselves.
+    HealthController* answer = a->controller<HealthController>();
+    const bool alive = a->is_alive();
+    auto* searched = dynamic_cast<HealthController*>(a->get_controller(HealthController::NODE_NAME));
+    EXPECT_EQ(searched != nullptr, s.has_one) << s.what;
+    EXPECT_EQ(answer, searched) << s.what;
+    EXPECT_EQ(alive, searched && searched->is_alive()) << s.what;
   }
 }
 

@@ -300,7 +300,15 @@ TEST(TigerBleed, TwoLayersASecondApartCountDownOnTheLabel) {
   for (int i = 0; i < 60; ++i) f.driver.frame();
   b->add_layer();
   EXPECT_EQ(b->get_label()->get_text(), "流血 x2");
-  for (int i = 0; i < 3 * 60 + 1; ++i) f.driver.frame();  // 4.0 s after the first
+  // The count stays while the label is written over or freed: the next tick shows it again all the same.
+  b->get_label()->set_text("");
+  f.driver.frame();
+  EXPECT_EQ(b->get_label()->get_text(), "流血 x2") << "written over";
+  b->get_label()->detach_and_free();
+  f.driver.frame();
+  ASSERT_NE(b->get_label(), nullptr);
+  EXPECT_EQ(b->get_label()->get_text(), "流血 x2") << "freed";
+  for (int i = 0; i < 3 * 60 - 1; ++i) f.driver.frame();  // 4.0 s after the first
   ASSERT_NE(f.bleed(d), nullptr);
   EXPECT_EQ(f.bleed(d)->get_label()->get_text(), "流血 x1");
   for (int i = 0; i < 60; ++i) f.driver.frame();  // 5.0 s
