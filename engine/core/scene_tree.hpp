@@ -157,7 +157,8 @@ class SceneTree {
   enum class WaitStep { Pending, Due };
   // The waits of one clock (time) or of frames or steps, each kept apart: a walk
   // reads only its own, in the order they were added.
-  static constexpr std::size_t FRAME_WAITS = 4, STEP_WAITS = 5, WAIT_LISTS = 6;
+  static constexpr std::size_t CLOCK_WAITS = static_cast<std::size_t>(TimeMode::RealAlways) + 1;  // one per clock
+  static constexpr std::size_t FRAME_WAITS = CLOCK_WAITS, STEP_WAITS = CLOCK_WAITS + 1, WAIT_LISTS = CLOCK_WAITS + 2;
   static std::size_t wait_list_of(const Wait& w) {
     if (w.frames < 0) return static_cast<std::size_t>(w.mode);
     return w.mode == TimeMode::Physics ? STEP_WAITS : FRAME_WAITS;

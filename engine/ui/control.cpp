@@ -396,8 +396,8 @@ void Control::run_layout(const SceneTree* tree, const Control* self) {
 
 void Control::run_layout_passes(const SceneTree* tree, const Control* self) {
   Vec2 vp = ui_viewport_size();
+  // run_layout answered a settled tree: here a tree is new, resized, or has dirty roots.
   bool full = tree && (tree != g_laid_out_tree || vp != g_laid_out_viewport);
-  if (tree && !full && g_dirty_roots.empty()) return;
   g_in_layout = true;
   if (full) {
     // Every control tree is laid out below: nothing listed stays due.
